@@ -1,0 +1,650 @@
+#include "dataset.h"
+
+#include "engine_error.h"
+#include "filter_expression.h"
+
+#include <algorithm>
+
+namespace qvr::data {
+
+namespace {
+
+// Orders values for index fields: Null first, numbers as numbers, the rest as text.
+int compareForOrder(const QVariant& a, const QVariant& b)
+{
+    const bool aNull = a.isNull() || !a.isValid();
+    const bool bNull = b.isNull() || !b.isValid();
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    bool okA = false;
+    bool okB = false;
+    const double x = a.toDouble(&okA);
+    const double y = b.toDouble(&okB);
+    if (okA && okB && a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
+        return x < y ? -1 : x > y ? 1 : 0;
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() < b.toDateTime() ? -1 : a.toDateTime() > b.toDateTime() ? 1 : 0;
+    return a.toString().compare(b.toString());
+}
+
+void fire(const DataSetEvent& event, DataSet& dataSet)
+{
+    if (event)
+        event(dataSet);
+}
+
+} // namespace
+
+DataSet::DataSet(QObject* parent) : QObject(parent) {}
+
+DataSet::~DataSet() = default;
+
+// ---- opening and closing -------------------------------------------------------------
+
+void DataSet::open()
+{
+    if (active())
+        return;
+    fire(beforeOpen, *this);
+    std::vector<ColumnDefinition> columns;
+    std::vector<std::unique_ptr<Record>> rows;
+    loadRows(columns, rows);
+
+    // Keep the Field objects (and their settings) of columns that are still there.
+    std::vector<std::unique_ptr<Field>> fields;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        std::unique_ptr<Field> field;
+        for (auto& old : m_fields) {
+            if (old && !old->isLookup() && old->fieldName().compare(columns[i].name, Qt::CaseInsensitive) == 0) {
+                field = std::move(old);
+                break;
+            }
+        }
+        if (!field)
+            field = std::make_unique<Field>(*this, columns[i].name);
+        field->m_kind = columns[i].type.kind;
+        field->m_size = columns[i].type.size;
+        field->m_index = int(i);
+        field->m_originTable = columns[i].originTable;
+        field->m_originColumn = columns[i].originColumn;
+        fields.push_back(std::move(field));
+    }
+    m_dataFieldCount = int(fields.size());
+    for (auto& old : m_fields)
+        if (old && old->isLookup())
+            fields.push_back(std::move(old));
+    m_fields = std::move(fields);
+
+    m_records = std::move(rows);
+    for (auto& record : m_records) {
+        record->id = m_nextId++;
+        record->order = m_nextOrder++;
+        if (record->lazy.size() != record->values.size())
+            record->lazy.assign(record->values.size(), false);
+    }
+    m_state = DataSetState::Browse;
+    m_buffer.reset();
+    m_modified = false;
+    rebuildView(nullptr);
+    setCursor(m_view.empty() ? -1 : 0, false);
+    m_bof = true;
+    m_eof = m_view.empty();
+    emit stateChanged();
+    emit rowsChanged();
+    fire(afterOpen, *this);
+    fire(afterScroll, *this);
+}
+
+void DataSet::close()
+{
+    if (!active())
+        return;
+    fire(beforeClose, *this);
+    m_state = DataSetState::Inactive;
+    m_buffer.reset();
+    m_modified = false;
+    m_view.clear();
+    m_records.clear();
+    m_cursor = -1;
+    m_eof = m_bof = true;
+    afterClose();
+    emit stateChanged();
+    emit rowsChanged();
+}
+
+void DataSet::refresh()
+{
+    checkActive();
+    checkBrowseMode();
+    const int recNo = this->recNo();
+    std::vector<ColumnDefinition> columns;
+    std::vector<std::unique_ptr<Record>> rows;
+    const Record* current = currentRecord();
+    const std::vector<QVariant> currentValues = current ? current->values : std::vector<QVariant>();
+    loadRows(columns, rows);
+    m_records = std::move(rows);
+    for (auto& record : m_records) {
+        record->id = m_nextId++;
+        record->order = m_nextOrder++;
+        if (record->lazy.size() != record->values.size())
+            record->lazy.assign(record->values.size(), false);
+    }
+    rebuildView(nullptr);
+    // Stay on the same row: found by its key when the first field identifies it, else by position.
+    int index = -1;
+    if (!currentValues.empty() && !m_view.empty()) {
+        for (size_t i = 0; i < m_view.size() && index < 0; ++i)
+            if (sameValue(m_view[i]->values[0], currentValues[0]))
+                index = int(i);
+    }
+    if (index < 0 && !m_view.empty())
+        index = std::clamp(recNo - 1, 0, int(m_view.size()) - 1);
+    setCursor(index, false);
+    m_eof = m_bof = m_view.empty();
+    emit rowsChanged();
+    fire(afterScroll, *this);
+}
+
+void DataSet::checkActive() const
+{
+    if (!active())
+        throw DataError(QStringLiteral("数据集未打开，无法执行此操作"));
+}
+
+// ---- navigation ----------------------------------------------------------------------
+
+void DataSet::setCursor(int index, bool notify)
+{
+    const int old = m_cursor;
+    m_cursor = index;
+    if (notify && old != index) {
+        emit scrolled();
+        fire(afterScroll, *this);
+    }
+}
+
+void DataSet::first()
+{
+    checkActive();
+    checkBrowseMode();
+    setCursor(m_view.empty() ? -1 : 0, true);
+    m_bof = true;
+    m_eof = m_view.empty();
+}
+
+void DataSet::last()
+{
+    checkActive();
+    checkBrowseMode();
+    setCursor(int(m_view.size()) - 1, true);
+    m_eof = true;
+    m_bof = m_view.empty();
+}
+
+void DataSet::next()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_cursor + 1 < int(m_view.size())) {
+        setCursor(m_cursor + 1, true);
+        m_bof = m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void DataSet::prior()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_cursor > 0) {
+        setCursor(m_cursor - 1, true);
+        m_bof = m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    checkActive();
+    checkBrowseMode();
+    if (recNo < 1 || recNo > int(m_view.size()))
+        return;
+    setCursor(recNo - 1, true);
+    m_bof = m_eof = false;
+}
+
+Record* DataSet::currentRecord() const
+{
+    if (m_cursor < 0 || m_cursor >= int(m_view.size()))
+        return nullptr;
+    return m_view[size_t(m_cursor)];
+}
+
+// ---- fields --------------------------------------------------------------------------
+
+Field* DataSet::findField(const QString& name) const
+{
+    for (const auto& field : m_fields)
+        if (field->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    return nullptr;
+}
+
+Field& DataSet::fieldByName(const QString& name) const
+{
+    Field* field = findField(name);
+    if (!field)
+        throw DataError(QStringLiteral("找不到字段“%1”").arg(name));
+    return *field;
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList names;
+    for (const auto& field : m_fields)
+        names << field->fieldName();
+    return names;
+}
+
+Field& DataSet::addLookupField(const QString& name, const LookupDefinition& lookup, int size)
+{
+    if (Field* existing = findField(name); existing && existing->isLookup()) {
+        existing->m_lookup = lookup;
+        existing->m_size = size;
+        return *existing;
+    }
+    auto field = std::make_unique<Field>(*this, name);
+    field->m_kind = FieldKind::Lookup;
+    field->m_size = size;
+    field->m_lookup = lookup;
+    m_fields.push_back(std::move(field));
+    return *m_fields.back();
+}
+
+QVariant DataSet::recordValue(const Record& record, const Field& field) const
+{
+    if (field.isLookup()) {
+        const LookupDefinition& l = field.lookup();
+        const Field* key = findField(l.sourceKeyField);
+        if (!key || !l.dataSet)
+            return QVariant();
+        const QVariant keyValue = recordValue(record, *key);
+        if (keyValue.isNull())
+            return QVariant();
+        return l.dataSet->lookupValue(l.keyField, keyValue, l.resultField);
+    }
+    const size_t column = size_t(field.index());
+    if (column >= record.values.size())
+        return QVariant();
+    if (record.lazy[column]) {
+        Record* current = currentRecord();
+        if (&record == m_buffer.get() && m_state == DataSetState::Edit && current && current->lazy[column]) {
+            // Fetch once into the row itself, so that the edit does not count it as changed.
+            resolveLazy(*current, int(column));
+            m_buffer->values[column] = current->values[column];
+            m_buffer->lazy[column] = false;
+        } else {
+            resolveLazy(const_cast<Record&>(record), int(column));
+        }
+    }
+    return record.values[column];
+}
+
+void DataSet::resolveLazy(Record& record, int column) const
+{
+    if (!record.lazy[size_t(column)])
+        return;
+    const size_t at = size_t(column);
+    record.values[at] = fetchLazyValue(record, column);
+    record.lazy[at] = false;
+    if (at < record.originalLazy.size() && record.originalLazy[at]) {
+        record.original[at] = record.values[at];
+        record.originalLazy[at] = false;
+    }
+}
+
+QVariant DataSet::fetchLazyValue(const Record&, int) const
+{
+    return QVariant();
+}
+
+QVariant DataSet::currentValue(const Field& field) const
+{
+    if (m_buffer)
+        return recordValue(*m_buffer, field);
+    const Record* record = currentRecord();
+    return record ? recordValue(*record, field) : QVariant();
+}
+
+QVariant DataSet::previousValue(const Field& field) const
+{
+    const Record* record = m_state == DataSetState::Edit ? currentRecord() : nullptr;
+    if (!record && m_state == DataSetState::Browse)
+        record = currentRecord();
+    return record ? recordValue(*record, field) : QVariant();
+}
+
+void DataSet::setFieldValue(Field& field, const QVariant& value)
+{
+    if (!isEditing() || !m_buffer)
+        throw DataError(QStringLiteral("数据集不在编辑状态，无法修改字段“%1”").arg(field.fieldName()));
+    if (field.isLookup()) {
+        // Choosing a shown value sets the key field to the matching row's key.
+        const LookupDefinition& l = field.lookup();
+        Field& key = fieldByName(l.sourceKeyField);
+        key.setValue(value.isNull() || !l.dataSet ? QVariant() : l.dataSet->lookupValue(l.resultField, value, l.keyField));
+        return;
+    }
+    const size_t column = size_t(field.index());
+    m_buffer->values[column] = field.convert(value);
+    m_buffer->lazy[column] = false;
+    m_modified = true;
+    if (field.onChange)
+        field.onChange(field);
+    emit fieldChanged(&field);
+}
+
+// ---- editing -------------------------------------------------------------------------
+
+std::unique_ptr<Record> DataSet::newRecord() const
+{
+    auto record = std::make_unique<Record>();
+    record->values.assign(size_t(m_dataFieldCount), QVariant());
+    record->lazy.assign(size_t(m_dataFieldCount), false);
+    return record;
+}
+
+void DataSet::beginInsert(bool atEnd)
+{
+    checkActive();
+    checkBrowseMode();
+    fire(beforeInsert, *this);
+    m_buffer = newRecord();
+    m_insertAtEnd = atEnd;
+    m_state = DataSetState::Insert;
+    m_modified = false;
+    emit stateChanged();
+    fire(afterInsert, *this);
+}
+
+void DataSet::append()
+{
+    beginInsert(true);
+}
+
+void DataSet::insert()
+{
+    beginInsert(false);
+}
+
+void DataSet::edit()
+{
+    checkActive();
+    if (isEditing())
+        return;
+    if (m_view.empty()) {
+        append();
+        return;
+    }
+    fire(beforeEdit, *this);
+    Record* current = currentRecord();
+    m_buffer = std::make_unique<Record>(*current);
+    m_state = DataSetState::Edit;
+    m_modified = false;
+    emit stateChanged();
+    fire(afterEdit, *this);
+}
+
+void DataSet::checkRequired() const
+{
+    for (const auto& field : m_fields) {
+        if (!field->required || field->isLookup())
+            continue;
+        const QVariant v = recordValue(*m_buffer, *field);
+        if (v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+            throw DataError(QStringLiteral("字段“%1”必须有值").arg(field->displayLabel.isEmpty() ? field->fieldName()
+                                                                                                : field->displayLabel));
+    }
+}
+
+void DataSet::post()
+{
+    checkActive();
+    if (!isEditing())
+        return;
+    fire(beforePost, *this);
+    checkRequired();
+    if (m_state == DataSetState::Insert) {
+        auto record = std::make_unique<Record>(*m_buffer);
+        record->id = m_nextId++;
+        record->order = m_nextOrder++;
+        writeInsert(*record);
+        Record* inserted = record.get();
+        Record* before = m_insertAtEnd ? nullptr : currentRecord();
+        m_records.push_back(std::move(record));
+        if (before) {
+            // Inserted before the current row: take its place in the natural order.
+            inserted->order = before->order;
+            for (auto& r : m_records)
+                if (r.get() != inserted && r->order >= before->order)
+                    ++r->order;
+            std::stable_sort(m_records.begin(), m_records.end(),
+                             [](const auto& a, const auto& b) { return a->order < b->order; });
+        }
+        m_buffer.reset();
+        m_state = DataSetState::Browse;
+        m_modified = false;
+        rebuildView(inserted);
+    } else {
+        Record* current = currentRecord();
+        Record updated = *m_buffer;
+        writeUpdate(*current, updated);
+        *current = std::move(updated);
+        m_buffer.reset();
+        m_state = DataSetState::Browse;
+        m_modified = false;
+        rebuildView(current);
+    }
+    m_eof = m_bof = false;
+    emit stateChanged();
+    emit rowsChanged();
+    fire(afterPost, *this);
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    fire(beforeCancel, *this);
+    m_buffer.reset();
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    emit stateChanged();
+    emit rowsChanged();
+    fire(afterCancel, *this);
+}
+
+void DataSet::checkBrowseMode()
+{
+    if (!isEditing())
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::deleteRecord()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_view.empty())
+        throw DataError(QStringLiteral("数据集为空，无法删除"));
+    if (m_state == DataSetState::Edit)
+        cancel();
+    fire(beforeDelete, *this);
+    Record* current = currentRecord();
+    writeDelete(*current);
+    const int index = m_cursor;
+    auto it = std::find_if(m_records.begin(), m_records.end(), [&](const auto& r) { return r.get() == current; });
+    std::unique_ptr<Record> removed = std::move(*it);
+    m_records.erase(it);
+    rebuildView(nullptr);
+    setCursor(m_view.empty() ? -1 : std::min(index, int(m_view.size()) - 1), false);
+    m_eof = m_bof = m_view.empty();
+    emit rowsChanged();
+    fire(afterDelete, *this);
+    emit scrolled();
+    fire(afterScroll, *this);
+}
+
+// ---- finding rows --------------------------------------------------------------------
+
+bool DataSet::locate(const QString& fieldName, const QVariant& value, bool ignoreCase)
+{
+    checkActive();
+    checkBrowseMode();
+    const Field& field = fieldByName(fieldName);
+    for (size_t i = 0; i < m_view.size(); ++i) {
+        if (sameValue(recordValue(*m_view[i], field), value, ignoreCase)) {
+            setCursor(int(i), true);
+            m_eof = m_bof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant DataSet::lookupValue(const QString& keyField, const QVariant& key, const QString& resultField) const
+{
+    if (!active())
+        return QVariant();
+    const Field* keyF = findField(keyField);
+    const Field* result = findField(resultField);
+    if (!keyF || !result)
+        return QVariant();
+    for (const auto& record : m_records)
+        if (sameValue(recordValue(*record, *keyF), key))
+            return recordValue(*record, *result);
+    return QVariant();
+}
+
+Bookmark DataSet::bookmark() const
+{
+    const Record* record = currentRecord();
+    return record ? record->id : 0;
+}
+
+bool DataSet::bookmarkValid(Bookmark bookmark) const
+{
+    return std::any_of(m_view.begin(), m_view.end(), [&](const Record* r) { return r->id == bookmark; });
+}
+
+void DataSet::gotoBookmark(Bookmark bookmark)
+{
+    checkActive();
+    checkBrowseMode();
+    for (size_t i = 0; i < m_view.size(); ++i) {
+        if (m_view[i]->id == bookmark) {
+            setCursor(int(i), true);
+            m_eof = m_bof = false;
+            return;
+        }
+    }
+    throw DataError(QStringLiteral("找不到书签所指的记录"));
+}
+
+// ---- filter and order ----------------------------------------------------------------
+
+void DataSet::setFilter(const QString& filter)
+{
+    m_filter = filter.trimmed().isEmpty() ? nullptr : std::make_unique<FilterExpression>(filter);
+    m_filterText = filter;
+    if (active() && m_filtered) {
+        checkBrowseMode();
+        rebuildView(nullptr);
+        setCursor(m_view.empty() ? -1 : 0, false);
+        m_bof = true;
+        m_eof = m_view.empty();
+        notifyRowsChanged();
+    }
+}
+
+void DataSet::setFiltered(bool filtered)
+{
+    if (m_filtered == filtered)
+        return;
+    m_filtered = filtered;
+    if (active()) {
+        checkBrowseMode();
+        rebuildView(nullptr);
+        setCursor(m_view.empty() ? -1 : 0, false);
+        m_bof = true;
+        m_eof = m_view.empty();
+        notifyRowsChanged();
+    }
+}
+
+void DataSet::setIndexFieldNames(const QString& names)
+{
+    m_indexFields = names.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& name : m_indexFields)
+        name = name.trimmed();
+    if (active()) {
+        rebuildView(currentRecord());
+        notifyRowsChanged();
+    }
+}
+
+bool DataSet::matchesFilter(const Record& record) const
+{
+    if (!m_filtered || !m_filter)
+        return true;
+    return m_filter->matches([&](const QString& name) { return recordValue(record, fieldByName(name)); });
+}
+
+void DataSet::rebuildView(const Record* keep)
+{
+    m_view.clear();
+    for (const auto& record : m_records)
+        if (matchesFilter(*record))
+            m_view.push_back(record.get());
+    if (!m_indexFields.isEmpty()) {
+        std::vector<const Field*> keys;
+        for (const QString& name : m_indexFields)
+            keys.push_back(&fieldByName(name));
+        std::stable_sort(m_view.begin(), m_view.end(), [&](const Record* a, const Record* b) {
+            for (const Field* key : keys) {
+                const int order = compareForOrder(recordValue(*a, *key), recordValue(*b, *key));
+                if (order != 0)
+                    return order < 0;
+            }
+            return false;
+        });
+    }
+    if (keep) {
+        const auto it = std::find(m_view.begin(), m_view.end(), keep);
+        if (it != m_view.end()) {
+            m_cursor = int(it - m_view.begin());
+            return;
+        }
+    }
+    if (m_cursor >= int(m_view.size()))
+        m_cursor = int(m_view.size()) - 1;
+    if (m_cursor < 0 && !m_view.empty())
+        m_cursor = 0;
+}
+
+void DataSet::notifyRowsChanged()
+{
+    emit rowsChanged();
+    emit scrolled();
+    fire(afterScroll, *this);
+}
+
+} // namespace qvr::data

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "field.h"
+#include "record.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qvr::data {
+
+class FilterExpression;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+using DataSetEvent = std::function<void(DataSet&)>;
+using Bookmark = quint64;
+
+// Rows held in memory with a current row, the familiar states (browse, edit, insert) and
+// events. Subclasses load the rows and decide what a post or delete writes: a query writes
+// to the database at once, a client dataset keeps a change log.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    int tag = 0;
+
+    // Opening and closing.
+    void open();
+    void close();
+    bool active() const { return m_state != DataSetState::Inactive; }
+    DataSetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+
+    // Navigation over the visible rows (filter and order applied).
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return m_view.empty(); }
+    int recordCount() const { return int(m_view.size()); }
+    int recNo() const { return m_cursor + 1; } // 1-based; 0 when there is no row
+    void setRecNo(int recNo);
+
+    // Fields.
+    int fieldCount() const { return int(m_fields.size()); }
+    Field& field(int index) const { return *m_fields.at(size_t(index)); }
+    Field* findField(const QString& name) const;
+    Field& fieldByName(const QString& name) const; // DataError when missing
+    QStringList fieldNames() const;
+    // A lookup field shown from another dataset; kept across close and open.
+    Field& addLookupField(const QString& name, const LookupDefinition& lookup, int size = 0);
+
+    // Editing.
+    void append();
+    void insert();
+    void edit();   // on an empty dataset this appends a row
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Posts a modified edit, cancels an untouched one; run before moving to another row.
+    void checkBrowseMode();
+    bool modified() const { return m_modified; }
+
+    // Finding rows.
+    bool locate(const QString& fieldName, const QVariant& value, bool ignoreCase = false);
+    // The result field of the first row (all rows, whatever the filter) whose key matches.
+    QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField) const;
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark bookmark) const;
+    void gotoBookmark(Bookmark bookmark);
+
+    // Text filters such as "学部ID=3" or "名称<>'不分组'", switched on with setFiltered.
+    void setFilter(const QString& filter);
+    const QString& filter() const { return m_filterText; }
+    void setFiltered(bool filtered);
+    bool filtered() const { return m_filtered; }
+
+    // Keeps the rows ordered by these fields (separated by ';'); empty for natural order.
+    void setIndexFieldNames(const QString& names);
+
+    // Reloads the rows, staying on the same row when it is still there.
+    virtual void refresh();
+
+    // Single handlers in the manner of the platform's events. A handler throws Abort
+    // (after telling the user) to stop the operation.
+    DataSetEvent beforeOpen, afterOpen, beforeClose;
+    DataSetEvent beforeInsert, afterInsert, beforeEdit, afterEdit;
+    DataSetEvent beforePost, afterPost, beforeCancel, afterCancel;
+    DataSetEvent beforeDelete, afterDelete, afterScroll;
+
+    // Used by fields.
+    QVariant currentValue(const Field& field) const;
+    QVariant previousValue(const Field& field) const;
+    void setFieldValue(Field& field, const QVariant& value);
+
+signals:
+    void stateChanged();
+    void scrolled();          // another row became current
+    void rowsChanged();       // rows were loaded, added, removed or reordered
+    void fieldChanged(qvr::data::Field* field);
+
+protected:
+    struct ColumnDefinition {
+        QString name;
+        ColumnType type;
+        QString originTable;
+        QString originColumn;
+    };
+
+    // Loads the field layout and the rows; called by open().
+    virtual void loadRows(std::vector<ColumnDefinition>& columns, std::vector<std::unique_ptr<Record>>& rows) = 0;
+    // Write a posted or deleted row; throw to refuse. `record` may be updated (keys, padding).
+    virtual void writeInsert(Record& record) = 0;
+    virtual void writeUpdate(const Record& before, Record& after) = 0;
+    virtual void writeDelete(Record& record) = 0;
+    // Fetches a large value left out of the load; the default has nothing to fetch.
+    virtual QVariant fetchLazyValue(const Record& record, int column) const;
+    virtual void afterClose() {}
+
+    // For subclasses and their helpers.
+    std::unique_ptr<Record> newRecord() const;
+    const std::vector<std::unique_ptr<Record>>& records() const { return m_records; }
+    std::vector<std::unique_ptr<Record>>& mutableRecords() { return m_records; }
+    Record* currentRecord() const;
+    void rebuildView(const Record* keep);
+    void notifyRowsChanged();
+    void resolveLazy(Record& record, int column) const;
+    int dataFieldCount() const { return m_dataFieldCount; }
+    QVariant convertForField(const Field& field, const QVariant& value) const { return field.convert(value); }
+
+private:
+    bool matchesFilter(const Record& record) const;
+    QVariant recordValue(const Record& record, const Field& field) const;
+    void setCursor(int index, bool notify);
+    void checkActive() const;
+    void beginInsert(bool atEnd);
+    void checkRequired() const;
+
+    std::vector<std::unique_ptr<Field>> m_fields; // data fields in column order, then lookups
+    int m_dataFieldCount = 0;
+    std::vector<std::unique_ptr<Record>> m_records; // natural order
+    std::vector<Record*> m_view;                    // filtered and ordered
+    int m_cursor = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    DataSetState m_state = DataSetState::Inactive;
+    std::unique_ptr<Record> m_buffer; // the row being edited or inserted
+    bool m_insertAtEnd = true;
+    bool m_modified = false;
+    quint64 m_nextId = 1;
+    quint64 m_nextOrder = 1;
+
+    QString m_filterText;
+    bool m_filtered = false;
+    std::unique_ptr<FilterExpression> m_filter;
+    QStringList m_indexFields;
+};
+
+} // namespace qvr::data

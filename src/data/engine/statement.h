@@ -1,0 +1,55 @@
+#pragma once
+
+#include "sql_value.h"
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+namespace qvr::data {
+
+class Connection;
+
+// Where a result column comes from and how it was declared.
+struct ColumnInfo {
+    QString name;
+    QString declaredType;   // empty for expressions
+    QString originTable;    // empty for expressions
+    QString originColumn;
+};
+
+// One prepared statement with named parameters (":name"), read row by row.
+class Statement {
+public:
+    Statement(Connection& connection, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds every ":name" marker from params; markers without a value are bound to Null.
+    void bind(const Params& params);
+    void bindValue(int index, const QVariant& value); // 1-based
+    // Advances to the next row; false when there is none. Throws EngineError.
+    bool step();
+    // Runs to completion (for statements that return no rows).
+    void run();
+    void reset();
+
+    int columnCount() const;
+    ColumnInfo columnInfo(int column) const;
+    bool isNull(int column) const;
+    // The column's value in its stored kind: integer, real, text, bytes or Null.
+    QVariant value(int column) const;
+    QByteArray bytes(int column) const;
+    int parameterCount() const;
+    QString parameterName(int index) const; // without the leading marker
+
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    Connection& m_connection;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace qvr::data
