@@ -1,0 +1,40 @@
+# Shared by run.sh and test.sh: install what is missing, configure and build.
+set -euo pipefail
+
+QVR_PACKAGES=(
+  cmake g++ make pkg-config
+  qt6-base-dev
+  libsqlcipher-dev
+  libjpeg62-turbo-dev
+  libreoffice-dev libreoffice-writer libreoffice-calc
+  fonts-noto-cjk
+  libgtest-dev
+  xvfb xauth
+)
+
+qvr_install_packages() {
+  local missing=()
+  for package in "${QVR_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+  fi
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+qvr_build() {
+  local root="$1"
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$root/build" -j "$jobs"
+}

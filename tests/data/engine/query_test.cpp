@@ -1,0 +1,252 @@
+#include "data/engine/connection.h"
+#include "data/engine/data_source.h"
+#include "data/engine/engine_error.h"
+#include "data/engine/query.h"
+#include "support/test_databases.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvr::data;
+using namespace qvr::testing;
+
+namespace {
+
+const QString kScript = QStringLiteral(
+    "CREATE TABLE 小组 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 序号 INTEGER, 名称 TEXT(50), 学部ID INTEGER);"
+    "CREATE TABLE 成员 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 小组ID INTEGER, 序号 INTEGER, 姓名 TEXT(12),"
+    " 职称ID INTEGER, 是否删除 CHAR(1) DEFAULT '否');"
+    "CREATE TABLE 职称 (ID INTEGER PRIMARY KEY, 名称 TEXT(30));"
+    "CREATE TABLE 资料 (候选人ID INTEGER, 照片 BLOB, 意见 LONGTEXT);"
+    "INSERT INTO 小组 (序号, 名称, 学部ID) VALUES (0, '不分组', 1), (1, '机械组', 3), (2, '运载组', 3), (3, '信息组', 2);"
+    "INSERT INTO 职称 VALUES (1, '教授'), (2, '研究员');"
+    "INSERT INTO 成员 (小组ID, 序号, 姓名, 职称ID) VALUES (2, 1, '赵', 1), (2, 2, '钱', 2), (3, 1, '孙', 2);"
+    "INSERT INTO 资料 VALUES (7, X'AABB', '同意');");
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override { db = makeDatabase(folder, kScript); }
+
+    std::unique_ptr<Query> query(const QString& sql)
+    {
+        auto q = std::make_unique<Query>(db.get());
+        q->setSql(sql);
+        return q;
+    }
+    QVariant scalar(const QString& sql) { return db->scalar(sql); }
+
+    TempFolder folder;
+    std::unique_ptr<Connection> db;
+};
+
+QStringList names(DataSet& ds, const QString& field)
+{
+    QStringList result;
+    for (ds.first(); !ds.eof(); ds.next())
+        result << ds.fieldByName(field).asString();
+    return result;
+}
+
+} // namespace
+
+TEST_F(QueryTest, ReadsRowsWithFieldKindsFromDeclaredTypes)
+{
+    auto q = query(QStringLiteral("SELECT *, (名称 || '-' || 序号) AS 显示 FROM 小组"));
+    q->open();
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).kind(), FieldKind::AutoInc);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("名称")).kind(), FieldKind::Text);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("名称")).size(), 50);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("显示")).asString(), QStringLiteral("不分组-0"));
+
+    auto count = query(QStringLiteral("SELECT COUNT(*) FROM 成员 WHERE 小组ID = :group"));
+    count->setParam(QStringLiteral("group"), 2);
+    count->open();
+    EXPECT_EQ(count->field(0).asInteger(), 2);
+
+    EXPECT_THROW(query(QStringLiteral("SELECT * FROM 无此表"))->open(), EngineError);
+}
+
+TEST_F(QueryTest, PostWritesAtOnceAndReadsBackKeyDefaultsAndPadding)
+{
+    auto q = query(QStringLiteral("SELECT * FROM 成员 ORDER BY ID"));
+    q->open();
+    q->append();
+    EXPECT_EQ(q->state(), DataSetState::Insert);
+    q->fieldByName(QStringLiteral("姓名")).setValue(QStringLiteral("李"));
+    q->fieldByName(QStringLiteral("小组ID")).setValue(QStringLiteral("3"));
+    q->post();
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), 4);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("是否删除")).asString(), QStringLiteral("否"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 小组ID FROM 成员 WHERE 姓名 = '李'")).toInt(), 3);
+
+    q->edit();
+    q->fieldByName(QStringLiteral("姓名")).setValue(QStringLiteral("周"));
+    q->post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 姓名 FROM 成员 WHERE ID = 4")).toString(), QStringLiteral("周"));
+
+    q->deleteRecord();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 成员")).toInt(), 3);
+    EXPECT_EQ(q->recordCount(), 3);
+}
+
+TEST_F(QueryTest, RequiredFieldRefusesThePostAndKeepsTheRowInEdit)
+{
+    auto q = query(QStringLiteral("SELECT * FROM 成员"));
+    q->open();
+    q->fieldByName(QStringLiteral("姓名")).required = true;
+    q->append();
+    q->fieldByName(QStringLiteral("序号")).setValue(9);
+    q->fieldByName(QStringLiteral("姓名")).setValue(QStringLiteral("   "));
+    try {
+        q->post();
+        FAIL() << "posted without a required value";
+    } catch (const DataError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("姓名"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(q->state(), DataSetState::Insert);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("序号")).asInteger(), 9);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 成员")).toInt(), 3);
+
+    // A handler that vetoes keeps the row in edit too.
+    q->cancel();
+    q->first();
+    q->beforePost = [](DataSet&) { throw Abort(); };
+    q->edit();
+    q->fieldByName(QStringLiteral("序号")).setValue(5);
+    EXPECT_THROW(q->post(), Abort);
+    EXPECT_EQ(q->state(), DataSetState::Edit);
+}
+
+TEST_F(QueryTest, EditingAnEmptyDatasetInsertsARow)
+{
+    auto q = query(QStringLiteral("SELECT * FROM 成员 WHERE 小组ID = 99"));
+    q->open();
+    DataSource source(q.get());
+    ASSERT_TRUE(q->isEmpty());
+    EXPECT_TRUE(source.edit());
+    EXPECT_EQ(q->state(), DataSetState::Insert);
+
+    DataSource readOnly(q.get());
+    readOnly.setAutoEdit(false);
+    q->cancel();
+    EXPECT_FALSE(readOnly.edit());
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+}
+
+TEST_F(QueryTest, FiltersOfThePlatformsTextForm)
+{
+    auto q = query(QStringLiteral("SELECT * FROM 小组 ORDER BY 序号"));
+    q->open();
+    const struct {
+        const char* filter;
+        QStringList expected;
+    } cases[] = {
+        {"学部ID=3", {QStringLiteral("机械组"), QStringLiteral("运载组")}},
+        {"名称<>'不分组'", {QStringLiteral("机械组"), QStringLiteral("运载组"), QStringLiteral("信息组")}},
+        {"名称='不分组'", {QStringLiteral("不分组")}},
+        {"学部ID=3 AND 序号>1", {QStringLiteral("运载组")}},
+        {"学部ID=9", {}},
+    };
+    for (const auto& c : cases) {
+        q->setFilter(QString::fromUtf8(c.filter));
+        q->setFiltered(true);
+        EXPECT_EQ(names(*q, QStringLiteral("名称")), c.expected) << c.filter;
+        EXPECT_EQ(q->recordCount(), c.expected.size()) << c.filter;
+    }
+    q->setFiltered(false);
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_THROW(q->setFilter(QStringLiteral("名称 ~ 1")), DataError);
+}
+
+TEST_F(QueryTest, LocateAndBookmarksMoveTheCurrentRow)
+{
+    auto q = query(QStringLiteral("SELECT ID, 名称 FROM 小组 ORDER BY 序号"));
+    q->open();
+    int scrolls = 0;
+    q->afterScroll = [&](DataSet&) { ++scrolls; };
+    EXPECT_TRUE(q->locate(QStringLiteral("名称"), QStringLiteral("信息组")));
+    EXPECT_EQ(q->recNo(), 4);
+    EXPECT_GT(scrolls, 0);
+    const Bookmark mark = q->bookmark();
+    EXPECT_FALSE(q->locate(QStringLiteral("名称"), QStringLiteral("无")));
+    EXPECT_EQ(q->recNo(), 4);
+    q->first();
+    q->gotoBookmark(mark);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("名称")).asString(), QStringLiteral("信息组"));
+
+    auto settings = query(QStringLiteral("SELECT 'Alpha' AS 键 UNION ALL SELECT 'beta'"));
+    settings->open();
+    EXPECT_FALSE(settings->locate(QStringLiteral("键"), QStringLiteral("BETA")));
+    EXPECT_TRUE(settings->locate(QStringLiteral("键"), QStringLiteral("BETA"), true));
+}
+
+TEST_F(QueryTest, DetailQueryFollowsTheMastersCurrentRow)
+{
+    auto groups = query(QStringLiteral("SELECT ID AS CommID, * FROM 小组 ORDER BY 序号"));
+    groups->open();
+    DataSource master(groups.get());
+    auto members = query(QStringLiteral("SELECT * FROM 成员 WHERE 小组ID=:CommID ORDER BY 序号"));
+    members->setMasterSource(&master);
+    members->open();
+    EXPECT_TRUE(members->isEmpty()); // the "不分组" row has no members
+
+    groups->locate(QStringLiteral("名称"), QStringLiteral("机械组"));
+    EXPECT_EQ(names(*members, QStringLiteral("姓名")), (QStringList{QStringLiteral("赵"), QStringLiteral("钱")}));
+    groups->next();
+    EXPECT_EQ(names(*members, QStringLiteral("姓名")), QStringList{QStringLiteral("孙")});
+
+    // Writing through a query that selects the key twice writes the key column once.
+    groups->edit();
+    groups->fieldByName(QStringLiteral("名称")).setValue(QStringLiteral("运载二组"));
+    groups->post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 名称 FROM 小组 WHERE ID = 3")).toString(), QStringLiteral("运载二组"));
+    groups->append();
+    groups->fieldByName(QStringLiteral("名称")).setValue(QStringLiteral("新组"));
+    groups->post();
+    EXPECT_EQ(groups->fieldByName(QStringLiteral("CommID")).asInteger(), 5);
+    EXPECT_TRUE(members->isEmpty());
+}
+
+TEST_F(QueryTest, LookupFieldsShowAndSetThroughAnotherDataset)
+{
+    auto titles = query(QStringLiteral("SELECT * FROM 职称"));
+    titles->open();
+    titles->setFilter(QStringLiteral("ID=1"));
+    titles->setFiltered(true); // lookups see every row, whatever the filter
+    auto members = query(QStringLiteral("SELECT * FROM 成员 ORDER BY ID"));
+    members->addLookupField(QStringLiteral("职称"),
+                            {QStringLiteral("职称ID"), titles.get(), QStringLiteral("ID"), QStringLiteral("名称")}, 30);
+    members->open();
+    EXPECT_EQ(names(*members, QStringLiteral("职称")),
+              (QStringList{QStringLiteral("教授"), QStringLiteral("研究员"), QStringLiteral("研究员")}));
+
+    members->first();
+    members->edit();
+    members->fieldByName(QStringLiteral("职称")).setValue(QStringLiteral("研究员"));
+    EXPECT_EQ(members->fieldByName(QStringLiteral("职称ID")).asInteger(), 2);
+    members->post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 职称ID FROM 成员 WHERE ID = 1")).toInt(), 2);
+}
+
+TEST_F(QueryTest, LargeValuesAreFetchedWhenFirstRead)
+{
+    auto q = query(QStringLiteral("SELECT * FROM 资料 WHERE 候选人ID=:ID"));
+    q->setKeyFields({QStringLiteral("候选人ID")});
+    q->setParam(QStringLiteral("ID"), 7);
+    q->open();
+    // Changed behind the query's back after opening: a value read at open would be the old one.
+    db->execute(QStringLiteral("UPDATE 资料 SET 照片 = X'CCDD'"));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("照片")).asBytes(), QByteArray("\xCC\xDD"));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("意见")).asString(), QStringLiteral("同意"));
+
+    // Editing another field does not write the photo back.
+    q->edit();
+    q->fieldByName(QStringLiteral("意见")).setValue(QStringLiteral("不同意"));
+    q->post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 意见 FROM 资料")).toString(), QStringLiteral("不同意"));
+    q->edit();
+    q->fieldByName(QStringLiteral("照片")).setValue(QByteArray("\x01"));
+    q->post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 照片 FROM 资料")).toByteArray(), QByteArray("\x01"));
+}
