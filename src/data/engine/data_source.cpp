@@ -17,6 +17,7 @@ void DataSource::setDataSet(DataSet* dataSet)
         disconnect(m_dataSet, nullptr, this, nullptr);
     m_dataSet = dataSet;
     if (dataSet) {
+        connect(dataSet, &DataSet::updateRecordRequested, this, &DataSource::updateRecordRequested);
         connect(dataSet, &DataSet::stateChanged, this, &DataSource::stateChanged);
         connect(dataSet, &DataSet::scrolled, this, &DataSource::scrolled);
         connect(dataSet, &DataSet::rowsChanged, this, &DataSource::rowsChanged);
@@ -35,6 +36,15 @@ bool DataSource::edit()
         return false;
     m_dataSet->edit();
     return m_dataSet->isEditing();
+}
+
+} // namespace qvr::data
+
+namespace qvr::data {
+
+DataSet* DataSource::dataSet() const
+{
+    return m_dataSet.data();
 }
 
 } // namespace qvr::data

@@ -15,7 +15,7 @@ public:
     explicit DataSource(DataSet* dataSet = nullptr, QObject* parent = nullptr);
 
     void setDataSet(DataSet* dataSet);
-    DataSet* dataSet() const { return m_dataSet; }
+    DataSet* dataSet() const;
 
     // Whether typing into a bound editor may put a browsing dataset into edit.
     bool autoEdit() const { return m_autoEdit; }
@@ -26,6 +26,7 @@ public:
     bool edit();
 
 signals:
+    void updateRecordRequested();
     void dataSetChanged();
     void stateChanged();
     void scrolled();

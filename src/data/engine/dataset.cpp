@@ -310,6 +310,15 @@ QVariant DataSet::fetchLazyValue(const Record&, int) const
     return QVariant();
 }
 
+QVariant DataSet::valueAt(int row, const Field& field) const
+{
+    if (row < 0 || row >= int(m_view.size()))
+        return QVariant();
+    if (row == m_cursor && m_buffer && m_state == DataSetState::Edit)
+        return recordValue(*m_buffer, field);
+    return recordValue(*m_view[size_t(row)], field);
+}
+
 QVariant DataSet::currentValue(const Field& field) const
 {
     if (m_buffer)
@@ -414,6 +423,7 @@ void DataSet::post()
     checkActive();
     if (!isEditing())
         return;
+    emit updateRecordRequested();
     fire(beforePost, *this);
     checkRequired();
     if (m_state == DataSetState::Insert) {
@@ -470,6 +480,7 @@ void DataSet::checkBrowseMode()
 {
     if (!isEditing())
         return;
+    emit updateRecordRequested();
     if (m_modified)
         post();
     else

@@ -47,6 +47,9 @@ public:
     int recordCount() const { return int(m_view.size()); }
     int recNo() const { return m_cursor + 1; } // 1-based; 0 when there is no row
     void setRecNo(int recNo);
+    // The value of a field on a visible row (0-based) without moving the current row;
+    // the current row being edited shows its edited values.
+    QVariant valueAt(int row, const Field& field) const;
 
     // Fields.
     int fieldCount() const { return int(m_fields.size()); }
@@ -101,6 +104,8 @@ public:
     void setFieldValue(Field& field, const QVariant& value);
 
 signals:
+    // Before a post: editors write what the user is still typing into their fields.
+    void updateRecordRequested();
     void stateChanged();
     void scrolled();          // another row became current
     void rowsChanged();       // rows were loaded, added, removed or reordered

@@ -1,0 +1,89 @@
+#include "action.h"
+
+#include "images.h"
+#include "message_box.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <set>
+
+namespace qvr::widgets {
+
+namespace {
+
+std::set<Action*>& liveActions()
+{
+    static std::set<Action*> actions;
+    return actions;
+}
+
+// Connects the idle update once an event dispatcher exists.
+void installIdleUpdate()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { updateAllActions(); });
+    installed = true;
+}
+
+} // namespace
+
+Action::Action(const QString& caption, int imageIndex, QObject* parent)
+    : QAction(caption, parent), m_imageIndex(imageIndex)
+{
+    if (imageIndex >= 0)
+        setIcon(smallImage(imageIndex));
+    liveActions().insert(this);
+    installIdleUpdate();
+    connect(this, &QAction::triggered, this, [this] { execute(); });
+}
+
+Action::~Action()
+{
+    liveActions().erase(this);
+}
+
+void Action::update()
+{
+    if (onUpdate)
+        onUpdate(*this);
+}
+
+bool Action::execute()
+{
+    update();
+    if (!isEnabled() || !onExecute)
+        return false;
+    const bool ok = runGuarded(onExecute);
+    updateAllActions();
+    return ok;
+}
+
+void updateAllActions()
+{
+    // Copy: an update handler may create or destroy actions.
+    const std::set<Action*> actions = liveActions();
+    for (Action* action : actions)
+        if (liveActions().count(action))
+            runGuarded([action] { action->update(); });
+}
+
+ActionButton::ActionButton(Action* action, QWidget* parent) : QPushButton(parent), m_action(action)
+{
+    sync();
+    connect(action, &QAction::changed, this, &ActionButton::sync);
+    connect(this, &QPushButton::clicked, action, [action] { action->execute(); });
+}
+
+void ActionButton::sync()
+{
+    setText(m_action->text());
+    setIcon(m_action->icon());
+    setEnabled(m_action->isEnabled());
+}
+
+} // namespace qvr::widgets

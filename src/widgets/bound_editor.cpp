@@ -1,0 +1,66 @@
+#include "bound_editor.h"
+
+#include "message_box.h"
+
+#include "data/engine/field.h"
+
+#include <QWidget>
+
+namespace qvr::widgets {
+
+BoundEditor::BoundEditor(QWidget* self) : m_self(self), m_link(new FieldDataLink(self))
+{
+    m_link->onDataChange = [this] {
+        if (!m_modified)
+            refresh();
+    };
+    m_link->onUpdateData = [this] { commit(); };
+}
+
+void BoundEditor::setDataBinding(data::DataSource* source, const QString& fieldName)
+{
+    m_link->setFieldName(fieldName);
+    m_link->setDataSource(source);
+    refresh();
+}
+
+bool BoundEditor::userChanging()
+{
+    if (m_updating)
+        return false;
+    if (!m_link->dataSource()) {
+        m_modified = true; // an unbound editor keeps its own value
+        return true;
+    }
+    // Marked first: putting the dataset into edit notifies the editor, which must not
+    // overwrite what the user is typing.
+    m_modified = true;
+    bool allowed = false;
+    runGuarded([&] { allowed = m_link->edit(); });
+    if (!allowed) {
+        refresh();
+        return false;
+    }
+    return true;
+}
+
+bool BoundEditor::commit()
+{
+    if (!m_modified || !m_link->dataSource())
+        return true;
+    m_modified = false;
+    const bool ok = runGuarded([&] { m_link->write(editorValue()); });
+    refresh();
+    return ok;
+}
+
+void BoundEditor::refresh()
+{
+    m_modified = false;
+    m_updating = true;
+    const data::Field* f = field();
+    showValue(f ? f->value() : QVariant());
+    m_updating = false;
+}
+
+} // namespace qvr::widgets

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "field_data_link.h"
+
+#include <QVariant>
+
+class QWidget;
+
+namespace qvr::widgets {
+
+// What every data-aware editor shares: the link to its field, the edit-modified flag
+// (the user changed the value since it was last written to the field) and the moves
+// between the field and the widget.
+class BoundEditor {
+public:
+    virtual ~BoundEditor() = default;
+
+    void setDataBinding(data::DataSource* source, const QString& fieldName);
+    FieldDataLink& dataLink() { return *m_link; }
+    data::Field* field() const { return m_link->field(); }
+    bool editModified() const { return m_modified; }
+    // The text the editor shows (used by the required-field check).
+    virtual QString displayText() const = 0;
+
+    int tag = 0;
+
+protected:
+    explicit BoundEditor(QWidget* self);
+
+    // Field -> widget.
+    virtual void showValue(const QVariant& value) = 0;
+    // Widget -> field.
+    virtual QVariant editorValue() const = 0;
+
+    // The user started changing the value: put the dataset into edit, or undo the change
+    // when the data may not be edited. Returns whether the change may go on.
+    bool userChanging();
+    // Writes a modified value into the field; errors are shown and the field keeps its value.
+    bool commit();
+    // Shows the field's current value and clears the modified flag.
+    void refresh();
+
+    bool m_updating = false; // set while the widget is being filled from the field
+
+private:
+    QWidget* m_self;
+    FieldDataLink* m_link;
+    bool m_modified = false;
+};
+
+} // namespace qvr::widgets

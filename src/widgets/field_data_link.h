@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+#include "data/engine/data_source.h"
+
+namespace qvr::data {
+class DataSet;
+class Field;
+} // namespace qvr::data
+
+namespace qvr::widgets {
+
+// Ties an editor to one field of a data source: tells it when the value to show may have
+// changed, and writes the user's value into the field.
+class FieldDataLink : public QObject {
+    Q_OBJECT
+public:
+    explicit FieldDataLink(QObject* parent = nullptr);
+
+    void setDataSource(data::DataSource* source);
+    data::DataSource* dataSource() const { return m_source; }
+    void setFieldName(const QString& name);
+    const QString& fieldName() const { return m_fieldName; }
+
+    data::DataSet* dataSet() const;
+    // The bound field on an open dataset, or null.
+    data::Field* field() const;
+    // Whether the user may change the value now or after an automatic edit.
+    bool canModify() const;
+    // Puts the dataset into edit when allowed (inserting into an empty one).
+    bool edit();
+    // Writes a value into the field, editing the dataset first. Returns false when not allowed.
+    bool write(const QVariant& value);
+
+    // Called whenever the shown value may be out of date.
+    std::function<void()> onDataChange;
+    // Called before the dataset posts: the editor writes a value the user is still typing.
+    std::function<void()> onUpdateData;
+
+private:
+    void changed(data::Field* field);
+
+    QPointer<data::DataSource> m_source;
+    QString m_fieldName;
+    bool m_writing = false;
+};
+
+} // namespace qvr::widgets

@@ -1,0 +1,241 @@
+#include "popup_editors.h"
+
+#include "message_box.h"
+
+#include "data/engine/field.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qvr::widgets {
+
+// ---- drop-down window ----------------------------------------------------------------
+
+PopupWindow::PopupWindow(PopupEditorBase* editor) : QFrame(editor, Qt::Popup), m_editor(editor)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+}
+
+void PopupWindow::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    emit closed();
+}
+
+// ---- base ----------------------------------------------------------------------------
+
+PopupEditorBase::PopupEditorBase(QWidget* parent)
+    : QWidget(parent), BoundEditor(this), m_text(new QLineEdit(this)), m_button(new QToolButton(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_text);
+    layout->addWidget(m_button);
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(m_text);
+    connect(m_button, &QToolButton::clicked, this, [this] { popupVisible() ? closePopup() : showPopup(); });
+    connect(m_text, &QLineEdit::textEdited, this, [this] { userChanging(); });
+    connect(m_text, &QLineEdit::returnPressed, this, [this] { commit(); });
+}
+
+bool PopupEditorBase::popupVisible() const
+{
+    return m_popup && m_popup->isVisible();
+}
+
+void PopupEditorBase::showPopup()
+{
+    commit();
+    aboutToPopup();
+    if (!m_popup) {
+        m_popup = new PopupWindow(this);
+        connect(m_popup, &PopupWindow::closed, this, [this] { popupClosed(); });
+    }
+    if (QWidget* content = popupContent()) {
+        m_popup->layout()->addWidget(content);
+        content->show();
+    }
+    m_popup->adjustSize();
+    m_popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup->show();
+}
+
+void PopupEditorBase::closePopup()
+{
+    if (m_popup)
+        m_popup->close();
+}
+
+void PopupEditorBase::setChosenValue(const QVariant& value)
+{
+    if (!dataLink().dataSource()) {
+        m_updating = true;
+        showValue(value);
+        m_updating = false;
+        return;
+    }
+    if (!userChanging())
+        return;
+    runGuarded([&] { dataLink().write(value); });
+    m_updating = true;
+    showValue(value);
+    m_updating = false;
+}
+
+// ---- popup edit ----------------------------------------------------------------------
+
+DBPopupEdit::DBPopupEdit(QWidget* parent) : PopupEditorBase(parent)
+{
+    connect(m_text, &QLineEdit::editingFinished, this, [this] {
+        if (!popupVisible())
+            commit();
+    });
+}
+
+void DBPopupEdit::showValue(const QVariant& value)
+{
+    m_text->setText(value.isNull() ? QString() : value.toString().trimmed());
+}
+
+void DBPopupEdit::aboutToPopup()
+{
+    if (onPopup)
+        onPopup(*this);
+}
+
+QWidget* DBPopupEdit::popupContent()
+{
+    if (!m_content)
+        return nullptr;
+    m_contentOwner = m_content->parentWidget();
+    if (m_popupWidth > 0)
+        m_popup->setFixedWidth(m_popupWidth);
+    return m_content;
+}
+
+void DBPopupEdit::popupClosed()
+{
+    // The content goes back to its owner, ready for the next editor.
+    if (m_content && m_contentOwner && m_content->parentWidget() != m_contentOwner) {
+        m_content->hide();
+        m_content->setParent(m_contentOwner);
+    }
+}
+
+// ---- date ----------------------------------------------------------------------------
+
+DBDateEdit::DBDateEdit(QWidget* parent) : PopupEditorBase(parent)
+{
+    m_text->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    connect(m_text, &QLineEdit::editingFinished, this, [this] {
+        if (!popupVisible() && checkTypedDate())
+            commit();
+    });
+}
+
+QDate DBDateEdit::date() const
+{
+    return QDate::fromString(m_text->text().trimmed(), Qt::ISODate);
+}
+
+void DBDateEdit::showValue(const QVariant& value)
+{
+    const data::Field* f = field();
+    const QDate d = f ? f->asDateTime().date() : value.toDate();
+    m_text->setText(d.isValid() ? d.toString(Qt::ISODate) : QString());
+}
+
+QVariant DBDateEdit::editorValue() const
+{
+    const QDate d = date();
+    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
+}
+
+bool DBDateEdit::checkTypedDate()
+{
+    const QString typed = m_text->text().trimmed();
+    if (typed.isEmpty() || date().isValid())
+        return true;
+    showMessage(QString::fromUtf8(kDateInvalidMessage), MessageIcon::Error);
+    refresh();
+    return false;
+}
+
+QWidget* DBDateEdit::popupContent()
+{
+    auto* panel = new QWidget;
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* calendar = new QCalendarWidget(panel);
+    if (date().isValid())
+        calendar->setSelectedDate(date());
+    layout->addWidget(calendar);
+    auto* buttons = new QHBoxLayout;
+    auto* today = new QPushButton(QString::fromUtf8(kDateTodayCaption), panel);
+    auto* clear = new QPushButton(QString::fromUtf8(kDateClearCaption), panel);
+    buttons->addWidget(today);
+    buttons->addWidget(clear);
+    layout->addLayout(buttons);
+    const auto choose = [this](const QVariant& value) {
+        setChosenValue(value);
+        closePopup();
+    };
+    connect(calendar, &QCalendarWidget::clicked, this, [choose](QDate d) { choose(QDateTime(d, QTime(0, 0))); });
+    connect(today, &QPushButton::clicked, this, [choose] { choose(QDateTime(QDate::currentDate(), QTime(0, 0))); });
+    connect(clear, &QPushButton::clicked, this, [choose] { choose(QVariant()); });
+    connect(m_popup, &PopupWindow::closed, panel, &QWidget::deleteLater);
+    return panel;
+}
+
+// ---- check list ----------------------------------------------------------------------
+
+DBCheckComboBox::DBCheckComboBox(QWidget* parent) : PopupEditorBase(parent)
+{
+    m_text->setReadOnly(true);
+}
+
+void DBCheckComboBox::showValue(const QVariant& value)
+{
+    m_text->setText(value.isNull() ? QString() : value.toString().trimmed());
+}
+
+void DBCheckComboBox::setCheckedItems(const QStringList& checked)
+{
+    QStringList ordered;
+    for (const QString& item : m_items)
+        if (checked.contains(item))
+            ordered << item;
+    setChosenValue(ordered.isEmpty() ? QVariant() : QVariant(ordered.join(m_delimiter)));
+}
+
+QWidget* DBCheckComboBox::popupContent()
+{
+    auto* list = new QListWidget;
+    const QStringList checked = m_text->text().split(m_delimiter, Qt::SkipEmptyParts);
+    for (const QString& item : m_items) {
+        auto* row = new QListWidgetItem(item, list);
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        row->setCheckState(checked.contains(item) ? Qt::Checked : Qt::Unchecked);
+    }
+    connect(list, &QListWidget::itemChanged, this, [this, list] {
+        QStringList now;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                now << list->item(i)->text();
+        setCheckedItems(now);
+    });
+    connect(m_popup, &PopupWindow::closed, list, &QWidget::deleteLater);
+    return list;
+}
+
+} // namespace qvr::widgets

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "bound_editor.h"
+
+#include <QDate>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class QToolButton;
+class QListWidget;
+
+namespace qvr::widgets {
+
+class PopupEditorBase;
+
+// The drop-down window of an editor; it knows the editor it belongs to.
+class PopupWindow : public QFrame {
+    Q_OBJECT
+public:
+    explicit PopupWindow(PopupEditorBase* editor);
+    PopupEditorBase* editor() const { return m_editor; }
+
+signals:
+    void closed();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    PopupEditorBase* m_editor;
+};
+
+// A text box with a drop-down button; subclasses fill the drop-down.
+class PopupEditorBase : public QWidget, public BoundEditor {
+    Q_OBJECT
+public:
+    explicit PopupEditorBase(QWidget* parent = nullptr);
+    QString displayText() const override { return m_text->text(); }
+    QLineEdit* lineEdit() const { return m_text; }
+
+    void showPopup();
+    void closePopup();
+    bool popupVisible() const;
+    // Sets the value as if the user had chosen it: edits the dataset when allowed, writes
+    // the field and marks the editor modified; an unbound editor just takes the text.
+    void setChosenValue(const QVariant& value);
+
+protected:
+    // Builds or prepares the content shown in the drop-down.
+    virtual QWidget* popupContent() = 0;
+    virtual void aboutToPopup() {}
+    virtual void popupClosed() {}
+    QLineEdit* m_text;
+    QToolButton* m_button;
+    QPointer<PopupWindow> m_popup;
+};
+
+// Popup editor whose drop-down hosts a content widget owned elsewhere (the month picker).
+class DBPopupEdit : public PopupEditorBase {
+    Q_OBJECT
+public:
+    explicit DBPopupEdit(QWidget* parent = nullptr);
+    void setContent(QWidget* content) { m_content = content; }
+    void setPopupWidth(int width) { m_popupWidth = width; }
+    // Runs every time before the drop-down shows.
+    std::function<void(DBPopupEdit&)> onPopup;
+
+protected:
+    void showValue(const QVariant& value) override;
+    QVariant editorValue() const override { return m_text->text(); }
+    QWidget* popupContent() override;
+    void aboutToPopup() override;
+    void popupClosed() override;
+
+private:
+    QPointer<QWidget> m_content;
+    QPointer<QWidget> m_contentOwner;
+    int m_popupWidth = 0;
+};
+
+// Date editor (date only) with a calendar drop-down and "今天" / "清空" buttons.
+class DBDateEdit : public PopupEditorBase {
+    Q_OBJECT
+public:
+    explicit DBDateEdit(QWidget* parent = nullptr);
+    QDate date() const;
+
+protected:
+    void showValue(const QVariant& value) override;
+    QVariant editorValue() const override;
+    QWidget* popupContent() override;
+
+private:
+    bool checkTypedDate();
+};
+
+// Check-list drop-down: items with check boxes; the value is the checked items joined by
+// the delimiter, in item order.
+class DBCheckComboBox : public PopupEditorBase {
+    Q_OBJECT
+public:
+    explicit DBCheckComboBox(QWidget* parent = nullptr);
+    void setItems(const QStringList& items) { m_items = items; }
+    void addItem(const QString& item) { m_items << item; }
+    const QStringList& items() const { return m_items; }
+    void setDelimiter(const QString& delimiter) { m_delimiter = delimiter; }
+    // Checks exactly these items, as the user would.
+    void setCheckedItems(const QStringList& checked);
+
+protected:
+    void showValue(const QVariant& value) override;
+    QVariant editorValue() const override { return m_text->text(); }
+    QWidget* popupContent() override;
+
+private:
+    QStringList m_items;
+    QString m_delimiter = QStringLiteral(",");
+    QListWidget* m_list = nullptr;
+};
+
+// Texts of the date editors, fixed for the whole program.
+inline const char* kDateTodayCaption = "今天";
+inline const char* kDateClearCaption = "清空";
+inline const char* kDateInvalidMessage = "您输入日期不正确";
+
+} // namespace qvr::widgets

@@ -1,0 +1,47 @@
+#include "shared_look.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QToolTip>
+#include <QWidget>
+
+namespace qvr::widgets {
+
+void applySharedLook(QApplication& app)
+{
+    for (const char* family : {"宋体", "新宋体"})
+        QFont::insertSubstitutions(QString::fromUtf8(family),
+                                   {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QPalette palette;
+    const QColor silver(0xE4, 0xE8, 0xEE);
+    palette.setColor(QPalette::Window, silver);
+    palette.setColor(QPalette::WindowText, QColor(0x1E, 0x29, 0x3B));
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, QColor(0xF3, 0xF5, 0xF8));
+    palette.setColor(QPalette::Button, QColor(0xEC, 0xEF, 0xF4));
+    palette.setColor(QPalette::ButtonText, QColor(0x1E, 0x29, 0x3B));
+    palette.setColor(QPalette::Highlight, QColor(0x6D, 0x8F, 0xC0));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFB, 0xE6));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    app.setPalette(palette);
+}
+
+QFont pixelFont(const QString& family, int pixelSize)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void showBalloonHint(QWidget* at, const QString& heading, int milliseconds)
+{
+    if (!at)
+        return;
+    QToolTip::showText(at->mapToGlobal(QPoint(at->width() / 2, at->height())), heading, at, QRect(), milliseconds);
+}
+
+} // namespace qvr::widgets

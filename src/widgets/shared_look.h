@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+namespace qvr::widgets {
+
+// Gives the whole program its look: Fusion with a light silver palette, and the fonts
+// "宋体" and "新宋体" mapped to an installed CJK serif font.
+void applySharedLook(QApplication& app);
+
+// A font of the given family at a size in pixels.
+QFont pixelFont(const QString& family, int pixelSize);
+
+// Shows a short heading next to a widget for the given time (a balloon hint).
+void showBalloonHint(QWidget* at, const QString& heading, int milliseconds);
+
+} // namespace qvr::widgets
