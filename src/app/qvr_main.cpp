@@ -1,40 +1,72 @@
-// The desktop program. Until the shell lands it opens the local database (copied from
-// the delivered one when missing), prints the installation's settings and exits.
+// The desktop program: splash, month picker, data module, pages, main window.
+#include "app/page_table.h"
 #include "data/database_files.h"
 #include "data/engine/engine_error.h"
 #include "data/global_data.h"
+#include "shell/form_main.h"
+#include "shell/form_splash.h"
+#include "shell/month_picker.h"
+#include "shell/page_registry.h"
+#include "widgets/message_box.h"
+#include "widgets/shared_look.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
-#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
 
-using namespace qvr::data;
+using namespace qvr;
+
+namespace {
+
+bool haveDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    if (!haveDisplay()) {
+        std::fputs("没有可用的图形显示。请在桌面环境中运行本程序，或在虚拟显示中运行：\n"
+                   "  xvfb-run -a ./run.sh\n",
+                   stderr);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(widgets::applicationTitle());
+    QApplication::setApplicationDisplayName(widgets::applicationTitle());
+    widgets::applySharedLook(app);
+
+    TFormSplash splash;
+    splash.show();
+    TPopUpMonthEdit monthPicker;
+    splash.repaint();
+
+    data::TGlobalData globalData;
     QString databasePath;
     try {
-        databasePath = ensureLocalDatabase(QDir::currentPath(), deliveredDatabasePath());
-    } catch (const EngineError& e) {
-        err << e.message() << Qt::endl;
-        return 1;
+        databasePath = data::ensureLocalDatabase(QDir::currentPath(), data::deliveredDatabasePath());
+    } catch (const data::EngineError& e) {
+        widgets::showMessage(e.message(), widgets::MessageIcon::Error);
     }
+    for (const QString& message : globalData.DataModuleCreate(databasePath, data::databasePassword()))
+        widgets::showMessage(message, widgets::MessageIcon::Error);
 
-    TGlobalData data;
-    const QStringList errors = data.DataModuleCreate(databasePath, databasePassword());
-    for (const QString& message : errors)
-        err << message << Qt::endl;
-    if (!data.connection())
-        return 1;
+    RegisterAllPages();
+    auto* mainWindow = new TFormMain;
+    QObject::connect(mainWindow, &TFormMain::applicationEndRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(mainWindow, &TFormMain::splashRequested, &splash, [&splash] {
+        splash.show();
+        splash.raise();
+    });
+    QObject::connect(&splash, &TFormSplash::programEnd, &app, &QApplication::quit, Qt::QueuedConnection);
 
-    out << "Qelmar院士候选人提名系统" << Qt::endl;
-    out << "数据库：" << databasePath << Qt::endl;
-    const char* keys[] = {"提名年份", "遴选部门类别ID", "遴选部门ID", "是否提名单位", "提名单位名称",
-                          "提名单位负责人", "提名单位材料审查负责人", "是否分组", "软件版本"};
-    for (const char* key : keys)
-        out << "  " << QString::fromUtf8(key) << " = " << data.GetSetting(QString::fromUtf8(key)) << Qt::endl;
-    return errors.isEmpty() ? 0 : 1;
+    const int result = app.exec();
+    delete FormMain;
+    ClearPageRegistry();
+    return result;
 }

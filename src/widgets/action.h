@@ -36,7 +36,6 @@ class ActionButton : public QPushButton {
 public:
     explicit ActionButton(Action* action, QWidget* parent = nullptr);
     Action* action() const { return m_action; }
-    int tag = 0; // non-zero keeps the designed size
 
 private:
     void sync();

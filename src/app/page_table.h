@@ -1,0 +1,8 @@
+#pragma once
+
+namespace qvr {
+
+// Registers every page of the program, in the order of the navigation bar.
+void RegisterAllPages();
+
+} // namespace qvr

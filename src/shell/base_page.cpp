@@ -1,0 +1,138 @@
+#include "base_page.h"
+
+#include "data/engine/dataset.h"
+#include "data/engine/query.h"
+#include "data/global_data.h"
+#include "widgets/db_grid.h"
+#include "widgets/shared_look.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace qvr {
+
+using namespace qvr::data;
+
+int widgetTag(const QObject* widget)
+{
+    return widget ? widget->property("tag").toInt() : 0;
+}
+
+QFont mainWindowFont()
+{
+    return widgets::pixelFont(QStringLiteral("新宋体"), 16);
+}
+
+TBasePage::TBasePage(QWidget* parent) : QWidget(parent) {}
+
+void TBasePage::Create()
+{
+    const QFontMetrics metrics(mainWindowFont());
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->text().isEmpty() || widgetTag(button) != 0)
+            continue;
+        const QString caption = QString(button->text()).remove(QLatin1Char('&'));
+        button->setFixedSize(metrics.horizontalAdvance(caption) + 40, metrics.height() + 16);
+    }
+}
+
+void TBasePage::FillComboBox(QComboBox* items, DataSet& dataSet, const QString& idField, const QString& valueField,
+                             const QString& defaultText)
+{
+    items->clear();
+    if (!defaultText.isEmpty())
+        items->addItem(defaultText, 0);
+    for (dataSet.first(); !dataSet.eof(); dataSet.next())
+        items->addItem(dataSet.fieldByName(valueField).asString(), dataSet.fieldByName(idField).asInteger());
+}
+
+void TBasePage::FillComboBox(QComboBox* items, const QString& sqlText, const QString& defaultText)
+{
+    Query query(GlobalData->connection());
+    items->clear();
+    if (!defaultText.isEmpty())
+        items->addItem(defaultText, 0);
+    query.setSql(sqlText);
+    query.open();
+    for (; !query.eof(); query.next())
+        items->addItem(query.fieldByName(QStringLiteral("Name")).asString(),
+                       query.fieldByName(QStringLiteral("ID")).asInteger());
+}
+
+void TBasePage::FillItemsYear(QComboBox* items, const QString& defaultText)
+{
+    FillComboBox(items, GlobalData->QueryYear, QStringLiteral("增选年度"), QStringLiteral("增选年度"), defaultText);
+}
+
+void TBasePage::FillItemsValidDepartment(QComboBox* items, const QString& defaultText)
+{
+    FillComboBox(items, GlobalData->QueryValidDepartment, QStringLiteral("ID"), QStringLiteral("Name"), defaultText);
+}
+
+void TBasePage::FillItemsNation(QComboBox* items, const QString& defaultText)
+{
+    FillComboBox(items, GlobalData->QueryNation, QStringLiteral("ID"), QStringLiteral("Name"), defaultText);
+}
+
+void TBasePage::FillItemsYearDepartment(QComboBox* items, int year, const QString& defaultText)
+{
+    FillComboBox(items,
+                 QStringLiteral("SELECT ID, 列表名 Name FROM 视图年度学部  WHERE 增选年度=%1 ORDER BY 编码").arg(year),
+                 defaultText);
+}
+
+void TBasePage::FillItemsDepartmentGroups(QComboBox* items, int year, int department, const QString& defaultText)
+{
+    FillComboBox(items,
+                 QStringLiteral("SELECT ID, (CAST(序号 AS TEXT) || ' - ' || 名称) Name FROM 学部小组  "
+                                "WHERE 增选年度=%1 AND 学部ID=%2 ORDER BY 序号")
+                     .arg(year)
+                     .arg(department),
+                 defaultText);
+}
+
+namespace {
+
+// Posts the grid's dataset when it is being edited (a row being inserted is left alone).
+class AutoPostFilter : public QObject {
+public:
+    explicit AutoPostFilter(widgets::DBGrid* grid) : QObject(grid), m_grid(grid) {}
+
+    void postIfEditing()
+    {
+        DataSet* ds = m_grid->dataSource() ? m_grid->dataSource()->dataSet() : nullptr;
+        if (ds && ds->state() == DataSetState::Edit)
+            ds->post();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter)
+                postIfEditing();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    widgets::DBGrid* m_grid;
+};
+
+} // namespace
+
+void TBasePage::DBGridAutoPost(widgets::DBGrid* grid)
+{
+    auto* filter = new AutoPostFilter(grid);
+    grid->installEventFilter(filter);
+    const auto previous = grid->onCellClick;
+    grid->onCellClick = [filter, previous](int row, int column) {
+        filter->postIfEditing();
+        if (previous)
+            previous(row, column);
+    };
+}
+
+} // namespace qvr

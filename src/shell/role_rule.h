@@ -1,0 +1,18 @@
+#pragma once
+
+#include "page_registry.h"
+
+namespace qvr {
+
+// A nominating installation: the channel setting is "1" (the academicians' channel) or
+// the installation is a concrete nominating unit; anything else is a selection department.
+bool IsNominatingInstallation();
+
+// Whether a navigation item with this usage is enabled for the installation's role.
+bool NavigationItemEnabled(const TPageUsages& usage);
+
+// A setting read as an integer; DataError with the platform's conversion message when it
+// is not one (an empty value included).
+int SettingAsInteger(const QString& key);
+
+} // namespace qvr

@@ -1,0 +1,80 @@
+#include "system_helpers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace qvr {
+
+QString GetEnvVar(const QString& name)
+{
+    return QString::fromLocal8Bit(qgetenv(name.toLocal8Bit().constData()));
+}
+
+QString MakeTempFileName(const QString& extension)
+{
+    QString folder = GetEnvVar(QStringLiteral("Temp"));
+    if (folder.isEmpty())
+        folder = GetEnvVar(QStringLiteral("TMPDIR"));
+    if (folder.isEmpty())
+        folder = QStringLiteral("/tmp");
+
+    // O_EXCL makes the creation fail rather than reuse a name that exists.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const quint32 number = QRandomGenerator::global()->generate();
+        const QString name = QDir(folder).filePath(QStringLiteral("_%1.tmp").arg(QString::number(number, 16).toUpper()));
+        const QByteArray path = QFile::encodeName(name);
+        const int fd = ::open(path.constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            throw std::runtime_error(std::strerror(errno));
+        }
+        ::close(fd);
+        if (extension.isEmpty())
+            return name;
+        QFile::remove(name);
+        const QString withExtension = name + extension;
+        if (QFile::exists(withExtension))
+            continue;
+        return withExtension;
+    }
+    throw std::runtime_error("no unique temporary file name could be made");
+}
+
+QString GetSpecialFolder(int folder)
+{
+    if (folder != kPersonalFolder)
+        return QString();
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString GetPersonalFolder()
+{
+    const QString path = GetSpecialFolder(kPersonalFolder) + QStringLiteral("/QVR2009/");
+    // The documents folder itself may not exist yet on a fresh account.
+    if (!QDir(path).exists() && !QDir().mkpath(path))
+        throw std::runtime_error(("cannot create the folder " + path).toStdString());
+    return path;
+}
+
+void DebugTrace(const QString& text)
+{
+    if (qgetenv("QVR_DEBUG_TRACE") != "1")
+        return;
+    QFile log(QStringLiteral("debug.log"));
+    if (!log.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream out(&log);
+    out << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << ' ' << text << '\n';
+}
+
+} // namespace qvr

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace qvr {
+
+// The value of an environment variable; empty when it is not set.
+QString GetEnvVar(const QString& name);
+
+// A fresh unique file name in the temporary folder (the variable "Temp", else TMPDIR,
+// else /tmp): "_" + hexadecimal + ".tmp", created empty and readable by the owner only.
+// With an extension, that file is removed again and the name + extension is returned:
+// neither exists. Throws std::runtime_error with the system's message on failure.
+QString MakeTempFileName(const QString& extension);
+
+// Standard folders of the desktop: 5 is the user's documents folder. Empty when unknown.
+QString GetSpecialFolder(int folder);
+inline constexpr int kPersonalFolder = 5;
+
+// The folder for generated documents: the documents folder + "/QVR2009/", created (with
+// the documents folder) when missing; the path ends with "/". Throws std::runtime_error when it cannot be created.
+QString GetPersonalFolder();
+
+// Appends the date-time and the text to "debug.log" in the working directory when the
+// environment variable QVR_DEBUG_TRACE is "1"; otherwise does nothing.
+void DebugTrace(const QString& text);
+
+} // namespace qvr

@@ -1,0 +1,192 @@
+#include "shell/base_page.h"
+#include "shell/form_main.h"
+#include "shell/form_splash.h"
+#include "shell/page_registry.h"
+#include "shell/page_setup.h"
+#include "support/shell_fixture.h"
+#include "widgets/action.h"
+#include "widgets/dialogs.h"
+#include "widgets/nav_bar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QSignalSpy>
+#include <QTabBar>
+
+using namespace qvr;
+using namespace qvr::testing;
+
+namespace {
+
+// A page that refuses to be left, like an editor with unsaved changes whose user says No.
+class TRefusingPage : public TBasePage {
+    Q_OBJECT
+public:
+    using TBasePage::TBasePage;
+    bool CloseQuery() override { return false; }
+};
+
+class MainWindowTest : public ShellFixture {
+protected:
+    QStringList itemCaptions(bool enabledOnly = false) const
+    {
+        QStringList captions;
+        for (int i = 0; i < window->navBar()->itemCount(); ++i)
+            if (!enabledOnly || window->navBar()->itemEnabled(i))
+                captions << window->navBar()->itemCaption(i);
+        return captions;
+    }
+    void openWindow()
+    {
+        window = std::make_unique<TFormMain>();
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ShellFixture::TearDown();
+    }
+    std::unique_ptr<TFormMain> window;
+};
+
+const QStringList kSelectionItems{QStringLiteral("提名单位列表"), QStringLiteral("遴选单位信息"),
+                                  QStringLiteral("遴选委员会"), QStringLiteral("遴选分组"), QStringLiteral("遴选意见")};
+
+} // namespace
+
+TEST_F(MainWindowTest, NavigationBarFollowsThePageTable)
+{
+    setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+    openWindow();
+    widgets::NavBar* bar = window->navBar();
+    ASSERT_EQ(bar->groupCount(), 4);
+    EXPECT_EQ(bar->groupCaption(0), QStringLiteral("候选人提名"));
+    EXPECT_EQ(bar->groupCaption(1), QStringLiteral("遴选管理"));
+    EXPECT_EQ(bar->groupCaption(2), QStringLiteral("打印功能"));
+    EXPECT_EQ(bar->groupCaption(3), QStringLiteral("系统功能"));
+    EXPECT_EQ(itemCaptions(), (QStringList{QStringLiteral("候选人列表"), QStringLiteral("新增候选人")} + kSelectionItems
+                               + QStringList{QStringLiteral("打印候选人名单"), QStringLiteral("打印提名书"),
+                                             QStringLiteral("数据存盘"), QStringLiteral("数据读取"),
+                                             QStringLiteral("系统设置")}));
+    EXPECT_EQ(window->tabControl()->count(), 1);
+    EXPECT_EQ(window->tabControl()->tabText(0), QStringLiteral("首页"));
+}
+
+TEST_F(MainWindowTest, RoleRuleDisablesSelectionItemsForNominatingInstallations)
+{
+    const struct {
+        const char* channel;
+        const char* namedUnit;
+        bool selectionEnabled;
+    } cases[] = {{"1", "0", false}, {"3", "1", false}, {"3", "0", true}};
+    for (const auto& c : cases) {
+        setSetting(QStringLiteral("遴选部门类别ID"), QString::fromUtf8(c.channel));
+        setSetting(QStringLiteral("是否提名单位"), QString::fromUtf8(c.namedUnit));
+        openWindow();
+        const QStringList enabled = itemCaptions(true);
+        for (const QString& item : kSelectionItems)
+            EXPECT_EQ(enabled.contains(item), c.selectionEnabled) << c.channel << "/" << c.namedUnit;
+        EXPECT_EQ(enabled.size(), c.selectionEnabled ? 12 : 7) << c.channel << "/" << c.namedUnit;
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, FirstRunEndsTheProgramWhenNoChannelIsChosen)
+{
+    int dialogs = 0;
+    widgets::setDialogHook([&](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    window = std::make_unique<TFormMain>();
+    QSignalSpy end(window.get(), &TFormMain::applicationEndRequested);
+    window->show();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(end.count(), 1);
+}
+
+TEST_F(MainWindowTest, FirstRunKeepsRunningOnceAChannelIsSaved)
+{
+    widgets::setDialogHook([&](QDialog& dialog) {
+        auto* page = dialog.findChild<TPageSetup*>();
+        page->CBSelectChannel->setCurrentIndex(page->CBSelectChannel->findData(3));
+        page->chkNamedUnit->setChecked(true);
+        answer({true});
+        page->BtnSave->click();
+        return dialog.result();
+    });
+    window = std::make_unique<TFormMain>();
+    QSignalSpy end(window.get(), &TFormMain::applicationEndRequested);
+    window->show();
+    EXPECT_EQ(end.count(), 0);
+    EXPECT_EQ(globalData->GetSetting(QStringLiteral("遴选部门类别ID")), QStringLiteral("3"));
+    // A nominating unit of channel 3: the selection items are off.
+    EXPECT_EQ(itemCaptions(true).size(), 7);
+}
+
+TEST_F(MainWindowTest, APageThatRefusesToBeLeftKeepsItsTab)
+{
+    setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+    RegisterPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"),
+                 pageClass<TRefusingPage>(), -1, {TPageUsage::puAny}, -1);
+    openWindow();
+    window->NewPage(QStringLiteral("拒绝"), 42, false);
+    TBasePage* refusing = window->currentPage();
+    ASSERT_NE(qobject_cast<TRefusingPage*>(refusing), nullptr);
+    EXPECT_EQ(refusing->Tag, 42);
+
+    window->ShowPage(QStringLiteral("候选人列表"), false);
+    EXPECT_EQ(window->currentPage(), refusing);
+    EXPECT_EQ(window->tabControl()->tabText(0), QStringLiteral("拒绝离开"));
+
+    // The settings item opens a dialog and leaves the tab alone.
+    int dialogs = 0;
+    widgets::setDialogHook([&](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    window->dxNavBarMainLinkClick(PageInfoIndex(FindPageInfo(QStringLiteral("系统设置"))));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(window->currentPage(), refusing);
+}
+
+TEST_F(MainWindowTest, ReplacedPagesStayAliveUntilTheWindowGoes)
+{
+    setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+    openWindow();
+    QPointer<TBasePage> home = window->currentPage();
+    window->ShowPage(QStringLiteral("候选人列表"), false);
+    EXPECT_EQ(window->tabControl()->tabText(0), QStringLiteral("候选人列表"));
+    EXPECT_EQ(window->currentPage()->metaObject()->className(), QByteArray("qvr::TPageCandList"));
+    ASSERT_FALSE(home.isNull());
+    EXPECT_FALSE(home->isVisible());
+    window.reset();
+    EXPECT_TRUE(home.isNull());
+}
+
+TEST_F(MainWindowTest, SplashHandsOverAndEndsTheProgramWhenTheMainWindowCloses)
+{
+    setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+    TFormSplash splash;
+    splash.show();
+    auto* main = new TFormMain; // owned by the main-window list from here on
+    QPointer<TFormMain> watched = main;
+    QSignalSpy end(&splash, &TFormSplash::programEnd);
+
+    splash.Image1Click();
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(splash.TimerClose.isActive());
+
+    splash.TimerCloseTimer(); // the main window is still open
+    EXPECT_FALSE(watched.isNull());
+    EXPECT_EQ(end.count(), 0);
+
+    main->close();
+    splash.TimerCloseTimer();
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(end.count(), 1);
+}
+
+#include "main_window_test.moc"

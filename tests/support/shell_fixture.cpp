@@ -1,0 +1,50 @@
+#include "shell_fixture.h"
+
+#include "app/page_table.h"
+#include "data/database_files.h"
+#include "shell/page_registry.h"
+#include "widgets/dialogs.h"
+
+namespace qvr::testing {
+
+using namespace qvr::widgets;
+
+void ShellFixture::SetUp()
+{
+    databasePath = copyDeliveredDatabase(folder);
+    globalData = std::make_unique<data::TGlobalData>();
+    ASSERT_TRUE(globalData->DataModuleCreate(databasePath, data::databasePassword()).isEmpty());
+    RegisterAllPages();
+    setMessageHook([this](const QString& text, MessageIcon, MessageButtons buttons) {
+        messages << text;
+        if (buttons == MessageButtons::Ok)
+            return MessageResult::Ok;
+        bool yes = false;
+        if (!m_answers.empty()) {
+            yes = m_answers.front();
+            m_answers.pop_front();
+        }
+        return yes ? MessageResult::Yes : MessageResult::No;
+    });
+}
+
+void ShellFixture::TearDown()
+{
+    setMessageHook({});
+    setDialogHook({});
+    setFileDialogHook({});
+    ClearPageRegistry();
+    globalData.reset();
+}
+
+void ShellFixture::setSetting(const QString& key, const QString& value)
+{
+    globalData->SetSetting(key, value);
+}
+
+QVariant ShellFixture::scalar(const QString& sql, const data::Params& params)
+{
+    return globalData->connection()->scalar(sql, params);
+}
+
+} // namespace qvr::testing

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/global_data.h"
+#include "support/test_databases.h"
+#include "widgets/message_box.h"
+
+#include <QStringList>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace qvr::testing {
+
+// A private copy of the delivered database behind a data module, the pages registered,
+// and message boxes answered from a script (and recorded) instead of shown.
+class ShellFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void setSetting(const QString& key, const QString& value);
+    QVariant scalar(const QString& sql, const data::Params& params = {});
+    // Answers the next Yes/No questions in order; an unscripted question answers No.
+    void answer(std::initializer_list<bool> yesNo) { m_answers.insert(m_answers.end(), yesNo); }
+
+    TempFolder folder;
+    QString databasePath;
+    std::unique_ptr<data::TGlobalData> globalData;
+    QStringList messages; // every message shown, in order
+    std::deque<bool> m_answers;
+};
+
+} // namespace qvr::testing
