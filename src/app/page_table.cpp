@@ -1,6 +1,8 @@
 #include "page_table.h"
 
-#include "candidate/candidate_pages.h"
+#include "candidate/candidate_add_page.h"
+#include "candidate/candidate_edit_page.h"
+#include "candidate/candidate_list_page.h"
 #include "exchange/exchange_pages.h"
 #include "printing/printing_pages.h"
 #include "selection/selection_pages.h"

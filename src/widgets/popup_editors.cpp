@@ -106,12 +106,6 @@ void DBPopupEdit::showValue(const QVariant& value)
     m_text->setText(value.isNull() ? QString() : value.toString().trimmed());
 }
 
-void DBPopupEdit::aboutToPopup()
-{
-    if (onPopup)
-        onPopup(*this);
-}
-
 QWidget* DBPopupEdit::popupContent()
 {
     if (!m_content)

@@ -47,11 +47,17 @@ public:
     // Sets the value as if the user had chosen it: edits the dataset when allowed, writes
     // the field and marks the editor modified; an unbound editor just takes the text.
     void setChosenValue(const QVariant& value);
+    // Runs every time before the drop-down shows.
+    std::function<void(PopupEditorBase&)> onPopup;
 
 protected:
     // Builds or prepares the content shown in the drop-down.
     virtual QWidget* popupContent() = 0;
-    virtual void aboutToPopup() {}
+    virtual void aboutToPopup()
+    {
+        if (onPopup)
+            onPopup(*this);
+    }
     virtual void popupClosed() {}
     QLineEdit* m_text;
     QToolButton* m_button;
@@ -65,14 +71,11 @@ public:
     explicit DBPopupEdit(QWidget* parent = nullptr);
     void setContent(QWidget* content) { m_content = content; }
     void setPopupWidth(int width) { m_popupWidth = width; }
-    // Runs every time before the drop-down shows.
-    std::function<void(DBPopupEdit&)> onPopup;
 
 protected:
     void showValue(const QVariant& value) override;
     QVariant editorValue() const override { return m_text->text(); }
     QWidget* popupContent() override;
-    void aboutToPopup() override;
     void popupClosed() override;
 
 private:

@@ -50,9 +50,15 @@ void DataSet::open()
     std::vector<std::unique_ptr<Record>> rows;
     loadRows(columns, rows);
 
-    // Keep the Field objects (and their settings) of columns that are still there.
+    // Keep the Field objects (and their settings) of columns that are still there. A lookup
+    // field defined under a column's name takes that column's place.
     std::vector<std::unique_ptr<Field>> fields;
     for (size_t i = 0; i < columns.size(); ++i) {
+        const bool shadowed = std::any_of(m_fields.begin(), m_fields.end(), [&](const auto& f) {
+            return f && f->isLookup() && f->fieldName().compare(columns[i].name, Qt::CaseInsensitive) == 0;
+        });
+        if (shadowed)
+            continue;
         std::unique_ptr<Field> field;
         for (auto& old : m_fields) {
             if (old && !old->isLookup() && old->fieldName().compare(columns[i].name, Qt::CaseInsensitive) == 0) {
@@ -69,7 +75,7 @@ void DataSet::open()
         field->m_originColumn = columns[i].originColumn;
         fields.push_back(std::move(field));
     }
-    m_dataFieldCount = int(fields.size());
+    m_dataFieldCount = int(columns.size());
     for (auto& old : m_fields)
         if (old && old->isLookup())
             fields.push_back(std::move(old));

@@ -69,6 +69,12 @@ public:
     void deleteRecord();
     // Posts a modified edit, cancels an untouched one; run before moving to another row.
     void checkBrowseMode();
+    // Asks bound editors to write what the user is still typing into the edited row.
+    void updateRecord()
+    {
+        if (isEditing())
+            emit updateRecordRequested();
+    }
     bool modified() const { return m_modified; }
 
     // Finding rows.

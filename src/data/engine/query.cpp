@@ -83,8 +83,13 @@ void Query::loadRows(std::vector<ColumnDefinition>& columns, std::vector<std::un
     const int count = statement.columnCount();
     m_updateTable = m_updateTableOverride;
     std::vector<ColumnInfo> infos;
+    std::vector<int> statementColumn; // statement position of each kept column
     for (int i = 0; i < count; ++i) {
-        infos.push_back(statement.columnInfo(i));
+        const ColumnInfo info = statement.columnInfo(i);
+        if (m_excludedFields.contains(info.name, Qt::CaseInsensitive))
+            continue;
+        infos.push_back(info);
+        statementColumn.push_back(i);
         if (m_updateTable.isEmpty() && !infos.back().originTable.isEmpty())
             m_updateTable = infos.back().originTable;
     }
@@ -140,11 +145,12 @@ void Query::loadRows(std::vector<ColumnDefinition>& columns, std::vector<std::un
         record->values.resize(columns.size());
         record->lazy.assign(columns.size(), false);
         for (size_t i = 0; i < columns.size(); ++i) {
-            if (lazyColumn[i] && !statement.isNull(int(i))) {
+            const int at = statementColumn[i];
+            if (lazyColumn[i] && !statement.isNull(at)) {
                 record->lazy[i] = true;
                 continue;
             }
-            QVariant stored = statement.value(int(i));
+            QVariant stored = statement.value(at);
             if (columns[i].type.kind == FieldKind::Text && columns[i].type.size == 0 && columns[i].originTable.isEmpty()
                 && stored.typeId() == QMetaType::LongLong)
                 columns[i].type.kind = FieldKind::Integer; // an expression such as COUNT(*)

@@ -45,6 +45,8 @@ public:
     // The table that post and delete write to: found from the columns unless set here.
     void setUpdateTable(const QString& table) { m_updateTableOverride = table; }
     QString updateTable() const { return m_updateTable; }
+    // Columns of the statement that the query leaves out (never loaded nor written).
+    void setExcludedFields(const QStringList& fields) { m_excludedFields = fields; }
     // Columns that find a row when it is written back; by default the table's primary key.
     void setKeyFields(const QStringList& fields) { m_keyFieldsOverride = fields; }
     QStringList keyFields() const { return m_keyColumns; }
@@ -80,6 +82,7 @@ private:
 
     QString m_updateTableOverride;
     QStringList m_keyFieldsOverride;
+    QStringList m_excludedFields;
     QString m_updateTable;
     QStringList m_keyColumns;      // table column names
     int m_lazyKeyIndex = -1;       // row position of the single key column, for fetching large values

@@ -1,0 +1,171 @@
+#include "candidate_add_page.h"
+
+#include "candidate_list_page.h"
+
+#include "data/engine/data_source.h"
+#include "data/engine/query.h"
+#include "data/engine/transaction.h"
+#include "data/global_data.h"
+#include "data/identity_text.h"
+#include "shell/form_main.h"
+#include "shell/role_rule.h"
+#include "widgets/action.h"
+#include "widgets/db_editors.h"
+#include "widgets/message_box.h"
+#include "widgets/popup_editors.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace qvr {
+
+using namespace qvr::data;
+using namespace qvr::widgets;
+
+TPageCandAdd::TPageCandAdd(QWidget* parent) : TBasePage(parent)
+{
+    QueryCandAdd = new Query(GlobalData->connection(), this);
+    QueryCandAdd->setSql(QStringLiteral("SELECT *\nFROM 候选人\nWHERE 是否删除='否'"));
+    addDivisionLookup(*QueryCandAdd);
+    DSCandAdd = new data::DataSource(QueryCandAdd, this);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral("新增候选人"), this);
+    auto* grid = new QGridLayout(group);
+    TEName = new DBTextEdit(group);
+    CBGender = new DBComboBox(false, group);
+    CBGender->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    DEBirthday = new DBDateEdit(group);
+    CBIDType = new DBComboBox(false, group);
+    CBIDType->addItems({QStringLiteral("居民身份证"), QStringLiteral("军官证"), QStringLiteral("护照"), QStringLiteral("其它")});
+    TEIDNumber = new DBTextEdit(group);
+    LCBDep = new DBLookupComboBox(group);
+    LCBDep->setMaxVisibleItems(9);
+    LCBDep->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    grid->addWidget(new QLabel(QStringLiteral("姓名"), group), 0, 0);
+    grid->addWidget(TEName, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("性别"), group), 0, 2);
+    grid->addWidget(CBGender, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("出生日期（公历）"), group), 0, 4);
+    grid->addWidget(DEBirthday, 0, 5);
+    grid->addWidget(new QLabel(QStringLiteral("证件类型"), group), 1, 0);
+    grid->addWidget(CBIDType, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("证件号码"), group), 1, 2);
+    grid->addWidget(TEIDNumber, 1, 3, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("拟提名学部"), group), 2, 0);
+    grid->addWidget(LCBDep, 2, 1, 1, 5);
+    layout->addWidget(group);
+
+    ActionSave = new Action(QStringLiteral("保存并继续"), 0, this);
+    ActionCancel = new Action(QStringLiteral("取消新增"), 1, this);
+    ActionSave->onExecute = [this] { ActionSaveExecute(); };
+    ActionSave->onUpdate = [this](Action& a) { ActionSaveUpdate(a); };
+    ActionCancel->onExecute = [this] { ActionCancelExecute(); };
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(new ActionButton(ActionSave, this));
+    buttons->addWidget(new ActionButton(ActionCancel, this));
+    layout->addLayout(buttons);
+    layout->addStretch();
+}
+
+void TPageCandAdd::Create()
+{
+    TBasePage::Create();
+    QueryCandAdd->open();
+    QueryCandAdd->append();
+    TEName->setDataBinding(DSCandAdd, QStringLiteral("姓名"));
+    CBGender->setDataBinding(DSCandAdd, QStringLiteral("性别"));
+    DEBirthday->setDataBinding(DSCandAdd, QStringLiteral("出生日期"));
+    CBIDType->setDataBinding(DSCandAdd, QStringLiteral("证件类型"));
+    TEIDNumber->setDataBinding(DSCandAdd, QStringLiteral("证件号码"));
+    LCBDep->setDataBinding(DSCandAdd, QStringLiteral("拟提名学部ID"));
+    LCBDep->setListSource(&GlobalData->DSValidDepartment, QStringLiteral("ID"), QStringLiteral("名称"));
+    DEBirthday->onPopup = [this](PopupEditorBase&) { DEBirthdayPropertiesInitPopup(); };
+}
+
+void TPageCandAdd::ActionSaveUpdate(Action& action)
+{
+    // The editors' current values count, posted or not.
+    const QVariant division = LCBDep->currentIndex() >= 0 ? LCBDep->currentData() : QVariant();
+    action.setEnabled(!TEName->text().trimmed().isEmpty() && !CBGender->currentText().isEmpty()
+                      && DEBirthday->date().isValid() && !CBIDType->currentText().isEmpty()
+                      && !TEIDNumber->text().trimmed().isEmpty() && division.toInt() > 0);
+}
+
+void TPageCandAdd::DEBirthdayPropertiesInitPopup()
+{
+    DEBirthday->setChosenValue(QDateTime(QDate(1950, 1, 1), QTime(0, 0)));
+}
+
+void TPageCandAdd::ActionSaveExecute()
+{
+    QueryCandAdd->updateRecord();
+    Field& number = QueryCandAdd->fieldByName(QStringLiteral("证件号码"));
+    const QString trimmed = number.asString().trimmed();
+    number.setValue(trimmed);
+    const int duplicates = GlobalData->connection()
+                               ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除='否' AND 证件号码=:number"),
+                                        {{QStringLiteral("number"), trimmed}})
+                               .toInt();
+    if (duplicates >= 1) {
+        showMessage(QStringLiteral("身份证件号 %1 已存在，请勿重复添加候选人！").arg(trimmed), MessageIcon::Error);
+        return;
+    }
+    const auto set = [this](const char* field, const QVariant& value) {
+        QueryCandAdd->fieldByName(QString::fromUtf8(field)).setValue(value);
+    };
+    set("候选人UUID", NewIdentityText());
+    set("增选年度", GlobalData->GetSetting(QStringLiteral("提名年份")));
+    const int channel = SettingAsInteger(QStringLiteral("遴选部门类别ID"));
+    set("提名渠道ID", channel);
+    if (channel > 1) {
+        const int department = SettingAsInteger(QStringLiteral("遴选部门ID"));
+        set("遴选部门ID", department);
+        if (GlobalData->GetSetting(QStringLiteral("是否提名单位")) == QLatin1String("1")) {
+            for (const char* key : {"提名单位名称", "提名单位负责人", "提名单位材料审查负责人"})
+                set(key, GlobalData->GetSetting(QString::fromUtf8(key)));
+        } else if (GlobalData->GetSetting(QStringLiteral("是否分组")) == QLatin1String("0")) {
+            const QVariant group = GlobalData->connection()->scalar(
+                QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会\n WHERE 遴选部门ID=:department\n   AND 名称='不分组'"),
+                {{QStringLiteral("department"), department}});
+            if (!group.isNull())
+                set("遴选委员会UUID", group);
+        }
+    }
+
+    // The candidate and its three companion rows are written together or not at all.
+    Transaction transaction(*GlobalData->connection());
+    QueryCandAdd->post();
+    try {
+        const QVariantMap companion{{QStringLiteral("id"), QueryCandAdd->fieldByName(QStringLiteral("ID")).value()},
+                                    {QStringLiteral("year"), QueryCandAdd->fieldByName(QStringLiteral("增选年度")).value()},
+                                    {QStringLiteral("uuid"), QueryCandAdd->fieldByName(QStringLiteral("候选人UUID")).value()}};
+        for (const char* table : {"候选人补充信息", "候选人工作单位", "候选人联系信息"})
+            GlobalData->connection()->execute(QStringLiteral("INSERT INTO %1 (候选人ID, 增选年度, 候选人UUID) "
+                                                             "VALUES (:id, :year, :uuid)")
+                                                  .arg(QString::fromUtf8(table)),
+                                              companion);
+        transaction.commit();
+    } catch (...) {
+        transaction.rollback();
+        QueryCandAdd->refresh(); // the row posted above is gone again
+        QueryCandAdd->append();
+        throw;
+    }
+    const int id = int(QueryCandAdd->fieldByName(QStringLiteral("ID")).asInteger());
+    if (FormMain)
+        FormMain->NewPage(QStringLiteral("编辑候选人"), id, false);
+}
+
+void TPageCandAdd::ActionCancelExecute()
+{
+    QueryCandAdd->cancel();
+    if (FormMain)
+        FormMain->NewPage(QStringLiteral("候选人列表"), 0, false);
+}
+
+} // namespace qvr

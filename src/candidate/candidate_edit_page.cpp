@@ -1,0 +1,407 @@
+#include "candidate_edit_page.h"
+
+#include "tabs/tab_cand_info.h"
+#include "tabs/tab_company.h"
+#include "tabs/tab_contact.h"
+#include "tabs/tab_experience.h"
+#include "tabs/tab_fruit.h"
+#include "tabs/tab_paper.h"
+#include "tabs/tab_part_time_job.h"
+#include "tabs/tab_party.h"
+#include "tabs/tab_patent.h"
+#include "tabs/tab_prize.h"
+#include "tabs/tab_school_record.h"
+#include "tabs/tab_society_job.h"
+#include "tabs/tab_sugg.h"
+#include "tabs/tab_word.h"
+
+#include "data/engine/client_dataset.h"
+#include "data/engine/data_source.h"
+#include "data/engine/engine_error.h"
+#include "data/engine/provider.h"
+#include "data/engine/query.h"
+#include "data/engine/transaction.h"
+#include "data/global_data.h"
+#include "widgets/action.h"
+#include "widgets/db_editors.h"
+#include "widgets/message_box.h"
+
+#include <QDateTime>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qvr {
+
+using namespace qvr::data;
+using namespace qvr::widgets;
+using data::GlobalData;
+
+namespace {
+
+// The nine lists whose rows carry 序号 1..n.
+const QStringList kListStems{QStringLiteral("Party"),      QStringLiteral("SchoolRecord"), QStringLiteral("Experience"),
+                             QStringLiteral("PartTimeJob"), QStringLiteral("Prize"),        QStringLiteral("Patent"),
+                             QStringLiteral("Paper"),       QStringLiteral("Fruit"),        QStringLiteral("SocietyJob")};
+
+QString listQuery(const char* table)
+{
+    return QStringLiteral("SELECT * FROM %1\nWHERE 候选人ID=:ID\nORDER BY 序号").arg(QString::fromUtf8(table));
+}
+
+QString stemOf(const DataSet& ds)
+{
+    return ds.objectName().mid(3);
+}
+
+template <class Tab>
+TBaseTab* makeTab()
+{
+    return new Tab;
+}
+
+} // namespace
+
+TPageCandEdit::TPageCandEdit(QWidget* parent) : TBasePage(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    DSCandidate = new data::DataSource(nullptr, this);
+    TEName = new DBTextEdit(this);
+    LCBPretendDep = new DBLookupComboBox(this);
+    LCBPretendDep->setMaxVisibleItems(9);
+    LabelReceiptNumber = new QLabel(this);
+    LabelReceiptNumber->hide();
+    header->addWidget(new QLabel(QStringLiteral("姓名"), this));
+    header->addWidget(TEName);
+    header->addWidget(new QLabel(QStringLiteral("拟提名学部"), this));
+    header->addWidget(LCBPretendDep, 1);
+    header->addWidget(LabelReceiptNumber);
+    layout->addLayout(header);
+
+    PCCand = new QTabWidget(this);
+    PCCand->tabBar()->setExpanding(false);
+    PCCand->setUsesScrollButtons(false);
+    layout->addWidget(PCCand, 1);
+
+    ActionSave = new Action(QStringLiteral("保存"), 0, this);
+    ActionCancel = new Action(QStringLiteral("取消"), 1, this);
+    ActionSave->onExecute = [this] { ActionSaveExecute(); };
+    ActionCancel->onExecute = [this] { ActionCancelExecute(); };
+    ActionSave->onUpdate = [this](Action& a) { ActionSaveUpdate(a); };
+    ActionCancel->onUpdate = [this](Action& a) { ActionSaveUpdate(a); };
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(new ActionButton(ActionSave, this));
+    buttons->addWidget(new ActionButton(ActionCancel, this));
+    layout->addLayout(buttons);
+
+    addChain(QStringLiteral("Party"), listQuery("候选人所属党派"));
+    addChain(QStringLiteral("SchoolRecord"), listQuery("候选人主要学历"));
+    addChain(QStringLiteral("Experience"), listQuery("候选人主要经历"));
+    addChain(QStringLiteral("PartTimeJob"), listQuery("候选人主要兼职"));
+    addChain(QStringLiteral("Prize"), listQuery("候选人科技奖项"));
+    addChain(QStringLiteral("Patent"), listQuery("候选人发明专利"));
+    addChain(QStringLiteral("Paper"), listQuery("候选人论文专著"));
+    addChain(QStringLiteral("Fruit"), listQuery("候选人主要成果"));
+    addChain(QStringLiteral("Candidate"), QStringLiteral("SELECT * FROM 候选人\nWHERE ID=:ID"));
+    addChain(QStringLiteral("ExtraInfo"), QStringLiteral("SELECT * FROM 候选人补充信息 \nWHERE 候选人ID=:ID"));
+    addChain(QStringLiteral("Company"), QStringLiteral("SELECT * FROM 候选人工作单位\nWHERE 候选人ID=:ID"));
+    addChain(QStringLiteral("Contact"), QStringLiteral("SELECT * FROM 候选人联系信息\nWHERE 候选人ID=:ID"));
+    addChain(QStringLiteral("SocietyJob"), listQuery("候选人社会职务"));
+    addChain(QStringLiteral("AcadList"),
+             QStringLiteral("SELECT 候选人提名院士.* ,院士.姓名 AS 提名院士姓名\nFROM 候选人提名院士\n"
+                            "LEFT JOIN 院士 ON 候选人提名院士.提名院士ID = 院士.ID\nWHERE 候选人ID=:ID\nORDER BY 创建时间"));
+
+    // What the chains need before they open: left-out columns, keys, lookups, orders.
+    QueryOf(QStringLiteral("Candidate"))->setExcludedFields({QStringLiteral("是否删除"), QStringLiteral("遴选委员会UUID")});
+    QueryOf(QStringLiteral("ExtraInfo"))->setKeyFields({QStringLiteral("候选人ID")});
+    for (const Chain& chain : m_chains)
+        chain.cds->setIndexFieldNames(kListStems.contains(chain.stem) ? QStringLiteral("序号") : QString());
+    CDS(QStringLiteral("AcadList"))->setIndexFieldNames(QStringLiteral("创建时间"));
+    CDS(QStringLiteral("Experience"))
+        ->addLookupField(QStringLiteral("技术职称"),
+                         {QStringLiteral("职称ID"), &GlobalData->QueryProfTitle, QStringLiteral("ID"), QStringLiteral("名称")},
+                         10);
+    CDS(QStringLiteral("AcadList"))
+        ->addLookupField(QStringLiteral("提名院士姓名"),
+                         {QStringLiteral("提名院士ID"), &GlobalData->QueryAcad, QStringLiteral("ID"), QStringLiteral("姓名")},
+                         40);
+    CDS(QStringLiteral("AcadList"))
+        ->addLookupField(QStringLiteral("院士所在学部"),
+                         {QStringLiteral("提名院士所在学部ID"), &GlobalData->QueryValidDepartment, QStringLiteral("ID"),
+                          QStringLiteral("名称")},
+                         100);
+}
+
+void TPageCandEdit::addChain(const QString& stem, const QString& sql)
+{
+    auto* query = new Query(GlobalData->connection(), this);
+    query->setObjectName(QStringLiteral("Query") + stem);
+    query->setSql(sql);
+    query->tag = 1;
+    auto* provider = new Provider(query, this);
+    provider->setObjectName(QStringLiteral("DSP") + stem);
+    if (stem == QStringLiteral("ExtraInfo"))
+        provider->keyFields = {QStringLiteral("候选人ID")};
+    auto* cds = new ClientDataSet(this);
+    cds->setObjectName(QStringLiteral("CDS") + stem);
+    cds->setProvider(provider);
+    cds->tag = 1;
+    m_chains.push_back({stem, query, provider, cds});
+}
+
+ClientDataSet* TPageCandEdit::CDS(const QString& stem) const
+{
+    for (const Chain& chain : m_chains)
+        if (chain.stem == stem)
+            return chain.cds;
+    return nullptr;
+}
+
+Query* TPageCandEdit::QueryOf(const QString& stem) const
+{
+    for (const Chain& chain : m_chains)
+        if (chain.stem == stem)
+            return chain.query;
+    return nullptr;
+}
+
+void TPageCandEdit::Create()
+{
+    TBasePage::Create();
+    if (!GlobalData->QueryAcad.active())
+        GlobalData->QueryAcad.open();
+    for (const Chain& chain : m_chains) {
+        chain.query->setParam(QStringLiteral("ID"), Tag);
+        chain.cds->open();
+        m_dataSets.push_back(chain.cds);
+    }
+    ClientDataSet* candidate = CDS(QStringLiteral("Candidate"));
+    for (const char* name : {"ID", "增选年度", "提名渠道ID", "提名单位名称", "提名单位负责人", "提名单位材料审查负责人",
+                             "遴选部门ID", "遴选得票数"})
+        candidate->fieldByName(QString::fromUtf8(name)).readOnly = true;
+    const struct {
+        const char* stem;
+        std::initializer_list<const char*> fields;
+    } required[] = {
+        {"Prize", {"获奖年份", "奖项名称"}},
+        {"Patent", {"年份", "名称", "专利号", "专利类型"}},
+        {"Paper", {"发表年份", "著作名称"}},
+        {"SocietyJob", {"类别"}},
+    };
+    for (const auto& r : required)
+        for (const char* name : r.fields)
+            CDS(QString::fromUtf8(r.stem))->fieldByName(QString::fromUtf8(name)).required = true;
+    wireEvents();
+
+    DSCandidate->setDataSet(candidate);
+    TEName->setDataBinding(DSCandidate, QStringLiteral("姓名"));
+    LCBPretendDep->setDataBinding(DSCandidate, QStringLiteral("拟提名学部ID"));
+    LCBPretendDep->setListSource(&GlobalData->DSAllDepartment, QStringLiteral("ID"), QStringLiteral("名称"));
+    LabelReceiptNumber->setText(candidate->fieldByName(QStringLiteral("收文号")).asString());
+
+    const std::vector<TBaseTab* (*)()> tabClasses = {
+        makeTab<TTabCandInfo>, makeTab<TTabContact>,   makeTab<TTabCompany>,     makeTab<TTabParty>,
+        makeTab<TTabSchoolRecord>, makeTab<TTabExperience>, makeTab<TTabPartTimeJob>, makeTab<TTabSocietyJob>,
+        makeTab<TTabWord>,     makeTab<TTabPrize>,     makeTab<TTabPatent>,      makeTab<TTabPaper>,
+        makeTab<TTabFruit>,    makeTab<TTabSugg>,
+    };
+    for (auto make : tabClasses) {
+        auto* sheet = new QWidget;
+        auto* sheetLayout = new QVBoxLayout(sheet);
+        sheetLayout->setContentsMargins(4, 4, 4, 4);
+        TBaseTab* tab = make();
+        tab->setParent(sheet);
+        tab->Create(m_dataSets);
+        sheetLayout->addWidget(tab);
+        PCCand->addTab(sheet, tab->TabCaption());
+        m_tabs.push_back(tab);
+    }
+    connect(PCCand, &QTabWidget::currentChanged, this, &TPageCandEdit::PCCandChange);
+}
+
+void TPageCandEdit::wireEvents()
+{
+    for (const Chain& chain : m_chains) {
+        if (chain.stem == QStringLiteral("Candidate"))
+            continue;
+        chain.cds->beforeInsert = [this](DataSet& ds) { CandidateRelatedBeforeInsert(ds); };
+        chain.cds->afterInsert = [this](DataSet& ds) { CandidateRelatedAfterInsert(ds); };
+    }
+    ClientDataSet* candidate = CDS(QStringLiteral("Candidate"));
+    candidate->beforePost = [this](DataSet& ds) { CDSCandidateBeforePost(ds); };
+    candidate->fieldByName(QStringLiteral("籍贯省市ID")).onChange = [candidate](Field&) {
+        candidate->fieldByName(QStringLiteral("籍贯地区")).clear();
+    };
+    candidate->fieldByName(QStringLiteral("出生地省市ID")).onChange = [candidate](Field&) {
+        candidate->fieldByName(QStringLiteral("出生地地区")).clear();
+    };
+
+    ClientDataSet* academicians = CDS(QStringLiteral("AcadList"));
+    academicians->beforePost = [this](DataSet& ds) { CDSAcadListBeforePost(ds); };
+    academicians->afterPost = [this](DataSet&) { rewriteAcademicianList(QStringLiteral(",")); };
+    academicians->afterDelete = [this](DataSet&) { rewriteAcademicianList(QStringLiteral(", ")); };
+    academicians->fieldByName(QStringLiteral("提名院士所在学部ID")).onChange = [](Field& field) {
+        if (field.isNull())
+            return;
+        GlobalData->QueryAcad.setFilter(QStringLiteral("学部ID=%1").arg(field.asInteger()));
+        GlobalData->QueryAcad.setFiltered(true);
+    };
+}
+
+void TPageCandEdit::CandidateRelatedBeforeInsert(DataSet& ds)
+{
+    if (!kListStems.contains(stemOf(ds)))
+        return;
+    int next = 1;
+    if (!ds.isEmpty()) {
+        ds.last();
+        next = int(ds.fieldByName(QStringLiteral("序号")).asInteger()) + 1;
+    }
+    m_nextSequence.insert(&ds, next);
+}
+
+void TPageCandEdit::CandidateRelatedAfterInsert(DataSet& ds)
+{
+    const ClientDataSet* candidate = CDS(QStringLiteral("Candidate"));
+    ds.fieldByName(QStringLiteral("候选人ID")).setValue(Tag);
+    ds.fieldByName(QStringLiteral("增选年度")).setValue(candidate->fieldByName(QStringLiteral("增选年度")).value());
+    ds.fieldByName(QStringLiteral("候选人UUID")).setValue(candidate->fieldByName(QStringLiteral("候选人UUID")).value());
+    const QDateTime now = QDateTime::currentDateTime();
+    ds.fieldByName(QStringLiteral("创建时间")).setValue(now);
+    ds.fieldByName(QStringLiteral("修改时间")).setValue(now);
+    if (kListStems.contains(stemOf(ds)))
+        ds.fieldByName(QStringLiteral("序号")).setValue(m_nextSequence.value(&ds, 1));
+}
+
+void TPageCandEdit::CDSCandidateBeforePost(DataSet& ds)
+{
+    QVariant subject;
+    for (const char* level : {"三级学科ID", "二级学科ID", "一级学科ID"}) {
+        const Field& f = ds.fieldByName(QString::fromUtf8(level));
+        if (!f.isNull()) {
+            subject = f.value();
+            break;
+        }
+    }
+    ds.fieldByName(QStringLiteral("学科ID")).setValue(subject);
+}
+
+void TPageCandEdit::CDSAcadListBeforePost(DataSet& ds)
+{
+    if (ds.fieldByName(QStringLiteral("提名院士ID")).isNull()) {
+        showMessage(QStringLiteral("请选择提名院士！"), MessageIcon::Error);
+        throw Abort();
+    }
+    // A new row's key comes from the database when the dossier is saved.
+    ds.fieldByName(QStringLiteral("修改时间")).setValue(QDateTime::currentDateTime());
+}
+
+void TPageCandEdit::rewriteAcademicianList(const QString& separator)
+{
+    ClientDataSet* academicians = CDS(QStringLiteral("AcadList"));
+    const Bookmark current = academicians->bookmark();
+    QStringList names;
+    for (academicians->first(); !academicians->eof(); academicians->next())
+        names << academicians->fieldByName(QStringLiteral("提名院士姓名")).asString();
+    if (academicians->bookmarkValid(current))
+        academicians->gotoBookmark(current);
+    ClientDataSet* candidate = CDS(QStringLiteral("Candidate"));
+    candidate->edit();
+    candidate->fieldByName(QStringLiteral("提名院士列表")).setValue(names.join(separator));
+    candidate->post();
+}
+
+bool TPageCandEdit::HasUnsavedChanges()
+{
+    for (DataSet* ds : m_dataSets) {
+        auto* cds = static_cast<ClientDataSet*>(ds);
+        if (cds->hasPendingChanges() || (cds->isEditing() && cds->modified()))
+            return true;
+    }
+    for (TBaseTab* tab : m_tabs)
+        if (tab->ValueModified())
+            return true;
+    return TEName->editModified() || LCBPretendDep->editModified();
+}
+
+void TPageCandEdit::ActionSaveUpdate(Action& action)
+{
+    action.setEnabled(HasUnsavedChanges());
+}
+
+void TPageCandEdit::ActionSaveExecute()
+{
+    for (DataSet* ds : m_dataSets)
+        ds->updateRecord();
+    ClientDataSet* candidate = CDS(QStringLiteral("Candidate"));
+    const QString number = candidate->fieldByName(QStringLiteral("证件号码")).asString();
+    const int duplicates = GlobalData->connection()
+                               ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除='否' AND ID<>:ID "
+                                                       "AND 证件号码=:number"),
+                                        {{QStringLiteral("ID"), Tag}, {QStringLiteral("number"), number}})
+                               .toInt();
+    if (duplicates >= 1) {
+        showMessage(QStringLiteral("身份证件号 %1 已存在，无法保存信息！").arg(number), MessageIcon::Error);
+        return;
+    }
+    // Post every open edit; the second pass posts what the first caused (an academician's
+    // post rewrites the candidate's list of names).
+    for (int pass = 0; pass < 2; ++pass)
+        for (DataSet* ds : m_dataSets)
+            if (ds->isEditing())
+                ds->post();
+
+    std::vector<ClientDataSet*> written;
+    Transaction transaction(*GlobalData->connection());
+    try {
+        for (DataSet* ds : m_dataSets) {
+            auto* cds = static_cast<ClientDataSet*>(ds);
+            if (!cds->hasPendingChanges())
+                continue;
+            written.push_back(cds);
+            if (cds->writeUpdates(0) > 0)
+                throw EngineError(cds->applyErrors().value(0));
+        }
+        transaction.commit();
+    } catch (...) {
+        transaction.rollback();
+        for (ClientDataSet* cds : written)
+            cds->forgetWrittenChanges();
+        throw;
+    }
+    // Reload what was written, so that keys given by the database come back.
+    for (ClientDataSet* cds : written) {
+        cds->mergeWrittenChanges();
+        cds->refresh();
+    }
+}
+
+void TPageCandEdit::ActionCancelExecute()
+{
+    for (DataSet* ds : m_dataSets) {
+        auto* cds = static_cast<ClientDataSet*>(ds);
+        cds->cancel();
+        if (cds->hasPendingChanges())
+            cds->cancelUpdates();
+    }
+}
+
+bool TPageCandEdit::CloseQuery()
+{
+    ActionSave->update();
+    if (!ActionSave->isEnabled())
+        return true;
+    return askYesNo(QStringLiteral("候选人信息尚未保存，要继续吗？"), MessageIcon::Warning);
+}
+
+void TPageCandEdit::PCCandChange(int index)
+{
+    if (index >= 0 && index < int(m_tabs.size()))
+        m_tabs[size_t(index)]->TabActived(m_tabs[size_t(index)]);
+}
+
+} // namespace qvr

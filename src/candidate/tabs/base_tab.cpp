@@ -1,0 +1,203 @@
+#include "base_tab.h"
+
+#include "shell/month_picker.h"
+
+#include "data/engine/data_source.h"
+#include "data/engine/dataset.h"
+#include "data/engine/field.h"
+#include "widgets/action.h"
+#include "widgets/db_editors.h"
+#include "widgets/popup_editors.h"
+#include "widgets/shared_look.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QSpinBox>
+
+namespace qvr {
+
+using namespace qvr::data;
+using namespace qvr::widgets;
+
+namespace {
+
+int sequenceOf(const DataSet& ds)
+{
+    return int(ds.fieldByName(QStringLiteral("序号")).asInteger());
+}
+
+void setSequence(DataSet& ds, int value)
+{
+    ds.edit();
+    ds.fieldByName(QStringLiteral("序号")).setValue(value);
+    ds.post();
+}
+
+// Moves to the row whose 序号 is `number`; false when there is none.
+bool gotoSequence(DataSet& ds, int number)
+{
+    return ds.locate(QStringLiteral("序号"), number);
+}
+
+} // namespace
+
+TBaseTab::TBaseTab(QWidget* parent) : QWidget(parent)
+{
+    BaseActionAppend = new Action(QStringLiteral("增加"), 2, this);
+    BaseActionDelete = new Action(QStringLiteral("删除"), 3, this);
+    BaseActionMoveUp = new Action(QStringLiteral("上移"), 8, this);
+    BaseActionMoveDown = new Action(QStringLiteral("下移"), 9, this);
+    BaseActionAppend->onExecute = [this] { BaseActionAppendExecute(); };
+    BaseActionDelete->onExecute = [this] { BaseActionDeleteExecute(); };
+    BaseActionMoveUp->onExecute = [this] { BaseActionMoveUpExecute(); };
+    BaseActionMoveDown->onExecute = [this] { BaseActionMoveDownExecute(); };
+    BaseActionAppend->onUpdate = [this](Action& a) {
+        a.setEnabled(FTabDataSet && FTabDataSet->active() && FTabDataSet->recordCount() < FMaxRecord
+                     && !FTabDataSet->isEditing());
+    };
+    BaseActionDelete->onUpdate = [this](Action& a) {
+        a.setEnabled(FTabDataSet && FTabDataSet->active() && !FTabDataSet->isEmpty());
+    };
+    BaseActionMoveUp->onUpdate = [this](Action& a) {
+        a.setEnabled(FTabDataSet && FTabDataSet->active() && !FTabDataSet->isEmpty() && sequenceOf(*FTabDataSet) > 1);
+    };
+    BaseActionMoveDown->onUpdate = [this](Action& a) {
+        a.setEnabled(FTabDataSet && FTabDataSet->active() && !FTabDataSet->isEmpty()
+                     && sequenceOf(*FTabDataSet) < FTabDataSet->recordCount());
+    };
+}
+
+void TBaseTab::Create(const std::vector<DataSet*>& dataSets)
+{
+    // Binding by stem: "DSParty" takes the dataset "CDSParty".
+    for (DataSource* source : findChildren<DataSource*>()) {
+        const QString stem = source->objectName().mid(2);
+        for (DataSet* ds : dataSets)
+            if (ds && ds->objectName().mid(3) == stem && !stem.isEmpty())
+                source->setDataSet(ds);
+    }
+    // Year lists: from this year down to 1949, newest first.
+    for (DBComboBox* box : findChildren<DBComboBox*>()) {
+        if (box->tag != 1)
+            continue;
+        for (int year = QDate::currentDate().year(); year >= 1949; --year)
+            box->addItem(QString::number(year));
+    }
+    FAutoPost = true;
+}
+
+void TBaseTab::TabActived(QObject*) {}
+
+bool TBaseTab::GetValueModified() const
+{
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        const auto* editor = dynamic_cast<const BoundEditor*>(widget);
+        if (!editor || !editor->editModified())
+            continue;
+        if (qobject_cast<DBSpinEdit*>(widget) || qobject_cast<DBImage*>(widget))
+            continue;
+        if (qobject_cast<DBLookupComboBox*>(widget) && editor->tag != 0)
+            continue;
+        return true;
+    }
+    return false;
+}
+
+bool TBaseTab::CheckError(QWidget*& component, QString& errorMessage) const
+{
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (!qobject_cast<DBComboBox*>(widget) && !qobject_cast<DBLookupComboBox*>(widget)
+            && !qobject_cast<DBDateEdit*>(widget) && !qobject_cast<DBTextEdit*>(widget))
+            continue;
+        const auto* editor = dynamic_cast<const BoundEditor*>(widget);
+        const Field* field = editor ? editor->field() : nullptr;
+        if (field && field->required && editor->displayText().trimmed().isEmpty()) {
+            component = widget;
+            errorMessage = QStringLiteral("必填的字段");
+            return true;
+        }
+    }
+    return false;
+}
+
+void TBaseTab::ShowError()
+{
+    QWidget* component = nullptr;
+    QString message;
+    if (CheckError(component, message) && component)
+        showBalloonHint(component, message, 1500);
+}
+
+void TBaseTab::MonthPopupEditPropertiesPopup(DBPopupEdit& sender)
+{
+    QString year = QStringLiteral("2000");
+    const Field* field = sender.field();
+    const QString value = field ? field->asString().trimmed() : sender.displayText().trimmed();
+    if (!value.isEmpty() && value != QStringLiteral("至今") && value.size() > 4)
+        year = value.left(4);
+    if (!PopUpMonthEdit)
+        return;
+    PopUpMonthEdit->setUntilNowVisible(sender.tag == 1);
+    PopUpMonthEdit->SEYear->setValue(year.toInt());
+}
+
+void TBaseTab::BaseActionAppendExecute()
+{
+    FTabDataSet->append();
+}
+
+void TBaseTab::BaseActionDeleteExecute()
+{
+    DataSet& ds = *FTabDataSet;
+    ds.checkBrowseMode();
+    const Bookmark current = ds.bookmark();
+    const int k = sequenceOf(ds);
+    // Later rows move up one place, in ascending order.
+    for (int number = k + 1; gotoSequence(ds, number); ++number)
+        setSequence(ds, number - 1);
+    ds.gotoBookmark(current);
+    ds.deleteRecord();
+}
+
+void TBaseTab::BaseActionMoveUpExecute()
+{
+    DataSet& ds = *FTabDataSet;
+    ds.checkBrowseMode();
+    const Bookmark moved = ds.bookmark();
+    const int k = sequenceOf(ds);
+    if (!gotoSequence(ds, k - 1))
+        return;
+    const Bookmark above = ds.bookmark();
+    ds.gotoBookmark(moved);
+    setSequence(ds, k - 1);
+    ds.gotoBookmark(above);
+    setSequence(ds, k);
+    ds.gotoBookmark(moved);
+}
+
+void TBaseTab::BaseActionMoveDownExecute()
+{
+    DataSet& ds = *FTabDataSet;
+    ds.checkBrowseMode();
+    const Bookmark moved = ds.bookmark();
+    const int k = sequenceOf(ds);
+    if (!gotoSequence(ds, k + 1))
+        return;
+    setSequence(ds, k);
+    ds.gotoBookmark(moved);
+    setSequence(ds, k + 1);
+    ds.gotoBookmark(moved);
+}
+
+QWidget* TBaseTab::makeListButtons()
+{
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (Action* action : {BaseActionAppend, BaseActionDelete, BaseActionMoveUp, BaseActionMoveDown})
+        layout->addWidget(new ActionButton(action, row));
+    layout->addStretch();
+    return row;
+}
+
+} // namespace qvr
