@@ -1,13 +1,13 @@
 #pragma once
 
 #include "dataset.h"
+#include "provider.h"
 
 #include <QPointer>
 #include <unordered_map>
 
 namespace qvr::data {
 
-class Provider;
 
 // An in-memory dataset fed by a provider. Posts and deletes go to a change log that holds
 // each changed row with its loaded values; applyUpdates writes the log to the database,

@@ -1,0 +1,166 @@
+#include "candidate/candidate_add_page.h"
+#include "candidate/candidate_list_page.h"
+#include "data/engine/query.h"
+#include "shell/page_registry.h"
+#include "support/shell_fixture.h"
+#include "widgets/action.h"
+#include "widgets/db_editors.h"
+#include "widgets/db_grid.h"
+#include "widgets/popup_editors.h"
+
+using namespace qvr;
+using namespace qvr::data;
+using namespace qvr::testing;
+using namespace qvr::widgets;
+
+namespace {
+
+class CandidatePagesTest : public ShellFixture {
+protected:
+    std::unique_ptr<TPageCandAdd> openAddPage()
+    {
+        return std::unique_ptr<TPageCandAdd>(static_cast<TPageCandAdd*>(createPage(pageClass<TPageCandAdd>(), 0)));
+    }
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+    static void choose(QComboBox* box, int index)
+    {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    // Fills the page as a user would; the number as typed.
+    void fill(TPageCandAdd& page, const QString& number)
+    {
+        type(page.TEName, QStringLiteral("王五"));
+        choose(page.CBGender, 0);
+        type(page.DEBirthday->lineEdit(), QStringLiteral("1962-03-04"));
+        emit page.DEBirthday->lineEdit()->editingFinished();
+        choose(page.CBIDType, 0);
+        type(page.TEIDNumber, number);
+        choose(page.LCBDep, 0);
+    }
+    bool saveEnabled(TPageCandAdd& page)
+    {
+        page.ActionSave->update();
+        return page.ActionSave->isEnabled();
+    }
+    void insertLive(const QString& number, const QString& deleted = QStringLiteral("否"))
+    {
+        globalData->connection()->execute(QStringLiteral("INSERT INTO 候选人 (姓名, 证件号码, 是否删除) VALUES ('旧', :n, :d)"),
+                                          {{QStringLiteral("n"), number}, {QStringLiteral("d"), deleted}});
+    }
+    QVariant newest(const char* column)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM 候选人 ORDER BY ID DESC LIMIT 1").arg(QString::fromUtf8(column)));
+    }
+};
+
+} // namespace
+
+TEST_F(CandidatePagesTest, SaveIsOfferedOnlyWhenTheRequiredFactsAreThere)
+{
+    auto page = openAddPage();
+    fill(*page, QStringLiteral("X1"));
+    EXPECT_TRUE(saveEnabled(*page));
+    type(page->TEName, QStringLiteral("   "));
+    EXPECT_FALSE(saveEnabled(*page));
+    type(page->TEName, QStringLiteral("王五"));
+    page->LCBDep->setCurrentIndex(-1);
+    EXPECT_FALSE(saveEnabled(*page));
+}
+
+TEST_F(CandidatePagesTest, IdentityNumbersAreTrimmedAndUniqueAmongLiveCandidates)
+{
+    insertLive(QStringLiteral("X1"));
+    insertLive(QStringLiteral("X2"), QStringLiteral("是"));
+    auto page = openAddPage();
+    fill(*page, QStringLiteral(" X1 "));
+    page->ActionSaveExecute();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("身份证件号 X1 已存在，请勿重复添加候选人！")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人")).toInt(), 2);
+    EXPECT_EQ(page->QueryCandAdd->state(), DataSetState::Insert);
+
+    type(page->TEIDNumber, QStringLiteral(" X2 "));
+    page->ActionSaveExecute();
+    EXPECT_EQ(newest("证件号码").toString(), QStringLiteral("X2"));
+    EXPECT_EQ(newest("是否删除").toString(), QStringLiteral("否"));
+}
+
+TEST_F(CandidatePagesTest, ANewCandidateGetsItsCompanionRowsAndTheInstallationsData)
+{
+    globalData->connection()->execute(QStringLiteral(
+        "INSERT INTO 遴选委员会 (遴选委员会UUID, 遴选部门ID, 序号, 名称) VALUES ('{GROUP}', 101, 0, '不分组')"));
+    const struct {
+        const char* channel;
+        const char* namedUnit;
+        const char* grouping;
+        QVariant department;
+        QVariant unitName;
+        QVariant group;
+    } cases[] = {
+        {"1", "0", "0", QVariant(), QVariant(), QVariant()},
+        {"3", "1", "0", 101, QStringLiteral("某研究院"), QVariant()},
+        {"3", "0", "0", 101, QVariant(), QStringLiteral("{GROUP}")},
+        {"3", "0", "1", 101, QVariant(), QVariant()},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        setSetting(QStringLiteral("遴选部门类别ID"), QString::fromUtf8(c.channel));
+        setSetting(QStringLiteral("遴选部门ID"), c.channel == QLatin1String("1") ? QStringLiteral("-1") : QStringLiteral("101"));
+        setSetting(QStringLiteral("是否提名单位"), QString::fromUtf8(c.namedUnit));
+        setSetting(QStringLiteral("是否分组"), QString::fromUtf8(c.grouping));
+        setSetting(QStringLiteral("提名单位名称"), QStringLiteral("某研究院"));
+        auto page = openAddPage();
+        fill(*page, QStringLiteral("N%1").arg(++n));
+        page->ActionSaveExecute();
+        const QString label = QStringLiteral("case %1").arg(n);
+        EXPECT_EQ(newest("提名渠道ID").toInt(), QString::fromUtf8(c.channel).toInt()) << label.toStdString();
+        EXPECT_EQ(newest("遴选部门ID"), c.department) << label.toStdString();
+        EXPECT_EQ(newest("提名单位名称"), c.unitName) << label.toStdString();
+        EXPECT_EQ(newest("遴选委员会UUID"), c.group) << label.toStdString();
+        EXPECT_EQ(newest("增选年度").toString(), globalData->GetSetting(QStringLiteral("提名年份")));
+        EXPECT_EQ(newest("候选人UUID").toString().size(), 38);
+    }
+    // Each candidate has exactly one row in each companion table, with its year and identity.
+    for (const char* table : {"候选人补充信息", "候选人工作单位", "候选人联系信息"}) {
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 t JOIN 候选人 c ON c.ID = t.候选人ID "
+                                        "AND c.候选人UUID = t.候选人UUID AND c.增选年度 = t.增选年度")
+                             .arg(QString::fromUtf8(table)))
+                      .toInt(),
+                  4)
+            << table;
+    }
+}
+
+TEST_F(CandidatePagesTest, TheBirthDateCalendarOpensIn1950)
+{
+    auto page = openAddPage();
+    type(page->DEBirthday->lineEdit(), QStringLiteral("1970-05-05"));
+    page->DEBirthday->showPopup();
+    EXPECT_EQ(page->QueryCandAdd->fieldByName(QStringLiteral("出生日期")).asDateTime().date(), QDate(1950, 1, 1));
+    page->DEBirthday->closePopup();
+}
+
+TEST_F(CandidatePagesTest, DeletingMarksTheCandidateAfterConfirmation)
+{
+    insertLive(QStringLiteral("D1"));
+    insertLive(QStringLiteral("D2"));
+    auto page = std::unique_ptr<TPageCandList>(static_cast<TPageCandList*>(createPage(pageClass<TPageCandList>(), 0)));
+    ASSERT_EQ(page->QueryCandList->recordCount(), 2);
+    page->ActionEdit->update();
+    EXPECT_FALSE(page->ActionEdit->isEnabled()) << "only with the focus on the grid or its buttons";
+
+    answer({false});
+    page->ActionDeleteExecute();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除 = '否'")).toInt(), 2);
+
+    answer({true});
+    page->ActionDeleteExecute();
+    EXPECT_EQ(page->QueryCandList->recordCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除 = '是'")).toInt(), 1);
+    EXPECT_EQ(page->DBGrid1->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("姓名"));
+    EXPECT_EQ(page->DBGrid1->model()->columnCount(), 6);
+}

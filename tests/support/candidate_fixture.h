@@ -1,0 +1,45 @@
+#pragma once
+
+#include "candidate/candidate_edit_page.h"
+#include "candidate/tabs/base_tab.h"
+#include "shell/month_picker.h"
+#include "support/shell_fixture.h"
+
+#include <memory>
+
+namespace qvr::data {
+class ClientDataSet;
+}
+
+namespace qvr::testing {
+
+// The delivered database with one candidate (and its three companion rows) made as the
+// new-candidate page makes them, and the editor page opened on it.
+class CandidateFixture : public ShellFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Inserts a live candidate with its companion rows; returns its ID.
+    int insertCandidate(const QString& name, const QString& idNumber, const QString& deleted = QStringLiteral("否"));
+    // Opens (or reopens) the editor on the candidate.
+    void openEditor(int candidateId);
+    data::ClientDataSet& cds(const QString& stem) const;
+    template <class Tab>
+    Tab* tab() const
+    {
+        for (TBaseTab* t : editor->Tabs())
+            if (auto* found = qobject_cast<Tab*>(t))
+                return found;
+        return nullptr;
+    }
+    // Saves through the page's action handler; errors come back as exceptions.
+    void save() { editor->ActionSaveExecute(); }
+    bool saveEnabled();
+
+    std::unique_ptr<TPopUpMonthEdit> monthPicker;
+    std::unique_ptr<TPageCandEdit> editor;
+    int candidateId = 0;
+};
+
+} // namespace qvr::testing
