@@ -56,11 +56,26 @@ bool BoundEditor::commit()
 
 void BoundEditor::refresh()
 {
+    if (readsWhenShown() && !m_self->isVisible()) {
+        m_waitingForShow = true;
+        return;
+    }
+    m_waitingForShow = false;
     m_modified = false;
     m_updating = true;
     const data::Field* f = field();
     showValue(f ? f->value() : QVariant());
     m_updating = false;
+}
+
+} // namespace qvr::widgets
+
+namespace qvr::widgets {
+
+void BoundEditor::refreshIfWaiting()
+{
+    if (m_waitingForShow)
+        refresh();
 }
 
 } // namespace qvr::widgets

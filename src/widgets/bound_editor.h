@@ -39,6 +39,10 @@ protected:
     bool commit();
     // Shows the field's current value and clears the modified flag.
     void refresh();
+    // Editors of large values read them only once they are on screen.
+    virtual bool readsWhenShown() const { return false; }
+    // Runs a refresh that waited for the editor to be shown.
+    void refreshIfWaiting();
 
     bool m_updating = false; // set while the widget is being filled from the field
 
@@ -46,6 +50,7 @@ private:
     QWidget* m_self;
     FieldDataLink* m_link;
     bool m_modified = false;
+    bool m_waitingForShow = false;
 };
 
 } // namespace qvr::widgets

@@ -214,6 +214,12 @@ void DBImage::showValue(const QVariant& value)
     setPixmap(m_picture.isNull() ? QPixmap() : m_picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
+void DBImage::showEvent(QShowEvent* event)
+{
+    QLabel::showEvent(event);
+    refreshIfWaiting();
+}
+
 void DBImage::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);

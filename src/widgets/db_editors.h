@@ -103,6 +103,8 @@ protected:
     void showValue(const QVariant& value) override;
     QVariant editorValue() const override { return QVariant(); }
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool readsWhenShown() const override { return true; }
 
 private:
     QPixmap m_picture;
