@@ -14,6 +14,7 @@
 #include "data/engine/query.h"
 #include "data/engine/statement.h"
 #include "data/engine/transaction.h"
+#include "bench_support.h"
 #include "data/global_data.h"
 
 #include <QCoreApplication>
@@ -28,51 +29,7 @@ using namespace qvr::data;
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename Work>
-double timeMs(Work&& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Reads every column of every row the way a bare caller would.
-void readAll(sqlite3* db, const QByteArray& sql, sqlite3_int64 parameter = 0)
-{
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        qFatal("prepare failed: %s", sqlite3_errmsg(db));
-    if (sqlite3_bind_parameter_count(stmt) > 0)
-        sqlite3_bind_int64(stmt, 1, parameter);
-    volatile size_t sink = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER: sink = sink + size_t(sqlite3_column_int64(stmt, i)); break;
-            case SQLITE_FLOAT: sink = sink + size_t(sqlite3_column_double(stmt, i)); break;
-            case SQLITE_TEXT: sink = sink + size_t(sqlite3_column_bytes(stmt, i)) + (sqlite3_column_text(stmt, i) ? 1 : 0); break;
-            case SQLITE_BLOB: sink = sink + size_t(sqlite3_column_bytes(stmt, i)) + (sqlite3_column_blob(stmt, i) ? 1 : 0); break;
-            default: break;
-            }
-        }
-    }
-    sqlite3_finalize(stmt);
-}
-
-void execBare(sqlite3* db, const QByteArray& sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK)
-        qFatal("exec failed: %s", error);
-}
-
+using namespace qvr::bench;
 // ---- figure 1 ------------------------------------------------------------------------
 
 double startupOurs(const QString& path)
@@ -99,105 +56,6 @@ double startupBare(const QString& path, const QList<QByteArray>& statements)
 }
 
 // ---- figure 2 ------------------------------------------------------------------------
-
-struct DossierTable {
-    const char* stem;
-    const char* table;
-    int rows;
-    const char* order;
-};
-
-// The editor's fourteen tables, with the row limits of its lists.
-const DossierTable kDossier[] = {
-    {"Party", "候选人所属党派", 3, "ORDER BY 序号"},    {"SchoolRecord", "候选人主要学历", 6, "ORDER BY 序号"},
-    {"Experience", "候选人主要经历", 10, "ORDER BY 序号"}, {"PartTimeJob", "候选人主要兼职", 6, "ORDER BY 序号"},
-    {"Prize", "候选人科技奖项", 6, "ORDER BY 序号"},      {"Patent", "候选人发明专利", 6, "ORDER BY 序号"},
-    {"Paper", "候选人论文专著", 10, "ORDER BY 序号"},     {"Fruit", "候选人主要成果", 5, "ORDER BY 序号"},
-    {"Candidate", "候选人", 1, ""},                       {"ExtraInfo", "候选人补充信息", 1, ""},
-    {"Company", "候选人工作单位", 1, ""},                 {"Contact", "候选人联系信息", 1, ""},
-    {"SocietyJob", "候选人社会职务", 5, "ORDER BY 序号"}, {"AcadList", "候选人提名院士", 6, "ORDER BY 创建时间"},
-};
-
-QString selectOf(const DossierTable& t)
-{
-    const QString key = QString::fromUtf8(t.table) == QStringLiteral("候选人") ? QStringLiteral("ID") : QStringLiteral("候选人ID");
-    return QStringLiteral("SELECT * FROM %1 WHERE %2=:ID %3").arg(QString::fromUtf8(t.table), key, QString::fromUtf8(t.order));
-}
-
-// Fills a row of the table: text columns to a realistic length, numbers, dates.
-void insertFilledRow(Connection& db, const QString& table, const QVariantMap& fixed)
-{
-    QStringList names;
-    QStringList markers;
-    QVariantMap params;
-    int i = 0;
-    for (const TableColumn& column : db.tableColumns(table)) {
-        if (column.autoIncrement)
-            continue;
-        QVariant value = fixed.value(column.name);
-        if (!fixed.contains(column.name)) {
-            const ColumnType type = parseDeclaredType(column.declaredType);
-            if (type.kind == FieldKind::Text || type.kind == FieldKind::FixedText)
-                value = QString(std::min(type.size, 12), QChar(0x5B57));
-            else if (type.kind == FieldKind::Memo)
-                value = QString(300, QChar(0x6587));
-            else if (type.kind == FieldKind::Integer)
-                value = 1;
-            else if (type.kind == FieldKind::DateTime)
-                value = QDateTime(QDate(2010, 5, 1), QTime(8, 30));
-            else
-                continue;
-        }
-        names << Connection::quoteIdentifier(column.name);
-        markers << QStringLiteral(":p%1").arg(i);
-        params.insert(QStringLiteral("p%1").arg(i++), value);
-    }
-    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(Connection::quoteIdentifier(table), names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
-               params);
-}
-
-qint64 makeDossier(Connection& db)
-{
-    insertFilledRow(db, QStringLiteral("候选人"), {{QStringLiteral("是否删除"), QStringLiteral("否")}});
-    const qint64 id = db.lastInsertId();
-    const QString uuid = QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
-    for (const DossierTable& t : kDossier) {
-        const QString table = QString::fromUtf8(t.table);
-        if (table == QStringLiteral("候选人"))
-            continue;
-        for (int n = 1; n <= t.rows; ++n) {
-            QVariantMap fixed{{QStringLiteral("候选人ID"), id}, {QStringLiteral("候选人UUID"), uuid},
-                              {QStringLiteral("增选年度"), QStringLiteral("2011")}, {QStringLiteral("序号"), n}};
-            if (table == QStringLiteral("候选人补充信息")) {
-                fixed.insert(QStringLiteral("照片"), QByteArray(300 * 1024, 'p'));
-                fixed.insert(QStringLiteral("主要成就文档"), QByteArray(200 * 1024, 'd'));
-            }
-            insertFilledRow(db, table, fixed);
-        }
-    }
-    return id;
-}
-
-// The one text column changed in each table's first row.
-QString changedColumn(Connection& db, const QString& table)
-{
-    for (const TableColumn& column : db.tableColumns(table)) {
-        const ColumnType type = parseDeclaredType(column.declaredType);
-        if (type.kind == FieldKind::Text && type.size >= 10 && !column.name.contains(QStringLiteral("UUID"))
-            && column.name != QStringLiteral("增选年度"))
-            return column.name;
-    }
-    return QStringLiteral("提名院士所在学部ID");
-}
-
-// The new value for that column in one round: text, or a number for a number column.
-QVariant changedValue(const QString& column, int round)
-{
-    if (column.endsWith(QStringLiteral("ID")))
-        return round + 1;
-    return QStringLiteral("改%1").arg(round);
-}
 
 double dossierOurs(Connection& db, qint64 id, int round)
 {
@@ -238,40 +96,6 @@ double dossierOurs(Connection& db, qint64 id, int round)
         transaction.commit();
         for (auto& cds : sets)
             cds->mergeWrittenChanges();
-    });
-}
-
-double dossierBare(Connection& db, qint64 id, int round)
-{
-    sqlite3* handle = db.handle();
-    return timeMs([&] {
-        for (const DossierTable& t : kDossier)
-            readAll(handle, selectOf(t).toUtf8(), id);
-        execBare(handle, "SAVEPOINT bare");
-        for (const DossierTable& t : kDossier) {
-            const QString table = QString::fromUtf8(t.table);
-            const bool extra = table == QStringLiteral("候选人补充信息");
-            const QString key = table == QStringLiteral("候选人") ? QStringLiteral("ID") : QStringLiteral("候选人ID");
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
-                                    .arg(table, changedColumn(db, table),
-                                         extra ? QStringLiteral("候选人ID = ?")
-                                               : QStringLiteral("ID = (SELECT ID FROM %1 WHERE %2 = ? %3 LIMIT 1)")
-                                                     .arg(table, key, QString::fromUtf8(t.order)));
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
-            const QVariant value = changedValue(changedColumn(db, table), round + 1000);
-            if (value.typeId() == QMetaType::Int) {
-                sqlite3_bind_int64(stmt, 1, value.toInt());
-            } else {
-                const QByteArray text = value.toString().toUtf8();
-                sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            sqlite3_bind_int64(stmt, 2, id);
-            if (sqlite3_step(stmt) != SQLITE_DONE)
-                qFatal("update failed: %s", sqlite3_errmsg(handle));
-            sqlite3_finalize(stmt);
-        }
-        execBare(handle, "RELEASE bare");
     });
 }
 
