@@ -21,6 +21,8 @@ public:
     bool editModified() const { return m_modified; }
     // The text the editor shows (used by the required-field check).
     virtual QString displayText() const = 0;
+    // Shows the field's value again (after the editor's choices changed).
+    void showFieldValue() { refresh(); }
 
     int tag = 0;
 

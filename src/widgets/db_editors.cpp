@@ -6,6 +6,8 @@
 
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace qvr::widgets {
 
 // ---- text ----------------------------------------------------------------------------
@@ -19,8 +21,9 @@ DBTextEdit::DBTextEdit(QWidget* parent) : QLineEdit(parent), BoundEditor(this)
 void DBTextEdit::showValue(const QVariant& value)
 {
     const data::Field* f = field();
+    // A limit the page set below the column's width stays.
     if (f && data::isTextKind(f->kind()) && f->size() > 0)
-        setMaxLength(f->size());
+        setMaxLength(std::min(maxLength(), f->size()));
     setText(f ? f->asString() : value.toString());
 }
 

@@ -174,19 +174,21 @@ QWidget* DBDateEdit::popupContent()
     if (date().isValid())
         calendar->setSelectedDate(date());
     layout->addWidget(calendar);
-    auto* buttons = new QHBoxLayout;
-    auto* today = new QPushButton(QString::fromUtf8(kDateTodayCaption), panel);
-    auto* clear = new QPushButton(QString::fromUtf8(kDateClearCaption), panel);
-    buttons->addWidget(today);
-    buttons->addWidget(clear);
-    layout->addLayout(buttons);
     const auto choose = [this](const QVariant& value) {
         setChosenValue(value);
         closePopup();
     };
     connect(calendar, &QCalendarWidget::clicked, this, [choose](QDate d) { choose(QDateTime(d, QTime(0, 0))); });
-    connect(today, &QPushButton::clicked, this, [choose] { choose(QDateTime(QDate::currentDate(), QTime(0, 0))); });
-    connect(clear, &QPushButton::clicked, this, [choose] { choose(QVariant()); });
+    if (m_dateButtons) {
+        auto* buttons = new QHBoxLayout;
+        auto* today = new QPushButton(QString::fromUtf8(kDateTodayCaption), panel);
+        auto* clear = new QPushButton(QString::fromUtf8(kDateClearCaption), panel);
+        buttons->addWidget(today);
+        buttons->addWidget(clear);
+        layout->addLayout(buttons);
+        connect(today, &QPushButton::clicked, this, [choose] { choose(QDateTime(QDate::currentDate(), QTime(0, 0))); });
+        connect(clear, &QPushButton::clicked, this, [choose] { choose(QVariant()); });
+    }
     connect(m_popup, &PopupWindow::closed, panel, &QWidget::deleteLater);
     return panel;
 }
@@ -201,32 +203,63 @@ DBCheckComboBox::DBCheckComboBox(QWidget* parent) : PopupEditorBase(parent)
 void DBCheckComboBox::showValue(const QVariant& value)
 {
     m_text->setText(value.isNull() ? QString() : value.toString().trimmed());
+    QList<bool> states(m_items.size(), false);
+    if (editValueToStates) {
+        editValueToStates(value, states);
+    } else {
+        const QStringList checked = m_text->text().split(m_delimiter, Qt::SkipEmptyParts);
+        for (int i = 0; i < m_items.size(); ++i)
+            states[i] = checked.contains(m_items[i]);
+    }
+    m_states = states;
+}
+
+QList<bool> DBCheckComboBox::checkStates() const
+{
+    QList<bool> states = m_states;
+    states.resize(m_items.size(), false);
+    return states;
 }
 
 void DBCheckComboBox::setCheckedItems(const QStringList& checked)
 {
-    QStringList ordered;
+    QList<bool> states;
     for (const QString& item : m_items)
-        if (checked.contains(item))
-            ordered << item;
-    setChosenValue(ordered.isEmpty() ? QVariant() : QVariant(ordered.join(m_delimiter)));
+        states << checked.contains(item);
+    applyStates(states);
+}
+
+void DBCheckComboBox::applyStates(const QList<bool>& states)
+{
+    m_states = states;
+    QVariant value;
+    if (statesToEditValue) {
+        value = statesToEditValue(states);
+    } else {
+        QStringList ordered;
+        for (int i = 0; i < m_items.size() && i < states.size(); ++i)
+            if (states[i])
+                ordered << m_items[i];
+        if (!ordered.isEmpty())
+            value = ordered.join(m_delimiter);
+    }
+    setChosenValue(value);
 }
 
 QWidget* DBCheckComboBox::popupContent()
 {
     auto* list = new QListWidget;
-    const QStringList checked = m_text->text().split(m_delimiter, Qt::SkipEmptyParts);
-    for (const QString& item : m_items) {
-        auto* row = new QListWidgetItem(item, list);
+    const QList<bool> states = checkStates();
+    for (int i = 0; i < m_items.size(); ++i) {
+        auto* row = new QListWidgetItem(m_items[i], list);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        row->setCheckState(checked.contains(item) ? Qt::Checked : Qt::Unchecked);
+        row->setCheckState(states[i] ? Qt::Checked : Qt::Unchecked);
     }
     connect(list, &QListWidget::itemChanged, this, [this, list] {
-        QStringList now;
+        QList<bool> now;
         for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->checkState() == Qt::Checked)
-                now << list->item(i)->text();
-        setCheckedItems(now);
+            now << (list->item(i)->checkState() == Qt::Checked);
+        applyStates(now);
     });
     connect(m_popup, &PopupWindow::closed, list, &QWidget::deleteLater);
     return list;

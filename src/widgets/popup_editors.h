@@ -90,6 +90,8 @@ class DBDateEdit : public PopupEditorBase {
 public:
     explicit DBDateEdit(QWidget* parent = nullptr);
     QDate date() const;
+    // Whether the calendar offers the "今天" and "清空" buttons (it does unless told not to).
+    void setDateButtons(bool shown) { m_dateButtons = shown; }
 
 protected:
     void showValue(const QVariant& value) override;
@@ -98,6 +100,7 @@ protected:
 
 private:
     bool checkTypedDate();
+    bool m_dateButtons = true;
 };
 
 // Check-list drop-down: items with check boxes; the value is the checked items joined by
@@ -112,6 +115,13 @@ public:
     void setDelimiter(const QString& delimiter) { m_delimiter = delimiter; }
     // Checks exactly these items, as the user would.
     void setCheckedItems(const QStringList& checked);
+    // The tick of each item for the value shown.
+    QList<bool> checkStates() const;
+
+    // Conversions between the stored value and the ticks (one per item). Unset, the value
+    // is split on the delimiter and the ticked items are joined with it.
+    std::function<void(const QVariant& value, QList<bool>& states)> editValueToStates;
+    std::function<QVariant(const QList<bool>& states)> statesToEditValue;
 
 protected:
     void showValue(const QVariant& value) override;
@@ -119,9 +129,11 @@ protected:
     QWidget* popupContent() override;
 
 private:
+    void applyStates(const QList<bool>& states);
     QStringList m_items;
     QString m_delimiter = QStringLiteral(",");
     QListWidget* m_list = nullptr;
+    QList<bool> m_states;
 };
 
 // Texts of the date editors, fixed for the whole program.

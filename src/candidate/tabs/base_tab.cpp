@@ -82,6 +82,7 @@ void TBaseTab::Create(const std::vector<DataSet*>& dataSets)
             continue;
         for (int year = QDate::currentDate().year(); year >= 1949; --year)
             box->addItem(QString::number(year));
+        box->showFieldValue(); // filling made the first year current
     }
     FAutoPost = true;
 }

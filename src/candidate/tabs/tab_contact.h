@@ -2,14 +2,20 @@
 
 #include "base_tab.h"
 
+namespace qvr::data {
+class DataSource;
+}
+
 namespace qvr {
 
-// Tab "联系方式" of the candidate editor.
+// Tab "联系方式": the candidate's one row of contact data.
 class TTabContact : public TBaseTab {
     Q_OBJECT
 public:
     explicit TTabContact(QWidget* parent = nullptr);
     void Create(const std::vector<data::DataSet*>& dataSets) override;
+
+    data::DataSource* DSContact;
 };
 
 } // namespace qvr

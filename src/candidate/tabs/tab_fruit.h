@@ -2,14 +2,30 @@
 
 #include "base_tab.h"
 
+namespace qvr::data {
+class DataSource;
+}
+
+namespace qvr::widgets {
+class DBGrid;
+class DBMemo;
+class DBSpinEdit;
+} // namespace qvr::widgets
+
 namespace qvr {
 
-// Tab "重要成果" of the candidate editor.
+// Tab "重要成果": main engineering achievements, at most five rows.
 class TTabFruit : public TBaseTab {
     Q_OBJECT
 public:
     explicit TTabFruit(QWidget* parent = nullptr);
     void Create(const std::vector<data::DataSet*>& dataSets) override;
+
+    data::DataSource* DSFruit;
+    widgets::DBGrid* DBGridFruit;
+    widgets::DBSpinEdit* SESeq;
+    widgets::DBMemo* MESummary;
+    widgets::DBMemo* MEContribution;
 };
 
 } // namespace qvr

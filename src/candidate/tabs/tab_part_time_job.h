@@ -2,14 +2,33 @@
 
 #include "base_tab.h"
 
+namespace qvr::data {
+class DataSource;
+}
+
+namespace qvr::widgets {
+class DBGrid;
+class DBPopupEdit;
+class DBSpinEdit;
+class DBTextEdit;
+} // namespace qvr::widgets
+
 namespace qvr {
 
-// Tab "主要兼职" of the candidate editor.
+// Tab "主要兼职": posts in academic bodies, at most six rows.
 class TTabPartTimeJob : public TBaseTab {
     Q_OBJECT
 public:
     explicit TTabPartTimeJob(QWidget* parent = nullptr);
     void Create(const std::vector<data::DataSet*>& dataSets) override;
+
+    data::DataSource* DSPartTimeJob;
+    widgets::DBGrid* DBGridPartTimeJob;
+    widgets::DBSpinEdit* SESeq;
+    widgets::DBPopupEdit* PEBeginMonth;
+    widgets::DBPopupEdit* PEEndMonth;
+    widgets::DBTextEdit* TECompany;
+    widgets::DBTextEdit* TEDuty;
 };
 
 } // namespace qvr

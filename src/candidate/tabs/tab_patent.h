@@ -2,14 +2,39 @@
 
 #include "base_tab.h"
 
+namespace qvr::data {
+class DataSource;
+}
+
+namespace qvr::widgets {
+class DBComboBox;
+class DBGrid;
+class DBMemo;
+class DBSpinEdit;
+class DBTextEdit;
+} // namespace qvr::widgets
+
 namespace qvr {
 
-// Tab "发明专利" of the candidate editor.
+// Tab "发明专利": the candidate's patents, at most six rows.
 class TTabPatent : public TBaseTab {
     Q_OBJECT
 public:
     explicit TTabPatent(QWidget* parent = nullptr);
     void Create(const std::vector<data::DataSet*>& dataSets) override;
+
+    data::DataSource* DSPatent;
+    widgets::DBGrid* DBGridPatent;
+    widgets::DBSpinEdit* SESeq;
+    widgets::DBComboBox* CBYear;
+    widgets::DBTextEdit* TEName;
+    widgets::DBComboBox* CBType;
+    widgets::DBTextEdit* TENumber;
+    widgets::DBComboBox* CBRank;
+    widgets::DBTextEdit* TEInventor;
+    widgets::DBTextEdit* TEPartners;
+    widgets::DBMemo* MEContribution;
+    widgets::DBMemo* MEUse;
 };
 
 } // namespace qvr

@@ -2,14 +2,45 @@
 
 #include "base_tab.h"
 
+namespace qvr::data {
+class DataSource;
+}
+
+namespace qvr::widgets {
+class DBComboBox;
+class DBGrid;
+class DBLookupComboBox;
+class DBPopupEdit;
+class DBSpinEdit;
+class DBTextEdit;
+} // namespace qvr::widgets
+
 namespace qvr {
 
-// Tab "主要学历" of the candidate editor.
+// Tab "主要学历": the candidate's education, at most six rows, and the education columns of
+// the candidate row above the list.
 class TTabSchoolRecord : public TBaseTab {
     Q_OBJECT
 public:
     explicit TTabSchoolRecord(QWidget* parent = nullptr);
     void Create(const std::vector<data::DataSet*>& dataSets) override;
+
+    data::DataSource* DSCandidate;
+    widgets::DBLookupComboBox* LCBFirstSchoolLevel;
+    widgets::DBLookupComboBox* LCBFirstDegree;
+    widgets::DBLookupComboBox* LCBTopSchoolLevel;
+    widgets::DBLookupComboBox* LCBTopDegree;
+    widgets::DBComboBox* CBPostDoctor;
+
+    data::DataSource* DSSchoolRecord;
+    widgets::DBGrid* DBGridSchoolRecord;
+    widgets::DBSpinEdit* SESeq;
+    widgets::DBPopupEdit* PEBeginMonth;
+    widgets::DBPopupEdit* PEEndMonth;
+    widgets::DBTextEdit* TESchool;
+    widgets::DBTextEdit* TESpeciality;
+    widgets::DBLookupComboBox* LCBSchoolLevel;
+    widgets::DBLookupComboBox* LCBDegree;
 };
 
 } // namespace qvr
