@@ -107,10 +107,7 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("qvr2011.mdb"));
-    if (!QFile::copy(QStringLiteral(QVR_DELIVERED_DB), path))
-        qFatal("cannot copy the delivered database");
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString path = copyDeliveredDatabase(folder, QStringLiteral(QVR_DELIVERED_DB));
 
     // Figure 1.
     QList<QByteArray> startupStatements;

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <sqlcipher/sqlite3.h>
 #include <vector>
@@ -12,6 +13,15 @@
 namespace qvr::bench {
 
 using namespace qvr::data;
+
+QString copyDeliveredDatabase(const QTemporaryDir& folder, const QString& delivered)
+{
+    const QString path = folder.filePath(QStringLiteral("qvr2011.mdb"));
+    if (!QFile::copy(delivered, path))
+        qFatal("cannot copy the delivered database");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
 
 double median(std::vector<double> values)
 {

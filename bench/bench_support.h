@@ -5,6 +5,7 @@
 #include "data/engine/connection.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QString>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct sqlite3;
 namespace qvr::bench {
 
 double median(std::vector<double> values);
+
+// A private copy of the delivered database in the folder, readable by the owner only.
+QString copyDeliveredDatabase(const QTemporaryDir& folder, const QString& delivered);
 
 template <typename Work>
 double timeMs(Work&& work)

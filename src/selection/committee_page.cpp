@@ -1,0 +1,12 @@
+#include "committee_page.h"
+
+namespace qvr {
+
+TPageCommittee::TPageCommittee(QWidget* parent) : TBasePage(parent) {}
+
+void TPageCommittee::Create()
+{
+    TBasePage::Create();
+}
+
+} // namespace qvr
