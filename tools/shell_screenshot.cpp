@@ -1,14 +1,18 @@
-// Draws the main window, the system settings dialog and the candidate editor on a filled
-// dossier into PNG files, for the documentation:  shell_screenshot OUTPUT_FOLDER
+// Draws the main window, the system settings dialog, the candidate editor on a filled
+// dossier and the selection committee with sample groups into PNG files, for the documentation:  shell_screenshot OUTPUT_FOLDER
 // Runs on the offscreen platform; works on a private copy of the delivered database.
 #include "app/page_table.h"
 #include "data/database_files.h"
 #include "data/global_data.h"
+#include "data/identity_text.h"
 #include "shell/form_main.h"
 #include "shell/month_picker.h"
 #include "shell/page_registry.h"
 #include "shell/page_setup.h"
+#include "selection/committee_page.h"
 #include "data/engine/connection.h"
+#include "widgets/action.h"
+#include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
 #include "widgets/shared_look.h"
 
@@ -44,6 +48,48 @@ int addSampleCandidate(data::Connection& db)
     return id;
 }
 
+// A sample committee of the department with invented groups and members.
+void addSampleCommittee(data::Connection& db, int department)
+{
+    const struct {
+        const char* name;
+        int voters;
+    } groups[] = {{"数理与信息组", 15}, {"化学与材料组", 13}, {"生命与医学组", 11}};
+    const struct {
+        const char* name;
+        const char* employer;
+        const char* field;
+        int title;
+        const char* post;
+    } members[] = {{"周明远", "东岳工业大学", "计算数学", 1, "主任"},
+                   {"陈书瑶", "江州理工学院", "凝聚态物理", 5, "副主任"},
+                   {"许文涛", "北岭信息研究所", "通信与信号处理", 6, "委员"},
+                   {"郑可欣", "南湖师范大学", "应用统计", 2, "委员"}};
+    int number = 0;
+    for (const auto& group : groups) {
+        const QString uuid = data::NewIdentityText();
+        db.execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
+                                  "VALUES (:uuid, :year, :dept, :number, :name, :voters)"),
+                   {{QStringLiteral("uuid"), uuid}, {QStringLiteral("year"), QStringLiteral("2011")},
+                    {QStringLiteral("dept"), department}, {QStringLiteral("number"), ++number},
+                    {QStringLiteral("name"), QString::fromUtf8(group.name)}, {QStringLiteral("voters"), group.voters}});
+        if (number != 1)
+            continue;
+        const qint64 groupId = db.lastInsertId();
+        int memberNumber = 0;
+        for (const auto& member : members)
+            db.execute(QStringLiteral("INSERT INTO 遴选委员会成员 (增选年度, 遴选委员会ID, 遴选委员会UUID, 序号, 姓名, 工作单位, 专业, "
+                                      "技术职称ID, 遴选委员会职务) VALUES (:year, :group, :uuid, :number, :name, :employer, "
+                                      ":field, :title, :post)"),
+                       {{QStringLiteral("year"), QStringLiteral("2011")}, {QStringLiteral("group"), groupId},
+                        {QStringLiteral("uuid"), uuid}, {QStringLiteral("number"), ++memberNumber},
+                        {QStringLiteral("name"), QString::fromUtf8(member.name)},
+                        {QStringLiteral("employer"), QString::fromUtf8(member.employer)},
+                        {QStringLiteral("field"), QString::fromUtf8(member.field)}, {QStringLiteral("title"), member.title},
+                        {QStringLiteral("post"), QString::fromUtf8(member.post)}});
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -76,5 +122,16 @@ int main(int argc, char* argv[])
 
     window.NewPage(QStringLiteral("编辑候选人"), addSampleCandidate(*globalData.connection()), false);
     window.grab().save(output.filePath(QStringLiteral("candidate-editor.png")));
+
+    // The committee of a selection department, its first group chosen.
+    globalData.SetSetting(QStringLiteral("遴选部门ID"), QStringLiteral("101"));
+    addSampleCommittee(*globalData.connection(), 101);
+    window.ShowPage(QStringLiteral("遴选委员会"), false);
+    if (auto* committee = window.findChild<TPageCommittee*>()) {
+        const QModelIndex firstGroup = committee->DBGridGroup->model()->index(0, 1);
+        emit committee->DBGridGroup->clicked(firstGroup);
+    }
+    widgets::updateAllActions(); // the buttons' states, as the idle update would set them
+    window.grab().save(output.filePath(QStringLiteral("committee.png")));
     return 0;
 }

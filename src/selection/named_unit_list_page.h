@@ -2,6 +2,16 @@
 
 #include "shell/base_page.h"
 
+namespace qvr::data {
+class DataSource;
+class Query;
+} // namespace qvr::data
+
+namespace qvr::widgets {
+class DBGrid;
+class DBTextEdit;
+} // namespace qvr::widgets
+
 namespace qvr {
 
 // The nominating units of the department's live candidates, with their counts.
@@ -10,6 +20,13 @@ class TPageNamedUnitList : public TBasePage {
 public:
     explicit TPageNamedUnitList(QWidget* parent = nullptr);
     void Create() override;
+
+    data::Query* QueryDepList;
+    data::DataSource* DSDepList;
+    widgets::DBGrid* DBGrid1;
+    widgets::DBTextEdit* cxDBTextEdit1;
+    widgets::DBTextEdit* cxDBTextEdit2;
+    widgets::DBTextEdit* cxDBTextEdit3;
 };
 
 } // namespace qvr

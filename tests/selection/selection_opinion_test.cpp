@@ -1,0 +1,168 @@
+#include "selection/selection_opinion_page.h"
+
+#include "selection_test_data.h"
+#include "widgets/db_editors.h"
+
+#include <QGroupBox>
+
+using namespace qvr;
+using namespace qvr::testing;
+using namespace qvr::widgets;
+
+namespace {
+
+class SelectionOpinionTest : public SelectionFixture {
+protected:
+    static void typeVotes(TPageChooseSugg& page, const QString& text)
+    {
+        page.cxDBTextEdit2->setText(text);
+        emit page.cxDBTextEdit2->textEdited(text);
+    }
+    static void typeOpinion(TPageChooseSugg& page, const QString& text) { page.cxDBMemo1->setPlainText(text); }
+    static QString rangeMessage(int max) { return QStringLiteral("遴选得票数应在 0-%1 之间，请重新输入。").arg(max); }
+};
+
+} // namespace
+
+TEST_F(SelectionOpinionTest, TheOpinionBoxOpensOnTheClickedCandidate)
+{
+    const QString group = insertGroup(QStringLiteral("第一组"), 1, 15);
+    insertCandidate(QStringLiteral("王五"), group, 3, QStringLiteral("否"), QStringLiteral("原意见"));
+
+    auto page = openPage<TPageChooseSugg>();
+    click(page->DBGridCommittee, 0);
+    EXPECT_TRUE(page->GroupOpinion->isHidden());
+    click(page->DBGrid1, 0);
+    EXPECT_FALSE(page->GroupOpinion->isHidden());
+    EXPECT_EQ(page->GroupOpinion->title(), QStringLiteral("候选人 王五 遴选意见（限600字）"));
+    EXPECT_EQ(page->cxDBMemo1->toPlainText(), QStringLiteral("原意见"));
+    EXPECT_EQ(page->cxDBTextEdit2->text(), QStringLiteral("3"));
+
+    typeOpinion(*page, QString(700, QChar(u'字')));
+    EXPECT_EQ(page->cxDBMemo1->toPlainText().size(), 600);
+}
+
+TEST_F(SelectionOpinionTest, VotesAreSavedWithTheOpinionOnlyWithinTheGroupsVoters)
+{
+    // Rows of the group grid: 序号 1 with 15 voters, 序号 2 with none recorded.
+    const int withVoters = insertCandidate(QStringLiteral("甲"), insertGroup(QStringLiteral("第一组"), 1, 15));
+    const int withoutVoters = insertCandidate(QStringLiteral("乙"), insertGroup(QStringLiteral("第二组"), 2));
+
+    const struct {
+        int groupRow;
+        const char* typed;
+        bool saved;
+    } cases[] = {
+        {0, "0", true},    {0, "15", true},  {0, "16", false}, {0, "-1", false},
+        {0, "abc", false}, {0, "", false},   {1, "0", true},   {1, "1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("group row %1, votes \"%2\"").arg(c.groupRow).arg(QString::fromUtf8(c.typed)).toStdString());
+        const int id = c.groupRow == 0 ? withVoters : withoutVoters;
+        execute(QStringLiteral("UPDATE 候选人 SET 遴选得票数 = :votes WHERE ID = :id"),
+                {{QStringLiteral("votes"), 3}, {QStringLiteral("id"), id}});
+        execute(QStringLiteral("UPDATE 候选人补充信息 SET 遴选部门意见 = :opinion WHERE 候选人ID = :id"),
+                {{QStringLiteral("opinion"), QStringLiteral("原意见")}, {QStringLiteral("id"), id}});
+        messages.clear();
+
+        auto page = openPage<TPageChooseSugg>();
+        // The first group is current on opening; the save itself takes its voters.
+        if (c.groupRow != 0)
+            click(page->DBGridCommittee, c.groupRow);
+        click(page->DBGrid1, 0);
+        typeOpinion(*page, QStringLiteral("新意见"));
+        typeVotes(*page, QString::fromUtf8(c.typed));
+        ASSERT_TRUE(page->ActionSave->execute());
+
+        if (c.saved) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+            EXPECT_EQ(candidateValue(id, "遴选得票数"), QVariant(QString::fromUtf8(c.typed).toInt()));
+            EXPECT_EQ(opinionOf(id).toString(), QStringLiteral("新意见"));
+        } else {
+            EXPECT_EQ(messages, QStringList{rangeMessage(c.groupRow == 0 ? 15 : 0)});
+            EXPECT_EQ(page->cxDBTextEdit2->text(), QStringLiteral("0"));
+            EXPECT_EQ(candidateValue(id, "遴选得票数"), QVariant(3));
+            EXPECT_EQ(opinionOf(id).toString(), QStringLiteral("原意见"));
+        }
+    }
+}
+
+TEST_F(SelectionOpinionTest, VotesTypedButNotSavedAreDroppedOnMovingToAnotherCandidate)
+{
+    const QString group = insertGroup(QStringLiteral("第一组"), 1, 15);
+    const int first = insertCandidate(QStringLiteral("甲"), group, 3);
+    insertCandidate(QStringLiteral("乙"), group, 4);
+
+    auto page = openPage<TPageChooseSugg>();
+    click(page->DBGrid1, 0);
+    typeVotes(*page, QStringLiteral("9"));
+    click(page->DBGrid1, 1);
+    EXPECT_EQ(page->cxDBTextEdit2->text(), QStringLiteral("4"));
+    EXPECT_EQ(candidateValue(first, "遴选得票数"), QVariant(3));
+    EXPECT_EQ(columnTexts(page->DBGrid1, 3), (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
+}
+
+TEST_F(SelectionOpinionTest, VotesAndOpinionAreWrittenTogetherOrNotAtAll)
+{
+    const QString group = insertGroup(QStringLiteral("第一组"), 1, 15);
+    const int id = insertCandidate(QStringLiteral("甲"), group, 3, QStringLiteral("否"), QStringLiteral("原意见"));
+    globalData->connection()->executeScript(QStringLiteral(
+        "CREATE TRIGGER 意见只读 BEFORE UPDATE ON 候选人补充信息 BEGIN SELECT RAISE(ABORT, '意见只读'); END;"));
+
+    auto page = openPage<TPageChooseSugg>();
+    click(page->DBGrid1, 0);
+    typeOpinion(*page, QStringLiteral("新意见"));
+    typeVotes(*page, QStringLiteral("9"));
+    EXPECT_FALSE(page->ActionSave->execute());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("意见只读"))) << messages[0].toStdString();
+    EXPECT_EQ(candidateValue(id, "遴选得票数"), QVariant(3));
+    EXPECT_EQ(columnTexts(page->DBGrid1, 3), QStringList{QStringLiteral("3")}) << "the page shows what is stored";
+    EXPECT_EQ(page->cxDBMemo1->toPlainText(), QStringLiteral("新意见")) << "the typed opinion is kept for another try";
+}
+
+TEST_F(SelectionOpinionTest, ACandidateWithoutItsCompanionRowGetsOneWithTheOpinion)
+{
+    const QString group = insertGroup(QStringLiteral("第一组"), 1, 15);
+    const int id = insertCandidate(QStringLiteral("甲"), group);
+    execute(QStringLiteral("DELETE FROM 候选人补充信息 WHERE 候选人ID = :id"), {{QStringLiteral("id"), id}});
+
+    auto page = openPage<TPageChooseSugg>();
+    click(page->DBGrid1, 0);
+    typeOpinion(*page, QStringLiteral("新意见"));
+    typeVotes(*page, QStringLiteral("2"));
+    ASSERT_TRUE(page->ActionSave->execute());
+    EXPECT_EQ(opinionOf(id).toString(), QStringLiteral("新意见"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人补充信息 WHERE 候选人ID IS NULL")), QVariant(0));
+}
+
+TEST_F(SelectionOpinionTest, TheGroupsOfTheModeListTheirLiveCandidates)
+{
+    const QString first = insertGroup(QStringLiteral("第一组"), 1, 15);
+    const QString second = insertGroup(QStringLiteral("第二组"), 2, 9);
+    const QString whole = insertGroup(QStringLiteral("不分组"), 0, 20);
+    insertCandidate(QStringLiteral("甲"), first);
+    insertCandidate(QStringLiteral("乙"), second);
+    insertCandidate(QStringLiteral("丙"), whole);
+    insertCandidate(QStringLiteral("丁"), data::NewIdentityText()); // its group is gone
+    insertCandidate(QStringLiteral("戊"), first, QVariant(), QStringLiteral("是"));
+
+    const struct {
+        const char* mode;
+        QStringList groups;
+        QList<QStringList> candidates; // per group row
+    } cases[] = {
+        {"1", {QStringLiteral("第一组"), QStringLiteral("第二组")}, {{QStringLiteral("甲")}, {QStringLiteral("乙")}}},
+        {"0", {QStringLiteral("不分组")}, {{QStringLiteral("丙")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        setSetting(QStringLiteral("是否分组"), QString::fromLatin1(c.mode));
+        auto page = openPage<TPageChooseSugg>();
+        EXPECT_EQ(columnTexts(page->DBGridCommittee, 1), c.groups);
+        for (int row = 0; row < c.candidates.size(); ++row) {
+            click(page->DBGridCommittee, row);
+            EXPECT_EQ(columnTexts(page->DBGrid1, 0), c.candidates[row]) << "group row " << row;
+        }
+    }
+}
