@@ -64,15 +64,8 @@ void TPageCandList::Create()
 {
     TBasePage::Create();
     QueryCandList->open();
-    const struct {
-        const char* name;
-        int width;
-    } shown[] = {{"姓名", 10}, {"性别", 0}, {"出生日期", 10}, {"证件类型", 0}, {"证件号码", 18}, {"拟提名学部", 28}};
-    std::vector<GridColumn> columns;
-    const int charWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    for (const auto& s : shown)
-        columns.push_back({QString::fromUtf8(s.name), QString::fromUtf8(s.name), s.width * charWidth + 8});
-    DBGrid1->setColumns(columns);
+    DBGrid1->setColumns(columnsInCharacters(*this, {{"姓名", 10}, {"性别", 0}, {"出生日期", 10}, {"证件类型", 0},
+                                                     {"证件号码", 18}, {"拟提名学部", 28}}));
 }
 
 void TPageCandList::ActionAddExecute()

@@ -185,18 +185,13 @@ void TPageCommittee::Create()
     (setting("是否分组") == QLatin1String("1") ? RBDoGroup : RBNotGroup)->setChecked(true);
     applyGroupingFilter();
 
-    const int charWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    auto columns = [charWidth](std::initializer_list<std::pair<const char*, int>> shown) {
-        std::vector<GridColumn> result;
-        for (const auto& [name, width] : shown) {
-            const QString fieldName = QString::fromUtf8(name);
-            result.push_back({fieldName, fieldName, width * charWidth + 8, fieldName == QLatin1String("序号")});
-        }
-        return result;
-    };
-    DBGridGroup->setColumns(columns({{"序号", 5}, {"名称", 20}, {"投票人数", 8}}));
-    std::vector<GridColumn> memberColumns =
-        columns({{"序号", 5}, {"姓名", 10}, {"工作单位", 24}, {"专业", 16}, {"ProfTitle", 16}, {"遴选委员会职务", 12}});
+    // 序号 is kept by the page, never typed.
+    std::vector<GridColumn> groupColumns = columnsInCharacters(*this, {{"序号", 5}, {"名称", 20}, {"投票人数", 8}});
+    groupColumns[0].readOnly = true;
+    DBGridGroup->setColumns(groupColumns);
+    std::vector<GridColumn> memberColumns = columnsInCharacters(
+        *this, {{"序号", 5}, {"姓名", 10}, {"工作单位", 24}, {"专业", 16}, {"ProfTitle", 16}, {"遴选委员会职务", 12}});
+    memberColumns[0].readOnly = true;
     memberColumns[4].title = QStringLiteral("技术职称");
     DBGridMember->setColumns(memberColumns);
 }

@@ -1,4 +1,5 @@
 #include "group_assignment_page.h"
+#include "grouping_mode.h"
 
 #include "data/engine/client_dataset.h"
 #include "data/engine/data_source.h"
@@ -18,21 +19,6 @@ namespace qvr {
 using namespace qvr::data;
 using namespace qvr::widgets;
 
-namespace {
-
-// Grouping mode decides which committee rows are groups: the "不分组" row stands for the
-// whole committee and is the only one loaded when the committee works without groups.
-// The rows are chosen by the statement rather than by a dataset filter, because
-// lookups into the query see every loaded row.
-void selectGroupsOfMode(Query& committee, const QString& select, const QString& order)
-{
-    const bool grouping = GlobalData->GetSetting(QStringLiteral("是否分组")) != QLatin1String("0");
-    committee.setSql(select + (grouping ? QStringLiteral("\nWHERE 名称<>:whole") : QStringLiteral("\nWHERE 名称=:whole"))
-                     + order);
-    committee.setParam(QStringLiteral("whole"), QStringLiteral("不分组"));
-}
-
-} // namespace
 
 TPageCommChoose::TPageCommChoose(QWidget* parent) : TBasePage(parent)
 {
@@ -100,7 +86,6 @@ void TPageCommChoose::Create()
                   {"性别", true, true, 2},          {"拟提名学部ID", true, false, 0},
                   {"遴选委员会UUID", false, false, 0}, {"拟提名学部", true, true, 20},
                   {"遴选委员会分组", false, true, 20}};
-    const int charWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     std::vector<GridColumn> columns;
     for (const auto& f : fields) {
         Field& field = CDSCandList->fieldByName(QString::fromUtf8(f.name));
@@ -108,7 +93,7 @@ void TPageCommChoose::Create()
         field.visible = f.visible;
         field.displayWidth = f.width;
         if (f.visible)
-            columns.push_back({field.fieldName(), field.fieldName(), std::max(f.width, 4) * charWidth + 8, f.readOnly});
+            columns.push_back({field.fieldName(), field.fieldName(), characterWidth(*this, std::max(f.width, 4)), f.readOnly});
     }
     DBGrid1->setColumns(columns);
 }

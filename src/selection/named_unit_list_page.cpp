@@ -69,12 +69,8 @@ void TPageNamedUnitList::Create()
     TBasePage::Create();
     if (QueryDepList->tag == 1)
         QueryDepList->open();
-    const int charWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    std::vector<GridColumn> columns;
-    for (const auto& [name, width] : {std::pair{"提名单位名称", 20}, std::pair{"提名单位负责人", 10},
-                                      std::pair{"提名单位材料审查负责人", 10}, std::pair{"候选人人数", 6}})
-        columns.push_back({QString::fromUtf8(name), QString::fromUtf8(name), width * charWidth + 8, true});
-    DBGrid1->setColumns(columns);
+    DBGrid1->setColumns(columnsInCharacters(
+        *this, {{"提名单位名称", 20}, {"提名单位负责人", 10}, {"提名单位材料审查负责人", 10}, {"候选人人数", 6}}, true));
 }
 
 } // namespace qvr

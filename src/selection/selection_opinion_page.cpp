@@ -1,4 +1,5 @@
 #include "selection_opinion_page.h"
+#include "grouping_mode.h"
 
 #include "candidate/candidate_list_page.h"
 #include "data/engine/data_source.h"
@@ -22,28 +23,6 @@ namespace qvr {
 using namespace qvr::data;
 using namespace qvr::widgets;
 
-namespace {
-
-// Grouping mode decides which committee rows are groups: the "不分组" row stands for the
-// whole committee and is the only one listed when the committee works without groups.
-void selectGroupsOfMode(Query& committee, const QString& select, const QString& order)
-{
-    const bool grouping = GlobalData->GetSetting(QStringLiteral("是否分组")) != QLatin1String("0");
-    committee.setSql(select + (grouping ? QStringLiteral("\nWHERE 名称<>:whole") : QStringLiteral("\nWHERE 名称=:whole"))
-                     + order);
-    committee.setParam(QStringLiteral("whole"), QStringLiteral("不分组"));
-}
-
-std::vector<GridColumn> gridColumns(const QWidget& page, std::initializer_list<std::pair<const char*, int>> shown)
-{
-    const int charWidth = page.fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    std::vector<GridColumn> columns;
-    for (const auto& [name, width] : shown)
-        columns.push_back({QString::fromUtf8(name), QString::fromUtf8(name), width * charWidth + 8, true});
-    return columns;
-}
-
-} // namespace
 
 TPageChooseSugg::TPageChooseSugg(QWidget* parent) : TBasePage(parent)
 {
@@ -136,8 +115,8 @@ void TPageChooseSugg::Create()
         if (query->tag == 1)
             query->open();
     GroupOpinion->hide();
-    DBGridCommittee->setColumns(gridColumns(*this, {{"序号", 4}, {"名称", 20}, {"投票人数", 4}}));
-    DBGrid1->setColumns(gridColumns(*this, {{"姓名", 10}, {"性别", 2}, {"拟提名学部", 20}, {"遴选得票数", 4}}));
+    DBGridCommittee->setColumns(columnsInCharacters(*this, {{"序号", 4}, {"名称", 20}, {"投票人数", 4}}, true));
+    DBGrid1->setColumns(columnsInCharacters(*this, {{"姓名", 10}, {"性别", 2}, {"拟提名学部", 20}, {"遴选得票数", 4}}, true));
 }
 
 void TPageChooseSugg::refreshMaxVotes()

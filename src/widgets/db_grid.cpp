@@ -14,6 +14,20 @@ namespace qvr::widgets {
 
 using namespace qvr::data;
 
+int characterWidth(const QWidget& widget, int characters)
+{
+    return characters * widget.fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
+}
+
+std::vector<GridColumn> columnsInCharacters(const QWidget& widget, std::initializer_list<std::pair<const char*, int>> shown,
+                                            bool readOnly)
+{
+    std::vector<GridColumn> columns;
+    for (const auto& [name, width] : shown)
+        columns.push_back({QString::fromUtf8(name), QString::fromUtf8(name), characterWidth(widget, width), readOnly});
+    return columns;
+}
+
 // ---- model ---------------------------------------------------------------------------
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}

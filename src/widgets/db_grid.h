@@ -24,6 +24,12 @@ struct GridColumn {
     bool readOnly = false;
 };
 
+// Width in pixels of n characters of the widget's font, as grids size their columns.
+int characterWidth(const QWidget& widget, int characters);
+// Columns titled with their field names, widths given in characters.
+std::vector<GridColumn> columnsInCharacters(const QWidget& widget, std::initializer_list<std::pair<const char*, int>> shown,
+                                            bool readOnly = false);
+
 // The rows of a dataset as a table model; the row being inserted shows as an extra row.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
