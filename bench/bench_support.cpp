@@ -109,11 +109,12 @@ void insertFilledRow(Connection& db, const QString& table, const QVariantMap& fi
                params);
 }
 
-qint64 makeDossier(Connection& db)
+namespace {
+
+qint64 insertDossier(Connection& db, const QVariantMap& candidate, const QString& uuid)
 {
-    insertFilledRow(db, QStringLiteral("候选人"), {{QStringLiteral("是否删除"), QStringLiteral("否")}});
+    insertFilledRow(db, QStringLiteral("候选人"), candidate);
     const qint64 id = db.lastInsertId();
-    const QString uuid = QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
     for (const DossierTable& t : kDossier) {
         const QString table = QString::fromUtf8(t.table);
         if (table == QStringLiteral("候选人"))
@@ -129,6 +130,23 @@ qint64 makeDossier(Connection& db)
         }
     }
     return id;
+}
+
+} // namespace
+
+qint64 makeDossier(Connection& db)
+{
+    return insertDossier(db, {{QStringLiteral("是否删除"), QStringLiteral("否")}},
+                         QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"));
+}
+
+qint64 makeDossier(Connection& db, const QString& uuid, const QString& idNumber)
+{
+    return insertDossier(db,
+                         {{QStringLiteral("是否删除"), QStringLiteral("否")},
+                          {QStringLiteral("候选人UUID"), uuid},
+                          {QStringLiteral("证件号码"), idNumber}},
+                         uuid);
 }
 
 // The one text column changed in each table's first row.

@@ -44,6 +44,8 @@ QString selectOf(const DossierTable& t);
 // A candidate with every related table at its row limit, a 300 KB photo and a 200 KB
 // document; returns its ID.
 qint64 makeDossier(data::Connection& db);
+// The same with its own UUID and identity number, for databases of many candidates.
+qint64 makeDossier(data::Connection& db, const QString& uuid, const QString& idNumber);
 // The column changed in each table's first row, and its value in one round.
 QString changedColumn(data::Connection& db, const QString& table);
 QVariant changedValue(const QString& column, int round);

@@ -1,0 +1,213 @@
+// The batch tool: writes and reads exchange files without the desktop program.
+//   qvr-batch export --db DB --out FILE (--all | --id N ...)
+//   qvr-batch import --db DB FILE... --replace yes|no --committee yes|no
+// The flags answer the questions that the pages ask. Progress goes to standard error;
+// the exit status is 0 on success, 1 when the work fails and 2 for a wrong command line.
+#include "data/database_files.h"
+#include "data/engine/connection.h"
+#include "data/engine/engine_error.h"
+#include "exchange/exchange_reader.h"
+#include "exchange/exchange_writer.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+using namespace qvr;
+
+namespace {
+
+const char* const kUsage =
+    "用法：\n"
+    "  qvr-batch export --db 数据库 --out 文件 (--all | --id N ...)\n"
+    "  qvr-batch import --db 数据库 文件... --replace yes|no --committee yes|no\n";
+
+void say(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+struct UsageError {
+    QString message;
+};
+
+struct Command {
+    QString action;
+    QString database;
+    QString output;
+    bool all = false;
+    QList<qint64> ids;
+    QStringList files;
+    std::optional<bool> replace;
+    std::optional<bool> committee;
+};
+
+bool yesNo(const QString& flag, const QString& value)
+{
+    if (value == QStringLiteral("yes"))
+        return true;
+    if (value == QStringLiteral("no"))
+        return false;
+    throw UsageError{QStringLiteral("%1 只能是 yes 或 no").arg(flag)};
+}
+
+qint64 candidateId(const QString& text)
+{
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    if (!ok || id <= 0)
+        throw UsageError{QStringLiteral("--id 需要候选人 ID（正整数），而不是“%1”").arg(text)};
+    return id;
+}
+
+Command parse(const QStringList& arguments)
+{
+    if (arguments.size() < 2)
+        throw UsageError{QStringLiteral("缺少命令")};
+    Command command;
+    command.action = arguments.at(1);
+    if (command.action != QStringLiteral("export") && command.action != QStringLiteral("import"))
+        throw UsageError{QStringLiteral("未知命令“%1”").arg(command.action)};
+    const bool exporting = command.action == QStringLiteral("export");
+
+    for (int i = 2; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        auto value = [&]() -> QString {
+            if (i + 1 >= arguments.size())
+                throw UsageError{QStringLiteral("%1 缺少取值").arg(argument)};
+            return arguments.at(++i);
+        };
+        if (argument == QStringLiteral("--db")) {
+            command.database = value();
+        } else if (exporting && argument == QStringLiteral("--out")) {
+            command.output = value();
+        } else if (exporting && argument == QStringLiteral("--all")) {
+            command.all = true;
+        } else if (exporting && argument == QStringLiteral("--id")) {
+            command.ids << candidateId(value());
+            // "--id 3 5 8" as well as "--id 3 --id 5".
+            while (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QStringLiteral("--")))
+                command.ids << candidateId(arguments.at(++i));
+        } else if (!exporting && argument == QStringLiteral("--replace")) {
+            command.replace = yesNo(argument, value());
+        } else if (!exporting && argument == QStringLiteral("--committee")) {
+            command.committee = yesNo(argument, value());
+        } else if (!exporting && !argument.startsWith(QStringLiteral("--"))) {
+            command.files << argument;
+        } else {
+            throw UsageError{QStringLiteral("未知选项“%1”").arg(argument)};
+        }
+    }
+
+    if (command.database.isEmpty())
+        throw UsageError{QStringLiteral("缺少 --db")};
+    if (exporting) {
+        if (command.output.isEmpty())
+            throw UsageError{QStringLiteral("缺少 --out")};
+        if (command.all == !command.ids.isEmpty())
+            throw UsageError{QStringLiteral("需要 --all 或 --id（二者选一）")};
+    } else {
+        if (command.files.isEmpty())
+            throw UsageError{QStringLiteral("缺少要导入的数据文件")};
+        if (!command.replace || !command.committee)
+            throw UsageError{QStringLiteral("需要 --replace yes|no 和 --committee yes|no")};
+    }
+    return command;
+}
+
+// Progress lines, at most one per tenth of the work.
+exchange::ProgressCallback progressLines(const QString& what)
+{
+    auto lastTenth = std::make_shared<int>(-1);
+    return [what, lastTenth](int done, int total) {
+        const int tenth = total > 0 ? done * 10 / total : 10;
+        if (tenth != *lastTenth) {
+            *lastTenth = tenth;
+            say(QStringLiteral("%1：%2/%3").arg(what).arg(done).arg(total));
+        }
+        return true;
+    };
+}
+
+void runExport(data::Connection& db, const Command& command)
+{
+    const QList<qint64> ids = command.all ? exchange::ExchangeWriter::liveCandidateIds(db) : command.ids;
+    if (ids.isEmpty())
+        throw exchange::ExchangeError(QStringLiteral("数据库中没有可导出的候选人"));
+    exchange::ExchangeWriter writer(db, data::databasePassword());
+    writer.write(command.output, ids, progressLines(QStringLiteral("导出 %1").arg(command.output)));
+    say(QStringLiteral("已导出 %1 名候选人到 %2").arg(ids.size()).arg(command.output));
+}
+
+// Each file is imported whole or not at all; the first failure stops the run, and the
+// files before it stay imported.
+void runImport(data::Connection& db, const Command& command)
+{
+    exchange::ExchangeReader reader(db, data::databasePassword());
+    exchange::ImportQuestions questions;
+    const bool replace = *command.replace;
+    const bool committee = *command.committee;
+    questions.replaceCandidate = [replace](const exchange::FileCandidate& candidate) {
+        say(QStringLiteral("候选人%1[证件号码：%2]已存在，%3").arg(candidate.name, candidate.idNumber,
+                                                             replace ? QStringLiteral("替换") : QStringLiteral("保留现有数据")));
+        return replace;
+    };
+    questions.takeOverCommittee = [committee] { return committee; };
+
+    for (const QString& file : command.files) {
+        try {
+            reader.open(file);
+            const exchange::ImportResult result =
+                reader.import(reader.allUuids(), questions, progressLines(QStringLiteral("导入 %1").arg(file)));
+            reader.close();
+            QString summary = QStringLiteral("已导入 %1：%2 名候选人（替换 %3 名），保留现有 %4 名")
+                                  .arg(file)
+                                  .arg(result.imported)
+                                  .arg(result.replaced)
+                                  .arg(result.kept);
+            if (result.withoutUuid > 0)
+                summary += QStringLiteral("，%1 名没有候选人UUID，未导入").arg(result.withoutUuid);
+            if (result.committeeTaken)
+                summary += QStringLiteral("，并导入了遴选委员会");
+            say(summary);
+        } catch (const exchange::ExchangeError& e) {
+            throw exchange::ExchangeError(QStringLiteral("导入 %1 失败：%2").arg(file, e.message()));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    Command command;
+    try {
+        command = parse(QCoreApplication::arguments());
+    } catch (const UsageError& e) {
+        say(e.message);
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    try {
+        auto db = data::Connection::open(command.database, data::databasePassword());
+        if (command.action == QStringLiteral("export"))
+            runExport(*db, command);
+        else
+            runImport(*db, command);
+    } catch (const exchange::ExchangeError& e) {
+        say(e.message());
+        return 1;
+    } catch (const data::EngineError& e) {
+        say(e.message());
+        return 1;
+    } catch (const data::DataError& e) {
+        say(e.message());
+        return 1;
+    }
+    return 0;
+}

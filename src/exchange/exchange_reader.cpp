@@ -1,0 +1,444 @@
+#include "exchange_reader.h"
+
+#include "data/engine/connection.h"
+#include "data/engine/engine_error.h"
+#include "data/engine/sql_value.h"
+#include "data/engine/statement.h"
+#include "data/engine/transaction.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace qvr::exchange {
+
+using data::Connection;
+using data::Statement;
+
+namespace {
+
+const QString kUuidColumn = QStringLiteral("候选人UUID");
+const QString kNumberTable = QStringLiteral("temp.qvr_import_numbers");
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+QStringList columnNames(Connection& connection, const QString& table)
+{
+    QStringList names;
+    for (const data::TableColumn& column : connection.tableColumns(table))
+        names << column.name;
+    return names;
+}
+
+ExchangeError damagedFile(const data::EngineError& error)
+{
+    return ExchangeError(QStringLiteral("数据文件已损坏，无法读取：%1").arg(error.message()));
+}
+
+// The next row of a statement on the file: an engine error there means a damaged file.
+bool nextFileRow(Statement& statement)
+{
+    try {
+        return statement.step();
+    } catch (const data::EngineError& error) {
+        throw damagedFile(error);
+    }
+}
+
+// A setting value as the column would hold it: a number when it reads as one.
+QVariant settingValue(const QString& text)
+{
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    if (ok)
+        return number;
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// Copies file rows into one local table by column position: the local AutoNumber `ID` is
+// left to the engine, and the named columns take the caller's values instead of the file's.
+// The file's layout was checked against the local one when it was opened.
+class RowCopy {
+public:
+    RowCopy(Connection& local, const QString& table, const QStringList& overridden) : m_table(table)
+    {
+        QStringList names;
+        QStringList markers;
+        const auto& columns = local.tableColumns(table);
+        for (int position = 0; position < int(columns.size()); ++position) {
+            const QString& name = columns[size_t(position)].name;
+            if (name == QStringLiteral("ID"))
+                continue;
+            m_positions.push_back(position);
+            m_override.push_back(int(overridden.indexOf(name)));
+            names << Connection::quoteIdentifier(name);
+            markers << QStringLiteral("?");
+        }
+        m_insert = std::make_unique<Statement>(
+            local, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
+                       .arg(Connection::quoteIdentifier(table), names.join(QLatin1Char(',')),
+                            markers.join(QLatin1Char(','))));
+    }
+
+    // Copies the current row of `source` (a SELECT * on the file's table of the same name).
+    void copy(const Statement& source, const QVariantList& overrides = {})
+    {
+        for (size_t i = 0; i < m_positions.size(); ++i) {
+            const int override = m_override[i];
+            m_insert->bindValue(int(i) + 1, override >= 0 ? overrides.at(override) : source.value(m_positions[i]));
+        }
+        m_insert->run();
+        m_insert->reset();
+    }
+
+    const QString& table() const { return m_table; }
+
+private:
+    QString m_table;
+    std::vector<int> m_positions;
+    std::vector<int> m_override;
+    std::unique_ptr<Statement> m_insert;
+};
+
+// Counts copied rows and tells the caller now and then; a No from the caller cancels.
+class Progress {
+public:
+    Progress(const ProgressCallback& callback, int total)
+        : m_callback(callback), m_total(total), m_stride(std::max(1, total / 200))
+    {
+        tell();
+    }
+    void advance()
+    {
+        ++m_done;
+        if (m_done == m_total || m_done - m_told >= m_stride)
+            tell();
+    }
+
+private:
+    void tell()
+    {
+        m_told = m_done;
+        if (m_callback && !m_callback(m_done, m_total))
+            throw ExchangeCancelled();
+    }
+
+    const ProgressCallback& m_callback;
+    int m_total;
+    int m_stride;
+    int m_done = 0;
+    int m_told = 0;
+};
+
+// The file rows of one table that an import copies: row IDs in file order, each with the
+// position of its candidate in the import. Only these rows are read in full later.
+struct PickedRows {
+    QString table;
+    std::vector<std::pair<qint64, int>> rows;
+};
+
+// Reads which rows of the file an import copies, and the file's committee UUIDs.
+void collectRows(Connection& file, const QHash<QString, int>& importing, bool committee, std::vector<PickedRows>& picked,
+                 QStringList& committeeUuids, int& total)
+{
+    auto pick = [&](const QString& table) {
+        PickedRows rows{table, {}};
+        Statement scan(file, QStringLiteral("SELECT rowid, 候选人UUID FROM %1").arg(Connection::quoteIdentifier(table)));
+        while (scan.step()) {
+            const auto candidate = importing.constFind(scan.value(1).toString());
+            if (candidate != importing.constEnd())
+                rows.rows.emplace_back(scan.value(0).toLongLong(), *candidate);
+        }
+        total += int(rows.rows.size());
+        picked.push_back(std::move(rows));
+    };
+    if (!importing.isEmpty()) {
+        pick(kCandidateTable);
+        for (const QString& table : kRelatedTables)
+            pick(table);
+    }
+    if (committee) {
+        for (const QString& table : kDepartmentSelectionTables)
+            total += file.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(Connection::quoteIdentifier(table))).toInt();
+        Statement groups(file, QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会"));
+        while (groups.step())
+            committeeUuids << groups.value(0).toString();
+    }
+}
+
+} // namespace
+
+ExchangeReader::ExchangeReader(Connection& local, QString password) : m_local(local), m_password(std::move(password))
+{
+}
+
+ExchangeReader::~ExchangeReader() = default;
+
+void ExchangeReader::close()
+{
+    m_file.reset();
+    m_candidates.clear();
+    m_path.clear();
+}
+
+QStringList ExchangeReader::allUuids() const
+{
+    QStringList uuids;
+    for (const FileCandidate& candidate : m_candidates)
+        uuids << candidate.uuid;
+    return uuids;
+}
+
+void ExchangeReader::open(const QString& path)
+{
+    close();
+    try {
+        openFile(path);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void ExchangeReader::openFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw ExchangeError(kMissingFileMessage);
+    if (sameFile(path, m_local.path()))
+        throw ExchangeError(QStringLiteral("不能从本系统正在使用的数据库导入"));
+    try {
+        m_file = Connection::open(path, m_password);
+    } catch (const data::EngineError& e) {
+        // The engine cannot tell a wrong password from a file that is no database at all.
+        throw ExchangeError(QStringLiteral("无法打开数据文件 %1：文件已损坏、不是本系统的数据文件，或密码不符。\n%2")
+                                .arg(path, e.message()));
+    }
+    m_path = path;
+
+    try {
+        // The settings first: the version decides before anything else is looked at.
+        const QStringList tables = exchangeTables();
+        auto checkTable = [&](const QString& table) {
+            if (!m_file->tableExists(table))
+                throw ExchangeError(QStringLiteral("数据文件中缺少表“%1”，无法导入").arg(table));
+            // Rows are copied by column position, so the layout has to be the local one.
+            if (columnNames(*m_file, table) != columnNames(m_local, table))
+                throw ExchangeError(
+                    QStringLiteral("数据文件中表“%1”的字段与本系统的不一致，无法导入").arg(table));
+        };
+        checkTable(kSettingsTable);
+        const QVariant version = m_file->scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段 = :key"),
+                                                {{QStringLiteral("key"), kKeyVersion}});
+        if (version.isNull() || version.toString() != readSetting(m_local, kKeyVersion))
+            throw ExchangeError(kVersionMessage);
+        for (const QString& table : tables)
+            checkTable(table);
+
+        Statement list(*m_file, QStringLiteral("SELECT ID, 姓名, 性别, 证件类型, 证件号码, 出生日期, 拟提名学部ID, "
+                                               "候选人UUID, 遴选委员会UUID FROM 候选人"));
+        while (nextFileRow(list)) {
+            FileCandidate candidate;
+            candidate.id = list.value(0).toLongLong();
+            candidate.name = list.value(1).toString();
+            candidate.gender = list.value(2).toString();
+            candidate.idType = list.value(3).toString();
+            candidate.idNumber = list.value(4).toString();
+            if (!list.isNull(5))
+                candidate.birthDate = data::dateTimeFromText(list.value(5).toString());
+            candidate.departmentId = list.value(6).toInt();
+            candidate.uuid = list.value(7).toString();
+            candidate.committeeUuid = list.value(8).toString();
+            m_candidates.push_back(candidate);
+        }
+    } catch (const data::EngineError& e) {
+        throw damagedFile(e);
+    }
+}
+
+bool ExchangeReader::offersCommittee()
+{
+    if (!m_file)
+        return false;
+    if (readSetting(m_local, kKeyChannel) == QStringLiteral("1") || readSetting(m_local, kKeyIsUnit) != QStringLiteral("0"))
+        return false;
+    try {
+        return readSetting(*m_file, kKeyDepartment) == readSetting(m_local, kKeyDepartment);
+    } catch (const data::EngineError& e) {
+        throw damagedFile(e);
+    }
+}
+
+ImportResult ExchangeReader::import(const QStringList& uuids, const ImportQuestions& questions,
+                                    const ProgressCallback& progress)
+{
+    if (!m_file)
+        throw ExchangeError(QStringLiteral("没有打开数据文件"));
+    // Read the file anew: it may have been replaced since it was listed.
+    open(QString(m_path));
+    try {
+        return importFile(uuids, questions, progress);
+    } catch (const data::EngineError& e) {
+        throw ExchangeError(e.message());
+    } catch (const data::DataError& e) {
+        throw ExchangeError(e.message());
+    }
+}
+
+ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQuestions& questions,
+                                        const ProgressCallback& progress)
+{
+    ImportResult result;
+    QSet<QString> wanted;
+    for (const QString& uuid : uuids) {
+        if (uuid.trimmed().isEmpty())
+            ++result.withoutUuid;
+        else
+            wanted.insert(uuid);
+    }
+
+    // The working list, in file order, one entry per UUID.
+    std::vector<const FileCandidate*> chosen;
+    QSet<QString> seenUuids;
+    QHash<QString, const FileCandidate*> byNumber;
+    for (const FileCandidate& candidate : m_candidates) {
+        if (!wanted.contains(candidate.uuid) || seenUuids.contains(candidate.uuid))
+            continue;
+        seenUuids.insert(candidate.uuid);
+        if (!candidate.idNumber.isEmpty()) {
+            // Two of them would both end up live under one number.
+            if (byNumber.contains(candidate.idNumber))
+                throw ExchangeError(QStringLiteral("数据文件中候选人%1与%2的证件号码同为 %3，无法导入")
+                                        .arg(byNumber.value(candidate.idNumber)->name, candidate.name,
+                                             candidate.idNumber));
+            byNumber.insert(candidate.idNumber, &candidate);
+        }
+        chosen.push_back(&candidate);
+    }
+
+    // Every question before any change.
+    const bool committee = offersCommittee() && questions.takeOverCommittee && questions.takeOverCommittee();
+    QHash<QString, int> importing; // UUID to position in the import
+    QStringList replacedNumbers;
+    for (const FileCandidate* candidate : chosen) {
+        const int live = m_local
+                             .scalar(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 是否删除 = '否' AND 证件号码 = :number"),
+                                     {{QStringLiteral("number"), candidate->idNumber}})
+                             .toInt();
+        if (live > 0) {
+            if (!questions.replaceCandidate || !questions.replaceCandidate(*candidate)) {
+                ++result.kept;
+                continue;
+            }
+            replacedNumbers << candidate->idNumber;
+            ++result.replaced;
+        }
+        importing.insert(candidate->uuid, int(importing.size()));
+    }
+
+    // Which file rows to copy, read without their large columns.
+    std::vector<PickedRows> picked;
+    QStringList committeeUuids;
+    int total = 0;
+    try {
+        collectRows(*m_file, importing, committee, picked, committeeUuids, total);
+    } catch (const data::EngineError& e) {
+        throw damagedFile(e);
+    }
+
+    Progress counter(progress, total);
+    data::Transaction transaction(m_local);
+
+    if (committee) {
+        m_local.execute(QStringLiteral("DELETE FROM 遴选单位信息"));
+        RowCopy unitInfo(m_local, kUnitInfoTable, {});
+        Statement infoRows(*m_file, QStringLiteral("SELECT * FROM 遴选单位信息"));
+        while (nextFileRow(infoRows)) {
+            unitInfo.copy(infoRows);
+            counter.advance();
+        }
+        RowCopy groupCopy(m_local, kCommitteeTable, {});
+        RowCopy memberCopy(m_local, kMemberTable, {QStringLiteral("遴选委员会ID")});
+        Statement groupRows(*m_file, QStringLiteral("SELECT * FROM 遴选委员会 WHERE 遴选委员会UUID = :uuid"));
+        Statement memberRows(*m_file, QStringLiteral("SELECT * FROM 遴选委员会成员 WHERE 遴选委员会UUID = :uuid"));
+        for (const QString& uuid : committeeUuids) {
+            const data::Params key{{QStringLiteral("uuid"), uuid}};
+            // A group of the file replaces the local group of the same UUID with its members.
+            m_local.execute(QStringLiteral("DELETE FROM 遴选委员会 WHERE 遴选委员会UUID = :uuid"), key);
+            m_local.execute(QStringLiteral("DELETE FROM 遴选委员会成员 WHERE 遴选委员会UUID = :uuid"), key);
+            groupRows.bind(key);
+            while (nextFileRow(groupRows)) {
+                groupCopy.copy(groupRows);
+                counter.advance();
+            }
+            groupRows.reset();
+            // Members hang off the local group ID, which their file rows do not know.
+            const QVariant localGroup = m_local.scalar(
+                QStringLiteral("SELECT ID FROM 遴选委员会 WHERE 遴选委员会UUID = :uuid ORDER BY ID LIMIT 1"), key);
+            memberRows.bind(key);
+            while (nextFileRow(memberRows)) {
+                memberCopy.copy(memberRows, {localGroup});
+                counter.advance();
+            }
+            memberRows.reset();
+        }
+        result.committeeTaken = true;
+    }
+
+    if (!replacedNumbers.isEmpty()) {
+        m_local.execute(QStringLiteral("CREATE TABLE %1 (证件号码 TEXT PRIMARY KEY)").arg(kNumberTable));
+        Statement insert(m_local, QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (:number)").arg(kNumberTable));
+        for (const QString& number : replacedNumbers) {
+            insert.bind({{QStringLiteral("number"), number}});
+            insert.run();
+            insert.reset();
+        }
+        // Live and deleted rows with the number go, with every row that carries their UUIDs.
+        const QString replaced = QStringLiteral("SELECT 证件号码 FROM %1").arg(kNumberTable);
+        for (const QString& table : kRelatedTables) {
+            m_local.execute(QStringLiteral("DELETE FROM main.%1 WHERE 候选人UUID IN "
+                                           "(SELECT 候选人UUID FROM main.候选人 WHERE 证件号码 IN (%2))")
+                                .arg(Connection::quoteIdentifier(table), replaced));
+        }
+        m_local.execute(QStringLiteral("DELETE FROM main.候选人 WHERE 证件号码 IN (%1)").arg(replaced));
+        m_local.execute(QStringLiteral("DROP TABLE %1").arg(kNumberTable));
+    }
+
+    // The candidates, stamped with this installation's channel and department; then their
+    // related rows, tied to the new local IDs through the file's UUIDs.
+    std::vector<qint64> localIds(size_t(importing.size()), 0);
+    const QVariantList stamps{settingValue(readSetting(m_local, kKeyChannel)),
+                              settingValue(readSetting(m_local, kKeyDepartment))};
+    for (const PickedRows& rows : picked) {
+        const bool candidates = rows.table == kCandidateTable;
+        RowCopy copy(m_local, rows.table,
+                     candidates ? QStringList{QStringLiteral("提名渠道ID"), QStringLiteral("遴选部门ID")}
+                                : QStringList{QStringLiteral("候选人ID")});
+        Statement row(*m_file, QStringLiteral("SELECT * FROM %1 WHERE rowid = :row").arg(Connection::quoteIdentifier(rows.table)));
+        for (const auto& [rowId, candidate] : rows.rows) {
+            row.bind({{QStringLiteral("row"), rowId}});
+            if (!nextFileRow(row))
+                throw ExchangeError(QStringLiteral("数据文件在读取时被改动，无法导入"));
+            if (candidates) {
+                copy.copy(row, stamps);
+                if (localIds[size_t(candidate)] == 0) {
+                    localIds[size_t(candidate)] = m_local.lastInsertId();
+                    ++result.imported;
+                }
+            } else {
+                copy.copy(row, {localIds[size_t(candidate)]});
+            }
+            row.reset();
+            counter.advance();
+        }
+    }
+
+    transaction.commit();
+    return result;
+}
+
+} // namespace qvr::exchange

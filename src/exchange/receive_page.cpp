@@ -1,0 +1,127 @@
+#include "receive_page.h"
+
+#include "exchange_reader.h"
+
+#include "data/database_files.h"
+#include "data/engine/data_source.h"
+#include "data/engine/memory_dataset.h"
+#include "data/global_data.h"
+#include "widgets/action.h"
+#include "widgets/db_grid.h"
+#include "widgets/dialogs.h"
+#include "widgets/message_box.h"
+#include "widgets/progress.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qvr {
+
+using namespace qvr::data;
+using namespace qvr::widgets;
+
+TPageReceive::TPageReceive(QWidget* parent) : TCandidatePickPage(QStringLiteral("导入候选人数据"), parent)
+{
+    auto* fileRow = new QHBoxLayout;
+    cxButtonEdit1 = new QLineEdit(this);
+    cxButtonEdit1->setReadOnly(true);
+    auto* choose = new QPushButton(QStringLiteral("选择文件"), this);
+    choose->setProperty("tag", 1);
+    connect(choose, &QPushButton::clicked, this, [this] { runGuarded([this] { ChooseFile(); }); });
+    fileRow->addWidget(new QLabel(QStringLiteral("导入数据文件"), this));
+    fileRow->addWidget(cxButtonEdit1, 1);
+    fileRow->addWidget(choose);
+    m_groupLayout->insertLayout(0, fileRow);
+
+    QueryCandList = new MemoryDataSet(this);
+    QueryCandList->addLookupField(QStringLiteral("拟提名学部"),
+                                  {QStringLiteral("拟提名学部ID"), &GlobalData->QueryValidDepartment,
+                                   QStringLiteral("ID"), QStringLiteral("名称")},
+                                  50);
+    DSCandList->setDataSet(QueryCandList);
+    ActionImport = new Action(QStringLiteral("导入"), -1, this);
+    ActionImport->onExecute = [this] { ActionImportExecute(); };
+    ActionImport->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
+    m_buttons->addWidget(new ActionButton(ActionImport, this));
+}
+
+TPageReceive::~TPageReceive() = default;
+
+void TPageReceive::Create()
+{
+    TBasePage::Create();
+    m_reader = std::make_unique<exchange::ExchangeReader>(*GlobalData->connection(), databasePassword());
+    DBGrid1->setColumns(columnsInCharacters(
+        *this, {{"姓名", 8}, {"性别", 4}, {"证件类型", 8}, {"证件号码", 18}, {"出生日期", 10}, {"拟提名学部", 24}}, true));
+}
+
+void TPageReceive::ChooseFile()
+{
+    const QString path = chooseOpenFile(QStringLiteral("请选择要导入的文件"),
+                                        QStringLiteral("Data files (*.mdb)|*.mdb|All files (*.*)|*.*"),
+                                        QStringLiteral("*.mdb"));
+    if (path.isEmpty())
+        return;
+    cxButtonEdit1->setText(path);
+    QueryCandList->close();
+    try {
+        m_reader->open(path);
+    } catch (const exchange::ExchangeError& e) {
+        showMessage(e.message(), MessageIcon::Error);
+        return;
+    }
+    showFileCandidates();
+}
+
+void TPageReceive::showFileCandidates()
+{
+    std::vector<std::vector<QVariant>> rows;
+    for (const exchange::FileCandidate& c : m_reader->candidates())
+        rows.push_back({c.name, c.gender, c.idType, c.idNumber,
+                        c.birthDate.isValid() ? QVariant(c.birthDate) : QVariant(),
+                        c.departmentId > 0 ? QVariant(c.departmentId) : QVariant(), c.id,
+                        c.uuid.isEmpty() ? QVariant() : QVariant(c.uuid), c.committeeUuid});
+    QueryCandList->setContent({{QStringLiteral("姓名"), FieldKind::Text, 30},
+                               {QStringLiteral("性别"), FieldKind::FixedText, 1},
+                               {QStringLiteral("证件类型"), FieldKind::Text, 10},
+                               {QStringLiteral("证件号码"), FieldKind::Text, 30},
+                               {QStringLiteral("出生日期"), FieldKind::DateTime, 0},
+                               {QStringLiteral("拟提名学部ID"), FieldKind::Integer, 0},
+                               {QStringLiteral("ID"), FieldKind::Integer, 0},
+                               {QStringLiteral("候选人UUID"), FieldKind::Text, 40},
+                               {QStringLiteral("遴选委员会UUID"), FieldKind::Text, 40}},
+                              std::move(rows));
+    QueryCandList->open();
+}
+
+void TPageReceive::ActionImportExecute()
+{
+    QStringList uuids;
+    for (const QVariant& uuid : selectedValues(QStringLiteral("候选人UUID")))
+        uuids << uuid.toString();
+    exchange::ImportQuestions questions;
+    questions.takeOverCommittee = [] {
+        return askYesNo(exchange::kCommitteeQuestion, MessageIcon::Question);
+    };
+    questions.replaceCandidate = [](const exchange::FileCandidate& c) {
+        return askYesNo(exchange::replaceQuestion(c.name, c.idNumber), MessageIcon::Question);
+    };
+    ProgressWindow progress(this, QStringLiteral("正在导入数据……"), int(uuids.size()));
+    try {
+        m_reader->import(uuids, questions, progress.callback());
+    } catch (const exchange::ExchangeCancelled&) {
+        return;
+    } catch (const exchange::ExchangeError& e) {
+        showMessage(e.message(), MessageIcon::Error);
+        return;
+    }
+    showMessage(QStringLiteral("数据导入完成"), MessageIcon::Information);
+    // Another import needs a new file choice.
+    m_reader->close();
+    QueryCandList->close();
+}
+
+} // namespace qvr

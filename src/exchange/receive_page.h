@@ -1,0 +1,41 @@
+#pragma once
+
+#include "candidate_pick_page.h"
+
+#include <memory>
+
+class QLineEdit;
+
+namespace qvr::data {
+class MemoryDataSet;
+}
+
+namespace qvr::exchange {
+class ExchangeReader;
+}
+
+namespace qvr {
+
+// "数据读取": an exchange file's candidates, checked and merged into the local database,
+// with the file's committee when it comes from the same department.
+class TPageReceive : public TCandidatePickPage {
+    Q_OBJECT
+public:
+    explicit TPageReceive(QWidget* parent = nullptr);
+    ~TPageReceive() override;
+    void Create() override;
+
+    // The button "选择文件": choose, check and list a file.
+    void ChooseFile();
+    void ActionImportExecute();
+
+    QLineEdit* cxButtonEdit1;
+    data::MemoryDataSet* QueryCandList;
+    widgets::Action* ActionImport;
+
+private:
+    void showFileCandidates();
+    std::unique_ptr<exchange::ExchangeReader> m_reader;
+};
+
+} // namespace qvr
