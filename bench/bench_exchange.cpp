@@ -276,24 +276,21 @@ int main(int argc, char* argv[])
         }
         const double fileMb = QFile(oursFile).size() / 1048576.0;
         out << QStringLiteral("N=%1 (file %2 MB)").arg(n).arg(fileMb, 0, 'f', 0) << Qt::endl;
-        out << QStringLiteral("  export: ours %1 ms (%2 ms/candidate), bare %3 ms, ratio %4 (target <= 2); "
-                              "peak memory ours %5 MB, bare %6 MB")
-                   .arg(oursOut.ms, 0, 'f', 0)
-                   .arg(oursOut.ms / n, 0, 'f', 2)
-                   .arg(bareOut.ms, 0, 'f', 0)
-                   .arg(oursOut.ms / bareOut.ms, 0, 'f', 2)
-                   .arg(oursOut.peakKb / 1024.0, 0, 'f', 1)
-                   .arg(bareOut.peakKb / 1024.0, 0, 'f', 1)
-            << Qt::endl;
-        out << QStringLiteral("  import (all replaced): ours %1 ms (%2 ms/candidate), bare %3 ms, ratio %4 (target <= 3); "
-                              "peak memory ours %5 MB, bare %6 MB")
-                   .arg(oursIn.ms, 0, 'f', 0)
-                   .arg(oursIn.ms / n, 0, 'f', 2)
-                   .arg(bareIn.ms, 0, 'f', 0)
-                   .arg(oursIn.ms / bareIn.ms, 0, 'f', 2)
-                   .arg(oursIn.peakKb / 1024.0, 0, 'f', 1)
-                   .arg(bareIn.peakKb / 1024.0, 0, 'f', 1)
-            << Qt::endl;
+        const auto report = [&](const char* phase, const auto& ours, const auto& bare, int target) {
+            out << QStringLiteral("  %1: ours %2 ms (%3 ms/candidate), bare %4 ms, ratio %5 (target <= %6); "
+                                  "peak memory ours %7 MB, bare %8 MB")
+                       .arg(QString::fromUtf8(phase))
+                       .arg(ours.ms, 0, 'f', 0)
+                       .arg(ours.ms / n, 0, 'f', 2)
+                       .arg(bare.ms, 0, 'f', 0)
+                       .arg(ours.ms / bare.ms, 0, 'f', 2)
+                       .arg(target)
+                       .arg(ours.peakKb / 1024.0, 0, 'f', 1)
+                       .arg(bare.peakKb / 1024.0, 0, 'f', 1)
+                << Qt::endl;
+        };
+        report("export", oursOut, bareOut, 2);
+        report("import (all replaced)", oursIn, bareIn, 3);
         QFile::remove(oursReceiver);
         QFile::remove(bareReceiver);
         QFile::remove(bareFile);
