@@ -83,7 +83,8 @@ TPageCandEdit::TPageCandEdit(QWidget* parent) : TBasePage(parent)
 
     PCCand = new QTabWidget(this);
     PCCand->tabBar()->setExpanding(false);
-    PCCand->setUsesScrollButtons(false);
+    // Fourteen sheets do not fit the window: the tab row scrolls rather than widening it.
+    PCCand->setUsesScrollButtons(true);
     layout->addWidget(PCCand, 1);
 
     ActionSave = new Action(QStringLiteral("保存"), 0, this);
