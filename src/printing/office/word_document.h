@@ -1,0 +1,60 @@
+#pragma once
+
+#include "printing/office/office_process.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace qvr::office {
+
+// A text document in the shared LibreOffice process. It is loaded hidden with
+// macros never run; it is closed without saving when the object goes away.
+// Every call throws OfficeError on failure.
+class WordDocument
+{
+public:
+    // Opens a file; a template (.dot, .ott) opens as a new document to fill.
+    static WordDocument open(const QString& path);
+    // A blank document.
+    static WordDocument create();
+
+    WordDocument(WordDocument&&) noexcept;
+    WordDocument& operator=(WordDocument&&) noexcept;
+    ~WordDocument();
+
+    // Replaces every occurrence in the body and the tables, matching case.
+    // A replacement is cut to 254 characters, as the templates expect. Returns the count.
+    int replaceAll(const QString& find, const QString& replacement);
+
+    bool hasBookmark(const QString& name) const;
+    // Inserts text of any length right after the bookmark; line breaks start paragraphs.
+    void insertAfterBookmark(const QString& name, const QString& text);
+    // Deletes the table row that holds the bookmark.
+    void deleteBookmarkRow(const QString& name);
+    // Inserts the whole content of another document where the bookmark is.
+    void insertDocumentAtBookmark(const QString& name, const QString& path);
+    // Appends text at the end of the document.
+    void appendText(const QString& text);
+
+    // The whole text, tables included in document order, paragraphs separated by '\n'.
+    QString text() const;
+    int pageCount() const;
+    int characterCountWithoutSpaces() const;
+    void undo();
+
+    // Stores as Word 97 (.doc); later save() calls store to the same file.
+    void saveAs(const QString& path);
+    void save();
+    void exportPdf(const QString& path);
+    void show();
+    void close();
+    bool isOpen() const;
+
+private:
+    WordDocument();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace qvr::office

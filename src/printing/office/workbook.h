@@ -1,0 +1,82 @@
+#pragma once
+
+#include "printing/office/office_process.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace qvr::office {
+
+// A block of cells, 1-based and inclusive.
+struct CellRange
+{
+    int top = 1;
+    int left = 1;
+    int bottom = 1;
+    int right = 1;
+};
+
+// Widths of a cell's borders in 1/100 mm, 0 when there is none.
+struct CellBorders
+{
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+    int color = 0;
+};
+
+// A spreadsheet in the shared LibreOffice process. Sheets are numbered from 1.
+// Every call throws OfficeError on failure; the workbook is closed unsaved when
+// the object goes away.
+class Workbook
+{
+public:
+    // From a template (loaded as a new workbook), or blank for an empty path.
+    static Workbook create(const QString& templatePath = QString());
+    static Workbook open(const QString& path);
+
+    Workbook(Workbook&&) noexcept;
+    Workbook& operator=(Workbook&&) noexcept;
+    ~Workbook();
+
+    int sheetCount() const;
+    QString sheetName(int sheet) const;
+    // 0 when there is no sheet of that name.
+    int sheetIndex(const QString& name) const;
+    void renameSheet(int sheet, const QString& name);
+    // Adds an empty sheet before the given one (at the end for 0); returns its number.
+    int addSheet(const QString& name, int before = 0);
+    void deleteSheet(int sheet);
+    // Copies a sheet with its contents and formats before another; returns the copy's number.
+    int copySheet(int sheet, int before, const QString& newName);
+
+    QVariant cell(int sheet, int row, int column) const;
+    void setCell(int sheet, int row, int column, const QVariant& value);
+    // Writes the rows right and down from (row, column) in one call; short rows are padded.
+    void fill(int sheet, int row, int column, const QList<QList<QVariant>>& rows);
+    // Copies the formats (not the values) of one block onto another, repeating it to fill.
+    void copyFormats(int sheet, const CellRange& from, const CellRange& to);
+    void mergeAndCentre(int sheet, const CellRange& range);
+    bool isMerged(int sheet, const CellRange& range) const;
+    // Black borders: thick around the block, thin inside, no diagonals.
+    void setBorders(int sheet, const CellRange& range);
+    CellBorders borders(int sheet, int row, int column) const;
+    bool isBold(int sheet, int row, int column) const;
+
+    // Stores as Excel 97 (.xls).
+    void saveAs(const QString& path);
+    void show();
+    void close();
+    bool isOpen() const;
+
+private:
+    Workbook();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace qvr::office
