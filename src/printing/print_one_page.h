@@ -4,13 +4,6 @@
 
 namespace qvr {
 
-// Pages of this area; each is an empty frame until its work is built.
-class TPagePrintList : public TBasePage {
-    Q_OBJECT
-public:
-    using TBasePage::TBasePage;
-};
-
 class TPagePrintOne : public TBasePage {
     Q_OBJECT
 public:

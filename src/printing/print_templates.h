@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace qvr::data {
+class Connection;
+}
+
+namespace qvr::printing {
+
+// Writes the template stored under `name` in 打印模板 to a fresh temporary file with the
+// given extension (".dot", ".xlt"), readable by the owner only, and returns its path. The
+// caller removes the file. Throws std::runtime_error naming the template when there is no
+// such row or it holds no bytes; then no file is left behind.
+QString ExtractPrintTemplate(data::Connection& connection, const QString& name, const QString& extension);
+
+} // namespace qvr::printing
