@@ -1,6 +1,8 @@
 // The batch tool: writes and reads exchange files without the desktop program.
 //   qvr-batch export --db DB --out FILE (--all | --id N ...)
 //   qvr-batch import --db DB FILE... --replace yes|no --committee yes|no
+//   qvr-batch print list --db DB (--all | --id N ...) [--out DIR]
+//   qvr-batch print cover|info|nominate|select --db DB (--all | --id N ...) [--pdf] [--out DIR]
 // The flags answer the questions that the pages ask. Progress goes to standard error;
 // the exit status is 0 on success, 1 when the work fails and 2 for a wrong command line.
 #include "data/database_files.h"
@@ -8,8 +10,12 @@
 #include "data/engine/engine_error.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
+#include "printing/candidate_list.h"
+#include "printing/nomination_documents.h"
+#include "printing/office/office_process.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
@@ -22,7 +28,10 @@ namespace {
 const char* const kUsage =
     "用法：\n"
     "  qvr-batch export --db 数据库 --out 文件 (--all | --id N ...)\n"
-    "  qvr-batch import --db 数据库 文件... --replace yes|no --committee yes|no\n";
+    "  qvr-batch import --db 数据库 文件... --replace yes|no --committee yes|no\n"
+    "  qvr-batch print list --db 数据库 (--all | --id N ...) [--out 文件夹]\n"
+    "  qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--out 文件夹]\n"
+    "文档默认写入个人文件夹（文档/QVR2009）。\n";
 
 void say(const QString& text)
 {
@@ -37,6 +46,8 @@ struct UsageError {
 
 struct Command {
     QString action;
+    QString printWhat;
+    bool pdf = false;
     QString database;
     QString output;
     bool all = false;
@@ -70,11 +81,23 @@ Command parse(const QStringList& arguments)
         throw UsageError{QStringLiteral("缺少命令")};
     Command command;
     command.action = arguments.at(1);
-    if (command.action != QStringLiteral("export") && command.action != QStringLiteral("import"))
+    if (command.action != QStringLiteral("export") && command.action != QStringLiteral("import") &&
+        command.action != QStringLiteral("print"))
         throw UsageError{QStringLiteral("未知命令“%1”").arg(command.action)};
-    const bool exporting = command.action == QStringLiteral("export");
+    const bool printing = command.action == QStringLiteral("print");
+    // Printing picks candidates the way exporting does.
+    const bool exporting = command.action == QStringLiteral("export") || printing;
+    int first = 2;
+    if (printing) {
+        static const QStringList kinds{QStringLiteral("list"), QStringLiteral("cover"), QStringLiteral("info"),
+                                       QStringLiteral("nominate"), QStringLiteral("select")};
+        command.printWhat = arguments.value(2);
+        if (!kinds.contains(command.printWhat))
+            throw UsageError{QStringLiteral("print 之后需要 list、cover、info、nominate 或 select")};
+        first = 3;
+    }
 
-    for (int i = 2; i < arguments.size(); ++i) {
+    for (int i = first; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         auto value = [&]() -> QString {
             if (i + 1 >= arguments.size())
@@ -85,6 +108,8 @@ Command parse(const QStringList& arguments)
             command.database = value();
         } else if (exporting && argument == QStringLiteral("--out")) {
             command.output = value();
+        } else if (printing && command.printWhat != QStringLiteral("list") && argument == QStringLiteral("--pdf")) {
+            command.pdf = true;
         } else if (exporting && argument == QStringLiteral("--all")) {
             command.all = true;
         } else if (exporting && argument == QStringLiteral("--id")) {
@@ -106,7 +131,7 @@ Command parse(const QStringList& arguments)
     if (command.database.isEmpty())
         throw UsageError{QStringLiteral("缺少 --db")};
     if (exporting) {
-        if (command.output.isEmpty())
+        if (command.output.isEmpty() && !printing)
             throw UsageError{QStringLiteral("缺少 --out")};
         if (command.all == !command.ids.isEmpty())
             throw UsageError{QStringLiteral("需要 --all 或 --id（二者选一）")};
@@ -180,6 +205,43 @@ void runImport(data::Connection& db, const Command& command)
     }
 }
 
+printing::NominationDocument documentKind(const QString& name)
+{
+    if (name == QStringLiteral("cover"))
+        return printing::NominationDocument::Cover;
+    if (name == QStringLiteral("info"))
+        return printing::NominationDocument::PersonalInfo;
+    if (name == QStringLiteral("nominate"))
+        return printing::NominationDocument::NominationOpinions;
+    return printing::NominationDocument::SelectionOpinions;
+}
+
+// Every document is written whole or not at all; the first failure stops the run.
+void runPrint(data::Connection& db, const Command& command)
+{
+    const QList<qint64> ids = command.all ? exchange::ExchangeWriter::liveCandidateIds(db) : command.ids;
+    if (ids.isEmpty())
+        throw printing::PrintError(QString(), QStringLiteral("数据库中没有可打印的候选人"));
+    if (!command.output.isEmpty() && !QDir().mkpath(command.output))
+        throw printing::PrintError(QString(), QStringLiteral("无法创建文件夹 %1").arg(command.output));
+
+    if (command.printWhat == QStringLiteral("list")) {
+        say(QStringLiteral("打印候选人名单：%1 名候选人").arg(ids.size()));
+        say(QStringLiteral("已写入 %1").arg(printing::printCandidateList(db, ids, command.output, false)));
+        return;
+    }
+    printing::PrintOptions options;
+    options.folder = command.output;
+    options.pdf = command.pdf;
+    options.show = false;
+    const printing::NominationDocument kind = documentKind(command.printWhat);
+    int done = 0;
+    for (qint64 id : ids) {
+        const QString path = printing::printNominationDocument(db, kind, id, options);
+        say(QStringLiteral("%1/%2 已写入 %3").arg(++done).arg(ids.size()).arg(path));
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -193,12 +255,24 @@ int main(int argc, char* argv[])
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // A LibreOffice started for printing ends with the run, whatever happens.
+    struct OfficeShutdown {
+        ~OfficeShutdown() { office::OfficeProcess::shared().shutdown(); }
+    } officeShutdown;
     try {
         auto db = data::Connection::open(command.database, data::databasePassword());
         if (command.action == QStringLiteral("export"))
             runExport(*db, command);
+        else if (command.action == QStringLiteral("print"))
+            runPrint(*db, command);
         else
             runImport(*db, command);
+    } catch (const printing::PrintError& e) {
+        say(e.caption().isEmpty() ? e.message() : e.caption() + QStringLiteral("：") + e.message());
+        return 1;
+    } catch (const office::OfficeError& e) {
+        say(e.message());
+        return 1;
     } catch (const exchange::ExchangeError& e) {
         say(e.message());
         return 1;
@@ -207,6 +281,9 @@ int main(int argc, char* argv[])
         return 1;
     } catch (const data::DataError& e) {
         say(e.message());
+        return 1;
+    } catch (const std::runtime_error& e) {
+        say(QString::fromUtf8(e.what()));
         return 1;
     }
     return 0;

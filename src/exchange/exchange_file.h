@@ -3,6 +3,7 @@
 // What an exchange file holds and what its writer and reader share: the tables in their
 // order, the settings keys, the messages, the progress callback and the error type.
 #include "data/engine/connection.h"
+#include "data/settings_store.h"
 
 #include <QString>
 #include <QStringList>
@@ -87,13 +88,7 @@ public:
     ExchangeCancelled() : ExchangeError(kCancelledMessage) {}
 };
 
-// A settings value of the database on the connection, or empty text when the key has no row.
-inline QString readSetting(data::Connection& connection, const QString& key)
-{
-    return connection
-        .scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段 = :key"), {{QStringLiteral("key"), key}})
-        .toString();
-}
+using data::readSetting;
 
 // The role rule: the academicians' channel or a concrete nominating unit.
 inline bool isNominatingUnit(data::Connection& connection)

@@ -1,13 +1,30 @@
 #pragma once
 
-#include "shell/base_page.h"
+#include "exchange/candidate_pick_page.h"
+
+namespace qvr::data {
+class Query;
+}
 
 namespace qvr {
 
-class TPagePrintList : public TBasePage {
+// "打印候选人名单": the chosen live candidates as a list in a spreadsheet, from the list
+// template of the installation's channel, saved in the personal folder and shown.
+class TPagePrintList : public TCandidatePickPage {
     Q_OBJECT
 public:
-    using TBasePage::TBasePage;
+    explicit TPagePrintList(QWidget* parent = nullptr);
+    void Create() override;
+
+    void ActionPrintExecute();
+    // Where the list was written by the last print; empty before.
+    QString lastOutput() const { return m_lastOutput; }
+
+    data::Query* QueryCandList;
+    widgets::Action* ActionPrint;
+
+private:
+    QString m_lastOutput;
 };
 
 } // namespace qvr

@@ -14,6 +14,12 @@ MessageHook& hook()
     static MessageHook instance;
     return instance;
 }
+
+QString& currentCaption()
+{
+    static QString caption;
+    return caption;
+}
 } // namespace
 
 QString applicationTitle()
@@ -26,12 +32,27 @@ void setMessageHook(MessageHook newHook)
     hook() = std::move(newHook);
 }
 
+QString messageCaption()
+{
+    return currentCaption();
+}
+
 MessageResult showMessage(const QString& text, MessageIcon icon, MessageButtons buttons)
 {
+    return showMessage(applicationTitle(), text, icon, buttons);
+}
+
+MessageResult showMessage(const QString& caption, const QString& text, MessageIcon icon, MessageButtons buttons)
+{
+    struct CaptionScope {
+        QString previous = currentCaption();
+        ~CaptionScope() { currentCaption() = previous; }
+    } scope;
+    currentCaption() = caption;
     if (hook())
         return hook()(text, icon, buttons);
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(applicationTitle());
+    box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
     case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;

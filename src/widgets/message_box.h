@@ -21,6 +21,12 @@ inline bool askYesNo(const QString& text, MessageIcon icon = MessageIcon::Questi
     return showMessage(text, icon, MessageButtons::YesNo) == MessageResult::Yes;
 }
 
+// The same box with a caption of its own (the documents name their failures in it).
+MessageResult showMessage(const QString& caption, const QString& text, MessageIcon icon,
+                          MessageButtons buttons = MessageButtons::Ok);
+// The caption of the box being shown; what a hook reads to check it.
+QString messageCaption();
+
 // Tests answer message boxes through this hook instead of a modal window; an empty hook
 // restores the real box.
 using MessageHook = std::function<MessageResult(const QString& text, MessageIcon icon, MessageButtons buttons)>;

@@ -24,6 +24,7 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XReplaceDescriptor.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
@@ -121,16 +122,28 @@ WordDocument WordDocument::create()
 
 int WordDocument::replaceAll(const QString& find, const QString& replacement)
 {
+    return replace(find, replacement, ReplaceOptions());
+}
+
+int WordDocument::replace(const QString& find, const QString& replacement, const ReplaceOptions& how)
+{
     return guarded(QStringLiteral("替换 %1 失败").arg(find), [&] {
         const uno::Reference<util::XReplaceable> replaceable(d->textDocument(), uno::UNO_QUERY_THROW);
         const uno::Reference<util::XReplaceDescriptor> descriptor = replaceable->createReplaceDescriptor();
+        const rtl::OUString value = toUno(replacement.left(kMaxReplacement));
         descriptor->setSearchString(toUno(find));
-        descriptor->setReplaceString(toUno(replacement.left(kMaxReplacement)));
+        descriptor->setReplaceString(value);
         const uno::Reference<beans::XPropertySet> options(descriptor, uno::UNO_QUERY_THROW);
-        options->setPropertyValue(ascii("SearchCaseSensitive"), uno::Any(true));
-        options->setPropertyValue(ascii("SearchRegularExpression"), uno::Any(false));
+        options->setPropertyValue(ascii("SearchCaseSensitive"), uno::Any(how.matchCase));
+        options->setPropertyValue(ascii("SearchRegularExpression"), uno::Any(how.wildcards));
         options->setPropertyValue(ascii("SearchWords"), uno::Any(false));
-        return static_cast<int>(replaceable->replaceAll(descriptor.get()));
+        if (how.all)
+            return static_cast<int>(replaceable->replaceAll(descriptor.get()));
+        const uno::Reference<text::XTextRange> found(replaceable->findFirst(descriptor.get()), uno::UNO_QUERY);
+        if (!found.is())
+            return 0;
+        found->setString(value);
+        return 1;
     });
 }
 
@@ -222,6 +235,16 @@ QString WordDocument::text() const
     });
 }
 
+void WordDocument::moveToStart()
+{
+    guarded(QStringLiteral("移动到文档开头失败"), [&] {
+        const uno::Reference<frame::XModel> model(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<text::XTextViewCursorSupplier> supplier(model->getCurrentController(),
+                                                                     uno::UNO_QUERY_THROW);
+        supplier->getViewCursor()->gotoStart(false);
+    });
+}
+
 int WordDocument::pageCount() const
 {
     return guarded(QStringLiteral("计算页数失败"), [&] {
@@ -283,6 +306,13 @@ void WordDocument::show()
 void WordDocument::close()
 {
     closeDocument(d->doc);
+}
+
+void WordDocument::release()
+{
+    if (OfficeProcess::headless())
+        closeDocument(d->doc);
+    d->doc.clear();
 }
 
 bool WordDocument::isOpen() const

@@ -8,6 +8,15 @@
 
 namespace qvr::office {
 
+// How a replacement searches: every occurrence or only the first, matching case or not,
+// and with the search text read as a regular expression.
+struct ReplaceOptions
+{
+    bool all = true;
+    bool matchCase = true;
+    bool wildcards = false;
+};
+
 // A text document in the shared LibreOffice process. It is loaded hidden with
 // macros never run; it is closed without saving when the object goes away.
 // Every call throws OfficeError on failure.
@@ -26,6 +35,7 @@ public:
     // Replaces every occurrence in the body and the tables, matching case.
     // A replacement is cut to 254 characters, as the templates expect. Returns the count.
     int replaceAll(const QString& find, const QString& replacement);
+    int replace(const QString& find, const QString& replacement, const ReplaceOptions& options);
 
     bool hasBookmark(const QString& name) const;
     // Inserts text of any length right after the bookmark; line breaks start paragraphs.
@@ -36,6 +46,9 @@ public:
     void insertDocumentAtBookmark(const QString& name, const QString& path);
     // Appends text at the end of the document.
     void appendText(const QString& text);
+
+    // Puts the view cursor at the first line, where the user starts reading.
+    void moveToStart();
 
     // The whole text, tables included in document order, paragraphs separated by '\n'.
     QString text() const;
@@ -49,6 +62,9 @@ public:
     void exportPdf(const QString& path);
     void show();
     void close();
+    // Leaves the document open in the office for the user: this object lets go of it
+    // without closing it. Without a display it is closed, as nobody could see it.
+    void release();
     bool isOpen() const;
 
 private:

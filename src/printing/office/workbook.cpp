@@ -335,6 +335,13 @@ void Workbook::close()
     closeDocument(d->doc);
 }
 
+void Workbook::release()
+{
+    if (OfficeProcess::headless())
+        closeDocument(d->doc);
+    d->doc.clear();
+}
+
 bool Workbook::isOpen() const
 {
     return d && d->doc.is();

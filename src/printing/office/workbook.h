@@ -71,6 +71,9 @@ public:
     void saveAs(const QString& path);
     void show();
     void close();
+    // Leaves the document open in the office for the user: this object lets go of it
+    // without closing it. Without a display it is closed, as nobody could see it.
+    void release();
     bool isOpen() const;
 
 private:

@@ -1,0 +1,100 @@
+#include "candidate_list.h"
+
+#include "data/settings_store.h"
+#include "printing/excel_report.h"
+#include "printing/print_templates.h"
+#include "shell/system_helpers.h"
+
+#include <QFile>
+#include <QStringList>
+#include <stdexcept>
+
+namespace qvr::printing {
+
+namespace {
+
+constexpr int kFirstRow = 5;
+constexpr int kColumns = 6;
+
+int installationChannel(data::Connection& connection)
+{
+    const QString text = data::readSetting(connection, QStringLiteral("遴选部门类别ID"));
+    bool ok = false;
+    const int channel = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("系统设置“遴选部门类别ID”的值“%1”不是整数").arg(text).toStdString());
+    return channel;
+}
+
+// The IDs go in as bound parameters, one marker each.
+QueryRows listRows(data::Connection& connection, const QList<qint64>& ids, const QString& sixthColumn)
+{
+    QStringList markers;
+    data::Params params;
+    for (int i = 0; i < ids.size(); ++i) {
+        markers << QStringLiteral(":id%1").arg(i);
+        params.insert(QStringLiteral("id%1").arg(i), ids[i]);
+    }
+    const QString sql = QStringLiteral(
+        "SELECT 候选人.姓名, 候选人.性别, 学科.名称 AS 学科名称, 候选人.专业专长, 职称.名称 AS 技术职称,\n"
+        "       学部.名称 AS 拟提名学部, 候选人.%1 AS 第六列\n"
+        "  FROM 候选人\n"
+        "  LEFT JOIN 字典学科 学科 ON 学科.ID = 候选人.学科ID\n"
+        "  LEFT JOIN 字典职称 职称 ON 职称.ID = 候选人.技术职称ID\n"
+        "  LEFT JOIN 字典学部 学部 ON 学部.ID = 候选人.拟提名学部ID\n"
+        " WHERE 候选人.ID IN (%2)\n"
+        " ORDER BY 候选人.姓名").arg(sixthColumn, markers.join(QStringLiteral(", ")));
+    return readRows(connection, sql, params);
+}
+
+} // namespace
+
+QString specialtyText(const QString& discipline, const QString& specialty)
+{
+    if (isBlank(specialty))
+        return discipline;
+    return discipline + QStringLiteral("(") + specialty + QStringLiteral(")");
+}
+
+QString printCandidateList(data::Connection& connection, const QList<qint64>& candidateIds, const QString& folder,
+                           bool show)
+{
+    if (candidateIds.isEmpty())
+        throw std::runtime_error("没有选择候选人");
+    const int channel = installationChannel(connection);
+    const bool byAcademicians = channel == 1;
+    const QString templateName = byAcademicians ? QStringLiteral("提名名单院士") : QStringLiteral("提名名单单位");
+    const QueryRows found = listRows(connection, candidateIds,
+                                     byAcademicians ? QStringLiteral("提名院士列表") : QStringLiteral("提名单位名称"));
+
+    // The six columns of the list; the specialty joins two of the query's.
+    QueryRows list;
+    for (const QList<QVariant>& row : found.rows) {
+        list.rows << QList<QVariant>{valueText(row[0]), valueText(row[1]),
+                                     specialtyText(valueText(row[2]), valueText(row[3])), valueText(row[4]),
+                                     valueText(row[5]), valueText(row[6])};
+    }
+
+    const QString templateFile = ExtractPrintTemplate(connection, templateName, QStringLiteral(".xlt"));
+    struct RemoveFile {
+        QString path;
+        ~RemoveFile() { QFile::remove(path); }
+    } removeTemplate{templateFile};
+
+    TExcelReport report(templateFile);
+    report.FillSheet(1, list, {kFirstRow, 1});
+    const int lastRow = kFirstRow + static_cast<int>(list.rows.size()) - 1;
+    if (lastRow > kFirstRow)
+        report.workbook().copyFormats(1, office::CellRange{kFirstRow, 1, kFirstRow, kColumns},
+                                      office::CellRange{kFirstRow, 1, lastRow, kColumns});
+    report.workbook().setBorders(1, office::CellRange{kFirstRow, 1, std::max(lastRow, kFirstRow), kColumns});
+
+    const QString target = (folder.isEmpty() ? GetPersonalFolder() : folder + QStringLiteral("/")) +
+                           templateName + QStringLiteral(".xls");
+    report.SaveAs(target);
+    if (show)
+        report.Show();
+    return target;
+}
+
+} // namespace qvr::printing

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace qvr::data {
+class Connection;
+}
+
+namespace qvr::printing {
+
+// The four official documents printed for one candidate.
+enum class NominationDocument { Cover, PersonalInfo, NominationOpinions, SelectionOpinions };
+
+// What the user sees of a document kind: its button, the output's base-name suffix and
+// the caption of its error box.
+struct NominationDocumentInfo {
+    const char* buttonCaption;
+    const char* baseSuffix;
+    const char* errorCaption;
+};
+const NominationDocumentInfo& documentInfo(NominationDocument kind);
+// The template for the kind and the candidate's channel (1: nominated by academicians).
+QString templateName(NominationDocument kind, int channel);
+
+inline constexpr const char* kWordStartFailedCaption = "创建 Word 对象失败";
+
+// A failure while printing; caption is the box's caption (the document's error caption,
+// or "创建 Word 对象失败" when the office could not start) and message its text.
+class PrintError : public std::runtime_error {
+public:
+    PrintError(QString caption, const QString& message);
+    QString caption() const { return m_caption; }
+    QString message() const { return QString::fromStdString(what()); }
+
+private:
+    QString m_caption;
+};
+
+struct PrintOptions {
+    QString folder;      // where the .doc goes; the personal folder when empty
+    bool show = true;    // leave the document open for the user
+    bool pdf = false;    // also export a PDF beside the .doc, for archiving
+};
+
+// Fills the kind's template with the candidate's data and saves it as a new .doc; returns
+// its path. Throws PrintError; then no document is left behind and nothing is written to
+// the database.
+QString printNominationDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
+                                const PrintOptions& options = {});
+
+} // namespace qvr::printing

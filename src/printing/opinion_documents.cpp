@@ -1,0 +1,71 @@
+// The nomination opinions and the selection opinions of one candidate.
+#include "printing/document_fillers.h"
+#include "printing/query_rows.h"
+#include "printing/word_filling.h"
+
+#include "data/engine/connection.h"
+
+namespace qvr::printing {
+
+namespace {
+
+QueryRows opinions(data::Connection& connection, const data::Params& id)
+{
+    return readRows(connection, QStringLiteral(
+        "SELECT 提名院士意见, 提名单位材料审查意见, 提名单位意见, 遴选部门意见\n"
+        "  FROM 候选人补充信息 WHERE 候选人ID = :id"), id);
+}
+
+// Every candidate of the group, deleted or not, most votes first: "name(n票)   " each.
+QString voteList(data::Connection& connection, const data::Params& id)
+{
+    const QueryRows votes = readRows(connection, QStringLiteral(
+        "SELECT o.姓名, o.遴选得票数\n"
+        "  FROM 候选人 o JOIN 候选人 c ON o.遴选委员会UUID = c.遴选委员会UUID\n"
+        " WHERE c.ID = :id\n"
+        " ORDER BY o.遴选得票数 DESC, o.姓名, o.ID"), id);
+    QString list;
+    for (int i = 0; i < votes.rows.size(); ++i)
+        list += QStringLiteral("%1(%2票)   ").arg(votes.text(i, QStringLiteral("姓名")),
+                                               votes.text(i, QStringLiteral("遴选得票数")));
+    return list;
+}
+
+} // namespace
+
+void fillNominationOpinions(office::WordDocument& document, data::Connection& connection, qint64 candidateId,
+                            int channel)
+{
+    const QueryRows row = opinions(connection, {{QStringLiteral("id"), candidateId}});
+    if (channel == 1) {
+        document.insertAfterBookmark(QStringLiteral("提名院士意见"), row.text(0, QStringLiteral("提名院士意见")));
+        return;
+    }
+    document.insertAfterBookmark(QStringLiteral("提名单位材料审查意见"),
+                                 row.text(0, QStringLiteral("提名单位材料审查意见")));
+    document.insertAfterBookmark(QStringLiteral("提名单位意见"), row.text(0, QStringLiteral("提名单位意见")));
+}
+
+void fillSelectionOpinions(office::WordDocument& document, data::Connection& connection, qint64 candidateId)
+{
+    const data::Params id{{QStringLiteral("id"), candidateId}};
+    document.insertAfterBookmark(QStringLiteral("遴选部门意见"),
+                                 opinions(connection, id).text(0, QStringLiteral("遴选部门意见")));
+
+    const QueryRows group = readRows(connection, QStringLiteral(
+        "SELECT w.投票人数 FROM 遴选委员会 w JOIN 候选人 c ON c.遴选委员会UUID = w.遴选委员会UUID\n"
+        " WHERE c.ID = :id"), id);
+    ReplacePlaceholder(document, QStringLiteral("$遴选$投票人数$"), group.text(0, QStringLiteral("投票人数")));
+    ReplacePlaceholder(document, QStringLiteral("$遴选$得票数$"), voteList(connection, id));
+
+    FillRecordSection(document, connection, QStringLiteral(
+        "SELECT m.姓名, 职称.名称 AS 职务, m.工作单位\n"
+        "  FROM 遴选委员会成员 m\n"
+        "  JOIN 候选人 c ON c.遴选委员会UUID = m.遴选委员会UUID\n"
+        "  LEFT JOIN 字典职称 职称 ON 职称.ID = m.技术职称ID\n"
+        " WHERE c.ID = :id\n"
+        " ORDER BY m.序号, m.ID"), id, QStringLiteral("遴选"), 17,
+        {QStringLiteral("姓名"), QStringLiteral("职务"), QStringLiteral("工作单位")});
+}
+
+} // namespace qvr::printing

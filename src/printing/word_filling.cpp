@@ -1,0 +1,64 @@
+#include "word_filling.h"
+
+#include "printing/query_rows.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qvr::printing {
+
+int ReplacePlaceholder(office::WordDocument& document, const QString& find, const QString& replacement,
+                       const office::ReplaceOptions& options)
+{
+    return document.replace(find, replacement, options);
+}
+
+namespace {
+
+QString slotPlaceholder(const QString& section, const QString& field, int index)
+{
+    return QStringLiteral("$%1$%2%3$").arg(section, field).arg(index);
+}
+
+} // namespace
+
+void FillRecordSection(office::WordDocument& document, data::Connection& connection, const QString& sql,
+                       const data::Params& params, const QString& section, int slotCount,
+                       const QStringList& fields)
+{
+    const QueryRows rows = readRows(connection, sql, params);
+    int k = 0;
+    for (; k < rows.rows.size(); ++k) {
+        // Rows past the last slot find no placeholder; skipping them saves the searches.
+        if (k >= slotCount)
+            break;
+        for (const QString& field : fields) {
+            const QString value =
+                field == QStringLiteral("序号") ? QString::number(k + 1) : rows.text(k, field);
+            ReplacePlaceholder(document, slotPlaceholder(section, field, k), value);
+        }
+    }
+    for (; k < slotCount; ++k)
+        for (const QString& field : fields)
+            ReplacePlaceholder(document, slotPlaceholder(section, field, k), QString());
+}
+
+QString MakeDocumentFileName(const QString& baseName, const QString& folder)
+{
+    // Windows' forbidden characters too: the documents travel to machines that have them.
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    QString base;
+    for (const QChar c : baseName)
+        if (!forbidden.contains(c) && c.unicode() >= 0x20)
+            base += c;
+    QString dir = folder;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+
+    QString path = QStringLiteral("%1%2.doc").arg(dir, base);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QStringLiteral("%1%2%3.doc").arg(dir, base).arg(n);
+    return path;
+}
+
+} // namespace qvr::printing
