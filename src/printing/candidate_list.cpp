@@ -75,6 +75,9 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
                                      valueText(row[5]), valueText(row[6])};
     }
 
+    if (list.rows.isEmpty())
+        throw std::runtime_error("所选的候选人在数据库中不存在");
+
     const QString templateFile = ExtractPrintTemplate(connection, templateName, QStringLiteral(".xlt"));
     struct RemoveFile {
         QString path;
@@ -87,7 +90,8 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
     if (lastRow > kFirstRow)
         report.workbook().copyFormats(1, office::CellRange{kFirstRow, 1, kFirstRow, kColumns},
                                       office::CellRange{kFirstRow, 1, lastRow, kColumns});
-    report.workbook().setBorders(1, office::CellRange{kFirstRow, 1, std::max(lastRow, kFirstRow), kColumns});
+    // One row gets its frame only; lines between cells come with two rows or more.
+    report.workbook().setBorders(1, office::CellRange{kFirstRow, 1, lastRow, kColumns}, lastRow > kFirstRow);
 
     const QString target = (folder.isEmpty() ? GetPersonalFolder() : folder + QStringLiteral("/")) +
                            templateName + QStringLiteral(".xls");

@@ -280,14 +280,15 @@ bool Workbook::isMerged(int sheet, const CellRange& range) const
     });
 }
 
-void Workbook::setBorders(int sheet, const CellRange& range)
+void Workbook::setBorders(int sheet, const CellRange& range, bool inner)
 {
     guarded(QStringLiteral("设置边框失败"), [&] {
         table::TableBorder2 b;
         b.TopLine = b.BottomLine = b.LeftLine = b.RightLine = line(kThick);
         b.HorizontalLine = b.VerticalLine = line(kThin);
         b.IsTopLineValid = b.IsBottomLineValid = b.IsLeftLineValid = b.IsRightLineValid = true;
-        b.IsHorizontalLineValid = b.IsVerticalLineValid = true;
+        // Invalid lines are left as they are.
+        b.IsHorizontalLineValid = b.IsVerticalLineValid = inner;
         const uno::Reference<beans::XPropertySet> props(d->range(sheet, range), uno::UNO_QUERY_THROW);
         props->setPropertyValue(ascii("TableBorder2"), uno::Any(b));
         props->setPropertyValue(ascii("DiagonalTLBR2"), uno::Any(table::BorderLine2()));

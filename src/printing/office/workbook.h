@@ -62,8 +62,8 @@ public:
     void copyFormats(int sheet, const CellRange& from, const CellRange& to);
     void mergeAndCentre(int sheet, const CellRange& range);
     bool isMerged(int sheet, const CellRange& range) const;
-    // Black borders: thick around the block, thin inside, no diagonals.
-    void setBorders(int sheet, const CellRange& range);
+    // Black borders: thick around the block, thin inside (unless inner is false), no diagonals.
+    void setBorders(int sheet, const CellRange& range, bool inner = true);
     CellBorders borders(int sheet, int row, int column) const;
     bool isBold(int sheet, int row, int column) const;
 

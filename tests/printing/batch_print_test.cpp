@@ -1,0 +1,67 @@
+// The batch tool's printing, run as a program on a copy of the delivered database.
+#include "printing_fixture.h"
+
+#include "data/database_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace qvr;
+using namespace qvr::testing;
+
+namespace {
+
+struct BatchRun {
+    int status = -1;
+    QString errors;
+};
+
+BatchRun runBatch(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QVR_BATCH_PROGRAM), arguments);
+    process.waitForFinished(180000);
+    BatchRun run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_FALSE(run.errors.contains(data::databasePassword()));
+    return run;
+}
+
+using BatchPrint = PrintingTest;
+
+TEST_F(BatchPrint, WritesDocumentsWithArchivePdfsAndTheList)
+{
+    const qint64 first = addCandidate(QStringLiteral("甲"), 2);
+    addCandidate(QStringLiteral("乙"), 2);
+
+    BatchRun run = runBatch({QStringLiteral("print"), QStringLiteral("info"), QStringLiteral("--db"), databasePath,
+                             QStringLiteral("--id"), QString::number(first), QStringLiteral("--pdf"), QStringLiteral("--out"),
+                             outputFolder});
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    run = runBatch({QStringLiteral("print"), QStringLiteral("list"), QStringLiteral("--db"), databasePath,
+                    QStringLiteral("--all"), QStringLiteral("--out"), outputFolder});
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("提名名单单位.xls"), QStringLiteral("甲的提名书.doc"), QStringLiteral("甲的提名书.pdf")}));
+    EXPECT_GT(QFileInfo(outputFolder + QStringLiteral("/甲的提名书.pdf")).size(), 1000);
+}
+
+TEST_F(BatchPrint, WithoutAWorkingOfficeSaysSoAndWritesNothing)
+{
+    const qint64 id = addCandidate(QStringLiteral("甲"), 2);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QVR_SOFFICE"), QStringLiteral("/bin/false"));
+    const BatchRun run = runBatch({QStringLiteral("print"), QStringLiteral("cover"), QStringLiteral("--db"), databasePath,
+                                   QStringLiteral("--id"), QString::number(id), QStringLiteral("--out"), outputFolder},
+                                  environment);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("创建 Word 对象失败"))) << run.errors.toStdString();
+    EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files), QStringList());
+
+    EXPECT_EQ(runBatch({QStringLiteral("print"), QStringLiteral("poster"), QStringLiteral("--db"), databasePath}).status, 2);
+}
+
+} // namespace

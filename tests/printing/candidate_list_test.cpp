@@ -1,0 +1,119 @@
+#include "printing_fixture.h"
+
+#include "printing/candidate_list.h"
+#include "printing/excel_report.h"
+#include "printing/office/workbook.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+using namespace qvr;
+using namespace qvr::testing;
+
+namespace {
+
+class CandidateList : public PrintingTest {
+protected:
+    void setChannel(const QString& channel)
+    {
+        db->execute(QStringLiteral("UPDATE 下发系统设置 SET 值 = :v WHERE 字段 = '遴选部门类别ID'"),
+                    {{QStringLiteral("v"), channel}});
+    }
+};
+
+TEST_F(CandidateList, ChosenCandidatesSortedByNameFromRowFiveFramed)
+{
+    setChannel(QStringLiteral("2"));
+    const QStringList names{QStringLiteral("丙"), QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丁")};
+    QList<qint64> ids;
+    for (const QString& name : names)
+        ids << addCandidate(name, 2, {{QStringLiteral("学科ID"), 1}, {QStringLiteral("专业专长"), QStringLiteral("燃烧")},
+                                      {QStringLiteral("提名单位名称"), name + QStringLiteral("学会")}});
+    // A candidate without discipline, title or division is still listed.
+    ids.removeLast();
+    ids << addCandidate(QStringLiteral("戊"), 2);
+    QStringList sorted{QStringLiteral("丙"), QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("戊")};
+    std::sort(sorted.begin(), sorted.end());
+
+    const QString path = printing::printCandidateList(*db, ids, outputFolder, false);
+    EXPECT_EQ(path, outputFolder + QStringLiteral("/提名名单单位.xls"));
+    office::Workbook book = office::Workbook::open(path);
+    EXPECT_FALSE(book.cell(1, 1, 1).toString().isEmpty()) << "the template's title stays";
+    for (int i = 0; i < sorted.size(); ++i)
+        EXPECT_EQ(book.cell(1, 5 + i, 1).toString(), sorted[i]);
+    EXPECT_TRUE(book.cell(1, 9, 1).toString().isEmpty());
+    const int rowFirst = 5 + int(sorted.indexOf(QStringLiteral("甲")));
+    EXPECT_EQ(book.cell(1, rowFirst, 3).toString(), dictionaryName(QStringLiteral("字典学科"), 1) + QStringLiteral("(燃烧)"));
+    EXPECT_EQ(book.cell(1, rowFirst, 6).toString(), QStringLiteral("甲学会"));
+    const int rowBare = 5 + int(sorted.indexOf(QStringLiteral("戊")));
+    EXPECT_TRUE(book.cell(1, rowBare, 3).toString().isEmpty());
+
+    // Thick outside, thin inside.
+    const office::CellBorders topLeft = book.borders(1, 5, 1);
+    const office::CellBorders inner = book.borders(1, 6, 2);
+    EXPECT_GT(topLeft.top, inner.top);
+    EXPECT_GT(topLeft.left, inner.left);
+    EXPECT_GT(inner.top, 0);
+    EXPECT_GT(book.borders(1, 8, 6).bottom, inner.bottom);
+    EXPECT_GT(book.borders(1, 8, 6).right, inner.right);
+}
+
+TEST_F(CandidateList, OneAcademicianNomineeGetsTheFrameOnlyAndReplacesTheOldList)
+{
+    setChannel(QStringLiteral("1"));
+    const qint64 id = addCandidate(QStringLiteral("甲"), 1, {{QStringLiteral("提名院士列表"), QStringLiteral("院士一 院士二")}});
+    const QString first = printing::printCandidateList(*db, {id}, outputFolder, false);
+    db->execute(QStringLiteral("UPDATE 候选人 SET 姓名 = '乙' WHERE ID = :id"), {{QStringLiteral("id"), id}});
+    const QString second = printing::printCandidateList(*db, {id}, outputFolder, false);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("提名名单院士.xls"));
+
+    office::Workbook book = office::Workbook::open(second);
+    EXPECT_EQ(book.cell(1, 5, 1).toString(), QStringLiteral("乙"));
+    EXPECT_TRUE(book.cell(1, 5, 6).toString().startsWith(QStringLiteral("院士一 院士二")));
+    const office::CellBorders middle = book.borders(1, 5, 3);
+    EXPECT_GT(middle.top, 0);
+    EXPECT_GT(middle.bottom, 0);
+    EXPECT_EQ(middle.left, 0);
+    EXPECT_EQ(middle.right, 0);
+}
+
+TEST_F(CandidateList, ChannelThatIsNotANumberFailsBeforeAnyFile)
+{
+    setChannel(QStringLiteral("院士"));
+    const qint64 id = addCandidate(QStringLiteral("甲"), 1);
+    EXPECT_THROW(printing::printCandidateList(*db, {id}, outputFolder, false), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(outputFolder + QStringLiteral("/提名名单院士.xls")));
+    EXPECT_FALSE(QFileInfo::exists(outputFolder + QStringLiteral("/提名名单单位.xls")));
+}
+
+TEST_F(CandidateList, ReportSheetsGatherAtTheFrontAndOnlyTheyRemainAfterCleanUp)
+{
+    printing::QueryRows rows;
+    rows.fields = QStringList{QStringLiteral("名称"), QStringLiteral("数量")};
+    rows.rows = {{QStringLiteral("甲"), 1}, {QStringLiteral("乙"), 2}};
+    printing::TExcelReport report;
+    report.workbook().renameSheet(1, QStringLiteral("样式"));
+    EXPECT_EQ(report.CreateSheet(QStringLiteral("样式"), QStringLiteral("第一"), QStringLiteral("标题一"), rows), 1);
+    EXPECT_EQ(report.CreateSheet(QStringLiteral("样式"), QStringLiteral("第二"), QStringLiteral("标题二"), rows), 2);
+    EXPECT_EQ(report.CreateSheet(QStringLiteral("第三"), QStringLiteral("标题三"), rows, 26), 1);
+    office::Workbook& book = report.workbook();
+    EXPECT_EQ(book.sheetName(2), QStringLiteral("第一"));
+    EXPECT_EQ(book.sheetName(3), QStringLiteral("第二"));
+    EXPECT_EQ(book.cell(2, 1, 1).toString(), QStringLiteral("标题一"));
+    EXPECT_EQ(book.cell(2, 4, 1).toString(), QStringLiteral("乙"));
+    EXPECT_EQ(book.cell(1, 2, 2).toString(), QStringLiteral("数量"));
+    EXPECT_TRUE(book.isMerged(1, office::CellRange{1, 1, 1, 26}));
+    EXPECT_EQ(report.FillSheet(QStringLiteral("第二"), rows, {5, 2}), 3);
+    EXPECT_EQ(book.cell(3, 5, 2).toString(), QStringLiteral("甲"));
+
+    report.CleanUp();
+    EXPECT_EQ(book.sheetCount(), 3);
+    const QString saved = folder.path(QStringLiteral("report.xls"));
+    report.SaveAs(saved);
+    report.SaveAs(saved); // onto an existing file
+    EXPECT_EQ(report.FileName(), saved);
+    EXPECT_EQ(office::Workbook::open(saved).sheetCount(), 3);
+}
+
+} // namespace

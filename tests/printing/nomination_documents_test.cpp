@@ -1,0 +1,259 @@
+#include "printing_fixture.h"
+
+#include "printing/office/word_document.h"
+#include "printing/word_filling.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace qvr;
+using namespace qvr::testing;
+using printing::NominationDocument;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class NominationDocuments : public PrintingTest {
+protected:
+    // A Word 97 document holding the text, as the achievements tab stores it.
+    QByteArray wordFile(const QString& text)
+    {
+        office::WordDocument document = office::WordDocument::create();
+        document.appendText(text);
+        const QString path = folder.path(QStringLiteral("achievements.doc"));
+        document.saveAs(path);
+        return fileBytes(path);
+    }
+
+    QStringList outputs() const { return QDir(outputFolder).entryList(QDir::Files, QDir::Name); }
+};
+
+TEST_F(NominationDocuments, PersonalInfoCarriesTheWholeDossier)
+{
+    const int department = db->scalar(QStringLiteral("SELECT min(ID) FROM 视图省市部委")).toInt();
+    const int province = db->scalar(QStringLiteral("SELECT min(ID) FROM 字典省市地区")).toInt();
+    const qint64 id = addCandidate(QStringLiteral("张三"), 2,
+                                   {{QStringLiteral("民族ID"), 1},
+                                    {QStringLiteral("出生日期"), QStringLiteral("1960-05-01 00:00:00")},
+                                    {QStringLiteral("出生地国家ID"), 1},
+                                    {QStringLiteral("出生地省市ID"), province},
+                                    {QStringLiteral("出生地地区"), QStringLiteral("海淀")},
+                                    {QStringLiteral("学科ID"), 1},
+                                    {QStringLiteral("专业专长"), QStringLiteral("   ")},
+                                    {QStringLiteral("技术职称ID"), 1},
+                                    {QStringLiteral("遴选部门ID"), department},
+                                    {QStringLiteral("Qelmar提名历史"), QStringLiteral("二〇〇九年被提名")},
+                                    {QStringLiteral("Tesvon提名历史"), QStringLiteral("二〇〇七年被提名")}});
+    addRow(QStringLiteral("候选人所属党派"), id, {{QStringLiteral("序号"), 2}, {QStringLiteral("党派名称"), QStringLiteral("P")}});
+    addRow(QStringLiteral("候选人所属党派"), id,
+           {{QStringLiteral("序号"), 1}, {QStringLiteral("党派名称"), QStringLiteral("中国共产党")}});
+    addRow(QStringLiteral("候选人联系信息"), id,
+           {{QStringLiteral("移动电话"), QStringLiteral("13800000001")},
+            {QStringLiteral("电子邮箱"), QStringLiteral("zhang@example.cn")}});
+    addRow(QStringLiteral("候选人工作单位"), id,
+           {{QStringLiteral("全称"), QStringLiteral("第一研究所")}, {QStringLiteral("电话"), QStringLiteral("010-62345678")}});
+    for (int i = 1; i <= 7; ++i)
+        addRow(QStringLiteral("候选人主要学历"), id,
+               {{QStringLiteral("序号"), i}, {QStringLiteral("学校"), QStringLiteral("第%1学校").arg(i)},
+                {QStringLiteral("开始年月"), QStringLiteral("1978.09")}, {QStringLiteral("结束年月"), QStringLiteral("1982.07")}});
+    addRow(QStringLiteral("候选人科技奖项"), id,
+           {{QStringLiteral("序号"), 1}, {QStringLiteral("奖项名称"), QStringLiteral("国家科技进步奖")},
+            {QStringLiteral("获奖年份"), QStringLiteral("2008")}});
+    addRow(QStringLiteral("候选人科技奖项"), id, {{QStringLiteral("序号"), 2}, {QStringLiteral("奖项名称"), QStringLiteral("无年份奖")}});
+    // Name, year, rank, partners and journal compose 275 characters: the replacement keeps 254.
+    const QString title(100, QChar(u'论'));
+    const QString partners(50, QChar(u'合'));
+    const QString journal(100, QChar(u'刊'));
+    addRow(QStringLiteral("候选人论文专著"), id,
+           {{QStringLiteral("序号"), 1}, {QStringLiteral("著作名称"), title}, {QStringLiteral("发表年份"), QStringLiteral("2001")},
+            {QStringLiteral("排名"), QStringLiteral("1")}, {QStringLiteral("主要合作者"), partners},
+            {QStringLiteral("发表刊物"), journal}});
+    const QString paper = title + QStringLiteral("，2001年，排名：1，主要合作者：") + partners + QStringLiteral("，发表刊物：") +
+                          journal + QStringLiteral("。");
+    ASSERT_EQ(paper.size(), 275);
+    setExtra(id, QStringLiteral("主要成就文档"), wordFile(QStringLiteral("我的主要成就：燃烧学的三项发现")));
+
+    const QString first = print(NominationDocument::PersonalInfo, id);
+    const QString second = print(NominationDocument::PersonalInfo, id);
+    EXPECT_EQ(first, outputFolder + QStringLiteral("/张三的提名书.doc"));
+    EXPECT_EQ(second, outputFolder + QStringLiteral("/张三的提名书2.doc"));
+
+    const QString text = documentText(first);
+    EXPECT_EQ(leftPlaceholders(text), QStringList());
+    for (const QString& expected :
+         {QStringLiteral("张三"), QStringLiteral("1960-05-01"), dictionaryName(QStringLiteral("字典民族"), 1),
+          dictionaryName(QStringLiteral("字典国家"), 1) + dictionaryName(QStringLiteral("字典省市地区"), province) +
+              QStringLiteral("海淀"),
+          dictionaryName(QStringLiteral("视图省市部委"), department), QStringLiteral("二〇〇九年被提名"),
+          QStringLiteral("二〇〇七年被提名"), QStringLiteral("中共 P "), QStringLiteral("13800000001"),
+          QStringLiteral("第一研究所"), QStringLiteral("1978.09-1982.07"), QStringLiteral("第6学校"),
+          QStringLiteral("国家科技进步奖，2008年。"), QStringLiteral("无年份奖，年。"), paper.left(254),
+          QStringLiteral("我的主要成就：燃烧学的三项发现")}) {
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+    }
+    // The blank specialty leaves the discipline alone, the seventh school has no slot.
+    const QString discipline = dictionaryName(QStringLiteral("字典学科"), 1);
+    EXPECT_FALSE(text.contains(discipline + QStringLiteral("("))) << text.toStdString();
+    EXPECT_TRUE(text.contains(discipline));
+    EXPECT_FALSE(text.contains(QStringLiteral("第7学校")));
+    EXPECT_FALSE(text.contains(paper.left(255)));
+    EXPECT_FALSE(text.contains(QStringLiteral("中国共产党")));
+}
+
+TEST_F(NominationDocuments, AcademicianNomineeLosesTheDepartmentRowAndADossierMacroNeverRuns)
+{
+    const int department = db->scalar(QStringLiteral("SELECT min(ID) FROM 视图省市部委")).toInt();
+    const qint64 id = addCandidate(QStringLiteral("李四"), 1, {{QStringLiteral("遴选部门ID"), department}});
+    // Bytes from an exchange file may be anything: here a document whose opening runs Basic.
+    const QString marker = folder.path(QStringLiteral("macro-ran.txt"));
+    const QString hostile = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+        " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+        " xmlns:script=\"urn:oasis:names:tc:opendocument:xmlns:script:1.0\""
+        " xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:ooo=\"http://openoffice.org/2004/office\""
+        " xmlns:dom=\"http://www.w3.org/2001/xml-events\" office:version=\"1.2\""
+        " office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
+        "<office:scripts><office:script script:language=\"ooo:Basic\"><ooo:libraries>"
+        "<ooo:library-embedded ooo:name=\"Standard\"><ooo:module ooo:name=\"Module1\"><ooo:source-code>"
+        "Sub Main\n  Dim n As Integer\n  n = FreeFile\n  Open \"%1\" For Output As #n\n  Print #n, \"ran\"\n  Close #n\nEnd Sub\n"
+        "</ooo:source-code></ooo:module></ooo:library-embedded></ooo:libraries></office:script>"
+        "<office:event-listeners><script:event-listener script:language=\"ooo:script\" script:event-name=\"dom:load\""
+        " xlink:type=\"simple\" xlink:href=\"vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document\"/>"
+        "</office:event-listeners></office:scripts>\n"
+        "<office:body><office:text><text:p>带宏的成就文档</text:p></office:text></office:body></office:document>\n")
+                                .arg(marker);
+    setExtra(id, QStringLiteral("主要成就文档"), hostile.toUtf8());
+
+    const QString text = documentText(print(NominationDocument::PersonalInfo, id));
+    EXPECT_EQ(leftPlaceholders(text), QStringList());
+    EXPECT_FALSE(text.contains(dictionaryName(QStringLiteral("视图省市部委"), department)));
+    EXPECT_TRUE(text.contains(QStringLiteral("带宏的成就文档")));
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
+TEST_F(NominationDocuments, SelectionOpinionsListVotesMembersAndTheWholeOpinion)
+{
+    db->execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 序号, 名称, 投票人数) VALUES ('G1', 1, '第一组', 37)"));
+    const qint64 id = addCandidate(QStringLiteral("王五"), 2, {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")},
+                                                            {QStringLiteral("遴选得票数"), 3}});
+    addCandidate(QStringLiteral("赵六"), 2, {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")}, {QStringLiteral("遴选得票数"), 5}});
+    addCandidate(QStringLiteral("钱七"), 2, {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")},
+                                          {QStringLiteral("遴选得票数"), 1}, {QStringLiteral("是否删除"), QStringLiteral("是")}});
+    for (int i = 1; i <= 2; ++i)
+        db->execute(QStringLiteral("INSERT INTO 遴选委员会成员 (遴选委员会UUID, 序号, 姓名, 工作单位, 技术职称ID) "
+                                   "VALUES ('G1', :n, :name, '某大学', 1)"),
+                    {{QStringLiteral("n"), 3 - i}, {QStringLiteral("name"), QStringLiteral("委员%1").arg(i)}});
+    QString opinion;
+    while (opinion.size() < 2000)
+        opinion += QStringLiteral("同意推荐该候选人。");
+    opinion = opinion.left(1999) + QStringLiteral("终");
+    setExtra(id, QStringLiteral("遴选部门意见"), opinion);
+    const qint64 ungrouped = addCandidate(QStringLiteral("孙八"), 2);
+
+    const QString text = documentText(print(NominationDocument::SelectionOpinions, id));
+    EXPECT_EQ(leftPlaceholders(text), QStringList());
+    EXPECT_TRUE(text.contains(QStringLiteral("37")));
+    EXPECT_TRUE(text.contains(QStringLiteral("赵六(5票)   王五(3票)   钱七(1票)   "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(opinion));
+    EXPECT_LT(text.indexOf(QStringLiteral("委员2")), text.indexOf(QStringLiteral("委员1")));
+    EXPECT_TRUE(text.contains(dictionaryName(QStringLiteral("字典职称"), 1)));
+
+    const QString empty = documentText(print(NominationDocument::SelectionOpinions, ungrouped));
+    EXPECT_EQ(leftPlaceholders(empty), QStringList());
+    EXPECT_FALSE(empty.contains(QStringLiteral("票)")));
+    EXPECT_FALSE(empty.contains(QStringLiteral("委员1")));
+}
+
+TEST_F(NominationDocuments, OpinionsAndCoversFollowTheChannel)
+{
+    const qint64 academic = addCandidate(QStringLiteral("周九"), 1, {{QStringLiteral("学科ID"), 1},
+                                                                  {QStringLiteral("专业专长"), QStringLiteral("燃烧学")}});
+    for (int i = 1; i <= 6; ++i)
+        addRow(QStringLiteral("候选人提名院士"), academic, {{QStringLiteral("提名院士ID"), i}});
+    setExtra(academic, QStringLiteral("提名院士意见"), QStringLiteral("院士们一致推荐。\n第二段。"));
+    const int department = db->scalar(QStringLiteral("SELECT min(ID) FROM 视图省市部委")).toInt();
+    const qint64 unit = addCandidate(QStringLiteral("吴十"), 2, {{QStringLiteral("提名单位名称"), QStringLiteral("某某学会")},
+                                                              {QStringLiteral("遴选部门ID"), department}});
+    setExtra(unit, QStringLiteral("提名单位材料审查意见"), QStringLiteral("材料真实。"));
+    setExtra(unit, QStringLiteral("提名单位意见"), QStringLiteral("同意提名。"));
+
+    const QString academicOpinion = documentText(print(NominationDocument::NominationOpinions, academic));
+    EXPECT_TRUE(academicOpinion.contains(QStringLiteral("院士们一致推荐。\n第二段。")));
+    const QString unitOpinion = documentText(print(NominationDocument::NominationOpinions, unit));
+    EXPECT_TRUE(unitOpinion.contains(QStringLiteral("材料真实。")));
+    EXPECT_TRUE(unitOpinion.contains(QStringLiteral("同意提名。")));
+
+    const QString academicCover = documentText(print(NominationDocument::Cover, academic));
+    EXPECT_EQ(leftPlaceholders(academicCover), QStringList());
+    EXPECT_TRUE(academicCover.contains(dictionaryName(QStringLiteral("字典学科"), 1) + QStringLiteral("(燃烧学)")));
+    for (int i = 1; i <= 6; ++i) {
+        const QString name =
+            db->scalar(QStringLiteral("SELECT 姓名 FROM 院士 WHERE ID = :id"), {{QStringLiteral("id"), i}}).toString();
+        EXPECT_EQ(academicCover.contains(name), i <= 5) << i;
+    }
+    const QString unitCover = documentText(print(NominationDocument::Cover, unit));
+    EXPECT_EQ(leftPlaceholders(unitCover), QStringList());
+    EXPECT_TRUE(unitCover.contains(QStringLiteral("某某学会")));
+    EXPECT_TRUE(unitCover.contains(dictionaryName(QStringLiteral("视图省市部委"), department)));
+    EXPECT_EQ(outputs(), QStringList({QStringLiteral("吴十的提名意见.doc"), QStringLiteral("吴十的提名书封皮.doc"),
+                                      QStringLiteral("周九的提名意见.doc"), QStringLiteral("周九的提名书封皮.doc")}));
+}
+
+TEST_F(NominationDocuments, FailuresNameTheirDocumentAndLeaveNoFile)
+{
+    const qint64 id = addCandidate(QStringLiteral("郑一"), 2);
+    struct Case {
+        const char* breakTemplate; // SQL that spoils one template
+        NominationDocument kind;
+        const char* caption;
+        const char* inMessage;
+    };
+    const Case cases[] = {
+        {"UPDATE 打印模板 SET 内容 = NULL WHERE 名称 = '提名书遴选意见'", NominationDocument::SelectionOpinions,
+         "打印遴选意见过程中发生错误", "提名书遴选意见"},
+        // A template without the opinion bookmarks.
+        {"UPDATE 打印模板 SET 内容 = (SELECT 内容 FROM 打印模板 WHERE 名称 = '提名书主要成就') WHERE 名称 = '提名书单位意见'",
+         NominationDocument::NominationOpinions, "打印提名意见过程中发生错误", "提名单位材料审查意见"},
+    };
+    for (const Case& c : cases) {
+        db->execute(QString::fromUtf8(c.breakTemplate));
+        try {
+            print(c.kind, id);
+            ADD_FAILURE() << c.caption;
+        } catch (const printing::PrintError& e) {
+            EXPECT_EQ(e.caption(), QString::fromUtf8(c.caption));
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.inMessage))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(outputs(), QStringList());
+}
+
+TEST(DocumentFileName, NeverOverwritesAndKeepsToTheFolder)
+{
+    TempFolder folder;
+    const QString dir = folder.path(QString());
+    struct Case {
+        QString base;
+        QString expected;
+    };
+    const Case cases[] = {{QStringLiteral("B"), QStringLiteral("B.doc")},
+                          {QStringLiteral("B"), QStringLiteral("B2.doc")},
+                          {QStringLiteral("B"), QStringLiteral("B3.doc")},
+                          {QStringLiteral("../a/b:c*d?的提名书"), QStringLiteral("..abcd的提名书.doc")}};
+    for (const Case& c : cases) {
+        const QString path = printing::MakeDocumentFileName(c.base, dir);
+        EXPECT_EQ(QFileInfo(path).fileName(), c.expected);
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(dir).absoluteFilePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "data/engine/query.h"
+#include "printing/print_list_page.h"
+#include "printing/print_one_page.h"
+#include "shell/page_registry.h"
+#include "support/shell_fixture.h"
+#include "widgets/action.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPushButton>
+
+using namespace qvr;
+using namespace qvr::testing;
+
+namespace {
+
+// The printing pages over the data module; documents go to a personal folder under a
+// private home.
+class PrintPages : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        previousHome = qgetenv("HOME");
+        qputenv("HOME", folder.path(QStringLiteral("home")).toLocal8Bit());
+        QDir().mkpath(folder.path(QStringLiteral("home")));
+        setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("2"));
+        for (const auto& [name, channel] : {std::pair{"院士提名者", 1}, std::pair{"单位提名者", 2}, std::pair{"另一位", 2}})
+            addCandidate(QString::fromUtf8(name), channel);
+    }
+    void TearDown() override
+    {
+        qputenv("HOME", previousHome);
+        ShellFixture::TearDown();
+    }
+    void addCandidate(const QString& name, int channel)
+    {
+        globalData->connection()->execute(
+            QStringLiteral("INSERT INTO 候选人 (姓名, 提名渠道ID, 是否删除) VALUES (:n, :c, '否')"),
+            {{QStringLiteral("n"), name}, {QStringLiteral("c"), channel}});
+        globalData->connection()->execute(QStringLiteral("INSERT INTO 候选人补充信息 (候选人ID) VALUES (:id)"),
+                                          {{QStringLiteral("id"), globalData->connection()->lastInsertId()}});
+    }
+    template <class Page>
+    std::unique_ptr<Page> open()
+    {
+        return std::unique_ptr<Page>(static_cast<Page*>(createPage(pageClass<Page>(), 0)));
+    }
+    QString personalFile(const QString& name) const
+    {
+        return folder.path(QStringLiteral("home/Documents/QVR2009/") + name);
+    }
+
+    QByteArray previousHome;
+};
+
+TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
+{
+    auto page = open<TPagePrintOne>();
+    page->show();
+    EXPECT_FALSE(page->GroupButtons->isVisible()) << "no button before a click";
+
+    ASSERT_TRUE(page->QueryCandList->locate(QStringLiteral("姓名"), QStringLiteral("院士提名者")));
+    page->DBGrid1CellClick();
+    EXPECT_TRUE(page->GroupButtons->isVisible());
+    EXPECT_EQ(page->GroupButtons->title(), QStringLiteral("打印候选人 院士提名者 的资料"));
+    EXPECT_FALSE(page->btnPrintSelect->isVisible());
+
+    ASSERT_TRUE(page->QueryCandList->locate(QStringLiteral("姓名"), QStringLiteral("单位提名者")));
+    page->DBGrid1CellClick();
+    EXPECT_TRUE(page->btnPrintSelect->isVisible());
+
+    page->btnPrintCover->click();
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(page->lastOutput(), personalFile(QStringLiteral("单位提名者的提名书封皮.doc")));
+    EXPECT_TRUE(QFileInfo::exists(page->lastOutput()));
+
+    // A spoilt template: the document's own caption, and no file.
+    globalData->connection()->execute(QStringLiteral("UPDATE 打印模板 SET 内容 = NULL WHERE 名称 = '提名书个人信息'"));
+    QString caption;
+    widgets::setMessageHook([&](const QString& text, widgets::MessageIcon, widgets::MessageButtons) {
+        caption = widgets::messageCaption();
+        messages << text;
+        return widgets::MessageResult::Ok;
+    });
+    page->btnPrintInfo->click();
+    EXPECT_EQ(caption, QStringLiteral("打印提名书过程中发生错误"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("提名书个人信息")));
+    EXPECT_FALSE(QFileInfo::exists(personalFile(QStringLiteral("单位提名者的提名书.doc"))));
+}
+
+TEST_F(PrintPages, ListPrintsTheSelectedCandidates)
+{
+    auto page = open<TPagePrintList>();
+    page->ActionPrint->update();
+    EXPECT_FALSE(page->ActionPrint->isEnabled()) << "nothing selected";
+    page->ActionSelectAll->execute();
+    page->ActionSelectAll->update();
+    EXPECT_FALSE(page->ActionSelectAll->isEnabled()) << "all selected";
+    page->ActionPrint->update();
+    ASSERT_TRUE(page->ActionPrint->isEnabled());
+    page->ActionPrint->execute();
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(page->lastOutput(), personalFile(QStringLiteral("提名名单单位.xls")));
+    EXPECT_TRUE(QFileInfo::exists(page->lastOutput()));
+}
+
+} // namespace
