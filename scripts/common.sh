@@ -10,6 +10,7 @@ QVR_PACKAGES=(
   fonts-noto-cjk
   libgtest-dev
   xvfb xauth
+  poppler-utils
 )
 
 qvr_install_packages() {

@@ -96,7 +96,26 @@ void fillSections(WordDocument& document, data::Connection& connection, const da
         FillRecordSection(document, connection, section.sql, id, section.name, section.slotCount, section.fields);
 }
 
-// The candidate's own account goes in at the bookmark as it is, formatting and all.
+// Writes bytes to a fresh temporary file readable by the owner only; removed with the object.
+struct TemporaryCopy {
+    QString path;
+    TemporaryCopy(const QByteArray& bytes, const QString& extension) : path(MakeTempFileName(extension))
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file.write(bytes) != bytes.size() || !file.flush()) {
+            const QString error = file.errorString();
+            QFile::remove(path);
+            throw std::runtime_error(QStringLiteral("无法写入临时文件 %1：%2").arg(path, error).toStdString());
+        }
+    }
+    explicit TemporaryCopy(const QString& extension) : path(MakeTempFileName(extension)) {}
+    ~TemporaryCopy() { QFile::remove(path); }
+};
+
+// The candidate's own account goes in at the bookmark as it is, formatting and all. The stored
+// bytes may come from an exchange file in any format the office reads: they are opened (macros
+// never run) and saved again as Word 97 first, the one format the insertion reads reliably.
 void insertAchievements(WordDocument& document, data::Connection& connection, const data::Params& id)
 {
     const QString bookmark = QStringLiteral("主要成就");
@@ -109,18 +128,13 @@ void insertAchievements(WordDocument& document, data::Connection& connection, co
     if (bytes.isEmpty())
         return;
 
-    const QString path = MakeTempFileName(QStringLiteral(".doc"));
-    struct Remove {
-        QString path;
-        ~Remove() { QFile::remove(path); }
-    } remove{path};
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
-        throw std::runtime_error(QStringLiteral("无法写入临时文件 %1：%2").arg(path, file.errorString()).toStdString());
+    const TemporaryCopy stored(bytes, QStringLiteral(".doc"));
+    const TemporaryCopy normal(QStringLiteral(".doc"));
+    {
+        WordDocument achievements = WordDocument::open(stored.path);
+        achievements.saveAs(normal.path);
     }
-    file.close();
-    document.insertDocumentAtBookmark(bookmark, path);
+    document.insertDocumentAtBookmark(bookmark, normal.path);
 }
 
 } // namespace

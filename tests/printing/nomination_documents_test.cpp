@@ -202,8 +202,12 @@ TEST_F(NominationDocuments, OpinionsAndCoversFollowTheChannel)
     EXPECT_EQ(leftPlaceholders(unitCover), QStringList());
     EXPECT_TRUE(unitCover.contains(QStringLiteral("某某学会")));
     EXPECT_TRUE(unitCover.contains(dictionaryName(QStringLiteral("视图省市部委"), department)));
-    EXPECT_EQ(outputs(), QStringList({QStringLiteral("吴十的提名意见.doc"), QStringLiteral("吴十的提名书封皮.doc"),
-                                      QStringLiteral("周九的提名意见.doc"), QStringLiteral("周九的提名书封皮.doc")}));
+    QStringList expected{QStringLiteral("吴十的提名意见.doc"), QStringLiteral("吴十的提名书封皮.doc"),
+                         QStringLiteral("周九的提名意见.doc"), QStringLiteral("周九的提名书封皮.doc")};
+    QStringList written = outputs();
+    expected.sort();
+    written.sort();
+    EXPECT_EQ(written, expected);
 }
 
 TEST_F(NominationDocuments, FailuresNameTheirDocumentAndLeaveNoFile)

@@ -1,4 +1,5 @@
--- The print templates by name; their contents are filled in when the templates are built.
+-- The print templates by name. The build stores in 内容 the bytes of resources/templates/<名称>,
+-- converted to a Word 97 (.dot) or Excel 97 (.xlt) template.
 INSERT INTO 打印模板 (名称, 内容) VALUES
   ('提名名单院士', X''),
   ('提名名单单位', X''),
