@@ -90,6 +90,7 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
     if (lastRow > kFirstRow)
         report.workbook().copyFormats(1, office::CellRange{kFirstRow, 1, kFirstRow, kColumns},
                                       office::CellRange{kFirstRow, 1, lastRow, kColumns});
+    report.workbook().fitRowHeights(1, kFirstRow, lastRow);
     // One row gets its frame only; lines between cells come with two rows or more.
     report.workbook().setBorders(1, office::CellRange{kFirstRow, 1, lastRow, kColumns}, lastRow > kFirstRow);
 

@@ -21,6 +21,7 @@
 #include <com/sun/star/table/TableBorder2.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 
@@ -259,6 +260,16 @@ void Workbook::copyFormats(int sheet, const CellRange& from, const CellRange& to
             mover->copyRange(toCell(cellAt(to.top + done, to.left)), address({to.top, to.left, to.top + n - 1, to.left + cols - 1}));
         }
         formulas->setFormulaArray(saved);
+    });
+}
+
+void Workbook::fitRowHeights(int sheet, int firstRow, int lastRow)
+{
+    guarded(QStringLiteral("调整行高失败"), [&] {
+        const uno::Reference<table::XColumnRowRange> range(d->range(sheet, CellRange{firstRow, 1, lastRow, 1}),
+                                                           uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> rows(range->getRows(), uno::UNO_QUERY_THROW);
+        rows->setPropertyValue(ascii("OptimalHeight"), uno::Any(true));
     });
 }
 

@@ -60,6 +60,8 @@ public:
     void fill(int sheet, int row, int column, const QList<QList<QVariant>>& rows);
     // Copies the formats (not the values) of one block onto another, repeating it to fill.
     void copyFormats(int sheet, const CellRange& from, const CellRange& to);
+    // Rows grow to show wrapped text whole, as a spreadsheet does when values are typed in.
+    void fitRowHeights(int sheet, int firstRow, int lastRow);
     void mergeAndCentre(int sheet, const CellRange& range);
     bool isMerged(int sheet, const CellRange& range) const;
     // Black borders: thick around the block, thin inside (unless inner is false), no diagonals.
