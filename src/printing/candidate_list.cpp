@@ -1,5 +1,7 @@
 #include "candidate_list.h"
 
+#include "data/engine/statement.h"
+#include "data/engine/transaction.h"
 #include "data/settings_store.h"
 #include "printing/excel_report.h"
 #include "printing/print_templates.h"
@@ -26,14 +28,24 @@ int installationChannel(data::Connection& connection)
     return channel;
 }
 
-// The IDs go in as bound parameters, one marker each.
+// The chosen IDs go into a temporary table, one bound value each: a list of any length
+// (bound markers in one statement are limited) without statement text built from values.
 QueryRows listRows(data::Connection& connection, const QList<qint64>& ids, const QString& sixthColumn)
 {
-    QStringList markers;
-    data::Params params;
-    for (int i = 0; i < ids.size(); ++i) {
-        markers << QStringLiteral(":id%1").arg(i);
-        params.insert(QStringLiteral("id%1").arg(i), ids[i]);
+    connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS 打印名单 (ID INTEGER PRIMARY KEY)"));
+    struct DropList {
+        data::Connection& connection;
+        ~DropList() { connection.execute(QStringLiteral("DROP TABLE IF EXISTS temp.打印名单")); }
+    } dropList{connection};
+    {
+        data::Transaction transaction(connection);
+        data::Statement insert(connection, QStringLiteral("INSERT OR IGNORE INTO temp.打印名单 (ID) VALUES (:id)"));
+        for (qint64 id : ids) {
+            insert.reset();
+            insert.bind({{QStringLiteral("id"), id}});
+            insert.run();
+        }
+        transaction.commit();
     }
     const QString sql = QStringLiteral(
         "SELECT 候选人.姓名, 候选人.性别, 学科.名称 AS 学科名称, 候选人.专业专长, 职称.名称 AS 技术职称,\n"
@@ -42,9 +54,9 @@ QueryRows listRows(data::Connection& connection, const QList<qint64>& ids, const
         "  LEFT JOIN 字典学科 学科 ON 学科.ID = 候选人.学科ID\n"
         "  LEFT JOIN 字典职称 职称 ON 职称.ID = 候选人.技术职称ID\n"
         "  LEFT JOIN 字典学部 学部 ON 学部.ID = 候选人.拟提名学部ID\n"
-        " WHERE 候选人.ID IN (%2)\n"
-        " ORDER BY 候选人.姓名").arg(sixthColumn, markers.join(QStringLiteral(", ")));
-    return readRows(connection, sql, params);
+        " WHERE 候选人.ID IN (SELECT ID FROM temp.打印名单)\n"
+        " ORDER BY 候选人.姓名").arg(sixthColumn);
+    return readRows(connection, sql);
 }
 
 } // namespace

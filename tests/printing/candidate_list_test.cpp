@@ -32,6 +32,9 @@ TEST_F(CandidateList, ChosenCandidatesSortedByNameFromRowFiveFramed)
     // A candidate without discipline, title or division is still listed.
     ids.removeLast();
     ids << addCandidate(QStringLiteral("戊"), 2);
+    // IDs without a candidate are passed over; a long list is no problem for the query.
+    for (int i = 0; i < 1500; ++i)
+        ids << 100000 + i;
     QStringList sorted{QStringLiteral("丙"), QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("戊")};
     std::sort(sorted.begin(), sorted.end());
 
