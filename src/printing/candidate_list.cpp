@@ -97,14 +97,26 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
     } removeTemplate{templateFile};
 
     TExcelReport report(templateFile);
-    report.FillSheet(1, list, {kFirstRow, 1});
+    office::Workbook& book = report.workbook();
     const int lastRow = kFirstRow + static_cast<int>(list.rows.size()) - 1;
-    if (lastRow > kFirstRow)
-        report.workbook().copyFormats(1, office::CellRange{kFirstRow, 1, kFirstRow, kColumns},
-                                      office::CellRange{kFirstRow, 1, lastRow, kColumns});
-    report.workbook().fitRowHeights(1, kFirstRow, lastRow);
-    // One row gets its frame only; lines between cells come with two rows or more.
-    report.workbook().setBorders(1, office::CellRange{kFirstRow, 1, lastRow, kColumns}, lastRow > kFirstRow);
+    const office::CellRange firstRow{kFirstRow, 1, kFirstRow, kColumns};
+    using office::Line;
+    if (lastRow == kFirstRow) {
+        // One row gets its frame only; lines between cells come with two rows or more.
+        book.setBorderLines(1, firstRow, {Line::Thick, Line::Thick, Line::Thick, Line::Thick, Line::Leave, Line::Leave});
+    } else {
+        // Every row looks like the template's row 5, framed thick outside and lined thin
+        // inside. Row 5 takes the lines every row has before it is copied down, then the top
+        // and the bottom get their thick edges: far fewer cells touched than lining the
+        // whole block, with the same result.
+        book.setBorderLines(1, firstRow, {Line::Thin, Line::Thin, Line::Thick, Line::Thick, Line::Leave, Line::Thin});
+        book.copyFormats(1, firstRow, office::CellRange{kFirstRow, 1, lastRow, kColumns});
+        book.setBorderLines(1, firstRow, {Line::Thick, Line::Leave, Line::Leave, Line::Leave, Line::Leave, Line::Leave});
+        book.setBorderLines(1, office::CellRange{lastRow, 1, lastRow, kColumns},
+                            {Line::Leave, Line::Thick, Line::Leave, Line::Leave, Line::Leave, Line::Leave});
+    }
+    report.FillSheet(1, list, {kFirstRow, 1});
+    book.fitRowHeights(1, kFirstRow, lastRow);
 
     const QString target = (folder.isEmpty() ? GetPersonalFolder() : folder + QStringLiteral("/")) +
                            templateName + QStringLiteral(".xls");

@@ -36,7 +36,7 @@ namespace {
 constexpr sal_Int32 kThin = 26;  // 0.75 pt
 constexpr sal_Int32 kThick = 79; // 2.25 pt
 
-table::BorderLine2 line(sal_Int32 width)
+table::BorderLine2 blackLine(sal_Int32 width)
 {
     table::BorderLine2 l;
     l.Color = 0;
@@ -293,13 +293,28 @@ bool Workbook::isMerged(int sheet, const CellRange& range) const
 
 void Workbook::setBorders(int sheet, const CellRange& range, bool inner)
 {
+    const Line between = inner ? Line::Thin : Line::Leave;
+    setBorderLines(sheet, range, {Line::Thick, Line::Thick, Line::Thick, Line::Thick, between, between});
+}
+
+void Workbook::setBorderLines(int sheet, const CellRange& range, const BorderLines& lines)
+{
     guarded(QStringLiteral("设置边框失败"), [&] {
+        // A line left "invalid" keeps what the cells have.
+        const auto set = [](Line want, table::BorderLine2& line, sal_Bool& valid) {
+            valid = want != Line::Leave;
+            if (want == Line::Thin)
+                line = blackLine(kThin);
+            else if (want == Line::Thick)
+                line = blackLine(kThick);
+        };
         table::TableBorder2 b;
-        b.TopLine = b.BottomLine = b.LeftLine = b.RightLine = line(kThick);
-        b.HorizontalLine = b.VerticalLine = line(kThin);
-        b.IsTopLineValid = b.IsBottomLineValid = b.IsLeftLineValid = b.IsRightLineValid = true;
-        // Invalid lines are left as they are.
-        b.IsHorizontalLineValid = b.IsVerticalLineValid = inner;
+        set(lines.top, b.TopLine, b.IsTopLineValid);
+        set(lines.bottom, b.BottomLine, b.IsBottomLineValid);
+        set(lines.left, b.LeftLine, b.IsLeftLineValid);
+        set(lines.right, b.RightLine, b.IsRightLineValid);
+        set(lines.horizontal, b.HorizontalLine, b.IsHorizontalLineValid);
+        set(lines.vertical, b.VerticalLine, b.IsVerticalLineValid);
         const uno::Reference<beans::XPropertySet> props(d->range(sheet, range), uno::UNO_QUERY_THROW);
         props->setPropertyValue(ascii("TableBorder2"), uno::Any(b));
         props->setPropertyValue(ascii("DiagonalTLBR2"), uno::Any(table::BorderLine2()));

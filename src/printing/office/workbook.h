@@ -29,6 +29,18 @@ struct CellBorders
     int color = 0;
 };
 
+// The black lines of a block: each edge and the lines between its cells.
+enum class Line { Leave, None, Thin, Thick };
+struct BorderLines
+{
+    Line top = Line::Leave;
+    Line bottom = Line::Leave;
+    Line left = Line::Leave;
+    Line right = Line::Leave;
+    Line horizontal = Line::Leave;
+    Line vertical = Line::Leave;
+};
+
 // A spreadsheet in the shared LibreOffice process. Sheets are numbered from 1.
 // Every call throws OfficeError on failure; the workbook is closed unsaved when
 // the object goes away.
@@ -66,6 +78,8 @@ public:
     bool isMerged(int sheet, const CellRange& range) const;
     // Black borders: thick around the block, thin inside (unless inner is false), no diagonals.
     void setBorders(int sheet, const CellRange& range, bool inner = true);
+    // The given lines only, and no diagonals.
+    void setBorderLines(int sheet, const CellRange& range, const BorderLines& lines);
     CellBorders borders(int sheet, int row, int column) const;
     bool isBold(int sheet, int row, int column) const;
 
