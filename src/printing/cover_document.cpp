@@ -21,22 +21,24 @@ void fillCover(office::WordDocument& document, data::Connection& connection, qin
         "  LEFT JOIN 视图省市部委 部门 ON 部门.ID = c.遴选部门ID\n"
         " WHERE c.ID = :id"), id);
     auto value = [&](const char* field) { return candidate.text(0, QString::fromUtf8(field)); };
+    PlaceholderFill fill;
 
-    ReplacePlaceholder(document, QStringLiteral("$候选人$姓名$"), value("姓名"));
-    ReplacePlaceholder(document, QStringLiteral("$候选人$技术职务$"), value("技术职务"));
-    ReplacePlaceholder(document, QStringLiteral("$候选人$专业专长$"), specialtyText(value("学科名称"), value("专业专长")));
-    ReplacePlaceholder(document, QStringLiteral("$候选人$拟提名学部$"), value("拟提名学部"));
+    ReplacePlaceholder(fill, QStringLiteral("$候选人$姓名$"), value("姓名"));
+    ReplacePlaceholder(fill, QStringLiteral("$候选人$技术职务$"), value("技术职务"));
+    ReplacePlaceholder(fill, QStringLiteral("$候选人$专业专长$"), specialtyText(value("学科名称"), value("专业专长")));
+    ReplacePlaceholder(fill, QStringLiteral("$候选人$拟提名学部$"), value("拟提名学部"));
 
     if (channel == 1) {
-        FillRecordSection(document, connection, QStringLiteral(
+        FillRecordSection(fill, connection, QStringLiteral(
             "SELECT 院士.姓名 AS 院\n"
             "  FROM 候选人提名院士 t JOIN 院士 ON 院士.ID = t.提名院士ID\n"
             " WHERE t.候选人ID = :id\n"
             " ORDER BY t.ID"), id, QStringLiteral("候"), 5, {QStringLiteral("院")});
-        return;
+    } else {
+        ReplacePlaceholder(fill, QStringLiteral("$候选人$提名单位$"), value("提名单位名称"));
+        ReplacePlaceholder(fill, QStringLiteral("$候选人$遴选部门$"), value("遴选部门"));
     }
-    ReplacePlaceholder(document, QStringLiteral("$候选人$提名单位$"), value("提名单位名称"));
-    ReplacePlaceholder(document, QStringLiteral("$候选人$遴选部门$"), value("遴选部门"));
+    fill.applyTo(document);
 }
 
 } // namespace qvr::printing

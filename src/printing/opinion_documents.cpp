@@ -49,16 +49,14 @@ void fillNominationOpinions(office::WordDocument& document, data::Connection& co
 void fillSelectionOpinions(office::WordDocument& document, data::Connection& connection, qint64 candidateId)
 {
     const data::Params id{{QStringLiteral("id"), candidateId}};
-    document.insertAfterBookmark(QStringLiteral("遴选部门意见"),
-                                 opinions(connection, id).text(0, QStringLiteral("遴选部门意见")));
-
+    PlaceholderFill fill;
     const QueryRows group = readRows(connection, QStringLiteral(
         "SELECT w.投票人数 FROM 遴选委员会 w JOIN 候选人 c ON c.遴选委员会UUID = w.遴选委员会UUID\n"
         " WHERE c.ID = :id"), id);
-    ReplacePlaceholder(document, QStringLiteral("$遴选$投票人数$"), group.text(0, QStringLiteral("投票人数")));
-    ReplacePlaceholder(document, QStringLiteral("$遴选$得票数$"), voteList(connection, id));
+    ReplacePlaceholder(fill, QStringLiteral("$遴选$投票人数$"), group.text(0, QStringLiteral("投票人数")));
+    ReplacePlaceholder(fill, QStringLiteral("$遴选$得票数$"), voteList(connection, id));
 
-    FillRecordSection(document, connection, QStringLiteral(
+    FillRecordSection(fill, connection, QStringLiteral(
         "SELECT m.姓名, 职称.名称 AS 职务, m.工作单位\n"
         "  FROM 遴选委员会成员 m\n"
         "  JOIN 候选人 c ON c.遴选委员会UUID = m.遴选委员会UUID\n"
@@ -66,6 +64,11 @@ void fillSelectionOpinions(office::WordDocument& document, data::Connection& con
         " WHERE c.ID = :id\n"
         " ORDER BY m.序号, m.ID"), id, QStringLiteral("遴选"), 17,
         {QStringLiteral("姓名"), QStringLiteral("职务"), QStringLiteral("工作单位")});
+    fill.applyTo(document);
+
+    // The opinion goes in after the placeholders, so that nothing in it is taken for one.
+    document.insertAfterBookmark(QStringLiteral("遴选部门意见"),
+                                 opinions(connection, id).text(0, QStringLiteral("遴选部门意见")));
 }
 
 } // namespace qvr::printing

@@ -16,13 +16,14 @@ namespace {
 
 using office::WordDocument;
 
-void replaceFields(WordDocument& document, const QueryRows& rows, const QList<std::pair<const char*, const char*>>& map)
+void replaceFields(PlaceholderFill& fill, const QueryRows& rows, const QList<std::pair<const char*, const char*>>& map)
 {
     for (const auto& [placeholder, field] : map)
-        ReplacePlaceholder(document, QString::fromUtf8(placeholder), rows.text(0, QString::fromUtf8(field)));
+        ReplacePlaceholder(fill, QString::fromUtf8(placeholder), rows.text(0, QString::fromUtf8(field)));
 }
 
-void fillIdentity(WordDocument& document, data::Connection& connection, const data::Params& id, int channel)
+void fillIdentity(WordDocument& document, PlaceholderFill& fill, data::Connection& connection,
+                  const data::Params& id, int channel)
 {
     const QueryRows candidate = readRows(connection, QStringLiteral(
         "SELECT c.姓名, c.性别, date(c.出生日期) AS 出生日期, 民族.名称 AS 民族,\n"
@@ -41,22 +42,22 @@ void fillIdentity(WordDocument& document, data::Connection& connection, const da
         "  LEFT JOIN 视图省市部委 部门 ON 部门.ID = c.遴选部门ID\n"
         " WHERE c.ID = :id"), id);
 
-    replaceFields(document, candidate, {{"$候$姓名$", "姓名"},       {"$候$性别$", "性别"},
+    replaceFields(fill, candidate, {{"$候$姓名$", "姓名"},       {"$候$性别$", "性别"},
                                         {"$候$出生日期$", "出生日期"}, {"$候$民族$", "民族"},
                                         {"$候$出生地$", "出生地"},     {"$候$籍贯$", "籍贯"},
                                         {"$候$证件类型$", "证件类型"}, {"$候$证件号码$", "证件号码"}});
-    ReplacePlaceholder(document, QStringLiteral("$候$专业专长$"),
+    ReplacePlaceholder(fill, QStringLiteral("$候$专业专长$"),
                        specialtyText(candidate.text(0, QStringLiteral("学科")),
                                      candidate.text(0, QStringLiteral("专业专长"))));
-    replaceFields(document, candidate, {{"$候$专业技术职务$", "专业技术职务"}});
+    replaceFields(fill, candidate, {{"$候$专业技术职务$", "专业技术职务"}});
 
     // Academicians nominate across departments: the row has nothing to say for them.
     if (channel == 1)
         document.deleteBookmarkRow(QStringLiteral("遴选部门"));
     else
-        replaceFields(document, candidate, {{"$候$遴选部门$", "遴选部门"}});
+        replaceFields(fill, candidate, {{"$候$遴选部门$", "遴选部门"}});
 
-    replaceFields(document, candidate,
+    replaceFields(fill, candidate,
                   {{"$侯$Qelmar提名历史$", "Qelmar提名历史"}, {"$侯$Tesvon提名历史$", "Tesvon提名历史"}});
 
     const QueryRows parties = readRows(
@@ -65,14 +66,14 @@ void fillIdentity(WordDocument& document, data::Connection& connection, const da
     for (int i = 0; i < parties.rows.size(); ++i)
         partyText += parties.text(i, QStringLiteral("党派名称")) + QLatin1Char(' ');
     partyText.replace(QStringLiteral("中国共产党"), QStringLiteral("中共"));
-    ReplacePlaceholder(document, QStringLiteral("$候$党派$"), partyText);
+    ReplacePlaceholder(fill, QStringLiteral("$候$党派$"), partyText);
 }
 
-void fillContacts(WordDocument& document, data::Connection& connection, const data::Params& id)
+void fillContacts(PlaceholderFill& fill, data::Connection& connection, const data::Params& id)
 {
     const QueryRows contact = readRows(connection, QStringLiteral(
         "SELECT 移动电话, 固定电话, 传真, 电子邮箱 FROM 候选人联系信息 WHERE 候选人ID = :id ORDER BY ID"), id);
-    replaceFields(document, contact, {{"$候$手机$", "移动电话"}, {"$候$住宅电话$", "固定电话"},
+    replaceFields(fill, contact, {{"$候$手机$", "移动电话"}, {"$候$住宅电话$", "固定电话"},
                                       {"$候$传真$", "传真"},     {"$候$电子信箱$", "电子邮箱"}});
 
     const QueryRows employer = readRows(connection, QStringLiteral(
@@ -84,16 +85,16 @@ void fillContacts(WordDocument& document, data::Connection& connection, const da
         "  LEFT JOIN 字典省市地区 省市 ON 省市.ID = w.省市ID\n"
         " WHERE w.候选人ID = :id\n"
         " ORDER BY w.序号, w.ID"), id);
-    replaceFields(document, employer, {{"$候$工作单位$", "全称"},        {"$候$单位电话$", "电话"},
+    replaceFields(fill, employer, {{"$候$工作单位$", "全称"},        {"$候$单位电话$", "电话"},
                                        {"$候$行政职务$", "行政职务"},    {"$候$单位所属部门$", "所属部门"},
                                        {"$候$单位通讯地址$", "通讯地址"}, {"$候$单位所在地$", "所在地"},
                                        {"$候$单位邮编$", "邮编"},        {"$候$单位$", "电话"}});
 }
 
-void fillSections(WordDocument& document, data::Connection& connection, const data::Params& id)
+void fillSections(PlaceholderFill& fill, data::Connection& connection, const data::Params& id)
 {
     for (const DossierSection& section : dossierSections())
-        FillRecordSection(document, connection, section.sql, id, section.name, section.slotCount, section.fields);
+        FillRecordSection(fill, connection, section.sql, id, section.name, section.slotCount, section.fields);
 }
 
 // Writes bytes to a fresh temporary file readable by the owner only; removed with the object.
@@ -114,8 +115,9 @@ struct TemporaryCopy {
 };
 
 // The candidate's own account goes in at the bookmark as it is, formatting and all. The stored
-// bytes may come from an exchange file in any format the office reads: they are opened (macros
-// never run) and saved again as Word 97 first, the one format the insertion reads reliably.
+// bytes may come from an exchange file in any format the office reads: anything but a Word 97
+// file (what the achievements tab stores) is opened (macros never run) and saved again as
+// Word 97 first, the one format the insertion reads reliably.
 void insertAchievements(WordDocument& document, data::Connection& connection, const data::Params& id)
 {
     const QString bookmark = QStringLiteral("主要成就");
@@ -128,7 +130,12 @@ void insertAchievements(WordDocument& document, data::Connection& connection, co
     if (bytes.isEmpty())
         return;
 
+    static const QByteArray compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     const TemporaryCopy stored(bytes, QStringLiteral(".doc"));
+    if (bytes.startsWith(compoundFile)) {
+        document.insertDocumentAtBookmark(bookmark, stored.path);
+        return;
+    }
     const TemporaryCopy normal(QStringLiteral(".doc"));
     {
         WordDocument achievements = WordDocument::open(stored.path);
@@ -142,9 +149,11 @@ void insertAchievements(WordDocument& document, data::Connection& connection, co
 void fillPersonalInfo(WordDocument& document, data::Connection& connection, qint64 candidateId, int channel)
 {
     const data::Params id{{QStringLiteral("id"), candidateId}};
-    fillIdentity(document, connection, id, channel);
-    fillContacts(document, connection, id);
-    fillSections(document, connection, id);
+    PlaceholderFill fill;
+    fillIdentity(document, fill, connection, id, channel);
+    fillContacts(fill, connection, id);
+    fillSections(fill, connection, id);
+    fill.applyTo(document);
     insertAchievements(document, connection, id);
 }
 

@@ -7,10 +7,24 @@
 
 namespace qvr::printing {
 
-int ReplacePlaceholder(office::WordDocument& document, const QString& find, const QString& replacement,
-                       const office::ReplaceOptions& options)
+namespace {
+constexpr int kMaxReplacement = 254;
+} // namespace
+
+void PlaceholderFill::replace(const QString& find, const QString& replacement)
 {
-    return document.replace(find, replacement, options);
+    if (!m_values.contains(find))
+        m_values.insert(find, replacement.left(kMaxReplacement));
+}
+
+int PlaceholderFill::applyTo(office::WordDocument& document) const
+{
+    return document.replacePlaceholders(m_values);
+}
+
+void ReplacePlaceholder(PlaceholderFill& fill, const QString& find, const QString& replacement)
+{
+    fill.replace(find, replacement);
 }
 
 namespace {
@@ -22,7 +36,7 @@ QString slotPlaceholder(const QString& section, const QString& field, int index)
 
 } // namespace
 
-void FillRecordSection(office::WordDocument& document, data::Connection& connection, const QString& sql,
+void FillRecordSection(PlaceholderFill& fill, data::Connection& connection, const QString& sql,
                        const data::Params& params, const QString& section, int slotCount,
                        const QStringList& fields)
 {
@@ -35,12 +49,12 @@ void FillRecordSection(office::WordDocument& document, data::Connection& connect
         for (const QString& field : fields) {
             const QString value =
                 field == QStringLiteral("序号") ? QString::number(k + 1) : rows.text(k, field);
-            ReplacePlaceholder(document, slotPlaceholder(section, field, k), value);
+            ReplacePlaceholder(fill, slotPlaceholder(section, field, k), value);
         }
     }
     for (; k < slotCount; ++k)
         for (const QString& field : fields)
-            ReplacePlaceholder(document, slotPlaceholder(section, field, k), QString());
+            ReplacePlaceholder(fill, slotPlaceholder(section, field, k), QString());
 }
 
 QString MakeDocumentFileName(const QString& baseName, const QString& folder)

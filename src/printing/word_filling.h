@@ -3,6 +3,7 @@
 #include "data/engine/sql_value.h"
 #include "printing/office/word_document.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -12,15 +13,28 @@ class Connection;
 
 namespace qvr::printing {
 
-// Replaces a placeholder such as "$候$姓名$" in the document; the replacement is cut to
-// 254 characters. The documents always replace every occurrence, ignoring case.
-int ReplacePlaceholder(office::WordDocument& document, const QString& find, const QString& replacement,
-                       const office::ReplaceOptions& options = {true, false, false});
+// The placeholder replacements of one document, gathered and then written in one pass: a
+// value is never searched again, so a name that happens to look like a placeholder stays
+// as typed, and a dossier of some two hundred placeholders costs one search.
+class PlaceholderFill {
+public:
+    // The first replacement of a placeholder wins, as the first search-and-replace would
+    // consume it; a replacement is cut to 254 characters.
+    void replace(const QString& find, const QString& replacement);
+    QString value(const QString& find) const { return m_values.value(find); }
+    int applyTo(office::WordDocument& document) const;
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+// Replaces a placeholder such as "$候$姓名$" (every occurrence) with the text.
+void ReplacePlaceholder(PlaceholderFill& fill, const QString& find, const QString& replacement);
 
 // Fills a repeated section: for row k (from 0) of the query, every field f of the list
 // goes into "$section$f k$"; the field "序号" is the running number k + 1. Slots without a
 // row are emptied; rows beyond the slots have no placeholders and so do not appear.
-void FillRecordSection(office::WordDocument& document, data::Connection& connection, const QString& sql,
+void FillRecordSection(PlaceholderFill& fill, data::Connection& connection, const QString& sql,
                        const data::Params& params, const QString& section, int slotCount,
                        const QStringList& fields);
 

@@ -1,6 +1,7 @@
 #include "printing/office/word_document.h"
 #include "printing/office/uno_support.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -28,6 +29,9 @@
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XReplaceDescriptor.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
+#include <com/sun/star/util/XSearchDescriptor.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 
 namespace qvr::office {
 
@@ -144,6 +148,57 @@ int WordDocument::replace(const QString& find, const QString& replacement, const
             return 0;
         found->setString(value);
         return 1;
+    });
+}
+
+int WordDocument::replacePlaceholders(const QHash<QString, QString>& values)
+{
+    return guarded(QStringLiteral("填写文档失败"), [&] {
+        const uno::Reference<util::XSearchable> searchable(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
+        descriptor->setSearchString(ascii("\\$[^$[:space:]]+\\$[^$[:space:]]+\\$"));
+        const uno::Reference<beans::XPropertySet> options(descriptor, uno::UNO_QUERY_THROW);
+        options->setPropertyValue(ascii("SearchRegularExpression"), uno::Any(true));
+        options->setPropertyValue(ascii("SearchCaseSensitive"), uno::Any(true));
+        const uno::Reference<container::XIndexAccess> found = searchable->findAll(descriptor);
+        // Nobody watches or undoes a fill: the views and the undo stack sit it out.
+        const uno::Reference<frame::XModel> model(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<document::XUndoManagerSupplier> undoSupplier(model, uno::UNO_QUERY_THROW);
+        const uno::Reference<document::XUndoManager> undo = undoSupplier->getUndoManager();
+        model->lockControllers();
+        undo->lock();
+        struct Unlock {
+            const uno::Reference<frame::XModel>& model;
+            const uno::Reference<document::XUndoManager>& undo;
+            ~Unlock()
+            {
+                try {
+                    undo->unlock();
+                    model->unlockControllers();
+                } catch (const uno::Exception&) {
+                }
+            }
+        } unlock{model, undo};
+        // Each call to the office is a round trip: the matched texts come from one read of the
+        // body (tables included, in document order) rather than one call per match. Should
+        // the two disagree (a placeholder outside the body), each match is read on its own.
+        const sal_Int32 count = found->getCount();
+        QStringList texts;
+        const QString body = fromUno(d->textDocument()->getText()->getString());
+        static const QRegularExpression pattern(QStringLiteral("\\$[^$\\s]+\\$[^$\\s]+\\$"));
+        for (const QRegularExpressionMatch& match : pattern.globalMatch(body))
+            texts << match.captured();
+        const bool inBodyOrder = texts.size() == count;
+        int replaced = 0;
+        for (sal_Int32 i = 0; i < count; ++i) {
+            const uno::Reference<text::XTextRange> range(found->getByIndex(i), uno::UNO_QUERY_THROW);
+            const auto value = values.constFind(inBodyOrder ? texts[i] : fromUno(range->getString()));
+            if (value == values.constEnd())
+                continue;
+            range->setString(toUno(value->left(kMaxReplacement)));
+            ++replaced;
+        }
+        return replaced;
     });
 }
 

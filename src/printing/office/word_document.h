@@ -2,6 +2,7 @@
 
 #include "printing/office/office_process.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -36,6 +37,9 @@ public:
     // A replacement is cut to 254 characters, as the templates expect. Returns the count.
     int replaceAll(const QString& find, const QString& replacement);
     int replace(const QString& find, const QString& replacement, const ReplaceOptions& options);
+    // Replaces every text of the form "$group$field$" that has a value, in one pass over the
+    // document: values are written once and never searched again. Returns the count.
+    int replacePlaceholders(const QHash<QString, QString>& values);
 
     bool hasBookmark(const QString& name) const;
     // Inserts text of any length right after the bookmark; line breaks start paragraphs.
