@@ -2,14 +2,60 @@
 
 #include "base_tab.h"
 
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace qvr::data {
+class DataSource;
+}
+
+namespace qvr::office {
+class EditingSession;
+}
+
 namespace qvr {
 
-// The account of main achievements; its word-processor editing arrives with printing.
+// Tab "主要成就": the account of main achievements is a Word document that the user writes
+// in LibreOffice Writer. Its bytes (Word 97) live in 候选人补充信息.主要成就文档; while it is
+// edited they sit in an owner-only working file, which goes once the user is done.
 class TTabWord : public TBaseTab {
     Q_OBJECT
 public:
     explicit TTabWord(QWidget* parent = nullptr);
+    // Closes a document still being edited, without saving, and removes its working file.
+    ~TTabWord() override;
     void Create(const std::vector<data::DataSet*>& dataSets) override;
+
+    void BtnEditClick();
+    void BtnClearClick();
+    void Timer1Timer();
+
+    // The document being edited, if any.
+    office::EditingSession* Session() const { return FSession.get(); }
+
+    data::DataSource* DSExtraInfo;
+    QLabel* LblNote;
+    QLabel* LblHint;
+    QPushButton* BtnEdit;
+    QPushButton* BtnClear;
+    QLabel* LblCount;
+    QTimer* Timer1;
+
+    QString DocFile;
+    int CharCount = 0;
+    int PageCount = 0;
+
+private:
+    void showCount();
+    void closeRefused(int pages, int characters);
+    void closed(int pages, int characters);
+    void editingFinished();
+    void endSession();
+
+    std::unique_ptr<office::EditingSession> FSession;
 };
 
 } // namespace qvr

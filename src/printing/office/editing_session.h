@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace qvr::office {
+
+// What happens when the user closes the window of an edited document. Both parts run on
+// the thread LibreOffice calls back on, while LibreOffice waits: no UI, no Qt objects.
+struct ClosePolicy
+{
+    // True keeps the document open (the window stays as it is).
+    std::function<bool(int pages, int characters)> refuse;
+    // An accepted document that ends within this many pages is padded with empty paragraphs
+    // until it ends at the bottom of the last of them; 0 leaves it as it is.
+    int padToPages = 0;
+};
+
+// A text document handed to the user to edit in LibreOffice Writer: shown (nothing is
+// shown headless, everything else works), macros never run. However the user closes its
+// window, the session saves it (so LibreOffice has nothing to ask), measures, refuses or
+// accepts by the policy, pads and saves again, all before LibreOffice goes on; the owner
+// learns of it afterwards through the signals, queued to the thread the session lives on.
+// Calls throw OfficeError on failure.
+class EditingSession : public QObject
+{
+    Q_OBJECT
+public:
+    // Opens a file; a template (.dot, .ott) opens as a new, unsaved document.
+    static std::unique_ptr<EditingSession> open(const QString& path, ClosePolicy policy);
+    // Discards the document if it is still open.
+    ~EditingSession() override;
+
+    // True until discarded, or until finished() is emitted.
+    bool isOpen() const;
+    // Pages as laid out now; with repaginate, after the layout caught up with every change.
+    int pageCount(bool repaginate = false) const;
+    // Characters without blanks, as Writer's word count shows them.
+    int characterCount() const;
+
+    // Stores as Word 97 (.doc) and makes that file the document's own, so that later
+    // save() calls, and the user's own saving, go there.
+    void saveAs(const QString& path);
+    void save();
+    // Appends text at the end; line breaks start paragraphs. One undo step.
+    void appendText(const QString& text);
+    // An empty paragraph after the end of the last section. One undo step.
+    void appendParagraphBreak();
+    void undo();
+
+    void show();
+    void bringToFront();
+
+    // How a user closes the window: its close button, or Writer's "close document"
+    // commands (File > Close, the menu bar's close button), which take the same way.
+    enum class CloseGesture { WindowButton, CloseDocumentCommand };
+    // For tests: closes as the user would and waits for LibreOffice to finish; false when
+    // the policy refused. The signals still arrive only once events are processed.
+    bool requestClose(CloseGesture gesture = CloseGesture::WindowButton);
+    // Closes without saving and without asking the policy; no signal follows.
+    void discard();
+
+signals:
+    // The user's close was refused; the document stays open.
+    void closeRefused(int pages, int characters);
+    // The user's close was accepted: the document was padded and saved with these measures.
+    void closed(int pages, int characters);
+    // Work done while closing failed; the document closed anyway.
+    void failed(const QString& message);
+    // The window is gone and the document released: the user is done.
+    void finished();
+
+private:
+    EditingSession();
+    void release();
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace qvr::office
