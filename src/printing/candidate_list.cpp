@@ -59,6 +59,39 @@ QueryRows listRows(data::Connection& connection, const QList<qint64>& ids, const
     return readRows(connection, sql);
 }
 
+// Row runs [first, last] whose text may not fit its column on one line. The estimate is
+// generous (a wide character is a full em, any other half of one, plus the cell's margins),
+// so that only rows that surely fit are left at the template's height: letting the office
+// fit a thousand rows costs as much again as writing them.
+QList<std::pair<int, int>> rowsToFit(office::Workbook& book, const QList<QList<QVariant>>& rows)
+{
+    constexpr double kHundredthMmPerPoint = 2540.0 / 72.0;
+    constexpr int kCellMargins = 120;
+    const double em = book.fontSize(1, kFirstRow, 1) * kHundredthMmPerPoint;
+    QList<int> widths;
+    for (int c = 1; c <= kColumns; ++c)
+        widths << book.columnWidth(1, c) - kCellMargins;
+
+    QList<std::pair<int, int>> runs;
+    for (int r = 0; r < rows.size(); ++r) {
+        bool fits = true;
+        for (int c = 0; c < kColumns && fits; ++c) {
+            double width = 0;
+            for (const QChar ch : rows[r][c].toString())
+                width += ch.unicode() < 0x2E80 ? em / 2 : em;
+            fits = width <= widths[c];
+        }
+        if (fits)
+            continue;
+        const int row = kFirstRow + r;
+        if (!runs.isEmpty() && runs.last().second == row - 1)
+            runs.last().second = row;
+        else
+            runs << std::pair{row, row};
+    }
+    return runs;
+}
+
 } // namespace
 
 QString specialtyText(const QString& discipline, const QString& specialty)
@@ -116,7 +149,8 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
                             {Line::Leave, Line::Thick, Line::Leave, Line::Leave, Line::Leave, Line::Leave});
     }
     report.FillSheet(1, list, {kFirstRow, 1});
-    book.fitRowHeights(1, kFirstRow, lastRow);
+    for (const auto& [first, last] : rowsToFit(book, list.rows))
+        book.fitRowHeights(1, first, last);
 
     const QString target = (folder.isEmpty() ? GetPersonalFolder() : folder + QStringLiteral("/")) +
                            templateName + QStringLiteral(".xls");

@@ -112,7 +112,10 @@ QString printNominationDocument(data::Connection& connection, NominationDocument
             return office::WordDocument::open(templateFile.path);
         }();
         fill(kind, document, connection, candidateId, channel);
-        document.moveToStart();
+        // The first line is where the reader starts; placing the cursor lays the whole
+        // document out, which a document nobody will see can do without.
+        if (options.show)
+            document.moveToStart();
         output = path;
         document.saveAs(path);
         if (options.pdf)

@@ -102,6 +102,9 @@ TEST_F(NominationDocuments, PersonalInfoCarriesTheWholeDossier)
     EXPECT_FALSE(text.contains(discipline + QStringLiteral("("))) << text.toStdString();
     EXPECT_TRUE(text.contains(discipline));
     EXPECT_FALSE(text.contains(QStringLiteral("第7学校")));
+    // Every value lands in its own slot: the rows keep their order.
+    for (int i = 1; i < 6; ++i)
+        EXPECT_LT(text.indexOf(QStringLiteral("第%1学校").arg(i)), text.indexOf(QStringLiteral("第%1学校").arg(i + 1)));
     EXPECT_FALSE(text.contains(paper.left(255)));
     EXPECT_FALSE(text.contains(QStringLiteral("中国共产党")));
 }

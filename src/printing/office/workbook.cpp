@@ -345,6 +345,24 @@ bool Workbook::isBold(int sheet, int row, int column) const
     });
 }
 
+int Workbook::columnWidth(int sheet, int column) const
+{
+    return guarded(QStringLiteral("读取列宽失败"), [&] {
+        const uno::Reference<table::XColumnRowRange> range(d->range(sheet, CellRange{1, column, 1, column}),
+                                                           uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> columns(range->getColumns(), uno::UNO_QUERY_THROW);
+        return static_cast<int>(columns->getPropertyValue(ascii("Width")).get<sal_Int32>());
+    });
+}
+
+double Workbook::fontSize(int sheet, int row, int column) const
+{
+    return guarded(QStringLiteral("读取字号失败"), [&] {
+        const uno::Reference<beans::XPropertySet> props(d->cell(sheet, row, column), uno::UNO_QUERY_THROW);
+        return static_cast<double>(props->getPropertyValue(ascii("CharHeight")).get<float>());
+    });
+}
+
 void Workbook::saveAs(const QString& path)
 {
     d->sheets();

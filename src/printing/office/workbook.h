@@ -82,6 +82,9 @@ public:
     void setBorderLines(int sheet, const CellRange& range, const BorderLines& lines);
     CellBorders borders(int sheet, int row, int column) const;
     bool isBold(int sheet, int row, int column) const;
+    // The width of a column in 1/100 mm and the font size of a cell in points.
+    int columnWidth(int sheet, int column) const;
+    double fontSize(int sheet, int row, int column) const;
 
     // Stores as Excel 97 (.xls).
     void saveAs(const QString& path);
