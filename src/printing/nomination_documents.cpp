@@ -81,17 +81,22 @@ struct RemoveOnExit {
 
 } // namespace
 
+void StartWord()
+{
+    try {
+        office::OfficeProcess::shared().start();
+    } catch (const std::exception& e) {
+        throw PrintError(QString::fromUtf8(kWordStartFailedCaption), QString::fromUtf8(e.what()));
+    }
+}
+
 QString printNominationDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
                                 const PrintOptions& options)
 {
     const NominationDocumentInfo& info = documentInfo(kind);
     const QString caption = QString::fromUtf8(info.errorCaption);
 
-    try {
-        office::OfficeProcess::shared().start();
-    } catch (const std::exception& e) {
-        throw PrintError(QString::fromUtf8(kWordStartFailedCaption), QString::fromUtf8(e.what()));
-    }
+    StartWord();
 
     QString output;
     try {

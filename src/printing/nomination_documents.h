@@ -38,6 +38,10 @@ private:
     QString m_caption;
 };
 
+// Starts the word processor (the shared office process) if it is not running; throws
+// PrintError captioned "创建 Word 对象失败" when it cannot.
+void StartWord();
+
 struct PrintOptions {
     QString folder;      // where the .doc goes; the personal folder when empty
     bool show = true;    // leave the document open for the user
