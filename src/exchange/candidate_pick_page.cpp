@@ -2,6 +2,8 @@
 
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
+#include "data/engine/query.h"
+#include "data/global_data.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 
@@ -13,6 +15,17 @@ namespace qvr {
 
 using namespace qvr::data;
 using namespace qvr::widgets;
+
+data::Query* newLiveCandidateQuery(QObject* parent)
+{
+    auto* query = new Query(GlobalData->connection(), parent);
+    query->setSql(QStringLiteral("SELECT *\n  FROM 候选人\n WHERE 是否删除='否'"));
+    query->addLookupField(QStringLiteral("拟提名学部"),
+                          {QStringLiteral("拟提名学部ID"), &GlobalData->QueryAllDepartment, QStringLiteral("ID"),
+                           QStringLiteral("名称")},
+                          50);
+    return query;
+}
 
 TCandidatePickPage::TCandidatePickPage(const QString& groupCaption, QWidget* parent) : TBasePage(parent)
 {
@@ -40,6 +53,21 @@ TCandidatePickPage::TCandidatePickPage(const QString& groupCaption, QWidget* par
     m_buttons->addWidget(new ActionButton(ActionSelectAll, this));
     m_buttons->addWidget(new ActionButton(ActionSelectNone, this));
     layout->addLayout(m_buttons);
+}
+
+TLiveCandidatePickPage::TLiveCandidatePickPage(const QString& groupCaption, QWidget* parent)
+    : TCandidatePickPage(groupCaption, parent)
+    , QueryCandList(newLiveCandidateQuery(this))
+{
+    DSCandList->setDataSet(QueryCandList);
+}
+
+void TLiveCandidatePickPage::Create()
+{
+    TBasePage::Create();
+    QueryCandList->open();
+    DBGrid1->setColumns(
+        columnsInCharacters(*this, {{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4}, {"拟提名学部", 24}}, true));
 }
 
 void TCandidatePickPage::ActionSelectAllExecute()

@@ -8,6 +8,7 @@ class QVBoxLayout;
 namespace qvr::data {
 class DataSet;
 class DataSource;
+class Query;
 } // namespace qvr::data
 
 namespace qvr::widgets {
@@ -17,7 +18,11 @@ class DBGrid;
 
 namespace qvr {
 
-// What the two exchange pages share: a grid of candidates with a multiple selection and
+// Every candidate not marked deleted, with the division's name looked up: the list that the
+// exchange and printing pages choose from.
+data::Query* newLiveCandidateQuery(QObject* parent);
+
+// What the pages that pick candidates share: a grid of candidates with a multiple selection and
 // the actions "全选" and "不选".
 class TCandidatePickPage : public TBasePage {
     Q_OBJECT
@@ -39,6 +44,17 @@ protected:
     // The group box's layout (for editors above the grid) and the button row.
     QVBoxLayout* m_groupLayout;
     QHBoxLayout* m_buttons;
+};
+
+// Picking among the live candidates of the local database.
+class TLiveCandidatePickPage : public TCandidatePickPage {
+    Q_OBJECT
+public:
+    explicit TLiveCandidatePickPage(const QString& groupCaption, QWidget* parent = nullptr);
+    // Opens the candidates into the grid.
+    void Create() override;
+
+    data::Query* QueryCandList;
 };
 
 } // namespace qvr

@@ -10,15 +10,13 @@ namespace qvr {
 
 // "数据存盘": the chosen live candidates, with the installation's settings and (for a
 // selection department) its committee, written into a new exchange file.
-class TPageSend : public TCandidatePickPage {
+class TPageSend : public TLiveCandidatePickPage {
     Q_OBJECT
 public:
     explicit TPageSend(QWidget* parent = nullptr);
-    void Create() override;
 
     void ActionSaveExecute();
 
-    data::Query* QueryCandList;
     widgets::Action* ActionSave;
 };
 

@@ -102,13 +102,7 @@ struct TemporaryCopy {
     QString path;
     TemporaryCopy(const QByteArray& bytes, const QString& extension) : path(MakeTempFileName(extension))
     {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            file.write(bytes) != bytes.size() || !file.flush()) {
-            const QString error = file.errorString();
-            QFile::remove(path);
-            throw std::runtime_error(QStringLiteral("无法写入临时文件 %1：%2").arg(path, error).toStdString());
-        }
+        WriteOwnerOnlyFile(path, bytes);
     }
     explicit TemporaryCopy(const QString& extension) : path(MakeTempFileName(extension)) {}
     ~TemporaryCopy() { QFile::remove(path); }

@@ -10,17 +10,15 @@ namespace qvr {
 
 // "打印候选人名单": the chosen live candidates as a list in a spreadsheet, from the list
 // template of the installation's channel, saved in the personal folder and shown.
-class TPagePrintList : public TCandidatePickPage {
+class TPagePrintList : public TLiveCandidatePickPage {
     Q_OBJECT
 public:
     explicit TPagePrintList(QWidget* parent = nullptr);
-    void Create() override;
 
     void ActionPrintExecute();
     // Where the list was written by the last print; empty before.
     QString lastOutput() const { return m_lastOutput; }
 
-    data::Query* QueryCandList;
     widgets::Action* ActionPrint;
 
 private:

@@ -3,6 +3,7 @@
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
 #include "data/global_data.h"
+#include "exchange/candidate_pick_page.h"
 #include "widgets/db_grid.h"
 #include "widgets/message_box.h"
 
@@ -21,13 +22,7 @@ using printing::NominationDocument;
 
 TPagePrintOne::TPagePrintOne(QWidget* parent) : TBasePage(parent)
 {
-    QueryCandList = new Query(GlobalData->connection(), this);
-    QueryCandList->setSql(QStringLiteral("SELECT *\n  FROM 候选人\n WHERE 是否删除='否'"));
-    QueryCandList->tag = 1;
-    QueryCandList->addLookupField(QStringLiteral("拟提名学部"),
-                                  {QStringLiteral("拟提名学部ID"), &GlobalData->QueryAllDepartment, QStringLiteral("ID"),
-                                   QStringLiteral("名称")},
-                                  50);
+    QueryCandList = newLiveCandidateQuery(this);
     DSCandList = new data::DataSource(QueryCandList, this);
 
     auto* layout = new QVBoxLayout(this);

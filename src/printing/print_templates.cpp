@@ -4,7 +4,6 @@
 #include "data/engine/statement.h"
 #include "shell/system_helpers.h"
 
-#include <QFile>
 #include <stdexcept>
 
 namespace qvr::printing {
@@ -18,17 +17,7 @@ QString ExtractPrintTemplate(data::Connection& connection, const QString& name, 
         throw std::runtime_error(QStringLiteral("数据库中没有打印模板“%1”").arg(name).toStdString());
 
     const QString path = MakeTempFileName(extension);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        throw std::runtime_error(
-            QStringLiteral("无法创建临时文件 %1：%2").arg(path, file.errorString()).toStdString());
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString error = file.errorString();
-        file.close();
-        QFile::remove(path);
-        throw std::runtime_error(QStringLiteral("无法写入临时文件 %1：%2").arg(path, error).toStdString());
-    }
+    WriteOwnerOnlyFile(path, bytes);
     return path;
 }
 

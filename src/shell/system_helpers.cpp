@@ -50,6 +50,19 @@ QString MakeTempFileName(const QString& extension)
     throw std::runtime_error("no unique temporary file name could be made");
 }
 
+void WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw std::runtime_error(QStringLiteral("无法创建临时文件 %1：%2").arg(path, file.errorString()).toStdString());
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.close();
+        QFile::remove(path);
+        throw std::runtime_error(QStringLiteral("无法写入临时文件 %1：%2").arg(path, error).toStdString());
+    }
+}
+
 QString GetSpecialFolder(int folder)
 {
     if (folder != kPersonalFolder)

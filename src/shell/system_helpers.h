@@ -13,6 +13,11 @@ QString GetEnvVar(const QString& name);
 // neither exists. Throws std::runtime_error with the system's message on failure.
 QString MakeTempFileName(const QString& extension);
 
+// Writes bytes to a new file (one that exists is an error) readable by the owner only from
+// the first byte: for copies of personal data. Throws std::runtime_error with the system's
+// message; then no partial file is left.
+void WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes);
+
 // Standard folders of the desktop: 5 is the user's documents folder. Empty when unknown.
 QString GetSpecialFolder(int folder);
 inline constexpr int kPersonalFolder = 5;

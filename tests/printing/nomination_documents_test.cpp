@@ -1,5 +1,6 @@
 #include "printing_fixture.h"
 
+#include "printing/office/macro_document.h"
 #include "printing/office/word_document.h"
 #include "printing/word_filling.h"
 
@@ -115,24 +116,7 @@ TEST_F(NominationDocuments, AcademicianNomineeLosesTheDepartmentRowAndADossierMa
     const qint64 id = addCandidate(QStringLiteral("李四"), 1, {{QStringLiteral("遴选部门ID"), department}});
     // Bytes from an exchange file may be anything: here a document whose opening runs Basic.
     const QString marker = folder.path(QStringLiteral("macro-ran.txt"));
-    const QString hostile = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-        " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
-        " xmlns:script=\"urn:oasis:names:tc:opendocument:xmlns:script:1.0\""
-        " xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:ooo=\"http://openoffice.org/2004/office\""
-        " xmlns:dom=\"http://www.w3.org/2001/xml-events\" office:version=\"1.2\""
-        " office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
-        "<office:scripts><office:script script:language=\"ooo:Basic\"><ooo:libraries>"
-        "<ooo:library-embedded ooo:name=\"Standard\"><ooo:module ooo:name=\"Module1\"><ooo:source-code>"
-        "Sub Main\n  Dim n As Integer\n  n = FreeFile\n  Open \"%1\" For Output As #n\n  Print #n, \"ran\"\n  Close #n\nEnd Sub\n"
-        "</ooo:source-code></ooo:module></ooo:library-embedded></ooo:libraries></office:script>"
-        "<office:event-listeners><script:event-listener script:language=\"ooo:script\" script:event-name=\"dom:load\""
-        " xlink:type=\"simple\" xlink:href=\"vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document\"/>"
-        "</office:event-listeners></office:scripts>\n"
-        "<office:body><office:text><text:p>带宏的成就文档</text:p></office:text></office:body></office:document>\n")
-                                .arg(marker);
-    setExtra(id, QStringLiteral("主要成就文档"), hostile.toUtf8());
+    setExtra(id, QStringLiteral("主要成就文档"), office::test::macroDocument(marker, QStringLiteral("带宏的成就文档")));
 
     const QString text = documentText(print(NominationDocument::PersonalInfo, id));
     EXPECT_EQ(leftPlaceholders(text), QStringList());

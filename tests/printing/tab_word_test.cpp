@@ -2,6 +2,7 @@
 #include "data/engine/client_dataset.h"
 #include "data/engine/field.h"
 #include "printing/office/editing_session.h"
+#include "printing/office/macro_document.h"
 #include "printing/office/word_document.h"
 #include "support/candidate_fixture.h"
 
@@ -216,26 +217,7 @@ TEST_F(TabWordTest, StoredMacrosNeverRunAndClosingTheEditorTakesTheWorkingFileAl
 {
     // A document whose opening would run Basic that leaves a file behind.
     const QString marker = folder.path(QStringLiteral("macro-ran.txt"));
-    const QString document = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-        " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
-        " xmlns:script=\"urn:oasis:names:tc:opendocument:xmlns:script:1.0\""
-        " xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:ooo=\"http://openoffice.org/2004/office\""
-        " xmlns:dom=\"http://www.w3.org/2001/xml-events\""
-        " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
-        "<office:scripts><office:script script:language=\"ooo:Basic\"><ooo:libraries>"
-        "<ooo:library-embedded ooo:name=\"Standard\"><ooo:module ooo:name=\"Module1\"><ooo:source-code>"
-        "Sub Main\n  Dim n As Integer\n  n = FreeFile\n  Open \"%1\" For Output As #n\n"
-        "  Print #n, \"ran\"\n  Close #n\nEnd Sub\n"
-        "</ooo:source-code></ooo:module></ooo:library-embedded></ooo:libraries></office:script>"
-        "<office:event-listeners>"
-        "<script:event-listener script:language=\"ooo:script\" script:event-name=\"dom:load\" xlink:type=\"simple\""
-        " xlink:href=\"vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document\"/>"
-        "</office:event-listeners></office:scripts>\n"
-        "<office:body><office:text><text:p>带宏的文档</text:p></office:text></office:body></office:document>\n")
-                                 .arg(marker);
-    storeDocument(document.toUtf8());
+    storeDocument(office::test::macroDocument(marker, QStringLiteral("带宏的文档")));
     word->BtnEditClick();
     ASSERT_TRUE(word->Session() && word->Session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(word->Session()->characterCount(), 5);

@@ -38,20 +38,6 @@ QLabel* centredLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-// The working copy holds personal data: readable by the owner only from the first byte.
-void writeOwnerOnly(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw std::runtime_error(QStringLiteral("无法创建临时文件 %1：%2").arg(path, file.errorString()).toStdString());
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString error = file.errorString();
-        file.close();
-        QFile::remove(path);
-        throw std::runtime_error(QStringLiteral("无法写入临时文件 %1：%2").arg(path, error).toStdString());
-    }
-}
-
 } // namespace
 
 TTabWord::TTabWord(QWidget* parent) : TBaseTab(parent)
@@ -115,7 +101,7 @@ void TTabWord::BtnEditClick()
         const QByteArray bytes = DSExtraInfo->dataSet()->fieldByName(QString::fromUtf8(kDocumentField)).asBytes();
         stored = !bytes.isEmpty();
         // Also when there is nothing yet: LibreOffice keeps the permissions of a file it saves over.
-        writeOwnerOnly(DocFile, bytes);
+        WriteOwnerOnlyFile(DocFile, bytes);
     } catch (const std::exception& e) {
         DocFile.clear();
         BtnEdit->setEnabled(true);

@@ -1,3 +1,4 @@
+#include "macro_document.h"
 #include "office_test_support.h"
 #include "printing/office/office_process.h"
 #include "printing/office/word_document.h"
@@ -130,17 +131,7 @@ TEST_F(OfficeWord, FilledDocumentSavesAsDocAndReloadsWithTextsInPlace)
 TEST_F(OfficeWord, MacroOnLoadNeverRuns)
 {
     const QString marker = path(QStringLiteral("macro-ran.txt"));
-    const QString scripts = QStringLiteral(
-        "<office:script script:language=\"ooo:Basic\"><ooo:libraries>"
-        "<ooo:library-embedded ooo:name=\"Standard\"><ooo:module ooo:name=\"Module1\"><ooo:source-code>"
-        "Sub Main\n  Dim n As Integer\n  n = FreeFile\n  Open \"%1\" For Output As #n\n"
-        "  Print #n, \"ran\"\n  Close #n\nEnd Sub\n"
-        "</ooo:source-code></ooo:module></ooo:library-embedded></ooo:libraries></office:script>"
-        "<office:event-listeners>"
-        "<script:event-listener script:language=\"ooo:script\" script:event-name=\"dom:load\""
-        " xlink:type=\"simple\" xlink:href=\"vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document\"/>"
-        "</office:event-listeners>")
-                                .arg(marker);
+    const QString scripts = qvr::office::test::macroScripts(marker);
     const QString file = writeFodt(QStringLiteral("macro.fodt"), QStringLiteral("<text:p>带宏的模板</text:p>"), scripts);
     WordDocument doc = WordDocument::open(file);
     EXPECT_EQ(doc.text(), QStringLiteral("带宏的模板"));
