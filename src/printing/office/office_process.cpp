@@ -28,6 +28,7 @@
 #include <cppuhelper/bootstrap.hxx>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/types.h>
 
 namespace qvr::office {
@@ -95,6 +96,21 @@ static bool processAlive(qint64 pid)
     return close < 0 || line.mid(close + 2, 1) != "Z";
 }
 
+// LibreOffice outlives a crashed caller and must not keep its files open (the database, a
+// lock a script holds): none of our descriptors beyond the standard three pass to it.
+static void closeOnExec()
+{
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : fds) {
+        const int fd = name.toInt();
+        if (fd <= 2)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
 void OfficeProcess::start()
 {
     if (d->desktop.is())
@@ -106,6 +122,8 @@ void OfficeProcess::start()
     const QString pipe = QStringLiteral("qvr-office-%1-%2").arg(QCoreApplication::applicationPid()).arg(id);
     d->profileDir = QDir::temp().filePath(pipe);
     QDir().mkpath(d->profileDir);
+    // The profile keeps the names of the documents it saw: for the owner's eyes only.
+    QFile::setPermissions(d->profileDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QStringList args{QStringLiteral("--norestore"), QStringLiteral("--nologo"), QStringLiteral("--nodefault"),
                      QStringLiteral("--nolockcheck"),
@@ -119,6 +137,7 @@ void OfficeProcess::start()
     launcher.setStandardInputFile(QProcess::nullDevice());
     launcher.setStandardOutputFile(QProcess::nullDevice());
     launcher.setStandardErrorFile(QProcess::nullDevice());
+    closeOnExec();
     if (!launcher.startDetached(&d->pid))
         throw OfficeError(QStringLiteral("无法启动 LibreOffice: %1").arg(d->program));
 
