@@ -7,7 +7,6 @@
 #include "printing/print_templates.h"
 #include "shell/system_helpers.h"
 
-#include <QFile>
 #include <QStringList>
 #include <stdexcept>
 
@@ -123,13 +122,8 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
     if (list.rows.isEmpty())
         throw std::runtime_error("所选的候选人在数据库中不存在");
 
-    const QString templateFile = ExtractPrintTemplate(connection, templateName, QStringLiteral(".xlt"));
-    struct RemoveFile {
-        QString path;
-        ~RemoveFile() { QFile::remove(path); }
-    } removeTemplate{templateFile};
-
-    TExcelReport report(templateFile);
+    const ScopedFile templateFile(ExtractPrintTemplate(connection, templateName, QStringLiteral(".xlt")));
+    TExcelReport report(templateFile.path());
     office::Workbook& book = report.workbook();
     const int lastRow = kFirstRow + static_cast<int>(list.rows.size()) - 1;
     const office::CellRange firstRow{kFirstRow, 1, kFirstRow, kColumns};

@@ -70,14 +70,6 @@ void fill(NominationDocument kind, office::WordDocument& document, data::Connect
     }
 }
 
-struct RemoveOnExit {
-    QString path;
-    ~RemoveOnExit()
-    {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
 
 } // namespace
 
@@ -113,8 +105,8 @@ QString printNominationDocument(data::Connection& connection, NominationDocument
 
         office::WordDocument document = [&] {
             // The template is read into the office at once; its copy is not needed afterwards.
-            RemoveOnExit templateFile{ExtractPrintTemplate(connection, templateName(kind, channel), QStringLiteral(".dot"))};
-            return office::WordDocument::open(templateFile.path);
+            const ScopedFile templateFile(ExtractPrintTemplate(connection, templateName(kind, channel), QStringLiteral(".dot")));
+            return office::WordDocument::open(templateFile.path());
         }();
         fill(kind, document, connection, candidateId, channel);
         // The first line is where the reader starts; placing the cursor lays the whole

@@ -8,7 +8,6 @@
 #include "data/engine/connection.h"
 #include "shell/system_helpers.h"
 
-#include <QFile>
 
 namespace qvr::printing {
 
@@ -97,17 +96,6 @@ void fillSections(PlaceholderFill& fill, data::Connection& connection, const dat
         FillRecordSection(fill, connection, section.sql, id, section.name, section.slotCount, section.fields);
 }
 
-// Writes bytes to a fresh temporary file readable by the owner only; removed with the object.
-struct TemporaryCopy {
-    QString path;
-    TemporaryCopy(const QByteArray& bytes, const QString& extension) : path(MakeTempFileName(extension))
-    {
-        WriteOwnerOnlyFile(path, bytes);
-    }
-    explicit TemporaryCopy(const QString& extension) : path(MakeTempFileName(extension)) {}
-    ~TemporaryCopy() { QFile::remove(path); }
-};
-
 // The candidate's own account goes in at the bookmark as it is, formatting and all. The stored
 // bytes may come from an exchange file in any format the office reads: anything but a Word 97
 // file (what the achievements tab stores) is opened (macros never run) and saved again as
@@ -125,17 +113,20 @@ void insertAchievements(WordDocument& document, data::Connection& connection, co
         return;
 
     static const QByteArray compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    const TemporaryCopy stored(bytes, QStringLiteral(".doc"));
+    const ScopedFile stored(MakeTempFileName(QStringLiteral(".doc")));
+    WriteOwnerOnlyFile(stored.path(), bytes);
     if (bytes.startsWith(compoundFile)) {
-        document.insertDocumentAtBookmark(bookmark, stored.path);
+        document.insertDocumentAtBookmark(bookmark, stored.path());
         return;
     }
-    const TemporaryCopy normal(QStringLiteral(".doc"));
+    // Made owner-only first: the office keeps the permissions of a file it saves over.
+    const ScopedFile normal(MakeTempFileName(QStringLiteral(".doc")));
+    WriteOwnerOnlyFile(normal.path(), QByteArray());
     {
-        WordDocument achievements = WordDocument::open(stored.path);
-        achievements.saveAs(normal.path);
+        WordDocument achievements = WordDocument::open(stored.path());
+        achievements.saveAs(normal.path());
     }
-    document.insertDocumentAtBookmark(bookmark, normal.path);
+    document.insertDocumentAtBookmark(bookmark, normal.path());
 }
 
 } // namespace

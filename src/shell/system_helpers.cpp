@@ -63,6 +63,12 @@ void WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes)
     }
 }
 
+ScopedFile::~ScopedFile()
+{
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+}
+
 QString GetSpecialFolder(int folder)
 {
     if (folder != kPersonalFolder)

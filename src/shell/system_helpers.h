@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <utility>
 
 namespace qvr {
 
@@ -17,6 +20,19 @@ QString MakeTempFileName(const QString& extension);
 // the first byte: for copies of personal data. Throws std::runtime_error with the system's
 // message; then no partial file is left.
 void WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes);
+
+// A file that goes away with the scope: temporary copies of templates and documents.
+class ScopedFile {
+public:
+    explicit ScopedFile(QString path) : m_path(std::move(path)) {}
+    ~ScopedFile();
+    ScopedFile(const ScopedFile&) = delete;
+    ScopedFile& operator=(const ScopedFile&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
 
 // Standard folders of the desktop: 5 is the user's documents folder. Empty when unknown.
 QString GetSpecialFolder(int folder);
