@@ -15,7 +15,7 @@
 #include "data/engine/statement.h"
 #include "data/engine/transaction.h"
 #include "bench_support.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,8 +35,8 @@ using namespace qvr::bench;
 double startupOurs(const QString& path)
 {
     return timeMs([&] {
-        TGlobalData data;
-        if (!data.DataModuleCreate(path, databasePassword()).isEmpty())
+        DataModule data;
+        if (!data.open(path, databasePassword()).isEmpty())
             qFatal("data module failed to open");
     });
 }
@@ -112,7 +112,7 @@ int main(int argc, char* argv[])
     // Figure 1.
     QList<QByteArray> startupStatements;
     {
-        TGlobalData probe;
+        DataModule probe;
         for (Query* query : probe.queries())
             if (query->tag == 1)
                 startupStatements << query->sql().toUtf8();

@@ -8,8 +8,8 @@
 #include "candidate/candidate_edit_page.h"
 #include "data/database_files.h"
 #include "data/engine/client_dataset.h"
-#include "data/global_data.h"
-#include "shell/month_picker.h"
+#include "data/data_module.h"
+#include "shell/month_popup.h"
 #include "shell/page_registry.h"
 #include "widgets/shared_look.h"
 
@@ -26,7 +26,7 @@ namespace {
 double editorOurs(data::Connection& db, qint64 id, int round)
 {
     return timeMs([&] {
-        std::unique_ptr<TPageCandEdit> page(static_cast<TPageCandEdit*>(createPage(pageClass<TPageCandEdit>(), int(id))));
+        std::unique_ptr<CandidateEditPage> page(static_cast<CandidateEditPage*>(createPage(pageClass<CandidateEditPage>(), int(id))));
         for (size_t i = 0; i < std::size(kDossier); ++i) {
             data::ClientDataSet& cds = *page->CDS(QString::fromUtf8(kDossier[i].stem));
             cds.first();
@@ -51,11 +51,11 @@ int main(int argc, char* argv[])
     QTemporaryDir folder;
     const QString path = copyDeliveredDatabase(folder, QStringLiteral(QVR_DELIVERED_DB));
 
-    TPopUpMonthEdit monthPicker;
-    data::TGlobalData globalData;
-    if (!globalData.DataModuleCreate(path, data::databasePassword()).isEmpty())
+    MonthPopup monthPicker;
+    data::DataModule dataModule;
+    if (!dataModule.open(path, data::databasePassword()).isEmpty())
         qFatal("data module failed to open");
-    data::Connection& db = *globalData.connection();
+    data::Connection& db = *dataModule.connection();
     const qint64 id = makeDossier(db);
 
     std::vector<double> ours;

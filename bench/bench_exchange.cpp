@@ -257,7 +257,7 @@ int main(int argc, char* argv[])
             auto db = Connection::open(sender, data::databasePassword());
             data::Transaction transaction(*db);
             for (; made < n; ++made)
-                makeDossier(*db, data::NewIdentityText(), QStringLiteral("1101%1").arg(made, 8, 10, QLatin1Char('0')));
+                makeDossier(*db, data::newIdentityText(), QStringLiteral("1101%1").arg(made, 8, 10, QLatin1Char('0')));
             transaction.commit();
         }
         QFile::remove(oursFile);

@@ -98,7 +98,7 @@ int main(int argc, char* argv[])
     std::vector<double> infoOurs, infoBare, listOurs, listBare;
     for (int round = 0; round < rounds; ++round) {
         infoBare.push_back(timeMs([&] {
-            const QString tpl = printing::ExtractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
+            const QString tpl = printing::extractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
             office::WordDocument document = office::WordDocument::open(tpl);
             QFile::remove(tpl);
             document.saveAs(dir.filePath(QStringLiteral("bare%1.doc").arg(round)));
@@ -110,7 +110,7 @@ int main(int argc, char* argv[])
             printing::printNominationDocument(*db, printing::NominationDocument::PersonalInfo, dossier, options);
         }));
         listBare.push_back(timeMs([&] {
-            const QString tpl = printing::ExtractPrintTemplate(*db, QStringLiteral("提名名单单位"), QStringLiteral(".xlt"));
+            const QString tpl = printing::extractPrintTemplate(*db, QStringLiteral("提名名单单位"), QStringLiteral(".xlt"));
             office::Workbook book = office::Workbook::create(tpl);
             QFile::remove(tpl);
             book.fill(1, 5, 1, listRows.rows);

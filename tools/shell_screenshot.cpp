@@ -3,12 +3,12 @@
 // Runs on the offscreen platform; works on a private copy of the delivered database.
 #include "app/page_table.h"
 #include "data/database_files.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "data/identity_text.h"
-#include "shell/form_main.h"
-#include "shell/month_picker.h"
+#include "shell/main_window.h"
+#include "shell/month_popup.h"
 #include "shell/page_registry.h"
-#include "shell/page_setup.h"
+#include "shell/settings_page.h"
 #include "selection/committee_page.h"
 #include "data/engine/connection.h"
 #include "widgets/action.h"
@@ -67,7 +67,7 @@ void addSampleCommittee(data::Connection& db, int department)
                    {"郑可欣", "南湖师范大学", "应用统计", 2, "委员"}};
     int number = 0;
     for (const auto& group : groups) {
-        const QString uuid = data::NewIdentityText();
+        const QString uuid = data::newIdentityText();
         db.execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
                                   "VALUES (:uuid, :year, :dept, :number, :name, :voters)"),
                    {{QStringLiteral("uuid"), uuid}, {QStringLiteral("year"), QStringLiteral("2011")},
@@ -104,30 +104,30 @@ int main(int argc, char* argv[])
     QTemporaryDir folder;
     const QString database = data::ensureLocalDatabase(folder.path(), data::deliveredDatabasePath());
 
-    TPopUpMonthEdit monthPicker;
-    data::TGlobalData globalData;
-    globalData.DataModuleCreate(database, data::databasePassword());
-    globalData.SetSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
-    RegisterAllPages();
+    MonthPopup monthPicker;
+    data::DataModule dataModule;
+    dataModule.open(database, data::databasePassword());
+    dataModule.setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+    registerAllPages();
 
     // The settings dialog as the first start shows it, then the main window.
-    TFormMain window;
+    MainWindow window;
     widgets::setDialogHook([&](QDialog& dialog) {
         dialog.grab().save(output.filePath(QStringLiteral("settings-dialog.png")));
         return int(QDialog::Rejected);
     });
     window.show();
-    window.ShowDialog(QStringLiteral("系统设置"));
+    window.showDialog(QStringLiteral("系统设置"));
     window.grab().save(output.filePath(QStringLiteral("main-window.png")));
 
-    window.NewPage(QStringLiteral("编辑候选人"), addSampleCandidate(*globalData.connection()), false);
+    window.openPage(QStringLiteral("编辑候选人"), addSampleCandidate(*dataModule.connection()), false);
     window.grab().save(output.filePath(QStringLiteral("candidate-editor.png")));
 
     // The committee of a selection department, its first group chosen.
-    globalData.SetSetting(QStringLiteral("遴选部门ID"), QStringLiteral("101"));
-    addSampleCommittee(*globalData.connection(), 101);
-    window.ShowPage(QStringLiteral("遴选委员会"), false);
-    if (auto* committee = window.findChild<TPageCommittee*>()) {
+    dataModule.setSetting(QStringLiteral("遴选部门ID"), QStringLiteral("101"));
+    addSampleCommittee(*dataModule.connection(), 101);
+    window.showPage(QStringLiteral("遴选委员会"), false);
+    if (auto* committee = window.findChild<CommitteePage*>()) {
         const QModelIndex firstGroup = committee->DBGridGroup->model()->index(0, 1);
         emit committee->DBGridGroup->clicked(firstGroup);
     }

@@ -3,6 +3,6 @@
 namespace qvr {
 
 // Registers every page of the program, in the order of the navigation bar.
-void RegisterAllPages();
+void registerAllPages();
 
 } // namespace qvr

@@ -2,10 +2,10 @@
 #include "app/page_table.h"
 #include "data/database_files.h"
 #include "data/engine/engine_error.h"
-#include "data/global_data.h"
-#include "shell/form_main.h"
-#include "shell/form_splash.h"
-#include "shell/month_picker.h"
+#include "data/data_module.h"
+#include "shell/main_window.h"
+#include "shell/splash_window.h"
+#include "shell/month_popup.h"
 #include "shell/page_registry.h"
 #include "widgets/message_box.h"
 #include "widgets/shared_look.h"
@@ -41,32 +41,32 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(widgets::applicationTitle());
     widgets::applySharedLook(app);
 
-    TFormSplash splash;
+    SplashWindow splash;
     splash.show();
-    TPopUpMonthEdit monthPicker;
+    MonthPopup monthPicker;
     splash.repaint();
 
-    data::TGlobalData globalData;
+    data::DataModule dataModule;
     QString databasePath;
     try {
         databasePath = data::ensureLocalDatabase(QDir::currentPath(), data::deliveredDatabasePath());
     } catch (const data::EngineError& e) {
         widgets::showMessage(e.message(), widgets::MessageIcon::Error);
     }
-    for (const QString& message : globalData.DataModuleCreate(databasePath, data::databasePassword()))
+    for (const QString& message : dataModule.open(databasePath, data::databasePassword()))
         widgets::showMessage(message, widgets::MessageIcon::Error);
 
-    RegisterAllPages();
-    auto* mainWindow = new TFormMain;
-    QObject::connect(mainWindow, &TFormMain::applicationEndRequested, &app, &QApplication::quit, Qt::QueuedConnection);
-    QObject::connect(mainWindow, &TFormMain::splashRequested, &splash, [&splash] {
+    registerAllPages();
+    auto* mainWindow = new MainWindow;
+    QObject::connect(mainWindow, &MainWindow::applicationEndRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(mainWindow, &MainWindow::splashRequested, &splash, [&splash] {
         splash.show();
         splash.raise();
     });
-    QObject::connect(&splash, &TFormSplash::programEnd, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&splash, &SplashWindow::programEnd, &app, &QApplication::quit, Qt::QueuedConnection);
 
     const int result = app.exec();
-    delete FormMain;
-    ClearPageRegistry();
+    delete MainWindow::instance();
+    clearPageRegistry();
     return result;
 }

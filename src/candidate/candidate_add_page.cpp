@@ -5,9 +5,9 @@
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "data/identity_text.h"
-#include "shell/form_main.h"
+#include "shell/main_window.h"
 #include "shell/role_rule.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
@@ -25,9 +25,9 @@ namespace qvr {
 using namespace qvr::data;
 using namespace qvr::widgets;
 
-TPageCandAdd::TPageCandAdd(QWidget* parent) : TBasePage(parent)
+CandidateAddPage::CandidateAddPage(QWidget* parent) : BasePage(parent)
 {
-    QueryCandAdd = new Query(GlobalData->connection(), this);
+    QueryCandAdd = new Query(DataModule::shared().connection(), this);
     QueryCandAdd->setSql(QStringLiteral("SELECT *\nFROM 候选人\nWHERE 是否删除='否'"));
     addDivisionLookup(*QueryCandAdd);
     DSCandAdd = new data::DataSource(QueryCandAdd, this);
@@ -72,9 +72,9 @@ TPageCandAdd::TPageCandAdd(QWidget* parent) : TBasePage(parent)
     layout->addStretch();
 }
 
-void TPageCandAdd::Create()
+void CandidateAddPage::setUp()
 {
-    TBasePage::Create();
+    BasePage::setUp();
     QueryCandAdd->open();
     QueryCandAdd->append();
     TEName->setDataBinding(DSCandAdd, QStringLiteral("姓名"));
@@ -83,11 +83,11 @@ void TPageCandAdd::Create()
     CBIDType->setDataBinding(DSCandAdd, QStringLiteral("证件类型"));
     TEIDNumber->setDataBinding(DSCandAdd, QStringLiteral("证件号码"));
     LCBDep->setDataBinding(DSCandAdd, QStringLiteral("拟提名学部ID"));
-    LCBDep->setListSource(&GlobalData->DSValidDepartment, QStringLiteral("ID"), QStringLiteral("名称"));
+    LCBDep->setListSource(&DataModule::shared().validDivisionsSource(), QStringLiteral("ID"), QStringLiteral("名称"));
     DEBirthday->onPopup = [this](PopupEditorBase&) { DEBirthdayPropertiesInitPopup(); };
 }
 
-void TPageCandAdd::ActionSaveUpdate(Action& action)
+void CandidateAddPage::ActionSaveUpdate(Action& action)
 {
     // The editors' current values count, posted or not.
     const QVariant division = LCBDep->currentIndex() >= 0 ? LCBDep->currentData() : QVariant();
@@ -96,18 +96,18 @@ void TPageCandAdd::ActionSaveUpdate(Action& action)
                       && !TEIDNumber->text().trimmed().isEmpty() && division.toInt() > 0);
 }
 
-void TPageCandAdd::DEBirthdayPropertiesInitPopup()
+void CandidateAddPage::DEBirthdayPropertiesInitPopup()
 {
     DEBirthday->setChosenValue(QDateTime(QDate(1950, 1, 1), QTime(0, 0)));
 }
 
-void TPageCandAdd::ActionSaveExecute()
+void CandidateAddPage::ActionSaveExecute()
 {
     QueryCandAdd->updateRecord();
     Field& number = QueryCandAdd->fieldByName(QStringLiteral("证件号码"));
     const QString trimmed = number.asString().trimmed();
     number.setValue(trimmed);
-    const int duplicates = GlobalData->connection()
+    const int duplicates = DataModule::shared().connection()
                                ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除='否' AND 证件号码=:number"),
                                         {{QStringLiteral("number"), trimmed}})
                                .toInt();
@@ -118,18 +118,18 @@ void TPageCandAdd::ActionSaveExecute()
     const auto set = [this](const char* field, const QVariant& value) {
         QueryCandAdd->fieldByName(QString::fromUtf8(field)).setValue(value);
     };
-    set("候选人UUID", NewIdentityText());
-    set("增选年度", GlobalData->GetSetting(QStringLiteral("提名年份")));
-    const int channel = SettingAsInteger(QStringLiteral("遴选部门类别ID"));
+    set("候选人UUID", newIdentityText());
+    set("增选年度", DataModule::shared().setting(QStringLiteral("提名年份")));
+    const int channel = settingAsInteger(QStringLiteral("遴选部门类别ID"));
     set("提名渠道ID", channel);
     if (channel > 1) {
-        const int department = SettingAsInteger(QStringLiteral("遴选部门ID"));
+        const int department = settingAsInteger(QStringLiteral("遴选部门ID"));
         set("遴选部门ID", department);
-        if (GlobalData->GetSetting(QStringLiteral("是否提名单位")) == QLatin1String("1")) {
+        if (DataModule::shared().setting(QStringLiteral("是否提名单位")) == QLatin1String("1")) {
             for (const char* key : {"提名单位名称", "提名单位负责人", "提名单位材料审查负责人"})
-                set(key, GlobalData->GetSetting(QString::fromUtf8(key)));
-        } else if (GlobalData->GetSetting(QStringLiteral("是否分组")) == QLatin1String("0")) {
-            const QVariant group = GlobalData->connection()->scalar(
+                set(key, DataModule::shared().setting(QString::fromUtf8(key)));
+        } else if (DataModule::shared().setting(QStringLiteral("是否分组")) == QLatin1String("0")) {
+            const QVariant group = DataModule::shared().connection()->scalar(
                 QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会\n WHERE 遴选部门ID=:department\n   AND 名称='不分组'"),
                 {{QStringLiteral("department"), department}});
             if (!group.isNull())
@@ -138,14 +138,14 @@ void TPageCandAdd::ActionSaveExecute()
     }
 
     // The candidate and its three companion rows are written together or not at all.
-    Transaction transaction(*GlobalData->connection());
+    Transaction transaction(*DataModule::shared().connection());
     QueryCandAdd->post();
     try {
         const QVariantMap companion{{QStringLiteral("id"), QueryCandAdd->fieldByName(QStringLiteral("ID")).value()},
                                     {QStringLiteral("year"), QueryCandAdd->fieldByName(QStringLiteral("增选年度")).value()},
                                     {QStringLiteral("uuid"), QueryCandAdd->fieldByName(QStringLiteral("候选人UUID")).value()}};
         for (const char* table : {"候选人补充信息", "候选人工作单位", "候选人联系信息"})
-            GlobalData->connection()->execute(QStringLiteral("INSERT INTO %1 (候选人ID, 增选年度, 候选人UUID) "
+            DataModule::shared().connection()->execute(QStringLiteral("INSERT INTO %1 (候选人ID, 增选年度, 候选人UUID) "
                                                              "VALUES (:id, :year, :uuid)")
                                                   .arg(QString::fromUtf8(table)),
                                               companion);
@@ -157,15 +157,15 @@ void TPageCandAdd::ActionSaveExecute()
         throw;
     }
     const int id = int(QueryCandAdd->fieldByName(QStringLiteral("ID")).asInteger());
-    if (FormMain)
-        FormMain->NewPage(QStringLiteral("编辑候选人"), id, false);
+    if (MainWindow::instance())
+        MainWindow::instance()->openPage(QStringLiteral("编辑候选人"), id, false);
 }
 
-void TPageCandAdd::ActionCancelExecute()
+void CandidateAddPage::ActionCancelExecute()
 {
     QueryCandAdd->cancel();
-    if (FormMain)
-        FormMain->NewPage(QStringLiteral("候选人列表"), 0, false);
+    if (MainWindow::instance())
+        MainWindow::instance()->openPage(QStringLiteral("候选人列表"), 0, false);
 }
 
 } // namespace qvr

@@ -19,11 +19,11 @@ namespace qvr {
 
 // A new candidate: the facts every candidate must have, checked and stored with the
 // installation's own data, then handed to the editor.
-class TPageCandAdd : public TBasePage {
+class CandidateAddPage : public BasePage {
     Q_OBJECT
 public:
-    explicit TPageCandAdd(QWidget* parent = nullptr);
-    void Create() override;
+    explicit CandidateAddPage(QWidget* parent = nullptr);
+    void setUp() override;
 
     void ActionSaveExecute();
     void ActionSaveUpdate(widgets::Action& action);

@@ -1,19 +1,19 @@
 #include "candidate_edit_page.h"
 
-#include "tabs/tab_cand_info.h"
-#include "tabs/tab_company.h"
-#include "tabs/tab_contact.h"
-#include "tabs/tab_experience.h"
-#include "tabs/tab_fruit.h"
-#include "tabs/tab_paper.h"
-#include "tabs/tab_part_time_job.h"
-#include "tabs/tab_party.h"
-#include "tabs/tab_patent.h"
-#include "tabs/tab_prize.h"
-#include "tabs/tab_school_record.h"
-#include "tabs/tab_society_job.h"
-#include "tabs/tab_sugg.h"
-#include "tabs/tab_word.h"
+#include "tabs/candidate_info_tab.h"
+#include "tabs/company_tab.h"
+#include "tabs/contact_tab.h"
+#include "tabs/experience_tab.h"
+#include "tabs/results_tab.h"
+#include "tabs/publications_tab.h"
+#include "tabs/part_time_jobs_tab.h"
+#include "tabs/party_tab.h"
+#include "tabs/patents_tab.h"
+#include "tabs/awards_tab.h"
+#include "tabs/education_tab.h"
+#include "tabs/social_posts_tab.h"
+#include "tabs/nomination_opinions_tab.h"
+#include "tabs/achievements_tab.h"
 
 #include "data/engine/client_dataset.h"
 #include "data/engine/data_source.h"
@@ -21,7 +21,7 @@
 #include "data/engine/provider.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 #include "widgets/message_box.h"
@@ -37,7 +37,7 @@ namespace qvr {
 
 using namespace qvr::data;
 using namespace qvr::widgets;
-using data::GlobalData;
+using data::DataModule;
 
 namespace {
 
@@ -57,14 +57,14 @@ QString stemOf(const DataSet& ds)
 }
 
 template <class Tab>
-TBaseTab* makeTab()
+BaseTab* makeTab()
 {
     return new Tab;
 }
 
 } // namespace
 
-TPageCandEdit::TPageCandEdit(QWidget* parent) : TBasePage(parent)
+CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
@@ -124,22 +124,22 @@ TPageCandEdit::TPageCandEdit(QWidget* parent) : TBasePage(parent)
     CDS(QStringLiteral("AcadList"))->setIndexFieldNames(QStringLiteral("创建时间"));
     CDS(QStringLiteral("Experience"))
         ->addLookupField(QStringLiteral("技术职称"),
-                         {QStringLiteral("职称ID"), &GlobalData->QueryProfTitle, QStringLiteral("ID"), QStringLiteral("名称")},
+                         {QStringLiteral("职称ID"), &DataModule::shared().profTitlesQuery(), QStringLiteral("ID"), QStringLiteral("名称")},
                          10);
     CDS(QStringLiteral("AcadList"))
         ->addLookupField(QStringLiteral("提名院士姓名"),
-                         {QStringLiteral("提名院士ID"), &GlobalData->QueryAcad, QStringLiteral("ID"), QStringLiteral("姓名")},
+                         {QStringLiteral("提名院士ID"), &DataModule::shared().academiciansQuery(), QStringLiteral("ID"), QStringLiteral("姓名")},
                          40);
     CDS(QStringLiteral("AcadList"))
         ->addLookupField(QStringLiteral("院士所在学部"),
-                         {QStringLiteral("提名院士所在学部ID"), &GlobalData->QueryValidDepartment, QStringLiteral("ID"),
+                         {QStringLiteral("提名院士所在学部ID"), &DataModule::shared().validDivisionsQuery(), QStringLiteral("ID"),
                           QStringLiteral("名称")},
                          100);
 }
 
-void TPageCandEdit::addChain(const QString& stem, const QString& sql)
+void CandidateEditPage::addChain(const QString& stem, const QString& sql)
 {
-    auto* query = new Query(GlobalData->connection(), this);
+    auto* query = new Query(DataModule::shared().connection(), this);
     query->setObjectName(QStringLiteral("Query") + stem);
     query->setSql(sql);
     query->tag = 1;
@@ -154,7 +154,7 @@ void TPageCandEdit::addChain(const QString& stem, const QString& sql)
     m_chains.push_back({stem, query, provider, cds});
 }
 
-ClientDataSet* TPageCandEdit::CDS(const QString& stem) const
+ClientDataSet* CandidateEditPage::CDS(const QString& stem) const
 {
     for (const Chain& chain : m_chains)
         if (chain.stem == stem)
@@ -162,7 +162,7 @@ ClientDataSet* TPageCandEdit::CDS(const QString& stem) const
     return nullptr;
 }
 
-Query* TPageCandEdit::QueryOf(const QString& stem) const
+Query* CandidateEditPage::QueryOf(const QString& stem) const
 {
     for (const Chain& chain : m_chains)
         if (chain.stem == stem)
@@ -170,13 +170,13 @@ Query* TPageCandEdit::QueryOf(const QString& stem) const
     return nullptr;
 }
 
-void TPageCandEdit::Create()
+void CandidateEditPage::setUp()
 {
-    TBasePage::Create();
-    if (!GlobalData->QueryAcad.active())
-        GlobalData->QueryAcad.open();
+    BasePage::setUp();
+    if (!DataModule::shared().academiciansQuery().active())
+        DataModule::shared().academiciansQuery().open();
     for (const Chain& chain : m_chains) {
-        chain.query->setParam(QStringLiteral("ID"), Tag);
+        chain.query->setParam(QStringLiteral("ID"), tag());
         chain.cds->open();
         m_dataSets.push_back(chain.cds);
     }
@@ -201,30 +201,30 @@ void TPageCandEdit::Create()
     DSCandidate->setDataSet(candidate);
     TEName->setDataBinding(DSCandidate, QStringLiteral("姓名"));
     LCBPretendDep->setDataBinding(DSCandidate, QStringLiteral("拟提名学部ID"));
-    LCBPretendDep->setListSource(&GlobalData->DSAllDepartment, QStringLiteral("ID"), QStringLiteral("名称"));
+    LCBPretendDep->setListSource(&DataModule::shared().allDivisionsSource(), QStringLiteral("ID"), QStringLiteral("名称"));
     LabelReceiptNumber->setText(candidate->fieldByName(QStringLiteral("收文号")).asString());
 
-    const std::vector<TBaseTab* (*)()> tabClasses = {
-        makeTab<TTabCandInfo>, makeTab<TTabContact>,   makeTab<TTabCompany>,     makeTab<TTabParty>,
-        makeTab<TTabSchoolRecord>, makeTab<TTabExperience>, makeTab<TTabPartTimeJob>, makeTab<TTabSocietyJob>,
-        makeTab<TTabWord>,     makeTab<TTabPrize>,     makeTab<TTabPatent>,      makeTab<TTabPaper>,
-        makeTab<TTabFruit>,    makeTab<TTabSugg>,
+    const std::vector<BaseTab* (*)()> tabClasses = {
+        makeTab<CandidateInfoTab>, makeTab<ContactTab>,   makeTab<CompanyTab>,     makeTab<PartyTab>,
+        makeTab<EducationTab>, makeTab<ExperienceTab>, makeTab<PartTimeJobsTab>, makeTab<SocialPostsTab>,
+        makeTab<AchievementsTab>,     makeTab<AwardsTab>,     makeTab<PatentsTab>,      makeTab<PublicationsTab>,
+        makeTab<ResultsTab>,    makeTab<NominationOpinionsTab>,
     };
     for (auto make : tabClasses) {
         auto* sheet = new QWidget;
         auto* sheetLayout = new QVBoxLayout(sheet);
         sheetLayout->setContentsMargins(4, 4, 4, 4);
-        TBaseTab* tab = make();
+        BaseTab* tab = make();
         tab->setParent(sheet);
-        tab->Create(m_dataSets);
+        tab->setUp(m_dataSets);
         sheetLayout->addWidget(tab);
         PCCand->addTab(sheet, tab->TabCaption());
         m_tabs.push_back(tab);
     }
-    connect(PCCand, &QTabWidget::currentChanged, this, &TPageCandEdit::PCCandChange);
+    connect(PCCand, &QTabWidget::currentChanged, this, &CandidateEditPage::PCCandChange);
 }
 
-void TPageCandEdit::wireEvents()
+void CandidateEditPage::wireEvents()
 {
     for (const Chain& chain : m_chains) {
         if (chain.stem == QStringLiteral("Candidate"))
@@ -248,12 +248,12 @@ void TPageCandEdit::wireEvents()
     academicians->fieldByName(QStringLiteral("提名院士所在学部ID")).onChange = [](Field& field) {
         if (field.isNull())
             return;
-        GlobalData->QueryAcad.setFilter(QStringLiteral("学部ID=%1").arg(field.asInteger()));
-        GlobalData->QueryAcad.setFiltered(true);
+        DataModule::shared().academiciansQuery().setFilter(QStringLiteral("学部ID=%1").arg(field.asInteger()));
+        DataModule::shared().academiciansQuery().setFiltered(true);
     };
 }
 
-void TPageCandEdit::CandidateRelatedBeforeInsert(DataSet& ds)
+void CandidateEditPage::CandidateRelatedBeforeInsert(DataSet& ds)
 {
     if (!kListStems.contains(stemOf(ds)))
         return;
@@ -265,10 +265,10 @@ void TPageCandEdit::CandidateRelatedBeforeInsert(DataSet& ds)
     m_nextSequence.insert(&ds, next);
 }
 
-void TPageCandEdit::CandidateRelatedAfterInsert(DataSet& ds)
+void CandidateEditPage::CandidateRelatedAfterInsert(DataSet& ds)
 {
     const ClientDataSet* candidate = CDS(QStringLiteral("Candidate"));
-    ds.fieldByName(QStringLiteral("候选人ID")).setValue(Tag);
+    ds.fieldByName(QStringLiteral("候选人ID")).setValue(tag());
     ds.fieldByName(QStringLiteral("增选年度")).setValue(candidate->fieldByName(QStringLiteral("增选年度")).value());
     ds.fieldByName(QStringLiteral("候选人UUID")).setValue(candidate->fieldByName(QStringLiteral("候选人UUID")).value());
     const QDateTime now = QDateTime::currentDateTime();
@@ -278,7 +278,7 @@ void TPageCandEdit::CandidateRelatedAfterInsert(DataSet& ds)
         ds.fieldByName(QStringLiteral("序号")).setValue(m_nextSequence.value(&ds, 1));
 }
 
-void TPageCandEdit::CDSCandidateBeforePost(DataSet& ds)
+void CandidateEditPage::CDSCandidateBeforePost(DataSet& ds)
 {
     QVariant subject;
     for (const char* level : {"三级学科ID", "二级学科ID", "一级学科ID"}) {
@@ -291,7 +291,7 @@ void TPageCandEdit::CDSCandidateBeforePost(DataSet& ds)
     ds.fieldByName(QStringLiteral("学科ID")).setValue(subject);
 }
 
-void TPageCandEdit::CDSAcadListBeforePost(DataSet& ds)
+void CandidateEditPage::CDSAcadListBeforePost(DataSet& ds)
 {
     if (ds.fieldByName(QStringLiteral("提名院士ID")).isNull()) {
         showMessage(QStringLiteral("请选择提名院士！"), MessageIcon::Error);
@@ -301,7 +301,7 @@ void TPageCandEdit::CDSAcadListBeforePost(DataSet& ds)
     ds.fieldByName(QStringLiteral("修改时间")).setValue(QDateTime::currentDateTime());
 }
 
-void TPageCandEdit::rewriteAcademicianList(const QString& separator)
+void CandidateEditPage::rewriteAcademicianList(const QString& separator)
 {
     ClientDataSet* academicians = CDS(QStringLiteral("AcadList"));
     const Bookmark current = academicians->bookmark();
@@ -316,34 +316,34 @@ void TPageCandEdit::rewriteAcademicianList(const QString& separator)
     candidate->post();
 }
 
-bool TPageCandEdit::HasUnsavedChanges()
+bool CandidateEditPage::HasUnsavedChanges()
 {
     for (DataSet* ds : m_dataSets) {
         auto* cds = static_cast<ClientDataSet*>(ds);
         if (cds->hasPendingChanges() || (cds->isEditing() && cds->modified()))
             return true;
     }
-    for (TBaseTab* tab : m_tabs)
+    for (BaseTab* tab : m_tabs)
         if (tab->ValueModified())
             return true;
     return TEName->editModified() || LCBPretendDep->editModified();
 }
 
-void TPageCandEdit::ActionSaveUpdate(Action& action)
+void CandidateEditPage::ActionSaveUpdate(Action& action)
 {
     action.setEnabled(HasUnsavedChanges());
 }
 
-void TPageCandEdit::ActionSaveExecute()
+void CandidateEditPage::ActionSaveExecute()
 {
     for (DataSet* ds : m_dataSets)
         ds->updateRecord();
     ClientDataSet* candidate = CDS(QStringLiteral("Candidate"));
     const QString number = candidate->fieldByName(QStringLiteral("证件号码")).asString();
-    const int duplicates = GlobalData->connection()
+    const int duplicates = DataModule::shared().connection()
                                ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除='否' AND ID<>:ID "
                                                        "AND 证件号码=:number"),
-                                        {{QStringLiteral("ID"), Tag}, {QStringLiteral("number"), number}})
+                                        {{QStringLiteral("ID"), tag()}, {QStringLiteral("number"), number}})
                                .toInt();
     if (duplicates >= 1) {
         showMessage(QStringLiteral("身份证件号 %1 已存在，无法保存信息！").arg(number), MessageIcon::Error);
@@ -357,7 +357,7 @@ void TPageCandEdit::ActionSaveExecute()
                 ds->post();
 
     std::vector<ClientDataSet*> written;
-    Transaction transaction(*GlobalData->connection());
+    Transaction transaction(*DataModule::shared().connection());
     try {
         for (DataSet* ds : m_dataSets) {
             auto* cds = static_cast<ClientDataSet*>(ds);
@@ -381,7 +381,7 @@ void TPageCandEdit::ActionSaveExecute()
     }
 }
 
-void TPageCandEdit::ActionCancelExecute()
+void CandidateEditPage::ActionCancelExecute()
 {
     for (DataSet* ds : m_dataSets) {
         auto* cds = static_cast<ClientDataSet*>(ds);
@@ -391,7 +391,7 @@ void TPageCandEdit::ActionCancelExecute()
     }
 }
 
-bool TPageCandEdit::CloseQuery()
+bool CandidateEditPage::canClose()
 {
     ActionSave->update();
     if (!ActionSave->isEnabled())
@@ -399,7 +399,7 @@ bool TPageCandEdit::CloseQuery()
     return askYesNo(QStringLiteral("候选人信息尚未保存，要继续吗？"), MessageIcon::Warning);
 }
 
-void TPageCandEdit::PCCandChange(int index)
+void CandidateEditPage::PCCandChange(int index)
 {
     if (index >= 0 && index < int(m_tabs.size()))
         m_tabs[size_t(index)]->TabActived(m_tabs[size_t(index)]);

@@ -24,16 +24,16 @@ class DBTextEdit;
 
 namespace qvr {
 
-class TBaseTab;
+class BaseTab;
 
-// The editor of one candidate's whole dossier (the page's Tag is the candidate's ID):
+// The editor of one candidate's whole dossier (the page's tag is the candidate's ID):
 // fourteen tables loaded into client datasets, fourteen tabs, one save.
-class TPageCandEdit : public TBasePage {
+class CandidateEditPage : public BasePage {
     Q_OBJECT
 public:
-    explicit TPageCandEdit(QWidget* parent = nullptr);
-    void Create() override;
-    bool CloseQuery() override;
+    explicit CandidateEditPage(QWidget* parent = nullptr);
+    void setUp() override;
+    bool canClose() override;
 
     // Writes every pending change of the dossier in one transaction: a failure writes
     // nothing and leaves every change pending.
@@ -45,7 +45,7 @@ public:
     data::ClientDataSet* CDS(const QString& stem) const;
     data::Query* QueryOf(const QString& stem) const;
     const std::vector<data::DataSet*>& DataSets() const { return m_dataSets; }
-    const std::vector<TBaseTab*>& Tabs() const { return m_tabs; }
+    const std::vector<BaseTab*>& Tabs() const { return m_tabs; }
     // Whether the dossier holds changes that "保存" would write.
     bool HasUnsavedChanges();
 
@@ -74,7 +74,7 @@ private:
 
     std::vector<Chain> m_chains;
     std::vector<data::DataSet*> m_dataSets;
-    std::vector<TBaseTab*> m_tabs;
+    std::vector<BaseTab*> m_tabs;
     QHash<const data::DataSet*, int> m_nextSequence;
 };
 

@@ -2,8 +2,8 @@
 
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
-#include "data/global_data.h"
-#include "shell/form_main.h"
+#include "data/data_module.h"
+#include "shell/main_window.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/message_box.h"
@@ -21,14 +21,14 @@ using namespace qvr::widgets;
 void addDivisionLookup(Query& query)
 {
     query.addLookupField(QStringLiteral("拟提名学部"),
-                         {QStringLiteral("拟提名学部ID"), &GlobalData->QueryValidDepartment, QStringLiteral("ID"),
+                         {QStringLiteral("拟提名学部ID"), &DataModule::shared().validDivisionsQuery(), QStringLiteral("ID"),
                           QStringLiteral("名称")},
                          50);
 }
 
-TPageCandList::TPageCandList(QWidget* parent) : TBasePage(parent)
+CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
 {
-    QueryCandList = new Query(GlobalData->connection(), this);
+    QueryCandList = new Query(DataModule::shared().connection(), this);
     QueryCandList->setSql(QStringLiteral("SELECT *\nFROM 候选人\nWHERE 是否删除='否'"));
     addDivisionLookup(*QueryCandList);
     DSCandList = new data::DataSource(QueryCandList, this);
@@ -60,30 +60,30 @@ TPageCandList::TPageCandList(QWidget* parent) : TBasePage(parent)
     DBGrid1->onDoubleClick = [this](int, int) { ActionEditExecute(); };
 }
 
-void TPageCandList::Create()
+void CandidateListPage::setUp()
 {
-    TBasePage::Create();
+    BasePage::setUp();
     QueryCandList->open();
     DBGrid1->setColumns(columnsInCharacters(*this, {{"姓名", 10}, {"性别", 0}, {"出生日期", 10}, {"证件类型", 0},
                                                      {"证件号码", 18}, {"拟提名学部", 28}}));
 }
 
-void TPageCandList::ActionAddExecute()
+void CandidateListPage::ActionAddExecute()
 {
-    if (FormMain)
-        FormMain->NewPage(QStringLiteral("新增候选人"), 0, false);
+    if (MainWindow::instance())
+        MainWindow::instance()->openPage(QStringLiteral("新增候选人"), 0, false);
 }
 
-void TPageCandList::ActionEditExecute()
+void CandidateListPage::ActionEditExecute()
 {
     if (QueryCandList->isEmpty())
         return;
     const int id = int(QueryCandList->fieldByName(QStringLiteral("ID")).asInteger());
-    if (FormMain)
-        FormMain->NewPage(QStringLiteral("编辑候选人"), id, false);
+    if (MainWindow::instance())
+        MainWindow::instance()->openPage(QStringLiteral("编辑候选人"), id, false);
 }
 
-void TPageCandList::ActionDeleteExecute()
+void CandidateListPage::ActionDeleteExecute()
 {
     if (askYesNo(QStringLiteral("是否确认删除此候选人？"), MessageIcon::Warning)) {
         QueryCandList->edit();
@@ -95,7 +95,7 @@ void TPageCandList::ActionDeleteExecute()
     DBGrid1->setFocus();
 }
 
-void TPageCandList::ActionEditUpdate(Action& action)
+void CandidateListPage::ActionEditUpdate(Action& action)
 {
     const QWidget* focus = QApplication::focusWidget();
     const bool focused = focus == DBGrid1 || focus == BtnEdit || focus == BtnDelete;

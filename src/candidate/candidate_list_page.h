@@ -16,11 +16,11 @@ class DBGrid;
 namespace qvr {
 
 // The list of live candidates: open one, start a new one, delete one.
-class TPageCandList : public TBasePage {
+class CandidateListPage : public BasePage {
     Q_OBJECT
 public:
-    explicit TPageCandList(QWidget* parent = nullptr);
-    void Create() override;
+    explicit CandidateListPage(QWidget* parent = nullptr);
+    void setUp() override;
 
     void ActionAddExecute();
     void ActionEditExecute();

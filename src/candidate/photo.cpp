@@ -113,7 +113,7 @@ void appendLE32(QByteArray& out, quint32 value)
 
 } // namespace
 
-bool LoadJpegToBitmap(QImage& bitmap, const QString& folder, const QString& fileName)
+bool loadJpegToBitmap(QImage& bitmap, const QString& folder, const QString& fileName)
 {
     if (fileName.isEmpty())
         return false;
@@ -135,7 +135,7 @@ bool LoadJpegToBitmap(QImage& bitmap, const QString& folder, const QString& file
     return true;
 }
 
-void ScaleBitmapBilinear(QImage& source, QImage& target)
+void scaleBitmapBilinear(QImage& source, QImage& target)
 {
     if (source.format() != QImage::Format_RGB888)
         source = source.convertToFormat(QImage::Format_RGB888);
@@ -182,14 +182,14 @@ void ScaleBitmapBilinear(QImage& source, QImage& target)
     }
 }
 
-int ScaledPhotoHeight(int width, int height)
+int scaledPhotoHeight(int width, int height)
 {
     if (width <= 0)
         return 0;
     return int(roundDiv(qint64(kPhotoWidth) * height, width));
 }
 
-QByteArray BitmapFileImage(const QImage& bitmap)
+QByteArray bitmapFileImage(const QImage& bitmap)
 {
     const QImage rgb = bitmap.format() == QImage::Format_RGB888 ? bitmap : bitmap.convertToFormat(QImage::Format_RGB888);
     const int width = rgb.width();

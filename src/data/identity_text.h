@@ -7,7 +7,7 @@ namespace qvr::data {
 
 // The identity text of a candidate or a committee group: a fresh GUID in braces with
 // capital hexadecimal digits, 38 characters.
-inline QString NewIdentityText()
+inline QString newIdentityText()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }

@@ -3,7 +3,7 @@
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
 #include "data/engine/query.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 
@@ -18,16 +18,16 @@ using namespace qvr::widgets;
 
 data::Query* newLiveCandidateQuery(QObject* parent)
 {
-    auto* query = new Query(GlobalData->connection(), parent);
+    auto* query = new Query(DataModule::shared().connection(), parent);
     query->setSql(QStringLiteral("SELECT *\n  FROM 候选人\n WHERE 是否删除='否'"));
     query->addLookupField(QStringLiteral("拟提名学部"),
-                          {QStringLiteral("拟提名学部ID"), &GlobalData->QueryAllDepartment, QStringLiteral("ID"),
+                          {QStringLiteral("拟提名学部ID"), &DataModule::shared().allDivisionsQuery(), QStringLiteral("ID"),
                            QStringLiteral("名称")},
                           50);
     return query;
 }
 
-TCandidatePickPage::TCandidatePickPage(const QString& groupCaption, QWidget* parent) : TBasePage(parent)
+CandidatePickPage::CandidatePickPage(const QString& groupCaption, QWidget* parent) : BasePage(parent)
 {
     DSCandList = new data::DataSource(nullptr, this);
     auto* layout = new QVBoxLayout(this);
@@ -55,38 +55,38 @@ TCandidatePickPage::TCandidatePickPage(const QString& groupCaption, QWidget* par
     layout->addLayout(m_buttons);
 }
 
-TLiveCandidatePickPage::TLiveCandidatePickPage(const QString& groupCaption, QWidget* parent)
-    : TCandidatePickPage(groupCaption, parent)
+LiveCandidatePickPage::LiveCandidatePickPage(const QString& groupCaption, QWidget* parent)
+    : CandidatePickPage(groupCaption, parent)
     , QueryCandList(newLiveCandidateQuery(this))
 {
     DSCandList->setDataSet(QueryCandList);
 }
 
-void TLiveCandidatePickPage::Create()
+void LiveCandidatePickPage::setUp()
 {
-    TBasePage::Create();
+    BasePage::setUp();
     QueryCandList->open();
     DBGrid1->setColumns(
         columnsInCharacters(*this, {{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4}, {"拟提名学部", 24}}, true));
 }
 
-void TCandidatePickPage::ActionSelectAllExecute()
+void CandidatePickPage::ActionSelectAllExecute()
 {
     DBGrid1->selectAllRows();
 }
 
-void TCandidatePickPage::ActionSelectNoneExecute()
+void CandidatePickPage::ActionSelectNoneExecute()
 {
     DBGrid1->clearRowSelection();
 }
 
-int TCandidatePickPage::selectedCount() const
+int CandidatePickPage::selectedCount() const
 {
     const DataSet* ds = DSCandList->dataSet();
     return ds && ds->active() ? DBGrid1->selectedRowCount() : 0;
 }
 
-QVariantList TCandidatePickPage::selectedValues(const QString& fieldName) const
+QVariantList CandidatePickPage::selectedValues(const QString& fieldName) const
 {
     QVariantList values;
     const DataSet* ds = DSCandList->dataSet();

@@ -24,10 +24,10 @@ data::Query* newLiveCandidateQuery(QObject* parent);
 
 // What the pages that pick candidates share: a grid of candidates with a multiple selection and
 // the actions "全选" and "不选".
-class TCandidatePickPage : public TBasePage {
+class CandidatePickPage : public BasePage {
     Q_OBJECT
 public:
-    explicit TCandidatePickPage(const QString& groupCaption, QWidget* parent = nullptr);
+    explicit CandidatePickPage(const QString& groupCaption, QWidget* parent = nullptr);
 
     void ActionSelectAllExecute();
     void ActionSelectNoneExecute();
@@ -47,12 +47,12 @@ protected:
 };
 
 // Picking among the live candidates of the local database.
-class TLiveCandidatePickPage : public TCandidatePickPage {
+class LiveCandidatePickPage : public CandidatePickPage {
     Q_OBJECT
 public:
-    explicit TLiveCandidatePickPage(const QString& groupCaption, QWidget* parent = nullptr);
+    explicit LiveCandidatePickPage(const QString& groupCaption, QWidget* parent = nullptr);
     // Opens the candidates into the grid.
-    void Create() override;
+    void setUp() override;
 
     data::Query* QueryCandList;
 };

@@ -189,7 +189,7 @@ void ExchangeWriter::writeTables(const QString& file, const QList<qint64>& candi
         while (candidates.step()) {
             insert.bind({{QStringLiteral("id"), candidates.value(0)},
                          {QStringLiteral("old"), candidates.value(1)},
-                         {QStringLiteral("new"), data::NewIdentityText()}});
+                         {QStringLiteral("new"), data::newIdentityText()}});
             insert.run();
             insert.reset();
         }

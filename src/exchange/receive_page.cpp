@@ -5,7 +5,7 @@
 #include "data/database_files.h"
 #include "data/engine/data_source.h"
 #include "data/engine/memory_dataset.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
@@ -23,7 +23,7 @@ namespace qvr {
 using namespace qvr::data;
 using namespace qvr::widgets;
 
-TPageReceive::TPageReceive(QWidget* parent) : TCandidatePickPage(QStringLiteral("导入候选人数据"), parent)
+ReceivePage::ReceivePage(QWidget* parent) : CandidatePickPage(QStringLiteral("导入候选人数据"), parent)
 {
     auto* fileRow = new QHBoxLayout;
     cxButtonEdit1 = new QLineEdit(this);
@@ -38,7 +38,7 @@ TPageReceive::TPageReceive(QWidget* parent) : TCandidatePickPage(QStringLiteral(
 
     QueryCandList = new MemoryDataSet(this);
     QueryCandList->addLookupField(QStringLiteral("拟提名学部"),
-                                  {QStringLiteral("拟提名学部ID"), &GlobalData->QueryValidDepartment,
+                                  {QStringLiteral("拟提名学部ID"), &DataModule::shared().validDivisionsQuery(),
                                    QStringLiteral("ID"), QStringLiteral("名称")},
                                   50);
     DSCandList->setDataSet(QueryCandList);
@@ -48,17 +48,17 @@ TPageReceive::TPageReceive(QWidget* parent) : TCandidatePickPage(QStringLiteral(
     m_buttons->addWidget(new ActionButton(ActionImport, this));
 }
 
-TPageReceive::~TPageReceive() = default;
+ReceivePage::~ReceivePage() = default;
 
-void TPageReceive::Create()
+void ReceivePage::setUp()
 {
-    TBasePage::Create();
-    m_reader = std::make_unique<exchange::ExchangeReader>(*GlobalData->connection(), databasePassword());
+    BasePage::setUp();
+    m_reader = std::make_unique<exchange::ExchangeReader>(*DataModule::shared().connection(), databasePassword());
     DBGrid1->setColumns(columnsInCharacters(
         *this, {{"姓名", 8}, {"性别", 4}, {"证件类型", 8}, {"证件号码", 18}, {"出生日期", 10}, {"拟提名学部", 24}}, true));
 }
 
-void TPageReceive::ChooseFile()
+void ReceivePage::ChooseFile()
 {
     const QString path = chooseOpenFile(QStringLiteral("请选择要导入的文件"),
                                         QStringLiteral("Data files (*.mdb)|*.mdb|All files (*.*)|*.*"),
@@ -76,7 +76,7 @@ void TPageReceive::ChooseFile()
     showFileCandidates();
 }
 
-void TPageReceive::showFileCandidates()
+void ReceivePage::showFileCandidates()
 {
     std::vector<std::vector<QVariant>> rows;
     for (const exchange::FileCandidate& c : m_reader->candidates())
@@ -97,7 +97,7 @@ void TPageReceive::showFileCandidates()
     QueryCandList->open();
 }
 
-void TPageReceive::ActionImportExecute()
+void ReceivePage::ActionImportExecute()
 {
     QStringList uuids;
     for (const QVariant& uuid : selectedValues(QStringLiteral("候选人UUID")))

@@ -18,12 +18,12 @@ namespace qvr {
 
 // "数据读取": an exchange file's candidates, checked and merged into the local database,
 // with the file's committee when it comes from the same department.
-class TPageReceive : public TCandidatePickPage {
+class ReceivePage : public CandidatePickPage {
     Q_OBJECT
 public:
-    explicit TPageReceive(QWidget* parent = nullptr);
-    ~TPageReceive() override;
-    void Create() override;
+    explicit ReceivePage(QWidget* parent = nullptr);
+    ~ReceivePage() override;
+    void setUp() override;
 
     // The button "选择文件": choose, check and list a file.
     void ChooseFile();

@@ -6,7 +6,7 @@
 #include "data/database_files.h"
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
@@ -20,8 +20,8 @@ namespace qvr {
 using namespace qvr::data;
 using namespace qvr::widgets;
 
-TPageSend::TPageSend(QWidget* parent)
-    : TLiveCandidatePickPage(QStringLiteral("候选人列表（按住Ctrl键可进行多选操作）"), parent)
+SendPage::SendPage(QWidget* parent)
+    : LiveCandidatePickPage(QStringLiteral("候选人列表（按住Ctrl键可进行多选操作）"), parent)
 {
     ActionSave = new Action(QStringLiteral("导出"), -1, this);
     ActionSave->onExecute = [this] { ActionSaveExecute(); };
@@ -29,7 +29,7 @@ TPageSend::TPageSend(QWidget* parent)
     m_buttons->addWidget(new ActionButton(ActionSave, this));
 }
 
-void TPageSend::ActionSaveExecute()
+void SendPage::ActionSaveExecute()
 {
     const QString path = chooseSaveFile(QStringLiteral("导出数据到文件"),
                                         QStringLiteral("数据文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*"), QStringLiteral(".mdb"));
@@ -40,7 +40,7 @@ void TPageSend::ActionSaveExecute()
         ids << id.toLongLong();
     ProgressWindow progress(this, QStringLiteral("正在导出数据……"), int(ids.size()));
     try {
-        exchange::ExchangeWriter(*GlobalData->connection(), databasePassword()).write(path, ids, progress.callback());
+        exchange::ExchangeWriter(*DataModule::shared().connection(), databasePassword()).write(path, ids, progress.callback());
     } catch (const exchange::ExchangeCancelled&) {
         return;
     } catch (const exchange::ExchangeError& e) {

@@ -10,10 +10,10 @@ namespace qvr {
 
 // "数据存盘": the chosen live candidates, with the installation's settings and (for a
 // selection department) its committee, written into a new exchange file.
-class TPageSend : public TLiveCandidatePickPage {
+class SendPage : public LiveCandidatePickPage {
     Q_OBJECT
 public:
-    explicit TPageSend(QWidget* parent = nullptr);
+    explicit SendPage(QWidget* parent = nullptr);
 
     void ActionSaveExecute();
 

@@ -122,8 +122,8 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
     if (list.rows.isEmpty())
         throw std::runtime_error("所选的候选人在数据库中不存在");
 
-    const ScopedFile templateFile(ExtractPrintTemplate(connection, templateName, QStringLiteral(".xlt")));
-    TExcelReport report(templateFile.path());
+    const ScopedFile templateFile(extractPrintTemplate(connection, templateName, QStringLiteral(".xlt")));
+    ExcelReport report(templateFile.path());
     office::Workbook& book = report.workbook();
     const int lastRow = kFirstRow + static_cast<int>(list.rows.size()) - 1;
     const office::CellRange firstRow{kFirstRow, 1, kFirstRow, kColumns};
@@ -146,7 +146,7 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
     for (const auto& [first, last] : rowsToFit(book, list.rows))
         book.fitRowHeights(1, first, last);
 
-    const QString target = (folder.isEmpty() ? GetPersonalFolder() : folder + QStringLiteral("/")) +
+    const QString target = (folder.isEmpty() ? personalFolder() : folder + QStringLiteral("/")) +
                            templateName + QStringLiteral(".xls");
     report.SaveAs(target);
     if (show)

@@ -23,20 +23,20 @@ void fillCover(office::WordDocument& document, data::Connection& connection, qin
     auto value = [&](const char* field) { return candidate.text(0, QString::fromUtf8(field)); };
     PlaceholderFill fill;
 
-    ReplacePlaceholder(fill, QStringLiteral("$候选人$姓名$"), value("姓名"));
-    ReplacePlaceholder(fill, QStringLiteral("$候选人$技术职务$"), value("技术职务"));
-    ReplacePlaceholder(fill, QStringLiteral("$候选人$专业专长$"), specialtyText(value("学科名称"), value("专业专长")));
-    ReplacePlaceholder(fill, QStringLiteral("$候选人$拟提名学部$"), value("拟提名学部"));
+    replacePlaceholder(fill, QStringLiteral("$候选人$姓名$"), value("姓名"));
+    replacePlaceholder(fill, QStringLiteral("$候选人$技术职务$"), value("技术职务"));
+    replacePlaceholder(fill, QStringLiteral("$候选人$专业专长$"), specialtyText(value("学科名称"), value("专业专长")));
+    replacePlaceholder(fill, QStringLiteral("$候选人$拟提名学部$"), value("拟提名学部"));
 
     if (channel == 1) {
-        FillRecordSection(fill, connection, QStringLiteral(
+        fillRecordSection(fill, connection, QStringLiteral(
             "SELECT 院士.姓名 AS 院\n"
             "  FROM 候选人提名院士 t JOIN 院士 ON 院士.ID = t.提名院士ID\n"
             " WHERE t.候选人ID = :id\n"
             " ORDER BY t.ID"), id, QStringLiteral("候"), 5, {QStringLiteral("院")});
     } else {
-        ReplacePlaceholder(fill, QStringLiteral("$候选人$提名单位$"), value("提名单位名称"));
-        ReplacePlaceholder(fill, QStringLiteral("$候选人$遴选部门$"), value("遴选部门"));
+        replacePlaceholder(fill, QStringLiteral("$候选人$提名单位$"), value("提名单位名称"));
+        replacePlaceholder(fill, QStringLiteral("$候选人$遴选部门$"), value("遴选部门"));
     }
     fill.applyTo(document);
 }

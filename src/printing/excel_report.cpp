@@ -16,21 +16,21 @@ office::Workbook startWorkbook(const QString& templatePath)
 
 } // namespace
 
-TExcelReport::TExcelReport(const QString& Template)
-    : FTempFile(MakeTempFileName(QStringLiteral(".xls")))
+ExcelReport::ExcelReport(const QString& Template)
+    : FTempFile(makeTempFileName(QStringLiteral(".xls")))
     , FFileName(FTempFile)
     , FWorkbook(startWorkbook(Template))
 {
 }
 
-TExcelReport::~TExcelReport()
+ExcelReport::~ExcelReport()
 {
     if (FAutoQuit)
         FWorkbook.close();
     QFile::remove(FTempFile);
 }
 
-int TExcelReport::sheetNumber(const SheetRef& sheet) const
+int ExcelReport::sheetNumber(const SheetRef& sheet) const
 {
     if (const int* index = std::get_if<int>(&sheet))
         return *index;
@@ -41,7 +41,7 @@ int TExcelReport::sheetNumber(const SheetRef& sheet) const
     return index;
 }
 
-int TExcelReport::CreateSheet(const SheetRef& Template, const QString& SheetName, const QString& Title,
+int ExcelReport::CreateSheet(const SheetRef& Template, const QString& SheetName, const QString& Title,
                               const QueryRows& Recordset)
 {
     // Made sheets gather at the front in the order they were made.
@@ -53,7 +53,7 @@ int TExcelReport::CreateSheet(const SheetRef& Template, const QString& SheetName
     return sheet;
 }
 
-int TExcelReport::CreateSheet(const QString& SheetName, const QString& Title, const QueryRows& Recordset,
+int ExcelReport::CreateSheet(const QString& SheetName, const QString& Title, const QueryRows& Recordset,
                               int TitleColSpan)
 {
     const int sheet = FWorkbook.addSheet(SheetName, 1);
@@ -67,7 +67,7 @@ int TExcelReport::CreateSheet(const QString& SheetName, const QString& Title, co
     return sheet;
 }
 
-int TExcelReport::FillSheet(const SheetRef& Sheet, const QueryRows& Recordset, const QList<int>& Position)
+int ExcelReport::FillSheet(const SheetRef& Sheet, const QueryRows& Recordset, const QList<int>& Position)
 {
     const int sheet = sheetNumber(Sheet);
     if (!Recordset.isEmpty())
@@ -75,7 +75,7 @@ int TExcelReport::FillSheet(const SheetRef& Sheet, const QueryRows& Recordset, c
     return sheet;
 }
 
-void TExcelReport::SaveAs(const QString& FileName)
+void ExcelReport::SaveAs(const QString& FileName)
 {
     if (QFile::exists(FileName) && !QFile::remove(FileName))
         throw office::OfficeError(QStringLiteral("无法替换文件 %1，它可能正被其他程序打开").arg(FileName));
@@ -83,14 +83,14 @@ void TExcelReport::SaveAs(const QString& FileName)
     FFileName = FileName;
 }
 
-void TExcelReport::Show()
+void ExcelReport::Show()
 {
     FWorkbook.show();
     FWorkbook.release();
     FAutoQuit = false;
 }
 
-void TExcelReport::CleanUp()
+void ExcelReport::CleanUp()
 {
     if (FNewSheetCount <= 0)
         return;

@@ -14,16 +14,16 @@ namespace qvr::printing {
 // One spreadsheet workbook made from a template (or blank), filled with query rows, saved
 // as Excel 97 and shown. Until Show the workbook is closed when the report goes away; after
 // it the workbook belongs to the user. Office errors (OfficeError) reach the caller.
-class TExcelReport {
+class ExcelReport {
 public:
     // A worksheet by 1-based position or by name.
     using SheetRef = std::variant<int, QString>;
 
     // Template is a file path, or empty for a blank workbook.
-    explicit TExcelReport(const QString& Template = QString());
-    ~TExcelReport();
-    TExcelReport(const TExcelReport&) = delete;
-    TExcelReport& operator=(const TExcelReport&) = delete;
+    explicit ExcelReport(const QString& Template = QString());
+    ~ExcelReport();
+    ExcelReport(const ExcelReport&) = delete;
+    ExcelReport& operator=(const ExcelReport&) = delete;
 
     // Copies the template sheet in front of the sheets this report made so far, names it,
     // puts Title in A1 and the rows from A3; returns the new sheet's position.

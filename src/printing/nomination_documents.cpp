@@ -73,7 +73,7 @@ void fill(NominationDocument kind, office::WordDocument& document, data::Connect
 
 } // namespace
 
-void StartWord()
+void startWord()
 {
     try {
         office::OfficeProcess::shared().start();
@@ -88,7 +88,7 @@ QString printNominationDocument(data::Connection& connection, NominationDocument
     const NominationDocumentInfo& info = documentInfo(kind);
     const QString caption = QString::fromUtf8(info.errorCaption);
 
-    StartWord();
+    startWord();
 
     QString output;
     try {
@@ -100,12 +100,12 @@ QString printNominationDocument(data::Connection& connection, NominationDocument
         const QString name = candidate.text(0, QStringLiteral("姓名"));
         const int channel = candidate.text(0, QStringLiteral("提名渠道ID")).toInt();
 
-        const QString folder = options.folder.isEmpty() ? GetPersonalFolder() : options.folder;
-        const QString path = MakeDocumentFileName(name + QString::fromUtf8(info.baseSuffix), folder);
+        const QString folder = options.folder.isEmpty() ? personalFolder() : options.folder;
+        const QString path = makeDocumentFileName(name + QString::fromUtf8(info.baseSuffix), folder);
 
         office::WordDocument document = [&] {
             // The template is read into the office at once; its copy is not needed afterwards.
-            const ScopedFile templateFile(ExtractPrintTemplate(connection, templateName(kind, channel), QStringLiteral(".dot")));
+            const ScopedFile templateFile(extractPrintTemplate(connection, templateName(kind, channel), QStringLiteral(".dot")));
             return office::WordDocument::open(templateFile.path());
         }();
         fill(kind, document, connection, candidateId, channel);

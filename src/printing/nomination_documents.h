@@ -40,7 +40,7 @@ private:
 
 // Starts the word processor (the shared office process) if it is not running; throws
 // PrintError captioned "创建 Word 对象失败" when it cannot.
-void StartWord();
+void startWord();
 
 struct PrintOptions {
     QString folder;      // where the .doc goes; the personal folder when empty

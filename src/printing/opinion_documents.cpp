@@ -53,10 +53,10 @@ void fillSelectionOpinions(office::WordDocument& document, data::Connection& con
     const QueryRows group = readRows(connection, QStringLiteral(
         "SELECT w.投票人数 FROM 遴选委员会 w JOIN 候选人 c ON c.遴选委员会UUID = w.遴选委员会UUID\n"
         " WHERE c.ID = :id"), id);
-    ReplacePlaceholder(fill, QStringLiteral("$遴选$投票人数$"), group.text(0, QStringLiteral("投票人数")));
-    ReplacePlaceholder(fill, QStringLiteral("$遴选$得票数$"), voteList(connection, id));
+    replacePlaceholder(fill, QStringLiteral("$遴选$投票人数$"), group.text(0, QStringLiteral("投票人数")));
+    replacePlaceholder(fill, QStringLiteral("$遴选$得票数$"), voteList(connection, id));
 
-    FillRecordSection(fill, connection, QStringLiteral(
+    fillRecordSection(fill, connection, QStringLiteral(
         "SELECT m.姓名, 职称.名称 AS 职务, m.工作单位\n"
         "  FROM 遴选委员会成员 m\n"
         "  JOIN 候选人 c ON c.遴选委员会UUID = m.遴选委员会UUID\n"

@@ -18,7 +18,7 @@ using office::WordDocument;
 void replaceFields(PlaceholderFill& fill, const QueryRows& rows, const QList<std::pair<const char*, const char*>>& map)
 {
     for (const auto& [placeholder, field] : map)
-        ReplacePlaceholder(fill, QString::fromUtf8(placeholder), rows.text(0, QString::fromUtf8(field)));
+        replacePlaceholder(fill, QString::fromUtf8(placeholder), rows.text(0, QString::fromUtf8(field)));
 }
 
 void fillIdentity(WordDocument& document, PlaceholderFill& fill, data::Connection& connection,
@@ -45,7 +45,7 @@ void fillIdentity(WordDocument& document, PlaceholderFill& fill, data::Connectio
                                         {"$候$出生日期$", "出生日期"}, {"$候$民族$", "民族"},
                                         {"$候$出生地$", "出生地"},     {"$候$籍贯$", "籍贯"},
                                         {"$候$证件类型$", "证件类型"}, {"$候$证件号码$", "证件号码"}});
-    ReplacePlaceholder(fill, QStringLiteral("$候$专业专长$"),
+    replacePlaceholder(fill, QStringLiteral("$候$专业专长$"),
                        specialtyText(candidate.text(0, QStringLiteral("学科")),
                                      candidate.text(0, QStringLiteral("专业专长"))));
     replaceFields(fill, candidate, {{"$候$专业技术职务$", "专业技术职务"}});
@@ -65,7 +65,7 @@ void fillIdentity(WordDocument& document, PlaceholderFill& fill, data::Connectio
     for (int i = 0; i < parties.rows.size(); ++i)
         partyText += parties.text(i, QStringLiteral("党派名称")) + QLatin1Char(' ');
     partyText.replace(QStringLiteral("中国共产党"), QStringLiteral("中共"));
-    ReplacePlaceholder(fill, QStringLiteral("$候$党派$"), partyText);
+    replacePlaceholder(fill, QStringLiteral("$候$党派$"), partyText);
 }
 
 void fillContacts(PlaceholderFill& fill, data::Connection& connection, const data::Params& id)
@@ -93,7 +93,7 @@ void fillContacts(PlaceholderFill& fill, data::Connection& connection, const dat
 void fillSections(PlaceholderFill& fill, data::Connection& connection, const data::Params& id)
 {
     for (const DossierSection& section : dossierSections())
-        FillRecordSection(fill, connection, section.sql, id, section.name, section.slotCount, section.fields);
+        fillRecordSection(fill, connection, section.sql, id, section.name, section.slotCount, section.fields);
 }
 
 // The candidate's own account goes in at the bookmark as it is, formatting and all. The stored
@@ -113,15 +113,15 @@ void insertAchievements(WordDocument& document, data::Connection& connection, co
         return;
 
     static const QByteArray compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    const ScopedFile stored(MakeTempFileName(QStringLiteral(".doc")));
-    WriteOwnerOnlyFile(stored.path(), bytes);
+    const ScopedFile stored(makeTempFileName(QStringLiteral(".doc")));
+    writeOwnerOnlyFile(stored.path(), bytes);
     if (bytes.startsWith(compoundFile)) {
         document.insertDocumentAtBookmark(bookmark, stored.path());
         return;
     }
     // Made owner-only first: the office keeps the permissions of a file it saves over.
-    const ScopedFile normal(MakeTempFileName(QStringLiteral(".doc")));
-    WriteOwnerOnlyFile(normal.path(), QByteArray());
+    const ScopedFile normal(makeTempFileName(QStringLiteral(".doc")));
+    writeOwnerOnlyFile(normal.path(), QByteArray());
     {
         WordDocument achievements = WordDocument::open(stored.path());
         achievements.saveAs(normal.path());

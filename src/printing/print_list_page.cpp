@@ -2,7 +2,7 @@
 
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "printing/candidate_list.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
@@ -16,8 +16,8 @@ namespace qvr {
 using namespace qvr::data;
 using namespace qvr::widgets;
 
-TPagePrintList::TPagePrintList(QWidget* parent)
-    : TLiveCandidatePickPage(QStringLiteral("候选人列表（按住Ctrl键可进行多选操作）"), parent)
+PrintListPage::PrintListPage(QWidget* parent)
+    : LiveCandidatePickPage(QStringLiteral("候选人列表（按住Ctrl键可进行多选操作）"), parent)
 {
     ActionPrint = new Action(QStringLiteral("打印"), -1, this);
     ActionPrint->onExecute = [this] { runGuarded([this] { ActionPrintExecute(); }); };
@@ -25,7 +25,7 @@ TPagePrintList::TPagePrintList(QWidget* parent)
     m_buttons->addWidget(new ActionButton(ActionPrint, this));
 }
 
-void TPagePrintList::ActionPrintExecute()
+void PrintListPage::ActionPrintExecute()
 {
     QList<qint64> ids;
     for (const QVariant& id : selectedValues(QStringLiteral("ID")))
@@ -36,7 +36,7 @@ void TPagePrintList::ActionPrintExecute()
     struct RestoreCursor {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
-    m_lastOutput = printing::printCandidateList(*GlobalData->connection(), ids);
+    m_lastOutput = printing::printCandidateList(*DataModule::shared().connection(), ids);
 }
 
 } // namespace qvr

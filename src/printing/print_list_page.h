@@ -10,10 +10,10 @@ namespace qvr {
 
 // "打印候选人名单": the chosen live candidates as a list in a spreadsheet, from the list
 // template of the installation's channel, saved in the personal folder and shown.
-class TPagePrintList : public TLiveCandidatePickPage {
+class PrintListPage : public LiveCandidatePickPage {
     Q_OBJECT
 public:
-    explicit TPagePrintList(QWidget* parent = nullptr);
+    explicit PrintListPage(QWidget* parent = nullptr);
 
     void ActionPrintExecute();
     // Where the list was written by the last print; empty before.

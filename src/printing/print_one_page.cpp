@@ -2,7 +2,7 @@
 
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "exchange/candidate_pick_page.h"
 #include "widgets/db_grid.h"
 #include "widgets/message_box.h"
@@ -20,7 +20,7 @@ using namespace qvr::data;
 using namespace qvr::widgets;
 using printing::NominationDocument;
 
-TPagePrintOne::TPagePrintOne(QWidget* parent) : TBasePage(parent)
+PrintOnePage::PrintOnePage(QWidget* parent) : BasePage(parent)
 {
     QueryCandList = newLiveCandidateQuery(this);
     DSCandList = new data::DataSource(QueryCandList, this);
@@ -37,16 +37,16 @@ TPagePrintOne::TPagePrintOne(QWidget* parent) : TBasePage(parent)
 
     GroupButtons = new QGroupBox(this);
     auto* buttons = new QHBoxLayout(GroupButtons);
-    auto addButton = [&](NominationDocument kind, void (TPagePrintOne::*handler)()) {
+    auto addButton = [&](NominationDocument kind, void (PrintOnePage::*handler)()) {
         auto* button = new QPushButton(QString::fromUtf8(printing::documentInfo(kind).buttonCaption), GroupButtons);
         connect(button, &QPushButton::clicked, this, handler);
         buttons->addWidget(button);
         return button;
     };
-    btnPrintCover = addButton(NominationDocument::Cover, &TPagePrintOne::btnPrintCoverClick);
-    btnPrintInfo = addButton(NominationDocument::PersonalInfo, &TPagePrintOne::btnPrintInfoClick);
-    btnPrintNominate = addButton(NominationDocument::NominationOpinions, &TPagePrintOne::btnPrintNominateClick);
-    btnPrintSelect = addButton(NominationDocument::SelectionOpinions, &TPagePrintOne::btnPrintSelectClick);
+    btnPrintCover = addButton(NominationDocument::Cover, &PrintOnePage::btnPrintCoverClick);
+    btnPrintInfo = addButton(NominationDocument::PersonalInfo, &PrintOnePage::btnPrintInfoClick);
+    btnPrintNominate = addButton(NominationDocument::NominationOpinions, &PrintOnePage::btnPrintNominateClick);
+    btnPrintSelect = addButton(NominationDocument::SelectionOpinions, &PrintOnePage::btnPrintSelectClick);
     buttons->addStretch();
     layout->addWidget(GroupButtons);
 
@@ -57,9 +57,9 @@ TPagePrintOne::TPagePrintOne(QWidget* parent) : TBasePage(parent)
     layout->addWidget(note);
 }
 
-void TPagePrintOne::Create()
+void PrintOnePage::setUp()
 {
-    TBasePage::Create();
+    BasePage::setUp();
     QueryCandList->open();
     DBGrid1->setColumns(columnsInCharacters(*this,
                                             {{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4},
@@ -68,7 +68,7 @@ void TPagePrintOne::Create()
     GroupButtons->hide();
 }
 
-void TPagePrintOne::DBGrid1CellClick()
+void PrintOnePage::DBGrid1CellClick()
 {
     if (QueryCandList->isEmpty())
         return;
@@ -78,7 +78,7 @@ void TPagePrintOne::DBGrid1CellClick()
     btnPrintSelect->setVisible(QueryCandList->fieldByName(QStringLiteral("提名渠道ID")).asInteger() != 1);
 }
 
-void TPagePrintOne::printDocument(NominationDocument kind)
+void PrintOnePage::printDocument(NominationDocument kind)
 {
     m_lastOutput.clear();
     if (QueryCandList->isEmpty())
@@ -86,7 +86,7 @@ void TPagePrintOne::printDocument(NominationDocument kind)
     const qint64 id = QueryCandList->fieldByName(QStringLiteral("ID")).asInteger();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_lastOutput = printing::printNominationDocument(*GlobalData->connection(), kind, id);
+        m_lastOutput = printing::printNominationDocument(*DataModule::shared().connection(), kind, id);
         QApplication::restoreOverrideCursor();
     } catch (const printing::PrintError& e) {
         QApplication::restoreOverrideCursor();

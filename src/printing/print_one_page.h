@@ -19,11 +19,11 @@ namespace qvr {
 
 // "打印提名书": one of the four official documents of the current candidate, filled from
 // its template, saved in the personal folder and left open for the user to print.
-class TPagePrintOne : public TBasePage {
+class PrintOnePage : public BasePage {
     Q_OBJECT
 public:
-    explicit TPagePrintOne(QWidget* parent = nullptr);
-    void Create() override;
+    explicit PrintOnePage(QWidget* parent = nullptr);
+    void setUp() override;
 
     void DBGrid1CellClick();
     void btnPrintCoverClick() { printDocument(printing::NominationDocument::Cover); }

@@ -8,7 +8,7 @@
 
 namespace qvr::printing {
 
-QString ExtractPrintTemplate(data::Connection& connection, const QString& name, const QString& extension)
+QString extractPrintTemplate(data::Connection& connection, const QString& name, const QString& extension)
 {
     data::Statement query(connection, QStringLiteral("SELECT 内容 FROM 打印模板 WHERE 名称 = :name"));
     query.bind({{QStringLiteral("name"), name}});
@@ -16,8 +16,8 @@ QString ExtractPrintTemplate(data::Connection& connection, const QString& name, 
     if (bytes.isEmpty())
         throw std::runtime_error(QStringLiteral("数据库中没有打印模板“%1”").arg(name).toStdString());
 
-    const QString path = MakeTempFileName(extension);
-    WriteOwnerOnlyFile(path, bytes);
+    const QString path = makeTempFileName(extension);
+    writeOwnerOnlyFile(path, bytes);
     return path;
 }
 

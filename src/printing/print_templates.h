@@ -12,6 +12,6 @@ namespace qvr::printing {
 // given extension (".dot", ".xlt"), readable by the owner only, and returns its path. The
 // caller removes the file. Throws std::runtime_error naming the template when there is no
 // such row or it holds no bytes; then no file is left behind.
-QString ExtractPrintTemplate(data::Connection& connection, const QString& name, const QString& extension);
+QString extractPrintTemplate(data::Connection& connection, const QString& name, const QString& extension);
 
 } // namespace qvr::printing

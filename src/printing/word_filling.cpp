@@ -22,7 +22,7 @@ int PlaceholderFill::applyTo(office::WordDocument& document) const
     return document.replacePlaceholders(m_values);
 }
 
-void ReplacePlaceholder(PlaceholderFill& fill, const QString& find, const QString& replacement)
+void replacePlaceholder(PlaceholderFill& fill, const QString& find, const QString& replacement)
 {
     fill.replace(find, replacement);
 }
@@ -36,7 +36,7 @@ QString slotPlaceholder(const QString& section, const QString& field, int index)
 
 } // namespace
 
-void FillRecordSection(PlaceholderFill& fill, data::Connection& connection, const QString& sql,
+void fillRecordSection(PlaceholderFill& fill, data::Connection& connection, const QString& sql,
                        const data::Params& params, const QString& section, int slotCount,
                        const QStringList& fields)
 {
@@ -49,15 +49,15 @@ void FillRecordSection(PlaceholderFill& fill, data::Connection& connection, cons
         for (const QString& field : fields) {
             const QString value =
                 field == QStringLiteral("序号") ? QString::number(k + 1) : rows.text(k, field);
-            ReplacePlaceholder(fill, slotPlaceholder(section, field, k), value);
+            replacePlaceholder(fill, slotPlaceholder(section, field, k), value);
         }
     }
     for (; k < slotCount; ++k)
         for (const QString& field : fields)
-            ReplacePlaceholder(fill, slotPlaceholder(section, field, k), QString());
+            replacePlaceholder(fill, slotPlaceholder(section, field, k), QString());
 }
 
-QString MakeDocumentFileName(const QString& baseName, const QString& folder)
+QString makeDocumentFileName(const QString& baseName, const QString& folder)
 {
     // Windows' forbidden characters too: the documents travel to machines that have them.
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");

@@ -29,18 +29,18 @@ private:
 };
 
 // Replaces a placeholder such as "$候$姓名$" (every occurrence) with the text.
-void ReplacePlaceholder(PlaceholderFill& fill, const QString& find, const QString& replacement);
+void replacePlaceholder(PlaceholderFill& fill, const QString& find, const QString& replacement);
 
 // Fills a repeated section: for row k (from 0) of the query, every field f of the list
 // goes into "$section$f k$"; the field "序号" is the running number k + 1. Slots without a
 // row are emptied; rows beyond the slots have no placeholders and so do not appear.
-void FillRecordSection(PlaceholderFill& fill, data::Connection& connection, const QString& sql,
+void fillRecordSection(PlaceholderFill& fill, data::Connection& connection, const QString& sql,
                        const data::Params& params, const QString& section, int slotCount,
                        const QStringList& fields);
 
 // The path for a new document: folder + base + ".doc", or base + "2.doc", "3.doc" ... when
 // taken, so that no document is overwritten. Characters a file name cannot hold (path
 // separators among them) are removed from the base, which may come from an exchange file.
-QString MakeDocumentFileName(const QString& baseName, const QString& folder);
+QString makeDocumentFileName(const QString& baseName, const QString& folder);
 
 } // namespace qvr::printing

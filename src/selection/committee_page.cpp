@@ -4,7 +4,7 @@
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "data/identity_text.h"
 #include "shell/role_rule.h"
 #include "widgets/action.h"
@@ -27,7 +27,7 @@ const QString kWholeCommittee = QStringLiteral("不分组");
 
 QString setting(const char* key)
 {
-    return GlobalData->GetSetting(QString::fromUtf8(key));
+    return DataModule::shared().setting(QString::fromUtf8(key));
 }
 
 Field& field(const DataSet& dataSet, const char* name)
@@ -39,13 +39,13 @@ Field& field(const DataSet& dataSet, const char* name)
 // every candidate belongs to it.
 QString wholeCommitteeIdentity(Connection& db)
 {
-    const Params key{{QStringLiteral("dept"), SettingAsInteger(QStringLiteral("遴选部门ID"))},
+    const Params key{{QStringLiteral("dept"), settingAsInteger(QStringLiteral("遴选部门ID"))},
                      {QStringLiteral("name"), kWholeCommittee}};
     const QString where = QStringLiteral(" FROM 遴选委员会 WHERE 遴选部门ID=:dept AND 名称=:name");
     if (db.scalar(QStringLiteral("SELECT COUNT(*)") + where, key).toLongLong() > 0)
         return db.scalar(QStringLiteral("SELECT 遴选委员会UUID") + where + QStringLiteral(" ORDER BY ID LIMIT 1"), key)
             .toString();
-    const QString identity = NewIdentityText();
+    const QString identity = newIdentityText();
     db.execute(QStringLiteral("INSERT INTO 遴选委员会 (增选年度, 遴选部门ID, 序号, 名称, 遴选委员会UUID) "
                               "VALUES (:year, :dept, :number, :name, :uuid)"),
                {{QStringLiteral("year"), setting("提名年份")},
@@ -79,15 +79,15 @@ void deleteAndRenumber(Query& query)
 // The next number of a list: one above the largest, 1 for an empty list.
 qlonglong nextNumber(const QString& sql, const Params& params)
 {
-    const QVariant largest = GlobalData->connection()->scalar(sql, params);
+    const QVariant largest = DataModule::shared().connection()->scalar(sql, params);
     return largest.isNull() ? 1 : largest.toLongLong() + 1;
 }
 
 } // namespace
 
-TPageCommittee::TPageCommittee(QWidget* parent) : TBasePage(parent)
+CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
 {
-    QueryCommittee = new Query(GlobalData->connection(), this);
+    QueryCommittee = new Query(DataModule::shared().connection(), this);
     QueryCommittee->setObjectName(QStringLiteral("QueryCommittee"));
     QueryCommittee->tag = 1;
     QueryCommittee->setSql(QStringLiteral("SELECT ID AS CommID, *\nFROM 遴选委员会\nORDER BY 序号"));
@@ -95,32 +95,32 @@ TPageCommittee::TPageCommittee(QWidget* parent) : TBasePage(parent)
     QueryCommittee->beforePost = [this](DataSet& ds) { QueryCommitteeBeforePost(ds); };
     DSCommittee = new data::DataSource(QueryCommittee, this);
 
-    QueryMember = new Query(GlobalData->connection(), this);
+    QueryMember = new Query(DataModule::shared().connection(), this);
     QueryMember->setObjectName(QStringLiteral("QueryMember"));
     QueryMember->tag = 1;
     QueryMember->setSql(QStringLiteral("SELECT * \nFROM 遴选委员会成员 \nWHERE 遴选委员会ID=:CommID\nORDER BY 序号"));
     QueryMember->setMasterSource(DSCommittee);
     QueryMember->addLookupField(QStringLiteral("ProfTitle"),
-                                {QStringLiteral("技术职称ID"), &GlobalData->QueryProfTitle, QStringLiteral("ID"),
+                                {QStringLiteral("技术职称ID"), &DataModule::shared().profTitlesQuery(), QStringLiteral("ID"),
                                  QStringLiteral("名称")},
                                 50);
     QueryMember->afterInsert = [this](DataSet& ds) { QueryMemberAfterInsert(ds); };
     DSMember = new data::DataSource(QueryMember, this);
 
-    auto makeAction = [this](const char* caption, int image, void (TPageCommittee::*execute)()) {
+    auto makeAction = [this](const char* caption, int image, void (CommitteePage::*execute)()) {
         auto* action = new Action(QString::fromUtf8(caption), image, this);
         action->onExecute = [this, execute] { (this->*execute)(); };
         return action;
     };
-    ActionIsGroupingSave = makeAction("保存", 0, &TPageCommittee::ActionIsGroupingSaveExecute);
-    ActionGroupAppend = makeAction("新增", 2, &TPageCommittee::ActionGroupAppendExecute);
-    ActionGroupDelete = makeAction("删除", 3, &TPageCommittee::ActionGroupDeleteExecute);
-    ActionGroupSave = makeAction("保存", 0, &TPageCommittee::ActionGroupSaveExecute);
-    ActionGroupCancel = makeAction("取消", 1, &TPageCommittee::ActionGroupCancelExecute);
-    ActionMemberAppend = makeAction("新增", 2, &TPageCommittee::ActionMemberAppendExecute);
-    ActionMemberDelete = makeAction("删除", 3, &TPageCommittee::ActionMemberDeleteExecute);
-    ActionMemberSave = makeAction("保存", 0, &TPageCommittee::ActionMemberSaveExecute);
-    ActionMemberCancel = makeAction("取消", 1, &TPageCommittee::ActionMemberCancelExecute);
+    ActionIsGroupingSave = makeAction("保存", 0, &CommitteePage::ActionIsGroupingSaveExecute);
+    ActionGroupAppend = makeAction("新增", 2, &CommitteePage::ActionGroupAppendExecute);
+    ActionGroupDelete = makeAction("删除", 3, &CommitteePage::ActionGroupDeleteExecute);
+    ActionGroupSave = makeAction("保存", 0, &CommitteePage::ActionGroupSaveExecute);
+    ActionGroupCancel = makeAction("取消", 1, &CommitteePage::ActionGroupCancelExecute);
+    ActionMemberAppend = makeAction("新增", 2, &CommitteePage::ActionMemberAppendExecute);
+    ActionMemberDelete = makeAction("删除", 3, &CommitteePage::ActionMemberDeleteExecute);
+    ActionMemberSave = makeAction("保存", 0, &CommitteePage::ActionMemberSaveExecute);
+    ActionMemberCancel = makeAction("取消", 1, &CommitteePage::ActionMemberCancelExecute);
     ActionIsGroupingSave->onUpdate = [this](Action& a) { ActionIsGroupingSaveUpdate(a); };
     ActionGroupAppend->onUpdate = [this](Action& a) { ActionGroupAppendUpdate(a); };
     ActionGroupDelete->onUpdate = [this](Action& a) { ActionGroupDeleteUpdate(a); };
@@ -174,9 +174,9 @@ TPageCommittee::TPageCommittee(QWidget* parent) : TBasePage(parent)
     layout->addLayout(lists, 1);
 }
 
-void TPageCommittee::Create()
+void CommitteePage::setUp()
 {
-    TBasePage::Create();
+    BasePage::setUp();
     // The groups open first: the members' parameter comes from the current group.
     for (Query* query : findChildren<Query*>(Qt::FindDirectChildrenOnly))
         if (query->tag == 1)
@@ -196,16 +196,16 @@ void TPageCommittee::Create()
     DBGridMember->setColumns(memberColumns);
 }
 
-void TPageCommittee::applyGroupingFilter()
+void CommitteePage::applyGroupingFilter()
 {
     QueryCommittee->setFilter(setting("是否分组") != QLatin1String("0") ? QStringLiteral("名称<>'不分组'")
                                                                         : QStringLiteral("名称='不分组'"));
     QueryCommittee->setFiltered(true);
 }
 
-void TPageCommittee::inOneTransaction(const std::function<void()>& writes, const std::function<void()>& reload)
+void CommitteePage::inOneTransaction(const std::function<void()>& writes, const std::function<void()>& reload)
 {
-    Transaction transaction(*GlobalData->connection());
+    Transaction transaction(*DataModule::shared().connection());
     try {
         writes();
         transaction.commit();
@@ -216,7 +216,7 @@ void TPageCommittee::inOneTransaction(const std::function<void()>& writes, const
     }
 }
 
-void TPageCommittee::reopen(Query& query)
+void CommitteePage::reopen(Query& query)
 {
     query.close();
     query.open();
@@ -224,15 +224,15 @@ void TPageCommittee::reopen(Query& query)
 
 // ---- grouping mode -------------------------------------------------------------------
 
-void TPageCommittee::ActionIsGroupingSaveExecute()
+void CommitteePage::ActionIsGroupingSaveExecute()
 {
     // The setting and the candidates' assignments change together or not at all.
     inOneTransaction(
         [this] {
-            Connection& db = *GlobalData->connection();
+            Connection& db = *DataModule::shared().connection();
             const QString clearVotes = QStringLiteral("UPDATE 候选人 SET 遴选得票数 = NULL");
             if (RBNotGroup->isChecked()) {
-                GlobalData->SetSetting(QStringLiteral("是否分组"), QStringLiteral("0"));
+                DataModule::shared().setSetting(QStringLiteral("是否分组"), QStringLiteral("0"));
                 // No department chosen yet: there is no committee to put the candidates in.
                 if (setting("遴选部门类别ID") == QLatin1String("-1") || setting("遴选部门ID") == QLatin1String("-1"))
                     return;
@@ -240,17 +240,17 @@ void TPageCommittee::ActionIsGroupingSaveExecute()
                            {{QStringLiteral("uuid"), wholeCommitteeIdentity(db)}});
                 db.execute(clearVotes);
             } else {
-                GlobalData->SetSetting(QStringLiteral("是否分组"), QStringLiteral("1"));
+                DataModule::shared().setSetting(QStringLiteral("是否分组"), QStringLiteral("1"));
                 db.execute(QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID = NULL"));
                 db.execute(clearVotes);
             }
         },
-        [] { GlobalData->QuerySetup.refresh(); });
+        [] { DataModule::shared().settingsQuery().refresh(); });
     applyGroupingFilter();
     reopen(*QueryCommittee);
 }
 
-void TPageCommittee::ActionIsGroupingSaveUpdate(Action& action)
+void CommitteePage::ActionIsGroupingSaveUpdate(Action& action)
 {
     const QString stored = setting("是否分组");
     action.setEnabled((RBDoGroup->isChecked() && stored != QLatin1String("1"))
@@ -259,18 +259,18 @@ void TPageCommittee::ActionIsGroupingSaveUpdate(Action& action)
 
 // ---- groups --------------------------------------------------------------------------
 
-void TPageCommittee::QueryCommitteeAfterInsert(DataSet& ds)
+void CommitteePage::QueryCommitteeAfterInsert(DataSet& ds)
 {
     field(ds, "增选年度").setValue(setting("提名年份"));
     field(ds, "遴选部门ID").setValue(setting("遴选部门ID"));
-    field(ds, "遴选委员会UUID").setValue(NewIdentityText());
+    field(ds, "遴选委员会UUID").setValue(newIdentityText());
     // Numbered after every row of the year and department, hidden ones included.
     field(ds, "序号").setValue(nextNumber(
         QStringLiteral("SELECT MAX(序号) FROM 遴选委员会 WHERE 增选年度=:year AND 遴选部门ID=:dept"),
         {{QStringLiteral("year"), field(ds, "增选年度").value()}, {QStringLiteral("dept"), field(ds, "遴选部门ID").value()}}));
 }
 
-void TPageCommittee::QueryCommitteeBeforePost(DataSet& ds)
+void CommitteePage::QueryCommitteeBeforePost(DataSet& ds)
 {
     if (setting("是否分组") != QLatin1String("1"))
         return;
@@ -288,30 +288,30 @@ void TPageCommittee::QueryCommitteeBeforePost(DataSet& ds)
         name.setValue(QStringLiteral("请输入名称"));
 }
 
-bool TPageCommittee::groupAppendAllowed() const
+bool CommitteePage::groupAppendAllowed() const
 {
     return QueryCommittee->active() && !QueryCommittee->isEditing()
            && field(*QueryCommittee, "名称").asString() != kWholeCommittee;
 }
 
-void TPageCommittee::ActionGroupAppendExecute()
+void CommitteePage::ActionGroupAppendExecute()
 {
     QueryCommittee->append();
 }
 
-void TPageCommittee::ActionGroupAppendUpdate(Action& action)
+void CommitteePage::ActionGroupAppendUpdate(Action& action)
 {
     action.setEnabled(groupAppendAllowed());
 }
 
-void TPageCommittee::ActionGroupDeleteExecute()
+void CommitteePage::ActionGroupDeleteExecute()
 {
     if (!askYesNo(QStringLiteral("您确定要删除该条遴选委员会分组信息吗？")))
         return;
     const QVariant group = field(*QueryCommittee, "CommID").value();
     inOneTransaction(
         [&] {
-            GlobalData->connection()->execute(QStringLiteral("DELETE FROM 遴选委员会成员 WHERE 遴选委员会ID=:group"),
+            DataModule::shared().connection()->execute(QStringLiteral("DELETE FROM 遴选委员会成员 WHERE 遴选委员会ID=:group"),
                                               {{QStringLiteral("group"), group}});
             deleteAndRenumber(*QueryCommittee);
         },
@@ -321,28 +321,28 @@ void TPageCommittee::ActionGroupDeleteExecute()
         });
 }
 
-void TPageCommittee::ActionGroupDeleteUpdate(Action& action)
+void CommitteePage::ActionGroupDeleteUpdate(Action& action)
 {
     action.setEnabled(groupAppendAllowed() && !QueryCommittee->isEmpty());
 }
 
-void TPageCommittee::ActionGroupSaveExecute()
+void CommitteePage::ActionGroupSaveExecute()
 {
     QueryCommittee->post();
     reopen(*QueryCommittee);
 }
 
-void TPageCommittee::ActionGroupSaveUpdate(Action& action)
+void CommitteePage::ActionGroupSaveUpdate(Action& action)
 {
     action.setEnabled(QueryCommittee->isEditing());
 }
 
-void TPageCommittee::ActionGroupCancelExecute()
+void CommitteePage::ActionGroupCancelExecute()
 {
     QueryCommittee->cancel();
 }
 
-void TPageCommittee::DBGridGroupCellClick(int, int)
+void CommitteePage::DBGridGroupCellClick(int, int)
 {
     if (field(*QueryCommittee, "CommID").isNull())
         return;
@@ -352,7 +352,7 @@ void TPageCommittee::DBGridGroupCellClick(int, int)
 
 // ---- members -------------------------------------------------------------------------
 
-void TPageCommittee::QueryMemberAfterInsert(DataSet& ds)
+void CommitteePage::QueryMemberAfterInsert(DataSet& ds)
 {
     const QVariant group = field(*QueryCommittee, "CommID").value();
     field(ds, "增选年度").setValue(setting("提名年份"));
@@ -362,47 +362,47 @@ void TPageCommittee::QueryMemberAfterInsert(DataSet& ds)
                                           {{QStringLiteral("group"), group}}));
 }
 
-bool TPageCommittee::memberAppendAllowed() const
+bool CommitteePage::memberAppendAllowed() const
 {
     return QueryCommittee->active() && !QueryCommittee->isEmpty() && !QueryCommittee->isEditing()
            && QueryMember->active() && !QueryMember->isEditing();
 }
 
-void TPageCommittee::ActionMemberAppendExecute()
+void CommitteePage::ActionMemberAppendExecute()
 {
     QueryMember->append();
 }
 
-void TPageCommittee::ActionMemberAppendUpdate(Action& action)
+void CommitteePage::ActionMemberAppendUpdate(Action& action)
 {
     action.setEnabled(memberAppendAllowed());
     // No members can be typed for a group that is not saved yet.
     DBGridMember->setEnabled(QueryCommittee->active() && !QueryCommittee->isEmpty() && !QueryCommittee->isEditing());
 }
 
-void TPageCommittee::ActionMemberDeleteExecute()
+void CommitteePage::ActionMemberDeleteExecute()
 {
     if (!askYesNo(QStringLiteral("您确定要从小组中删除吗？")))
         return;
     inOneTransaction([this] { deleteAndRenumber(*QueryMember); }, [this] { reopen(*QueryMember); });
 }
 
-void TPageCommittee::ActionMemberDeleteUpdate(Action& action)
+void CommitteePage::ActionMemberDeleteUpdate(Action& action)
 {
     action.setEnabled(memberAppendAllowed() && !QueryMember->isEmpty());
 }
 
-void TPageCommittee::ActionMemberSaveExecute()
+void CommitteePage::ActionMemberSaveExecute()
 {
     QueryMember->post();
 }
 
-void TPageCommittee::ActionMemberSaveUpdate(Action& action)
+void CommitteePage::ActionMemberSaveUpdate(Action& action)
 {
     action.setEnabled(QueryMember->isEditing());
 }
 
-void TPageCommittee::ActionMemberCancelExecute()
+void CommitteePage::ActionMemberCancelExecute()
 {
     QueryMember->cancel();
 }

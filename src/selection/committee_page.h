@@ -22,11 +22,11 @@ class DBGrid;
 namespace qvr {
 
 // The selection committee: whether it works in groups, its groups and their members.
-class TPageCommittee : public TBasePage {
+class CommitteePage : public BasePage {
     Q_OBJECT
 public:
-    explicit TPageCommittee(QWidget* parent = nullptr);
-    void Create() override;
+    explicit CommitteePage(QWidget* parent = nullptr);
+    void setUp() override;
 
     void ActionIsGroupingSaveExecute();
     void ActionIsGroupingSaveUpdate(widgets::Action& action);

@@ -5,7 +5,7 @@
 #include "data/engine/data_source.h"
 #include "data/engine/provider.h"
 #include "data/engine/query.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/message_box.h"
@@ -20,9 +20,9 @@ using namespace qvr::data;
 using namespace qvr::widgets;
 
 
-TPageCommChoose::TPageCommChoose(QWidget* parent) : TBasePage(parent)
+GroupAssignmentPage::GroupAssignmentPage(QWidget* parent) : BasePage(parent)
 {
-    QueryCandlist = new Query(GlobalData->connection(), this);
+    QueryCandlist = new Query(DataModule::shared().connection(), this);
     QueryCandlist->setSql(QStringLiteral("SELECT ID, 姓名, 性别 ,拟提名学部ID, 遴选委员会UUID\n"
                                          "FROM 候选人\n"
                                          "WHERE 是否删除=:live"));
@@ -31,12 +31,12 @@ TPageCommChoose::TPageCommChoose(QWidget* parent) : TBasePage(parent)
     // A candidate changed elsewhere since the page was opened is not overwritten.
     DataSetProvider1->updateMode = UpdateMode::WhereAll;
 
-    QueryCommittee = new Query(GlobalData->connection(), this); // its statement follows the grouping mode
+    QueryCommittee = new Query(DataModule::shared().connection(), this); // its statement follows the grouping mode
 
     CDSCandList = new ClientDataSet(this);
     CDSCandList->setProvider(DataSetProvider1);
     CDSCandList->addLookupField(QStringLiteral("拟提名学部"),
-                                {QStringLiteral("拟提名学部ID"), &GlobalData->QueryAllDepartment, QStringLiteral("ID"),
+                                {QStringLiteral("拟提名学部ID"), &DataModule::shared().allDivisionsQuery(), QStringLiteral("ID"),
                                  QStringLiteral("名称")},
                                 50);
     CDSCandList->addLookupField(QStringLiteral("遴选委员会分组"),
@@ -69,9 +69,9 @@ TPageCommChoose::TPageCommChoose(QWidget* parent) : TBasePage(parent)
     layout->addWidget(group, 1);
 }
 
-void TPageCommChoose::Create()
+void GroupAssignmentPage::setUp()
 {
-    TBasePage::Create();
+    BasePage::setUp();
     QueryCandlist->open();
     CDSCandList->open();
     selectGroupsOfMode(*QueryCommittee, QStringLiteral("Select * from 遴选委员会"), QString());
@@ -98,7 +98,7 @@ void TPageCommChoose::Create()
     DBGrid1->setColumns(columns);
 }
 
-void TPageCommChoose::ActionSaveExecute()
+void GroupAssignmentPage::ActionSaveExecute()
 {
     if (CDSCandList->isEditing())
         CDSCandList->post();
@@ -111,14 +111,14 @@ void TPageCommChoose::ActionSaveExecute()
                     MessageIcon::Error);
 }
 
-void TPageCommChoose::ActionCancelExecute()
+void GroupAssignmentPage::ActionCancelExecute()
 {
     if (CDSCandList->isEditing())
         CDSCandList->cancel();
     CDSCandList->cancelUpdates();
 }
 
-void TPageCommChoose::ActionSaveUpdate(Action& action)
+void GroupAssignmentPage::ActionSaveUpdate(Action& action)
 {
     action.setEnabled(CDSCandList->active() && (CDSCandList->hasPendingChanges() || CDSCandList->isEditing()));
 }

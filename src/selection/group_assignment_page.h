@@ -19,11 +19,11 @@ namespace qvr {
 
 // Assignment of the live candidates to the committee's groups. Changes stay in memory
 // until saved.
-class TPageCommChoose : public TBasePage {
+class GroupAssignmentPage : public BasePage {
     Q_OBJECT
 public:
-    explicit TPageCommChoose(QWidget* parent = nullptr);
-    void Create() override;
+    explicit GroupAssignmentPage(QWidget* parent = nullptr);
+    void setUp() override;
 
     void ActionSaveExecute();
     void ActionCancelExecute();

@@ -1,13 +1,13 @@
 #include "grouping_mode.h"
 
 #include "data/engine/query.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 
 namespace qvr {
 
 void selectGroupsOfMode(data::Query& committee, const QString& select, const QString& order)
 {
-    const bool grouping = data::GlobalData->GetSetting(QStringLiteral("是否分组")) != QLatin1String("0");
+    const bool grouping = DataModule::shared().setting(QStringLiteral("是否分组")) != QLatin1String("0");
     committee.setSql(select + (grouping ? QStringLiteral("\nWHERE 名称<>:whole") : QStringLiteral("\nWHERE 名称=:whole"))
                      + order);
     committee.setParam(QStringLiteral("whole"), QStringLiteral("不分组"));

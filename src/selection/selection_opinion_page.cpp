@@ -6,7 +6,7 @@
 #include "data/engine/engine_error.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 #include "widgets/db_grid.h"
@@ -24,14 +24,14 @@ using namespace qvr::data;
 using namespace qvr::widgets;
 
 
-TPageChooseSugg::TPageChooseSugg(QWidget* parent) : TBasePage(parent)
+SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
 {
-    QueryCommittee = new Query(GlobalData->connection(), this);
+    QueryCommittee = new Query(DataModule::shared().connection(), this);
     QueryCommittee->tag = 1;
     DSCommittee = new data::DataSource(QueryCommittee, this);
     DSCommittee->setAutoEdit(false);
 
-    QueryCandlist = new Query(GlobalData->connection(), this);
+    QueryCandlist = new Query(DataModule::shared().connection(), this);
     QueryCandlist->tag = 1;
     QueryCandlist->setSql(QStringLiteral("SELECT ID, 姓名, 性别 ,拟提名学部ID,遴选委员会UUID, 遴选得票数\n"
                                          "FROM 候选人\n"
@@ -52,7 +52,7 @@ TPageChooseSugg::TPageChooseSugg(QWidget* parent) : TBasePage(parent)
         votes.setValue(votes.oldValue());
     };
 
-    QueryDetailInfo = new Query(GlobalData->connection(), this);
+    QueryDetailInfo = new Query(DataModule::shared().connection(), this);
     QueryDetailInfo->setSql(QStringLiteral("select 候选人ID,遴选部门意见 \nfrom 候选人补充信息\nwhere 候选人ID=:ID"));
     QueryDetailInfo->setKeyFields({QStringLiteral("候选人ID")});
     QueryDetailInfo->setMasterSource(DSCandlist);
@@ -106,9 +106,9 @@ TPageChooseSugg::TPageChooseSugg(QWidget* parent) : TBasePage(parent)
     layout->addWidget(GroupOpinion, 2);
 }
 
-void TPageChooseSugg::Create()
+void SelectionOpinionPage::setUp()
 {
-    TBasePage::Create();
+    BasePage::setUp();
     selectGroupsOfMode(*QueryCommittee, QStringLiteral("Select *,遴选委员会UUID AS UUID\nFROM 遴选委员会"),
                        QStringLiteral("\nOrder by 序号"));
     for (Query* query : {QueryCommittee, QueryCandlist})
@@ -119,7 +119,7 @@ void TPageChooseSugg::Create()
     DBGrid1->setColumns(columnsInCharacters(*this, {{"姓名", 10}, {"性别", 2}, {"拟提名学部", 20}, {"遴选得票数", 4}}, true));
 }
 
-void TPageChooseSugg::refreshMaxVotes()
+void SelectionOpinionPage::refreshMaxVotes()
 {
     const Field& id = QueryCommittee->fieldByName(QStringLiteral("ID"));
     if (!id.isNull()) {
@@ -128,12 +128,12 @@ void TPageChooseSugg::refreshMaxVotes()
     }
 }
 
-void TPageChooseSugg::DBGridCommitteeCellClick()
+void SelectionOpinionPage::DBGridCommitteeCellClick()
 {
     refreshMaxVotes();
 }
 
-void TPageChooseSugg::DBGrid1CellClick()
+void SelectionOpinionPage::DBGrid1CellClick()
 {
     if (!QueryCandlist->active() || QueryCandlist->isEmpty())
         return;
@@ -148,7 +148,7 @@ void TPageChooseSugg::DBGrid1CellClick()
                                .arg(QueryCandlist->fieldByName(QStringLiteral("姓名")).asString()));
 }
 
-void TPageChooseSugg::ActionSaveExecute()
+void SelectionOpinionPage::ActionSaveExecute()
 {
     refreshMaxVotes();
     if (!QueryCandlist->active() || QueryCandlist->isEmpty())
@@ -166,7 +166,7 @@ void TPageChooseSugg::ActionSaveExecute()
     }
 
     // The votes and the opinion are written together or not at all.
-    Transaction transaction(*GlobalData->connection());
+    Transaction transaction(*DataModule::shared().connection());
     bool votesWritten = false;
     try {
         const QScopedValueRollback saving(FSaving, true);

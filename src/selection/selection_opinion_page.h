@@ -20,11 +20,11 @@ class DBTextEdit;
 namespace qvr {
 
 // Votes and the department's opinion, candidate by candidate, group by group.
-class TPageChooseSugg : public TBasePage {
+class SelectionOpinionPage : public BasePage {
     Q_OBJECT
 public:
-    explicit TPageChooseSugg(QWidget* parent = nullptr);
-    void Create() override;
+    explicit SelectionOpinionPage(QWidget* parent = nullptr);
+    void setUp() override;
 
     void DBGridCommitteeCellClick();
     void DBGrid1CellClick();

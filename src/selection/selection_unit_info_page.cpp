@@ -2,7 +2,7 @@
 
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 
@@ -17,15 +17,15 @@ namespace qvr {
 using namespace qvr::data;
 using namespace qvr::widgets;
 
-TPageCommInfo::TPageCommInfo(QWidget* parent) : TBasePage(parent)
+SelectionUnitInfoPage::SelectionUnitInfoPage(QWidget* parent) : BasePage(parent)
 {
-    QueryCommInfo = new Query(GlobalData->connection(), this);
+    QueryCommInfo = new Query(DataModule::shared().connection(), this);
     QueryCommInfo->tag = 1;
     QueryCommInfo->setSql(QStringLiteral("SELECT * \nFROM 遴选单位信息"));
     QueryCommInfo->beforePost = [this](DataSet&) { QueryCommInfoBeforePost(); };
     DSCommInfo = new data::DataSource(QueryCommInfo, this);
 
-    QueryDep = new Query(GlobalData->connection(), this);
+    QueryDep = new Query(DataModule::shared().connection(), this);
     QueryDep->tag = 1;
     // The setting is text and the view's key a number: compare both as text.
     QueryDep->setSql(QStringLiteral("SELECT 视图省市部委.名称\n"
@@ -85,31 +85,31 @@ TPageCommInfo::TPageCommInfo(QWidget* parent) : TBasePage(parent)
     layout->addStretch();
 }
 
-void TPageCommInfo::Create()
+void SelectionUnitInfoPage::setUp()
 {
-    TBasePage::Create();
+    BasePage::setUp();
     for (Query* query : {QueryCommInfo, QueryDep})
         if (query->tag == 1)
             query->open();
 }
 
-void TPageCommInfo::QueryCommInfoBeforePost()
+void SelectionUnitInfoPage::QueryCommInfoBeforePost()
 {
-    QueryCommInfo->fieldByName(QStringLiteral("增选年度")).setValue(GlobalData->GetSetting(QStringLiteral("提名年份")));
-    QueryCommInfo->fieldByName(QStringLiteral("遴选部门ID")).setValue(GlobalData->GetSetting(QStringLiteral("遴选部门ID")));
+    QueryCommInfo->fieldByName(QStringLiteral("增选年度")).setValue(DataModule::shared().setting(QStringLiteral("提名年份")));
+    QueryCommInfo->fieldByName(QStringLiteral("遴选部门ID")).setValue(DataModule::shared().setting(QStringLiteral("遴选部门ID")));
 }
 
-void TPageCommInfo::ActionOKExecute()
+void SelectionUnitInfoPage::ActionOKExecute()
 {
     QueryCommInfo->post();
 }
 
-void TPageCommInfo::ActionCancelExecute()
+void SelectionUnitInfoPage::ActionCancelExecute()
 {
     QueryCommInfo->cancel();
 }
 
-void TPageCommInfo::ActionOKUpdate(Action& action)
+void SelectionUnitInfoPage::ActionOKUpdate(Action& action)
 {
     action.setEnabled(QueryCommInfo->isEditing());
 }

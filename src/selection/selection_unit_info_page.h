@@ -16,11 +16,11 @@ class DBTextEdit;
 namespace qvr {
 
 // The selection department's own contact record.
-class TPageCommInfo : public TBasePage {
+class SelectionUnitInfoPage : public BasePage {
     Q_OBJECT
 public:
-    explicit TPageCommInfo(QWidget* parent = nullptr);
-    void Create() override;
+    explicit SelectionUnitInfoPage(QWidget* parent = nullptr);
+    void setUp() override;
 
     void ActionOKExecute();
     void ActionCancelExecute();

@@ -2,7 +2,7 @@
 
 #include "data/engine/dataset.h"
 #include "data/engine/query.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "widgets/db_grid.h"
 #include "widgets/shared_look.h"
 
@@ -24,9 +24,9 @@ QFont mainWindowFont()
     return widgets::pixelFont(QStringLiteral("新宋体"), 16);
 }
 
-TBasePage::TBasePage(QWidget* parent) : QWidget(parent) {}
+BasePage::BasePage(QWidget* parent) : QWidget(parent) {}
 
-void TBasePage::Create()
+void BasePage::setUp()
 {
     const QFontMetrics metrics(mainWindowFont());
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -37,7 +37,7 @@ void TBasePage::Create()
     }
 }
 
-void TBasePage::FillComboBox(QComboBox* items, DataSet& dataSet, const QString& idField, const QString& valueField,
+void BasePage::fillComboBox(QComboBox* items, DataSet& dataSet, const QString& idField, const QString& valueField,
                              const QString& defaultText)
 {
     items->clear();
@@ -47,9 +47,9 @@ void TBasePage::FillComboBox(QComboBox* items, DataSet& dataSet, const QString& 
         items->addItem(dataSet.fieldByName(valueField).asString(), dataSet.fieldByName(idField).asInteger());
 }
 
-void TBasePage::FillComboBox(QComboBox* items, const QString& sqlText, const QString& defaultText)
+void BasePage::fillComboBox(QComboBox* items, const QString& sqlText, const QString& defaultText)
 {
-    Query query(GlobalData->connection());
+    Query query(DataModule::shared().connection());
     items->clear();
     if (!defaultText.isEmpty())
         items->addItem(defaultText, 0);
@@ -60,31 +60,31 @@ void TBasePage::FillComboBox(QComboBox* items, const QString& sqlText, const QSt
                        query.fieldByName(QStringLiteral("ID")).asInteger());
 }
 
-void TBasePage::FillItemsYear(QComboBox* items, const QString& defaultText)
+void BasePage::fillYears(QComboBox* items, const QString& defaultText)
 {
-    FillComboBox(items, GlobalData->QueryYear, QStringLiteral("增选年度"), QStringLiteral("增选年度"), defaultText);
+    fillComboBox(items, DataModule::shared().yearsQuery(), QStringLiteral("增选年度"), QStringLiteral("增选年度"), defaultText);
 }
 
-void TBasePage::FillItemsValidDepartment(QComboBox* items, const QString& defaultText)
+void BasePage::fillValidDivisions(QComboBox* items, const QString& defaultText)
 {
-    FillComboBox(items, GlobalData->QueryValidDepartment, QStringLiteral("ID"), QStringLiteral("Name"), defaultText);
+    fillComboBox(items, DataModule::shared().validDivisionsQuery(), QStringLiteral("ID"), QStringLiteral("Name"), defaultText);
 }
 
-void TBasePage::FillItemsNation(QComboBox* items, const QString& defaultText)
+void BasePage::fillEthnicGroups(QComboBox* items, const QString& defaultText)
 {
-    FillComboBox(items, GlobalData->QueryNation, QStringLiteral("ID"), QStringLiteral("Name"), defaultText);
+    fillComboBox(items, DataModule::shared().ethnicGroupsQuery(), QStringLiteral("ID"), QStringLiteral("Name"), defaultText);
 }
 
-void TBasePage::FillItemsYearDepartment(QComboBox* items, int year, const QString& defaultText)
+void BasePage::fillYearDivisions(QComboBox* items, int year, const QString& defaultText)
 {
-    FillComboBox(items,
+    fillComboBox(items,
                  QStringLiteral("SELECT ID, 列表名 Name FROM 视图年度学部  WHERE 增选年度=%1 ORDER BY 编码").arg(year),
                  defaultText);
 }
 
-void TBasePage::FillItemsDepartmentGroups(QComboBox* items, int year, int department, const QString& defaultText)
+void BasePage::fillDivisionGroups(QComboBox* items, int year, int department, const QString& defaultText)
 {
-    FillComboBox(items,
+    fillComboBox(items,
                  QStringLiteral("SELECT ID, (CAST(序号 AS TEXT) || ' - ' || 名称) Name FROM 学部小组  "
                                 "WHERE 增选年度=%1 AND 学部ID=%2 ORDER BY 序号")
                      .arg(year)
@@ -123,7 +123,7 @@ private:
 
 } // namespace
 
-void TBasePage::DBGridAutoPost(widgets::DBGrid* grid)
+void BasePage::autoPostGrid(widgets::DBGrid* grid)
 {
     auto* filter = new AutoPostFilter(grid);
     grid->installEventFilter(filter);

@@ -15,39 +15,39 @@ class DBGrid;
 
 namespace qvr {
 
-// The base of every page. A page builds its widgets in its constructor; Create() is its
-// set-up, run once the page has its Tag (pages that need set-up override it and call
-// TBasePage::Create() first).
-class TBasePage : public QWidget {
+// The base of every page. A page builds its widgets in its constructor; setUp() is its
+// set-up, run once the page has its tag (pages that need set-up override it and call
+// BasePage::setUp() first).
+class BasePage : public QWidget {
     Q_OBJECT
 public:
-    explicit TBasePage(QWidget* parent = nullptr);
+    explicit BasePage(QWidget* parent = nullptr);
 
-    int Tag = 0;
+    // What the page was opened with (the candidate's ID for the editor).
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
 
     // Gives the page the shared look: buttons with a caption and tag 0 are sized to their
     // caption (text height + 16, text width + 40 pixels in the main window's font).
-    virtual void Create();
+    virtual void setUp();
     // Asked before the page is replaced; false keeps it.
-    virtual bool CloseQuery() { return true; }
-
-    data::DataSource* DataSource() const { return mDataSource; }
+    virtual bool canClose() { return true; }
 
     // List fillers: items carry the row's ID as their data; a default entry carries 0.
-    static void FillComboBox(QComboBox* items, data::DataSet& dataSet, const QString& idField,
+    static void fillComboBox(QComboBox* items, data::DataSet& dataSet, const QString& idField,
                              const QString& valueField, const QString& defaultText);
-    static void FillComboBox(QComboBox* items, const QString& sqlText, const QString& defaultText);
-    static void FillItemsYear(QComboBox* items, const QString& defaultText);
-    static void FillItemsValidDepartment(QComboBox* items, const QString& defaultText);
-    static void FillItemsYearDepartment(QComboBox* items, int year, const QString& defaultText);
-    static void FillItemsNation(QComboBox* items, const QString& defaultText);
-    static void FillItemsDepartmentGroups(QComboBox* items, int year, int department, const QString& defaultText);
+    static void fillComboBox(QComboBox* items, const QString& sqlText, const QString& defaultText);
+    static void fillYears(QComboBox* items, const QString& defaultText);
+    static void fillValidDivisions(QComboBox* items, const QString& defaultText);
+    static void fillYearDivisions(QComboBox* items, int year, const QString& defaultText);
+    static void fillEthnicGroups(QComboBox* items, const QString& defaultText);
+    static void fillDivisionGroups(QComboBox* items, int year, int department, const QString& defaultText);
 
     // Makes a grid post its row (being edited, not inserted) on Tab, Enter and cell clicks.
-    static void DBGridAutoPost(widgets::DBGrid* grid);
+    static void autoPostGrid(widgets::DBGrid* grid);
 
-protected:
-    data::DataSource* mDataSource = nullptr;
+private:
+    int m_tag = 0;
 };
 
 // A widget's tag (the dynamic property "tag"); 0 when none is set.

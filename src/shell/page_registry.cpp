@@ -5,64 +5,56 @@
 
 namespace qvr {
 
-std::vector<std::unique_ptr<TPageInfo>>& PageRegistry()
+std::vector<std::unique_ptr<PageInfo>>& pageRegistry()
 {
-    static std::vector<std::unique_ptr<TPageInfo>> registry;
+    static std::vector<std::unique_ptr<PageInfo>> registry;
     if (registry.capacity() == 0)
         registry.reserve(16);
     return registry;
 }
 
-TPageInfo* RegisterPage(const QString& ID, const QString& Parent, const QString& Name, TPageClass PageClass,
-                        int IconIndex, TPageUsages Usage, int Tag)
+PageInfo* registerPage(const QString& id, const QString& parent, const QString& name, PageClass pageClass,
+                       int iconIndex, PageUsages usage, int tag)
 {
-    auto info = std::make_unique<TPageInfo>();
-    info->ID = ID;
-    info->Parent = Parent;
-    info->Name = Name;
-    info->PageClass = PageClass;
-    info->IconIndex = IconIndex;
-    info->Usage = Usage;
-    info->Tag = Tag;
-    PageRegistry().push_back(std::move(info));
-    DebugTrace(QStringLiteral("添加页面: %1, %2").arg(Name).arg(PageRegistry().size()));
-    return PageRegistry().back().get();
+    pageRegistry().push_back(std::make_unique<PageInfo>(PageInfo{parent, id, name, iconIndex, pageClass, false, usage, tag}));
+    debugTrace(QStringLiteral("添加页面: %1, %2").arg(name).arg(pageRegistry().size()));
+    return pageRegistry().back().get();
 }
 
-TPageInfo* FindPageInfo(const QString& ID)
+PageInfo* findPageInfo(const QString& id)
 {
-    for (const auto& info : PageRegistry())
-        if (info->ID == ID)
+    for (const auto& info : pageRegistry())
+        if (info->id == id)
             return info.get();
     return nullptr;
 }
 
-TPageInfo* PageInfoAt(int index)
+PageInfo* pageInfoAt(int index)
 {
-    auto& registry = PageRegistry();
+    auto& registry = pageRegistry();
     return index >= 0 && index < int(registry.size()) ? registry[size_t(index)].get() : nullptr;
 }
 
-int PageInfoIndex(const TPageInfo* info)
+int pageInfoIndex(const PageInfo* info)
 {
-    auto& registry = PageRegistry();
+    auto& registry = pageRegistry();
     for (size_t i = 0; i < registry.size(); ++i)
         if (registry[i].get() == info)
             return int(i);
     return -1;
 }
 
-void ClearPageRegistry()
+void clearPageRegistry()
 {
-    PageRegistry().clear();
+    pageRegistry().clear();
 }
 
-TBasePage* createPage(TPageClass pageClass, int tag)
+BasePage* createPage(PageClass pageClass, int tag)
 {
-    TBasePage* page = pageClass->make();
-    page->Tag = tag;
+    BasePage* page = pageClass->make();
+    page->setTag(tag);
     try {
-        page->Create();
+        page->setUp();
     } catch (...) {
         delete page;
         throw;
@@ -70,15 +62,15 @@ TBasePage* createPage(TPageClass pageClass, int tag)
     return page;
 }
 
-std::vector<QPointer<QWidget>>& MainWindows()
+std::vector<QPointer<QWidget>>& mainWindows()
 {
     static std::vector<QPointer<QWidget>> windows;
     return windows;
 }
 
-void RegisterMainWindow(QWidget* window)
+void registerMainWindow(QWidget* window)
 {
-    MainWindows().emplace_back(window);
+    mainWindows().emplace_back(window);
 }
 
 } // namespace qvr

@@ -9,67 +9,69 @@
 
 namespace qvr {
 
-class TBasePage;
+class BasePage;
 
 // For which roles a navigation item is enabled.
-enum class TPageUsage { puAny, puAcad, puUnit, puChoose };
+enum class PageUsage { Any, Academicians, Units, Selection };
 
-class TPageUsages {
+class PageUsages {
 public:
-    TPageUsages(std::initializer_list<TPageUsage> usages = {})
+    PageUsages(std::initializer_list<PageUsage> usages = {})
     {
-        for (TPageUsage u : usages)
+        for (PageUsage u : usages)
             m_bits |= quint8(1u << int(u));
     }
-    bool contains(TPageUsage u) const { return m_bits & (1u << int(u)); }
+    bool contains(PageUsage u) const { return m_bits & (1u << int(u)); }
 
 private:
     quint8 m_bits = 0;
 };
 
-// A page class: its name and how to make one (the page's own set-up runs in Create()).
-struct TPageClassInfo {
+// A page class: its name and how to make one (the page's own set-up runs in setUp()).
+struct PageClassInfo {
     QString className;
-    std::function<TBasePage*()> make;
+    std::function<BasePage*()> make;
 };
-using TPageClass = const TPageClassInfo*;
+using PageClass = const PageClassInfo*;
 
 template <class Page>
-TPageClass pageClass()
+PageClass pageClass()
 {
-    static const TPageClassInfo info{QString::fromLatin1(Page::staticMetaObject.className()), [] { return new Page(); }};
+    static const PageClassInfo info{QString::fromLatin1(Page::staticMetaObject.className()), [] { return new Page(); }};
     return &info;
 }
 
-// Makes a page of the class: constructed, given its tag, then set up by Create().
-TBasePage* createPage(TPageClass pageClass, int tag);
+// Makes a page of the class: constructed, given its tag, then set up by setUp().
+BasePage* createPage(PageClass pageClass, int tag);
 
-class TPageInfo {
-public:
-    QString Parent;
-    QString ID;
-    QString Name;
-    int IconIndex = -1;
-    TPageClass PageClass = nullptr;
-    bool ModalDialog = false;
-    TPageUsages Usage;
-    int Tag = 0;
+// A registered page: its navigation group (parent) and caption, its icon, how to make it,
+// whether it opens as a dialog, for which roles it is enabled, and the tag it is made with
+// (a negative tag keeps it out of the navigation bar).
+struct PageInfo {
+    QString parent;
+    QString id;
+    QString name;
+    int iconIndex = -1;
+    PageClass pageClass = nullptr;
+    bool modalDialog = false;
+    PageUsages usage;
+    int tag = 0;
 };
 
 // Registers a page; the returned record may still be changed by the caller.
-TPageInfo* RegisterPage(const QString& ID, const QString& Parent, const QString& Name, TPageClass PageClass,
-                        int IconIndex, TPageUsages Usage, int Tag);
+PageInfo* registerPage(const QString& id, const QString& parent, const QString& name, PageClass pageClass,
+                       int iconIndex, PageUsages usage, int tag);
 
 // The registry in registration order.
-std::vector<std::unique_ptr<TPageInfo>>& PageRegistry();
-TPageInfo* FindPageInfo(const QString& ID);
-TPageInfo* PageInfoAt(int index);
-int PageInfoIndex(const TPageInfo* info);
+std::vector<std::unique_ptr<PageInfo>>& pageRegistry();
+PageInfo* findPageInfo(const QString& id);
+PageInfo* pageInfoAt(int index);
+int pageInfoIndex(const PageInfo* info);
 // Empties the registry (program end, and between tests).
-void ClearPageRegistry();
+void clearPageRegistry();
 
 // The application's main windows; the splash window ends the program when none is left.
-std::vector<QPointer<QWidget>>& MainWindows();
-void RegisterMainWindow(QWidget* window);
+std::vector<QPointer<QWidget>>& mainWindows();
+void registerMainWindow(QWidget* window);
 
 } // namespace qvr

@@ -1,30 +1,30 @@
 #include "role_rule.h"
 
 #include "data/engine/engine_error.h"
-#include "data/global_data.h"
+#include "data/data_module.h"
 
 namespace qvr {
 
-using data::GlobalData;
+using data::DataModule;
 
-bool IsNominatingInstallation()
+bool isNominatingInstallation()
 {
-    return GlobalData->GetSetting(QStringLiteral("遴选部门类别ID")) == QLatin1String("1")
-           || GlobalData->GetSetting(QStringLiteral("是否提名单位")) == QLatin1String("1");
+    return DataModule::shared().setting(QStringLiteral("遴选部门类别ID")) == QLatin1String("1")
+           || DataModule::shared().setting(QStringLiteral("是否提名单位")) == QLatin1String("1");
 }
 
-bool NavigationItemEnabled(const TPageUsages& usage)
+bool navigationItemEnabled(const PageUsages& usage)
 {
-    if (usage.contains(TPageUsage::puAny))
+    if (usage.contains(PageUsage::Any))
         return true;
-    if (IsNominatingInstallation())
-        return usage.contains(TPageUsage::puAcad);
-    return usage.contains(TPageUsage::puUnit) || usage.contains(TPageUsage::puChoose);
+    if (isNominatingInstallation())
+        return usage.contains(PageUsage::Academicians);
+    return usage.contains(PageUsage::Units) || usage.contains(PageUsage::Selection);
 }
 
-int SettingAsInteger(const QString& key)
+int settingAsInteger(const QString& key)
 {
-    const QString text = GlobalData->GetSetting(key);
+    const QString text = DataModule::shared().setting(key);
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok)

@@ -6,13 +6,13 @@ namespace qvr {
 
 // A nominating installation: the channel setting is "1" (the academicians' channel) or
 // the installation is a concrete nominating unit; anything else is a selection department.
-bool IsNominatingInstallation();
+bool isNominatingInstallation();
 
 // Whether a navigation item with this usage is enabled for the installation's role.
-bool NavigationItemEnabled(const TPageUsages& usage);
+bool navigationItemEnabled(const PageUsages& usage);
 
 // A setting read as an integer; DataError with the platform's conversion message when it
 // is not one (an empty value included).
-int SettingAsInteger(const QString& key);
+int settingAsInteger(const QString& key);
 
 } // namespace qvr

@@ -14,16 +14,16 @@
 
 namespace qvr {
 
-QString GetEnvVar(const QString& name)
+QString envVar(const QString& name)
 {
     return QString::fromLocal8Bit(qgetenv(name.toLocal8Bit().constData()));
 }
 
-QString MakeTempFileName(const QString& extension)
+QString makeTempFileName(const QString& extension)
 {
-    QString folder = GetEnvVar(QStringLiteral("Temp"));
+    QString folder = envVar(QStringLiteral("Temp"));
     if (folder.isEmpty())
-        folder = GetEnvVar(QStringLiteral("TMPDIR"));
+        folder = envVar(QStringLiteral("TMPDIR"));
     if (folder.isEmpty())
         folder = QStringLiteral("/tmp");
 
@@ -50,7 +50,7 @@ QString MakeTempFileName(const QString& extension)
     throw std::runtime_error("no unique temporary file name could be made");
 }
 
-void WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes)
+void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -69,23 +69,23 @@ ScopedFile::~ScopedFile()
         QFile::remove(m_path);
 }
 
-QString GetSpecialFolder(int folder)
+QString specialFolder(int folder)
 {
     if (folder != kPersonalFolder)
         return QString();
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QString GetPersonalFolder()
+QString personalFolder()
 {
-    const QString path = GetSpecialFolder(kPersonalFolder) + QStringLiteral("/QVR2009/");
+    const QString path = specialFolder(kPersonalFolder) + QStringLiteral("/QVR2009/");
     // The documents folder itself may not exist yet on a fresh account.
     if (!QDir(path).exists() && !QDir().mkpath(path))
         throw std::runtime_error(("cannot create the folder " + path).toStdString());
     return path;
 }
 
-void DebugTrace(const QString& text)
+void debugTrace(const QString& text)
 {
     if (qgetenv("QVR_DEBUG_TRACE") != "1")
         return;

@@ -8,18 +8,18 @@
 namespace qvr {
 
 // The value of an environment variable; empty when it is not set.
-QString GetEnvVar(const QString& name);
+QString envVar(const QString& name);
 
 // A fresh unique file name in the temporary folder (the variable "Temp", else TMPDIR,
 // else /tmp): "_" + hexadecimal + ".tmp", created empty and readable by the owner only.
 // With an extension, that file is removed again and the name + extension is returned:
 // neither exists. Throws std::runtime_error with the system's message on failure.
-QString MakeTempFileName(const QString& extension);
+QString makeTempFileName(const QString& extension);
 
 // Writes bytes to a new file (one that exists is an error) readable by the owner only from
 // the first byte: for copies of personal data. Throws std::runtime_error with the system's
 // message; then no partial file is left.
-void WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes);
+void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes);
 
 // A file that goes away with the scope: temporary copies of templates and documents.
 class ScopedFile {
@@ -35,15 +35,15 @@ private:
 };
 
 // Standard folders of the desktop: 5 is the user's documents folder. Empty when unknown.
-QString GetSpecialFolder(int folder);
+QString specialFolder(int folder);
 inline constexpr int kPersonalFolder = 5;
 
 // The folder for generated documents: the documents folder + "/QVR2009/", created (with
 // the documents folder) when missing; the path ends with "/". Throws std::runtime_error when it cannot be created.
-QString GetPersonalFolder();
+QString personalFolder();
 
 // Appends the date-time and the text to "debug.log" in the working directory when the
 // environment variable QVR_DEBUG_TRACE is "1"; otherwise does nothing.
-void DebugTrace(const QString& text);
+void debugTrace(const QString& text);
 
 } // namespace qvr

@@ -10,11 +10,11 @@ using namespace qvr::testing;
 namespace {
 
 // Drives the list actions of the tab framework on the education list.
-class ListProbe : public TBaseTab {
+class ListProbe : public BaseTab {
 public:
-    void Create(const std::vector<DataSet*>& dataSets) override
+    void setUp(const std::vector<DataSet*>& dataSets) override
     {
-        TBaseTab::Create(dataSets);
+        BaseTab::setUp(dataSets);
         for (DataSet* ds : dataSets)
             if (ds->objectName() == QStringLiteral("CDSSchoolRecord"))
                 FTabDataSet = ds;
@@ -108,7 +108,7 @@ TEST_F(CandidateEditorTest, IdentityNumberMustBeUniqueAmongLiveCandidates)
 TEST_F(CandidateEditorTest, ListActionsKeepNumbersWithoutGapsWithinTheLimit)
 {
     ListProbe probe;
-    probe.Create(editor->DataSets());
+    probe.setUp(editor->DataSets());
     for (const char* school : {"甲", "乙", "丙"})
         addSchool(probe, QString::fromUtf8(school));
     ClientDataSet& list = cds(QStringLiteral("SchoolRecord"));
@@ -196,7 +196,7 @@ TEST_F(CandidateEditorTest, AnAcademicianRowNeedsAnAcademician)
 TEST_F(CandidateEditorTest, CancelRestoresTheLoadedDossier)
 {
     ListProbe probe;
-    probe.Create(editor->DataSets());
+    probe.setUp(editor->DataSets());
     addSchool(probe, QStringLiteral("甲"));
     save();
     addSchool(probe, QStringLiteral("乙"));
@@ -210,12 +210,12 @@ TEST_F(CandidateEditorTest, CancelRestoresTheLoadedDossier)
 
 TEST_F(CandidateEditorTest, LeavingWithUnsavedChangesAsksFirst)
 {
-    EXPECT_TRUE(editor->CloseQuery());
+    EXPECT_TRUE(editor->canClose());
     EXPECT_TRUE(messages.isEmpty());
     setField(QStringLiteral("Contact"), QStringLiteral("电子邮箱"), QStringLiteral("a@b.cn"));
     answer({false, true});
-    EXPECT_FALSE(editor->CloseQuery());
-    EXPECT_TRUE(editor->CloseQuery());
+    EXPECT_FALSE(editor->canClose());
+    EXPECT_TRUE(editor->canClose());
     EXPECT_EQ(messages, (QStringList{QStringLiteral("候选人信息尚未保存，要继续吗？"), QStringLiteral("候选人信息尚未保存，要继续吗？")}));
 }
 
@@ -235,7 +235,7 @@ TEST_F(CandidateEditorTest, ChangingAProvinceClearsItsDistrict)
 TEST_F(CandidateEditorTest, ASaveThatFailsWritesNothingAndKeepsEverythingPending)
 {
     ListProbe probe;
-    probe.Create(editor->DataSets());
+    probe.setUp(editor->DataSets());
     setField(QStringLiteral("Party"), QStringLiteral("党派名称"), QStringLiteral("中国共产党"));
     cds(QStringLiteral("Party")).post();
     addSchool(probe, QString(60, QChar(0x5B66))); // longer than the school column
@@ -262,11 +262,11 @@ TEST_F(CandidateEditorTest, ASaveThatFailsWritesNothingAndKeepsEverythingPending
 
 TEST_F(CandidateEditorTest, PhotoAndDocumentAreNotReadWhenTheEditorOpens)
 {
-    globalData->connection()->execute(QStringLiteral("UPDATE 候选人补充信息 SET 照片 = X'01', 主要成就文档 = X'02' WHERE 候选人ID = :id"),
+    dataModule->connection()->execute(QStringLiteral("UPDATE 候选人补充信息 SET 照片 = X'01', 主要成就文档 = X'02' WHERE 候选人ID = :id"),
                                       {{QStringLiteral("id"), candidateId}});
     openEditor(candidateId);
     // Changed after opening: a value read at opening would still be the old one.
-    globalData->connection()->execute(QStringLiteral("UPDATE 候选人补充信息 SET 照片 = X'0A0B', 主要成就文档 = X'0C' WHERE 候选人ID = :id"),
+    dataModule->connection()->execute(QStringLiteral("UPDATE 候选人补充信息 SET 照片 = X'0A0B', 主要成就文档 = X'0C' WHERE 候选人ID = :id"),
                                       {{QStringLiteral("id"), candidateId}});
     ClientDataSet& extra = cds(QStringLiteral("ExtraInfo"));
     EXPECT_EQ(extra.fieldByName(QStringLiteral("照片")).asBytes(), QByteArray("\x0A\x0B"));

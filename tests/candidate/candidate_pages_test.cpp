@@ -17,9 +17,9 @@ namespace {
 
 class CandidatePagesTest : public ShellFixture {
 protected:
-    std::unique_ptr<TPageCandAdd> openAddPage()
+    std::unique_ptr<CandidateAddPage> openAddPage()
     {
-        return std::unique_ptr<TPageCandAdd>(static_cast<TPageCandAdd*>(createPage(pageClass<TPageCandAdd>(), 0)));
+        return std::unique_ptr<CandidateAddPage>(static_cast<CandidateAddPage*>(createPage(pageClass<CandidateAddPage>(), 0)));
     }
     static void type(QLineEdit* edit, const QString& text)
     {
@@ -32,7 +32,7 @@ protected:
         emit box->activated(index);
     }
     // Fills the page as a user would; the number as typed.
-    void fill(TPageCandAdd& page, const QString& number)
+    void fill(CandidateAddPage& page, const QString& number)
     {
         type(page.TEName, QStringLiteral("王五"));
         choose(page.CBGender, 0);
@@ -42,14 +42,14 @@ protected:
         type(page.TEIDNumber, number);
         choose(page.LCBDep, 0);
     }
-    bool saveEnabled(TPageCandAdd& page)
+    bool saveEnabled(CandidateAddPage& page)
     {
         page.ActionSave->update();
         return page.ActionSave->isEnabled();
     }
     void insertLive(const QString& number, const QString& deleted = QStringLiteral("否"))
     {
-        globalData->connection()->execute(QStringLiteral("INSERT INTO 候选人 (姓名, 证件号码, 是否删除) VALUES ('旧', :n, :d)"),
+        dataModule->connection()->execute(QStringLiteral("INSERT INTO 候选人 (姓名, 证件号码, 是否删除) VALUES ('旧', :n, :d)"),
                                           {{QStringLiteral("n"), number}, {QStringLiteral("d"), deleted}});
     }
     QVariant newest(const char* column)
@@ -91,7 +91,7 @@ TEST_F(CandidatePagesTest, IdentityNumbersAreTrimmedAndUniqueAmongLiveCandidates
 
 TEST_F(CandidatePagesTest, ANewCandidateGetsItsCompanionRowsAndTheInstallationsData)
 {
-    globalData->connection()->execute(QStringLiteral(
+    dataModule->connection()->execute(QStringLiteral(
         "INSERT INTO 遴选委员会 (遴选委员会UUID, 遴选部门ID, 序号, 名称) VALUES ('{GROUP}', 101, 0, '不分组')"));
     const struct {
         const char* channel;
@@ -121,7 +121,7 @@ TEST_F(CandidatePagesTest, ANewCandidateGetsItsCompanionRowsAndTheInstallationsD
         EXPECT_EQ(newest("遴选部门ID"), c.department) << label.toStdString();
         EXPECT_EQ(newest("提名单位名称"), c.unitName) << label.toStdString();
         EXPECT_EQ(newest("遴选委员会UUID"), c.group) << label.toStdString();
-        EXPECT_EQ(newest("增选年度").toString(), globalData->GetSetting(QStringLiteral("提名年份")));
+        EXPECT_EQ(newest("增选年度").toString(), dataModule->setting(QStringLiteral("提名年份")));
         EXPECT_EQ(newest("候选人UUID").toString().size(), 38);
     }
     // Each candidate has exactly one row in each companion table, with its year and identity.
@@ -148,7 +148,7 @@ TEST_F(CandidatePagesTest, DeletingMarksTheCandidateAfterConfirmation)
 {
     insertLive(QStringLiteral("D1"));
     insertLive(QStringLiteral("D2"));
-    auto page = std::unique_ptr<TPageCandList>(static_cast<TPageCandList*>(createPage(pageClass<TPageCandList>(), 0)));
+    auto page = std::unique_ptr<CandidateListPage>(static_cast<CandidateListPage*>(createPage(pageClass<CandidateListPage>(), 0)));
     ASSERT_EQ(page->QueryCandList->recordCount(), 2);
     page->ActionEdit->update();
     EXPECT_FALSE(page->ActionEdit->isEnabled()) << "only with the focus on the grid or its buttons";

@@ -69,7 +69,7 @@ TEST(PhotoTest, BilinearScalingUsesFixedPointStepsAndWeights)
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         QImage target(c.target, QImage::Format_RGB888);
-        ScaleBitmapBilinear(c.source, target);
+        scaleBitmapBilinear(c.source, target);
         ASSERT_EQ(target.size(), c.target);
         EXPECT_EQ(target.format(), QImage::Format_RGB888);
         EXPECT_EQ(reds(target), c.red);
@@ -83,17 +83,17 @@ TEST(PhotoTest, BilinearScalingUsesFixedPointStepsAndWeights)
     QImage source = picture(4, 2, [](int x, int y) { return 30 * x + y; });
     QImage same(4, 2, QImage::Format_ARGB32);
     same.fill(Qt::black);
-    ScaleBitmapBilinear(source, same);
+    scaleBitmapBilinear(source, same);
     EXPECT_EQ(same.format(), QImage::Format_RGB888);
     EXPECT_EQ(reds(same), reds(source));
 }
 
 TEST(PhotoTest, ScaledHeightKeepsTheProportionsRounded)
 {
-    EXPECT_EQ(ScaledPhotoHeight(640, 480), 240);
-    EXPECT_EQ(ScaledPhotoHeight(1000, 1333), 427);
-    EXPECT_EQ(ScaledPhotoHeight(3000, 2001), 213); // 213.44
-    EXPECT_EQ(ScaledPhotoHeight(3000, 2006), 214); // 213.97
+    EXPECT_EQ(scaledPhotoHeight(640, 480), 240);
+    EXPECT_EQ(scaledPhotoHeight(1000, 1333), 427);
+    EXPECT_EQ(scaledPhotoHeight(3000, 2001), 213); // 213.44
+    EXPECT_EQ(scaledPhotoHeight(3000, 2006), 214); // 213.97
 }
 
 TEST(PhotoTest, BitmapFileIsTwentyFourBitsBottomUpWithPaddedRows)
@@ -103,7 +103,7 @@ TEST(PhotoTest, BitmapFileIsTwentyFourBitsBottomUpWithPaddedRows)
     image.setPixelColor(1, 0, QColor(4, 5, 6));
     image.setPixelColor(0, 1, QColor(7, 8, 9));
     image.setPixelColor(1, 1, QColor(10, 11, 12));
-    const QByteArray file = BitmapFileImage(image);
+    const QByteArray file = bitmapFileImage(image);
 
     ASSERT_EQ(file.size(), 54 + 2 * 8); // rows of 6 bytes padded to 8
     EXPECT_EQ(file.left(2), QByteArray("BM"));
@@ -144,7 +144,7 @@ TEST(PhotoTest, LoadingReadsJpegFilesAndRefusesEverythingElse)
     truncated.close();
 
     QImage bitmap;
-    ASSERT_TRUE(LoadJpegToBitmap(bitmap, dir, QStringLiteral("证件照.jpg")));
+    ASSERT_TRUE(loadJpegToBitmap(bitmap, dir, QStringLiteral("证件照.jpg")));
     EXPECT_EQ(bitmap.size(), QSize(64, 48));
     EXPECT_EQ(bitmap.format(), QImage::Format_RGB888);
     const QColor centre = bitmap.pixelColor(32, 24);
@@ -152,14 +152,14 @@ TEST(PhotoTest, LoadingReadsJpegFilesAndRefusesEverythingElse)
     EXPECT_NEAR(centre.green(), 40, 4);
     EXPECT_NEAR(centre.blue(), 90, 4);
 
-    ASSERT_TRUE(LoadJpegToBitmap(bitmap, dir, QStringLiteral("gray.jpg")));
+    ASSERT_TRUE(loadJpegToBitmap(bitmap, dir, QStringLiteral("gray.jpg")));
     EXPECT_EQ(bitmap.size(), QSize(10, 20));
     EXPECT_EQ(bitmap.format(), QImage::Format_RGB888) << "grey pictures come out as colour pixels";
     EXPECT_NEAR(bitmap.pixelColor(5, 5).green(), 128, 2);
 
     for (const char* name : {"not.jpg", "truncated.jpg", "missing.jpg", ""}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(LoadJpegToBitmap(bitmap, dir, QString::fromUtf8(name)));
+        EXPECT_FALSE(loadJpegToBitmap(bitmap, dir, QString::fromUtf8(name)));
         EXPECT_EQ(bitmap.size(), QSize(10, 20)) << "a failed load leaves the bitmap alone";
     }
 }

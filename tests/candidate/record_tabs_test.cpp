@@ -1,15 +1,15 @@
 // The record tabs of the candidate editor, on a real copy of the delivered database.
-#include "candidate/tabs/tab_company.h"
-#include "candidate/tabs/tab_contact.h"
-#include "candidate/tabs/tab_experience.h"
-#include "candidate/tabs/tab_fruit.h"
-#include "candidate/tabs/tab_paper.h"
-#include "candidate/tabs/tab_part_time_job.h"
-#include "candidate/tabs/tab_party.h"
-#include "candidate/tabs/tab_patent.h"
-#include "candidate/tabs/tab_prize.h"
-#include "candidate/tabs/tab_school_record.h"
-#include "candidate/tabs/tab_society_job.h"
+#include "candidate/tabs/company_tab.h"
+#include "candidate/tabs/contact_tab.h"
+#include "candidate/tabs/experience_tab.h"
+#include "candidate/tabs/results_tab.h"
+#include "candidate/tabs/publications_tab.h"
+#include "candidate/tabs/part_time_jobs_tab.h"
+#include "candidate/tabs/party_tab.h"
+#include "candidate/tabs/patents_tab.h"
+#include "candidate/tabs/awards_tab.h"
+#include "candidate/tabs/education_tab.h"
+#include "candidate/tabs/social_posts_tab.h"
 #include "support/candidate_fixture.h"
 
 #include "data/engine/client_dataset.h"
@@ -35,19 +35,19 @@ using namespace qvr::widgets;
 namespace {
 
 template <class Tab>
-TBaseTab* findTab(const TPageCandEdit& page)
+BaseTab* findTab(const CandidateEditPage& page)
 {
-    for (TBaseTab* t : page.Tabs())
+    for (BaseTab* t : page.Tabs())
         if (qobject_cast<Tab*>(t))
             return t;
     return nullptr;
 }
 
 // The record tabs of this file, each found by its class.
-const std::vector<TBaseTab* (*)(const TPageCandEdit&)> kRecordTabs = {
-    findTab<TTabParty>,      findTab<TTabSchoolRecord>, findTab<TTabExperience>, findTab<TTabPartTimeJob>,
-    findTab<TTabSocietyJob>, findTab<TTabPrize>,        findTab<TTabPatent>,     findTab<TTabPaper>,
-    findTab<TTabFruit>,      findTab<TTabContact>,      findTab<TTabCompany>,
+const std::vector<BaseTab* (*)(const CandidateEditPage&)> kRecordTabs = {
+    findTab<PartyTab>,      findTab<EducationTab>, findTab<ExperienceTab>, findTab<PartTimeJobsTab>,
+    findTab<SocialPostsTab>, findTab<AwardsTab>,        findTab<PatentsTab>,     findTab<PublicationsTab>,
+    findTab<ResultsTab>,      findTab<ContactTab>,      findTab<CompanyTab>,
 };
 
 // As the user picks an item from a list.
@@ -87,12 +87,12 @@ protected:
     data::Field& field(const QString& stem, const QString& name) { return cds(stem).fieldByName(name); }
 
     // Makes the tab's sheet the current one, as a click on its header does.
-    void activate(TBaseTab* tab) { editor->PCCand->setCurrentIndex(editor->PCCand->indexOf(tab->parentWidget())); }
+    void activate(BaseTab* tab) { editor->PCCand->setCurrentIndex(editor->PCCand->indexOf(tab->parentWidget())); }
 
     // The rows of a list table of the candidate, in 序号 order.
     std::vector<std::tuple<int, QString, QVariant>> storedRows(const QString& table, const QString& column)
     {
-        data::Query rows(globalData->connection());
+        data::Query rows(dataModule->connection());
         rows.setSql(QStringLiteral("SELECT 序号, %1, ID FROM %2 WHERE 候选人ID=:id ORDER BY 序号").arg(column, table));
         rows.setParam(QStringLiteral("id"), candidateId);
         rows.open();
@@ -108,26 +108,26 @@ protected:
 TEST_F(RecordTabsTest, ListTabsNumberAppendedRowsUpToTheirLimit)
 {
     const struct {
-        TBaseTab* (*find)(const TPageCandEdit&);
+        BaseTab* (*find)(const CandidateEditPage&);
         const char* stem;
         const char* caption;
         int limit;
         std::vector<std::pair<const char*, const char*>> required;
     } tabs[] = {
-        {findTab<TTabParty>, "Party", "所属党派", 3, {}},
-        {findTab<TTabSchoolRecord>, "SchoolRecord", "主要学历", 6, {}},
-        {findTab<TTabExperience>, "Experience", "主要经历", 10, {}},
-        {findTab<TTabPartTimeJob>, "PartTimeJob", "主要兼职", 6, {}},
-        {findTab<TTabSocietyJob>, "SocietyJob", "社会职务", 5, {{"类别", "全国"}}},
-        {findTab<TTabPrize>, "Prize", "科技奖项", 6, {{"获奖年份", "2001"}, {"奖项名称", "奖"}}},
-        {findTab<TTabPatent>, "Patent", "发明专利", 6,
+        {findTab<PartyTab>, "Party", "所属党派", 3, {}},
+        {findTab<EducationTab>, "SchoolRecord", "主要学历", 6, {}},
+        {findTab<ExperienceTab>, "Experience", "主要经历", 10, {}},
+        {findTab<PartTimeJobsTab>, "PartTimeJob", "主要兼职", 6, {}},
+        {findTab<SocialPostsTab>, "SocietyJob", "社会职务", 5, {{"类别", "全国"}}},
+        {findTab<AwardsTab>, "Prize", "科技奖项", 6, {{"获奖年份", "2001"}, {"奖项名称", "奖"}}},
+        {findTab<PatentsTab>, "Patent", "发明专利", 6,
          {{"年份", "2001"}, {"名称", "专利"}, {"专利号", "ZL1"}, {"专利类型", "发明专利"}}},
-        {findTab<TTabPaper>, "Paper", "论文专著", 10, {{"发表年份", "2001"}, {"著作名称", "论文"}}},
-        {findTab<TTabFruit>, "Fruit", "重要成果", 5, {}},
+        {findTab<PublicationsTab>, "Paper", "论文专著", 10, {{"发表年份", "2001"}, {"著作名称", "论文"}}},
+        {findTab<ResultsTab>, "Fruit", "重要成果", 5, {}},
     };
     for (const auto& t : tabs) {
         SCOPED_TRACE(t.stem);
-        TBaseTab* tab = t.find(*editor);
+        BaseTab* tab = t.find(*editor);
         ASSERT_NE(tab, nullptr);
         const QString stem = QString::fromUtf8(t.stem);
         EXPECT_EQ(tab->TabCaption(), QString::fromUtf8(t.caption));
@@ -159,7 +159,7 @@ TEST_F(RecordTabsTest, ListTabsNumberAppendedRowsUpToTheirLimit)
 TEST_F(RecordTabsTest, EveryEditorAndGridColumnNamesAColumnOfItsData)
 {
     for (auto find : kRecordTabs) {
-        TBaseTab* tab = find(*editor);
+        BaseTab* tab = find(*editor);
         ASSERT_NE(tab, nullptr);
         SCOPED_TRACE(tab->TabCaption().toStdString());
         for (QWidget* widget : tab->findChildren<QWidget*>()) {
@@ -181,20 +181,20 @@ TEST_F(RecordTabsTest, EveryEditorAndGridColumnNamesAColumnOfItsData)
         }
     }
     // The single-record tabs have no list to act on.
-    EXPECT_EQ(tab<TTabContact>()->TabDataSet(), nullptr);
-    EXPECT_EQ(tab<TTabCompany>()->TabDataSet(), nullptr);
-    EXPECT_EQ(tab<TTabContact>()->TabCaption(), QStringLiteral("联系方式"));
-    EXPECT_EQ(tab<TTabCompany>()->TabCaption(), QStringLiteral("工作单位"));
+    EXPECT_EQ(tab<ContactTab>()->TabDataSet(), nullptr);
+    EXPECT_EQ(tab<CompanyTab>()->TabDataSet(), nullptr);
+    EXPECT_EQ(tab<ContactTab>()->TabCaption(), QStringLiteral("联系方式"));
+    EXPECT_EQ(tab<CompanyTab>()->TabCaption(), QStringLiteral("工作单位"));
 }
 
 TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTypedText)
 {
     const QStringList tenOrdinals{"第一", "第二", "第三", "第四", "第五", "第六", "第七", "第八", "第九", "第十"};
     const int thisYear = QDate::currentDate().year();
-    auto* prize = tab<TTabPrize>();
-    auto* patent = tab<TTabPatent>();
-    auto* paper = tab<TTabPaper>();
-    auto* office = tab<TTabSocietyJob>();
+    auto* prize = tab<AwardsTab>();
+    auto* patent = tab<PatentsTab>();
+    auto* paper = tab<PublicationsTab>();
+    auto* office = tab<SocialPostsTab>();
     const struct {
         const char* name;
         DBComboBox* box;
@@ -208,7 +208,7 @@ TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTyped
         {"patent type", patent->CBType, {"发明专利", "实用新型专利", "外观设计专利"}, false},
         {"office body", office->CBBody, {"人大", "政协"}, false},
         {"office level", office->CBLevel, {"全国", "省市自治区"}, false},
-        {"post-doctoral", tab<TTabSchoolRecord>()->CBPostDoctor, {"是", "否"}, false},
+        {"post-doctoral", tab<EducationTab>()->CBPostDoctor, {"是", "否"}, false},
     };
     for (const auto& l : lists) {
         SCOPED_TRACE(l.name);
@@ -244,13 +244,13 @@ TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTyped
 
     // A stored year shows as stored, whatever the list offers first.
     for (const char* table : {"候选人科技奖项 (候选人ID, 序号, 获奖年份, 奖项名称)", "候选人论文专著 (候选人ID, 序号, 发表年份, 著作名称)"})
-        globalData->connection()->execute(
+        dataModule->connection()->execute(
             QStringLiteral("INSERT INTO %1 VALUES (:id, 1, '1990', 'x')").arg(QString::fromUtf8(table)),
             {{QStringLiteral("id"), candidateId}});
     openEditor(candidateId);
-    prize = tab<TTabPrize>();
+    prize = tab<AwardsTab>();
     EXPECT_EQ(prize->CBYear->currentText(), QStringLiteral("1990"));
-    EXPECT_EQ(tab<TTabPaper>()->CBYear->currentText(), QStringLiteral("1990"));
+    EXPECT_EQ(tab<PublicationsTab>()->CBYear->currentText(), QStringLiteral("1990"));
 
     // A year typed into an editable list is stored as typed.
     ASSERT_TRUE(prize->BaseActionAppend->execute());
@@ -261,7 +261,7 @@ TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTyped
 
 TEST_F(RecordTabsTest, ChosenPartyNameSetsThePartyIdAndAnUnknownNameKeepsIt)
 {
-    auto* party = tab<TTabParty>();
+    auto* party = tab<PartyTab>();
     const int league = scalar(QStringLiteral("SELECT ID FROM 字典党派 WHERE 名称='中国民主同盟'")).toInt();
     const int peasants = scalar(QStringLiteral("SELECT ID FROM 字典党派 WHERE 名称='中国农工民主党'")).toInt();
     ASSERT_NE(league, peasants);
@@ -284,7 +284,7 @@ TEST_F(RecordTabsTest, ChosenPartyNameSetsThePartyIdAndAnUnknownNameKeepsIt)
 
 TEST_F(RecordTabsTest, NationalOfficeHidesAndClearsTheProvince)
 {
-    auto* office = tab<TTabSocietyJob>();
+    auto* office = tab<SocialPostsTab>();
     const QString stem = QStringLiteral("SocietyJob");
     ASSERT_TRUE(office->BaseActionAppend->execute());
     choose(office->CBLevel, QStringLiteral("省市自治区"));
@@ -315,7 +315,7 @@ TEST_F(RecordTabsTest, NationalOfficeHidesAndClearsTheProvince)
 
 TEST_F(RecordTabsTest, EmployerListsOpenWithTheTabAndFollowTheRow)
 {
-    auto* company = tab<TTabCompany>();
+    auto* company = tab<CompanyTab>();
     const QString stem = QStringLiteral("Company");
     const auto authorities = [&](int kind) {
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM 视图省市部委 WHERE 单位部门ID=:kind");
@@ -368,10 +368,10 @@ TEST_F(RecordTabsTest, EmployerListsOpenWithTheTabAndFollowTheRow)
 
     // An employer stored in China opens with both editors enabled, and a page opened
     // afresh keeps its lists closed until the tab is shown.
-    globalData->connection()->execute(QStringLiteral("UPDATE 候选人工作单位 SET 国家ID=1 WHERE 候选人ID=:id"),
+    dataModule->connection()->execute(QStringLiteral("UPDATE 候选人工作单位 SET 国家ID=1 WHERE 候选人ID=:id"),
                                       {{QStringLiteral("id"), candidateId}});
     openEditor(candidateId);
-    company = tab<TTabCompany>();
+    company = tab<CompanyTab>();
     EXPECT_TRUE(company->LCBProvince->isEnabled());
     EXPECT_TRUE(company->LCBArea->isEnabled());
     EXPECT_FALSE(company->QueryMinistries->active());
@@ -381,14 +381,14 @@ TEST_F(RecordTabsTest, MonthEditorsDropTheSharedPickerWithUntilNowOnlyWhereAPeri
 {
     const struct {
         const char* name;
-        TBaseTab* tab;
+        BaseTab* tab;
         int endTag;
         int popupWidth; // 0: the picker's own size
     } tabs[] = {
-        {"education", tab<TTabSchoolRecord>(), 0, 180},
-        {"career", tab<TTabExperience>(), 1, 180},
-        {"part-time", tab<TTabPartTimeJob>(), 1, 180},
-        {"office", tab<TTabSocietyJob>(), 1, 0},
+        {"education", tab<EducationTab>(), 0, 180},
+        {"career", tab<ExperienceTab>(), 1, 180},
+        {"part-time", tab<PartTimeJobsTab>(), 1, 180},
+        {"office", tab<SocialPostsTab>(), 1, 0},
     };
     for (const auto& t : tabs) {
         SCOPED_TRACE(t.name);
@@ -401,7 +401,7 @@ TEST_F(RecordTabsTest, MonthEditorsDropTheSharedPickerWithUntilNowOnlyWhereAPeri
 
         begin->showPopup();
         ASSERT_TRUE(begin->popupVisible());
-        auto* dropDown = qobject_cast<PopupWindow*>(monthPicker->LC1->window());
+        auto* dropDown = qobject_cast<PopupWindow*>(monthPicker->content()->window());
         ASSERT_NE(dropDown, nullptr);
         EXPECT_EQ(dropDown->editor(), begin);
         EXPECT_FALSE(monthPicker->untilNowVisible());
@@ -417,26 +417,26 @@ TEST_F(RecordTabsTest, MonthEditorsDropTheSharedPickerWithUntilNowOnlyWhereAPeri
     }
 
     // Months chosen in the picker land in the current row.
-    auto* career = tab<TTabExperience>();
+    auto* career = tab<ExperienceTab>();
     ASSERT_TRUE(career->BaseActionAppend->execute());
     career->PEBeginMonth->showPopup();
-    EXPECT_EQ(monthPicker->SEYear->value(), 2000);
-    monthPicker->SEYear->setValue(1998);
-    monthPicker->MonthButtons[2]->click();
+    EXPECT_EQ(monthPicker->yearSpinner()->value(), 2000);
+    monthPicker->yearSpinner()->setValue(1998);
+    monthPicker->monthButton(3)->click();
     EXPECT_FALSE(career->PEBeginMonth->popupVisible());
     career->PEEndMonth->showPopup();
-    monthPicker->BtnUntilNow->click();
+    monthPicker->untilNowButton()->click();
     EXPECT_EQ(field(QStringLiteral("Experience"), QStringLiteral("开始年月")).asString(), QStringLiteral("1998.3"));
     EXPECT_EQ(field(QStringLiteral("Experience"), QStringLiteral("结束年月")).asString(), QStringLiteral("至今"));
     // The next drop-down opens at the row's year.
     career->PEBeginMonth->showPopup();
-    EXPECT_EQ(monthPicker->SEYear->value(), 1998);
+    EXPECT_EQ(monthPicker->yearSpinner()->value(), 1998);
     career->PEBeginMonth->closePopup();
 }
 
 TEST_F(RecordTabsTest, EducationRowsAndDegreesComeBackFromTheDatabaseInTheirOrder)
 {
-    auto* school = tab<TTabSchoolRecord>();
+    auto* school = tab<EducationTab>();
     const QString stem = QStringLiteral("SchoolRecord");
     for (const char* name : {"甲大学", "乙大学", "丙大学"}) {
         ASSERT_TRUE(school->BaseActionAppend->execute());
@@ -475,7 +475,7 @@ TEST_F(RecordTabsTest, EducationRowsAndDegreesComeBackFromTheDatabaseInTheirOrde
     for (list.first(); !list.eof(); list.next())
         EXPECT_EQ(list.fieldByName(QStringLiteral("ID")).value(), std::get<2>(rows[size_t(list.recNo() - 1)]));
     openEditor(candidateId);
-    school = tab<TTabSchoolRecord>();
+    school = tab<EducationTab>();
     QStringList shown;
     for (int row = 0; row < school->DBGridSchoolRecord->model()->rowCount(); ++row)
         shown << school->DBGridSchoolRecord->model()->index(row, 3).data().toString();
@@ -485,7 +485,7 @@ TEST_F(RecordTabsTest, EducationRowsAndDegreesComeBackFromTheDatabaseInTheirOrde
 
 TEST_F(RecordTabsTest, ContactDataTypedOnTheTabIsSaved)
 {
-    auto* contact = tab<TTabContact>();
+    auto* contact = tab<ContactTab>();
     auto* mobile = contact->findChild<DBTextEdit*>(QStringLiteral("TEMobile"));
     auto* homePostcode = contact->findChild<DBTextEdit*>(QStringLiteral("TEHomePostcode"));
     ASSERT_NE(mobile, nullptr);

@@ -97,7 +97,7 @@ void Installation::beUnit(int department)
 qint64 Installation::addCandidate(const QString& name, const QString& idNumber, const QString& deleted)
 {
     const int tag = ++tagCounter;
-    const QString uuid = NewIdentityText();
+    const QString uuid = newIdentityText();
     insertFilled(*db, QStringLiteral("候选人"),
                  {{QStringLiteral("姓名"), name},
                   {QStringLiteral("证件号码"), idNumber},
@@ -125,7 +125,7 @@ qint64 Installation::addCandidate(const QString& name, const QString& idNumber, 
 
 QString Installation::addGroup(const QString& name, int members)
 {
-    const QString uuid = NewIdentityText();
+    const QString uuid = newIdentityText();
     const int department = db->scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段 = '遴选部门ID'")).toInt();
     db->execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
                                "VALUES (:uuid, '2011', :department, (SELECT count(*) + 1 FROM 遴选委员会), :name, 9)"),

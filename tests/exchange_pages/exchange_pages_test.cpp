@@ -37,14 +37,14 @@ protected:
     }
     void addCandidate(const QString& number)
     {
-        const QString uuid = NewIdentityText();
-        globalData->connection()->execute(
+        const QString uuid = newIdentityText();
+        dataModule->connection()->execute(
             QStringLiteral("INSERT INTO 候选人 (姓名, 证件号码, 候选人UUID, 提名渠道ID, 遴选部门ID, 拟提名学部ID, 是否删除) "
                            "VALUES (:n, :n, :u, 3, 101, 1, '否')"),
             {{QStringLiteral("n"), number}, {QStringLiteral("u"), uuid}});
-        globalData->connection()->execute(
+        dataModule->connection()->execute(
             QStringLiteral("INSERT INTO 候选人补充信息 (候选人ID, 候选人UUID, 提名单位意见) VALUES (:id, :u, '同意')"),
-            {{QStringLiteral("id"), globalData->connection()->lastInsertId()}, {QStringLiteral("u"), uuid}});
+            {{QStringLiteral("id"), dataModule->connection()->lastInsertId()}, {QStringLiteral("u"), uuid}});
     }
     template <class Page>
     std::unique_ptr<Page> open()
@@ -56,8 +56,8 @@ protected:
     {
         TempFolder* other = &readerFolder;
         const QString path = copyDeliveredDatabase(*other);
-        globalData = std::make_unique<TGlobalData>();
-        ASSERT_TRUE(globalData->DataModuleCreate(path, databasePassword()).isEmpty());
+        dataModule = std::make_unique<DataModule>();
+        ASSERT_TRUE(dataModule->open(path, databasePassword()).isEmpty());
         setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("2"));
         setSetting(QStringLiteral("遴选部门ID"), QStringLiteral("5"));
     }
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(ExchangePagesTest, CandidatesTravelFromOneInstallationToAnother)
 {
-    auto send = open<TPageSend>();
+    auto send = open<SendPage>();
     send->ActionSave->update();
     EXPECT_FALSE(send->ActionSave->isEnabled()) << "nothing selected";
     send->ActionSelectAll->execute();
@@ -81,7 +81,7 @@ TEST_F(ExchangePagesTest, CandidatesTravelFromOneInstallationToAnother)
     send.reset();
 
     switchToReader();
-    auto receive = open<TPageReceive>();
+    auto receive = open<ReceivePage>();
     receive->ChooseFile();
     ASSERT_TRUE(receive->QueryCandList->active());
     EXPECT_EQ(receive->QueryCandList->recordCount(), 3);
@@ -111,13 +111,13 @@ TEST_F(ExchangePagesTest, CandidatesTravelFromOneInstallationToAnother)
 
 TEST_F(ExchangePagesTest, AFileOfAnotherVersionIsRefused)
 {
-    auto send = open<TPageSend>();
+    auto send = open<SendPage>();
     send->ActionSelectAll->execute();
     send->ActionSave->execute();
     send.reset();
     switchToReader();
     setSetting(QStringLiteral("软件版本"), QStringLiteral("1999.1"));
-    auto receive = open<TPageReceive>();
+    auto receive = open<ReceivePage>();
     receive->ChooseFile();
     EXPECT_EQ(messages.last(), QStringLiteral("数据文件的版本与软件的版本不符!"));
     EXPECT_FALSE(receive->QueryCandList->active());

@@ -95,7 +95,7 @@ TEST_F(CandidateList, ReportSheetsGatherAtTheFrontAndOnlyTheyRemainAfterCleanUp)
     printing::QueryRows rows;
     rows.fields = QStringList{QStringLiteral("名称"), QStringLiteral("数量")};
     rows.rows = {{QStringLiteral("甲"), 1}, {QStringLiteral("乙"), 2}};
-    printing::TExcelReport report;
+    printing::ExcelReport report;
     report.workbook().renameSheet(1, QStringLiteral("样式"));
     EXPECT_EQ(report.CreateSheet(QStringLiteral("样式"), QStringLiteral("第一"), QStringLiteral("标题一"), rows), 1);
     EXPECT_EQ(report.CreateSheet(QStringLiteral("样式"), QStringLiteral("第二"), QStringLiteral("标题二"), rows), 2);

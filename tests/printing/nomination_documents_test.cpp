@@ -239,7 +239,7 @@ TEST(DocumentFileName, NeverOverwritesAndKeepsToTheFolder)
                           {QStringLiteral("B"), QStringLiteral("B3.doc")},
                           {QStringLiteral("../a/b:c*d?的提名书"), QStringLiteral("..abcd的提名书.doc")}};
     for (const Case& c : cases) {
-        const QString path = printing::MakeDocumentFileName(c.base, dir);
+        const QString path = printing::makeDocumentFileName(c.base, dir);
         EXPECT_EQ(QFileInfo(path).fileName(), c.expected);
         EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(dir).absoluteFilePath());
         QFile file(path);

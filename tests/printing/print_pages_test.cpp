@@ -36,11 +36,11 @@ protected:
     }
     void addCandidate(const QString& name, int channel)
     {
-        globalData->connection()->execute(
+        dataModule->connection()->execute(
             QStringLiteral("INSERT INTO 候选人 (姓名, 提名渠道ID, 是否删除) VALUES (:n, :c, '否')"),
             {{QStringLiteral("n"), name}, {QStringLiteral("c"), channel}});
-        globalData->connection()->execute(QStringLiteral("INSERT INTO 候选人补充信息 (候选人ID) VALUES (:id)"),
-                                          {{QStringLiteral("id"), globalData->connection()->lastInsertId()}});
+        dataModule->connection()->execute(QStringLiteral("INSERT INTO 候选人补充信息 (候选人ID) VALUES (:id)"),
+                                          {{QStringLiteral("id"), dataModule->connection()->lastInsertId()}});
     }
     template <class Page>
     std::unique_ptr<Page> open()
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
 {
-    auto page = open<TPagePrintOne>();
+    auto page = open<PrintOnePage>();
     page->show();
     EXPECT_FALSE(page->GroupButtons->isVisible()) << "no button before a click";
 
@@ -77,7 +77,7 @@ TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
     EXPECT_TRUE(QFileInfo::exists(page->lastOutput()));
 
     // A spoilt template: the document's own caption, and no file.
-    globalData->connection()->execute(QStringLiteral("UPDATE 打印模板 SET 内容 = NULL WHERE 名称 = '提名书个人信息'"));
+    dataModule->connection()->execute(QStringLiteral("UPDATE 打印模板 SET 内容 = NULL WHERE 名称 = '提名书个人信息'"));
     QString caption;
     widgets::setMessageHook([&](const QString& text, widgets::MessageIcon, widgets::MessageButtons) {
         caption = widgets::messageCaption();
@@ -93,7 +93,7 @@ TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
 
 TEST_F(PrintPages, ListPrintsTheSelectedCandidates)
 {
-    auto page = open<TPagePrintList>();
+    auto page = open<PrintListPage>();
     page->ActionPrint->update();
     EXPECT_FALSE(page->ActionPrint->isEnabled()) << "nothing selected";
     page->ActionSelectAll->execute();

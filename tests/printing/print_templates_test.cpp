@@ -20,7 +20,7 @@
 using qvr::office::CellRange;
 using qvr::office::Workbook;
 using qvr::office::WordDocument;
-using qvr::printing::ExtractPrintTemplate;
+using qvr::printing::extractPrintTemplate;
 
 namespace {
 
@@ -122,7 +122,7 @@ TEST_F(PrintTemplates, DocumentsCarryEachPlaceholderOnceAndTheirBookmarks)
     for (const Case& c : cases) {
         const QString name = QString::fromUtf8(c.name);
         SCOPED_TRACE(c.name);
-        const QString path = ExtractPrintTemplate(*db, name, QStringLiteral(".dot"));
+        const QString path = extractPrintTemplate(*db, name, QStringLiteral(".dot"));
         WordDocument document = WordDocument::open(path);
         QFile::remove(path);
         const QString text = document.text();
@@ -144,7 +144,7 @@ TEST_F(PrintTemplates, DocumentsCarryEachPlaceholderOnceAndTheirBookmarks)
 // dossier, under the dossier's own heading, it must still take four pages and not spill a fifth.
 TEST_F(PrintTemplates, FourAchievementPagesFitUnderTheDossierHeading)
 {
-    const QString page = ExtractPrintTemplate(*db, QStringLiteral("提名书主要成就"), QStringLiteral(".dot"));
+    const QString page = extractPrintTemplate(*db, QStringLiteral("提名书主要成就"), QStringLiteral(".dot"));
     WordDocument account = WordDocument::open(page);
     QFile::remove(page);
     EXPECT_EQ(account.text(), QStringLiteral("主要成就和贡献\n"));
@@ -156,7 +156,7 @@ TEST_F(PrintTemplates, FourAchievementPagesFitUnderTheDossierHeading)
     const QString accountPath = folder->path(QStringLiteral("account.doc"));
     account.saveAs(accountPath);
 
-    const QString dossierPath = ExtractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
+    const QString dossierPath = extractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
     WordDocument dossier = WordDocument::open(dossierPath);
     QFile::remove(dossierPath);
     const int pages = dossier.pageCount();
@@ -167,7 +167,7 @@ TEST_F(PrintTemplates, FourAchievementPagesFitUnderTheDossierHeading)
 // Candidates nominated by academicians lose the selection department's row, and only that row.
 TEST_F(PrintTemplates, SelectionDepartmentBookmarkSitsInItsOwnRow)
 {
-    const QString path = ExtractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
+    const QString path = extractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
     WordDocument document = WordDocument::open(path);
     QFile::remove(path);
     document.deleteBookmarkRow(QStringLiteral("遴选部门"));
@@ -185,7 +185,7 @@ TEST_F(PrintTemplates, ListsHaveTitleHeadingsAndAnUnframedFirstRow)
     } cases[] = {{"提名名单院士", "提名院士"}, {"提名名单单位", "提名单位"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = ExtractPrintTemplate(*db, QString::fromUtf8(c.name), QStringLiteral(".xlt"));
+        const QString path = extractPrintTemplate(*db, QString::fromUtf8(c.name), QStringLiteral(".xlt"));
         Workbook book = Workbook::create(path);
         QFile::remove(path);
         EXPECT_EQ(book.cell(1, 1, 1).toString(), QStringLiteral("Qelmar院士候选人提名名单"));
@@ -206,7 +206,7 @@ TEST_F(PrintTemplates, ListsHaveTitleHeadingsAndAnUnframedFirstRow)
 TEST_F(PrintTemplates, MissingTemplateIsNamedAndLeavesNoFile)
 {
     try {
-        ExtractPrintTemplate(*db, QStringLiteral("提名书附件"), QStringLiteral(".dot"));
+        extractPrintTemplate(*db, QStringLiteral("提名书附件"), QStringLiteral(".dot"));
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("提名书附件"))) << e.what();

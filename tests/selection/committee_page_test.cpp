@@ -32,12 +32,12 @@ protected:
         setSetting(QStringLiteral("是否分组"), QStringLiteral("1"));
     }
 
-    std::unique_ptr<TPageCommittee> openPage()
+    std::unique_ptr<CommitteePage> openPage()
     {
-        return std::unique_ptr<TPageCommittee>(static_cast<TPageCommittee*>(createPage(pageClass<TPageCommittee>(), 0)));
+        return std::unique_ptr<CommitteePage>(static_cast<CommitteePage*>(createPage(pageClass<CommitteePage>(), 0)));
     }
 
-    Connection& db() { return *globalData->connection(); }
+    Connection& db() { return *dataModule->connection(); }
 
     int addCandidate(const QString& name, const QVariant& group, const QVariant& votes, const QString& deleted = QStringLiteral("否"))
     {
@@ -50,7 +50,7 @@ protected:
     {
         db().execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
                                     "VALUES (:u, :y, :d, :n, :name, 15)"),
-                     {{QStringLiteral("u"), NewIdentityText()}, {QStringLiteral("y"), year}, {QStringLiteral("d"), department},
+                     {{QStringLiteral("u"), newIdentityText()}, {QStringLiteral("y"), year}, {QStringLiteral("d"), department},
                       {QStringLiteral("n"), number}, {QStringLiteral("name"), name}});
         return int(db().lastInsertId());
     }
@@ -92,7 +92,7 @@ protected:
     }
 
     // The rows the page's group grid shows, by name.
-    static QStringList shownGroups(TPageCommittee& page)
+    static QStringList shownGroups(CommitteePage& page)
     {
         QStringList names;
         const Field& name = page.QueryCommittee->fieldByName(QStringLiteral("名称"));
@@ -215,7 +215,7 @@ TEST_F(CommitteePageTest, AFailedModeSwitchChangesNothing)
         EXPECT_TRUE(messages[0].contains(QStringLiteral("不许改票数")));
 
         EXPECT_EQ(storedSetting(QStringLiteral("是否分组")), QString::fromUtf8(c.from));
-        EXPECT_EQ(globalData->GetSetting(QStringLiteral("是否分组")), QString::fromUtf8(c.from)) << "the store shows the database";
+        EXPECT_EQ(dataModule->setting(QStringLiteral("是否分组")), QString::fromUtf8(c.from)) << "the store shows the database";
         EXPECT_EQ(groups(), QStringList{QStringLiteral("1 第一组")}) << "no 不分组 row";
         EXPECT_EQ(scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 候选人")), groupUuid(group));
         EXPECT_EQ(scalar(QStringLiteral("SELECT 遴选得票数 FROM 候选人")).toInt(), 11);

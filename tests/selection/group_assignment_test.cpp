@@ -13,7 +13,7 @@ constexpr int kGroupColumn = 3;
 class GroupAssignmentTest : public SelectionFixture {
 protected:
     // Chooses a group name in a candidate's drop-down.
-    static void choose(TPageCommChoose& page, int row, const QString& group)
+    static void choose(GroupAssignmentPage& page, int row, const QString& group)
     {
         DataSetModel* model = page.DBGrid1->dataModel();
         ASSERT_TRUE(model->setData(model->index(row, kGroupColumn), group, Qt::EditRole));
@@ -30,7 +30,7 @@ TEST_F(GroupAssignmentTest, AssignmentsAreSavedTogetherAndLeaveTheVotesAlone)
     const int li = insertCandidate(QStringLiteral("李四"), QVariant());
     insertCandidate(QStringLiteral("已删除"), first, 3, QStringLiteral("是"));
 
-    auto page = openPage<TPageCommChoose>();
+    auto page = openPage<GroupAssignmentPage>();
     EXPECT_EQ(columnTexts(page->DBGrid1, 0), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
     EXPECT_EQ(columnTexts(page->DBGrid1, kGroupColumn), (QStringList{QStringLiteral("第一组"), QString()}));
     EXPECT_FALSE(enabled(page->ActionSave));
@@ -58,7 +58,7 @@ TEST_F(GroupAssignmentTest, CancelRestoresTheLoadedGroups)
     const int zhang = insertCandidate(QStringLiteral("张三"), first);
     insertCandidate(QStringLiteral("李四"), QVariant());
 
-    auto page = openPage<TPageCommChoose>();
+    auto page = openPage<GroupAssignmentPage>();
     choose(*page, 0, QStringLiteral("第二组"));
     choose(*page, 1, QStringLiteral("第二组"));
     ASSERT_TRUE(page->ActionCancel->execute());
@@ -75,7 +75,7 @@ TEST_F(GroupAssignmentTest, OnlyTheGroupsOfTheModeAreShownAndOffered)
     const QString whole = insertGroup(QStringLiteral("不分组"), 0);
     insertCandidate(QStringLiteral("分组"), first);
     insertCandidate(QStringLiteral("全体"), whole);
-    insertCandidate(QStringLiteral("旧组"), data::NewIdentityText()); // its group is gone
+    insertCandidate(QStringLiteral("旧组"), data::newIdentityText()); // its group is gone
 
     const struct {
         const char* mode;
@@ -88,7 +88,7 @@ TEST_F(GroupAssignmentTest, OnlyTheGroupsOfTheModeAreShownAndOffered)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         setSetting(QStringLiteral("是否分组"), QString::fromLatin1(c.mode));
-        auto page = openPage<TPageCommChoose>();
+        auto page = openPage<GroupAssignmentPage>();
         EXPECT_EQ(offered(page->DBGrid1, 0, kGroupColumn), c.offered);
         EXPECT_EQ(columnTexts(page->DBGrid1, kGroupColumn), c.shown);
     }
@@ -101,7 +101,7 @@ TEST_F(GroupAssignmentTest, ACandidateChangedElsewhereIsNotOverwrittenAndStaysPe
     const int zhang = insertCandidate(QStringLiteral("张三"), first);
     const int li = insertCandidate(QStringLiteral("李四"), first);
 
-    auto page = openPage<TPageCommChoose>();
+    auto page = openPage<GroupAssignmentPage>();
     choose(*page, 0, QStringLiteral("第二组"));
     choose(*page, 1, QStringLiteral("第二组"));
     execute(QStringLiteral("UPDATE 候选人 SET 姓名 = :name WHERE ID = :id"),

@@ -13,12 +13,12 @@ namespace {
 
 class SelectionOpinionTest : public SelectionFixture {
 protected:
-    static void typeVotes(TPageChooseSugg& page, const QString& text)
+    static void typeVotes(SelectionOpinionPage& page, const QString& text)
     {
         page.cxDBTextEdit2->setText(text);
         emit page.cxDBTextEdit2->textEdited(text);
     }
-    static void typeOpinion(TPageChooseSugg& page, const QString& text) { page.cxDBMemo1->setPlainText(text); }
+    static void typeOpinion(SelectionOpinionPage& page, const QString& text) { page.cxDBMemo1->setPlainText(text); }
     static QString rangeMessage(int max) { return QStringLiteral("遴选得票数应在 0-%1 之间，请重新输入。").arg(max); }
 };
 
@@ -29,7 +29,7 @@ TEST_F(SelectionOpinionTest, TheOpinionBoxOpensOnTheClickedCandidate)
     const QString group = insertGroup(QStringLiteral("第一组"), 1, 15);
     insertCandidate(QStringLiteral("王五"), group, 3, QStringLiteral("否"), QStringLiteral("原意见"));
 
-    auto page = openPage<TPageChooseSugg>();
+    auto page = openPage<SelectionOpinionPage>();
     click(page->DBGridCommittee, 0);
     EXPECT_TRUE(page->GroupOpinion->isHidden());
     click(page->DBGrid1, 0);
@@ -65,7 +65,7 @@ TEST_F(SelectionOpinionTest, VotesAreSavedWithTheOpinionOnlyWithinTheGroupsVoter
                 {{QStringLiteral("opinion"), QStringLiteral("原意见")}, {QStringLiteral("id"), id}});
         messages.clear();
 
-        auto page = openPage<TPageChooseSugg>();
+        auto page = openPage<SelectionOpinionPage>();
         // The first group is current on opening; the save itself takes its voters.
         if (c.groupRow != 0)
             click(page->DBGridCommittee, c.groupRow);
@@ -93,7 +93,7 @@ TEST_F(SelectionOpinionTest, VotesTypedButNotSavedAreDroppedOnMovingToAnotherCan
     const int first = insertCandidate(QStringLiteral("甲"), group, 3);
     insertCandidate(QStringLiteral("乙"), group, 4);
 
-    auto page = openPage<TPageChooseSugg>();
+    auto page = openPage<SelectionOpinionPage>();
     click(page->DBGrid1, 0);
     typeVotes(*page, QStringLiteral("9"));
     click(page->DBGrid1, 1);
@@ -106,10 +106,10 @@ TEST_F(SelectionOpinionTest, VotesAndOpinionAreWrittenTogetherOrNotAtAll)
 {
     const QString group = insertGroup(QStringLiteral("第一组"), 1, 15);
     const int id = insertCandidate(QStringLiteral("甲"), group, 3, QStringLiteral("否"), QStringLiteral("原意见"));
-    globalData->connection()->executeScript(QStringLiteral(
+    dataModule->connection()->executeScript(QStringLiteral(
         "CREATE TRIGGER 意见只读 BEFORE UPDATE ON 候选人补充信息 BEGIN SELECT RAISE(ABORT, '意见只读'); END;"));
 
-    auto page = openPage<TPageChooseSugg>();
+    auto page = openPage<SelectionOpinionPage>();
     click(page->DBGrid1, 0);
     typeOpinion(*page, QStringLiteral("新意见"));
     typeVotes(*page, QStringLiteral("9"));
@@ -127,7 +127,7 @@ TEST_F(SelectionOpinionTest, ACandidateWithoutItsCompanionRowGetsOneWithTheOpini
     const int id = insertCandidate(QStringLiteral("甲"), group);
     execute(QStringLiteral("DELETE FROM 候选人补充信息 WHERE 候选人ID = :id"), {{QStringLiteral("id"), id}});
 
-    auto page = openPage<TPageChooseSugg>();
+    auto page = openPage<SelectionOpinionPage>();
     click(page->DBGrid1, 0);
     typeOpinion(*page, QStringLiteral("新意见"));
     typeVotes(*page, QStringLiteral("2"));
@@ -144,7 +144,7 @@ TEST_F(SelectionOpinionTest, TheGroupsOfTheModeListTheirLiveCandidates)
     insertCandidate(QStringLiteral("甲"), first);
     insertCandidate(QStringLiteral("乙"), second);
     insertCandidate(QStringLiteral("丙"), whole);
-    insertCandidate(QStringLiteral("丁"), data::NewIdentityText()); // its group is gone
+    insertCandidate(QStringLiteral("丁"), data::newIdentityText()); // its group is gone
     insertCandidate(QStringLiteral("戊"), first, QVariant(), QStringLiteral("是"));
 
     const struct {
@@ -158,7 +158,7 @@ TEST_F(SelectionOpinionTest, TheGroupsOfTheModeListTheirLiveCandidates)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         setSetting(QStringLiteral("是否分组"), QString::fromLatin1(c.mode));
-        auto page = openPage<TPageChooseSugg>();
+        auto page = openPage<SelectionOpinionPage>();
         EXPECT_EQ(columnTexts(page->DBGridCommittee, 1), c.groups);
         for (int row = 0; row < c.candidates.size(); ++row) {
             click(page->DBGridCommittee, row);

@@ -30,13 +30,13 @@ protected:
 
     int execute(const QString& sql, const data::Params& params = {})
     {
-        return globalData->connection()->execute(sql, params);
+        return dataModule->connection()->execute(sql, params);
     }
 
     // A group of the department; returns its identity text.
     QString insertGroup(const QString& name, int number, const QVariant& voters = QVariant())
     {
-        const QString uuid = data::NewIdentityText();
+        const QString uuid = data::newIdentityText();
         execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
                                "VALUES (:uuid, :year, :department, :number, :name, :voters)"),
                 {{QStringLiteral("uuid"), uuid},
@@ -54,14 +54,14 @@ protected:
     {
         execute(QStringLiteral("INSERT INTO 候选人 (候选人UUID, 姓名, 性别, 拟提名学部ID, 是否删除, 遴选委员会UUID, 遴选得票数) "
                                "VALUES (:uuid, :name, :gender, :division, :deleted, :group, :votes)"),
-                {{QStringLiteral("uuid"), data::NewIdentityText()},
+                {{QStringLiteral("uuid"), data::newIdentityText()},
                  {QStringLiteral("gender"), QStringLiteral("男")},
                  {QStringLiteral("division"), 1},
                  {QStringLiteral("name"), name},
                  {QStringLiteral("deleted"), deleted},
                  {QStringLiteral("group"), group},
                  {QStringLiteral("votes"), votes}});
-        const int id = int(globalData->connection()->lastInsertId());
+        const int id = int(dataModule->connection()->lastInsertId());
         execute(QStringLiteral("INSERT INTO 候选人补充信息 (候选人ID, 增选年度, 遴选部门意见) VALUES (:id, :year, :opinion)"),
                 {{QStringLiteral("id"), id}, {QStringLiteral("year"), QStringLiteral("2011")},
                  {QStringLiteral("opinion"), opinion}});

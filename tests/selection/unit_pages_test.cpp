@@ -1,4 +1,4 @@
-#include "selection/named_unit_list_page.h"
+#include "selection/nominating_unit_list_page.h"
 #include "selection/selection_unit_info_page.h"
 
 #include "data/engine/query.h"
@@ -52,7 +52,7 @@ TEST_F(UnitPagesTest, UnitListCountsLiveCandidatesPerDistinctUnitTriple)
     insertNominated(QVariant(), QVariant(), QVariant());
     insertNominated(QString(QLatin1String("")), QString(QLatin1String("")), QVariant());
 
-    auto page = openPage<TPageNamedUnitList>();
+    auto page = openPage<NominatingUnitListPage>();
     Query& list = *page->QueryDepList;
     QStringList rows;
     for (list.first(); !list.eof(); list.next())
@@ -77,7 +77,7 @@ TEST_F(UnitPagesTest, UnitListCountsLiveCandidatesPerDistinctUnitTriple)
 TEST_F(UnitPagesTest, TheFirstSaveCreatesTheContactRecordAndEverySaveStampsIt)
 {
     execute(QStringLiteral("DELETE FROM 遴选单位信息"));
-    auto page = openPage<TPageCommInfo>();
+    auto page = openPage<SelectionUnitInfoPage>();
     EXPECT_FALSE(enabled(page->ActionOK));
     EXPECT_FALSE(enabled(page->ActionCancel));
 
@@ -121,7 +121,7 @@ TEST_F(UnitPagesTest, TheDepartmentIsNamedFromTheSetting)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
         setSetting(QStringLiteral("遴选部门ID"), QString::fromLatin1(c.setting));
-        auto page = openPage<TPageCommInfo>();
+        auto page = openPage<SelectionUnitInfoPage>();
         EXPECT_EQ(page->cxDBTextEdit8->text(), c.shown);
     }
 }

@@ -1,8 +1,8 @@
 #include "shell/base_page.h"
-#include "shell/form_main.h"
-#include "shell/form_splash.h"
+#include "shell/main_window.h"
+#include "shell/splash_window.h"
 #include "shell/page_registry.h"
-#include "shell/page_setup.h"
+#include "shell/settings_page.h"
 #include "support/shell_fixture.h"
 #include "widgets/action.h"
 #include "widgets/dialogs.h"
@@ -20,11 +20,11 @@ using namespace qvr::testing;
 namespace {
 
 // A page that refuses to be left, like an editor with unsaved changes whose user says No.
-class TRefusingPage : public TBasePage {
+class RefusingPage : public BasePage {
     Q_OBJECT
 public:
-    using TBasePage::TBasePage;
-    bool CloseQuery() override { return false; }
+    using BasePage::BasePage;
+    bool canClose() override { return false; }
 };
 
 class MainWindowTest : public ShellFixture {
@@ -39,7 +39,7 @@ protected:
     }
     void openWindow()
     {
-        window = std::make_unique<TFormMain>();
+        window = std::make_unique<MainWindow>();
         window->show();
     }
     void TearDown() override
@@ -47,7 +47,7 @@ protected:
         window.reset();
         ShellFixture::TearDown();
     }
-    std::unique_ptr<TFormMain> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 const QStringList kSelectionItems{QStringLiteral("提名单位列表"), QStringLiteral("遴选单位信息"),
@@ -69,8 +69,8 @@ TEST_F(MainWindowTest, NavigationBarFollowsThePageTable)
                                + QStringList{QStringLiteral("打印候选人名单"), QStringLiteral("打印提名书"),
                                              QStringLiteral("数据存盘"), QStringLiteral("数据读取"),
                                              QStringLiteral("系统设置")}));
-    EXPECT_EQ(window->tabControl()->count(), 1);
-    EXPECT_EQ(window->tabControl()->tabText(0), QStringLiteral("首页"));
+    EXPECT_EQ(window->tabBar()->count(), 1);
+    EXPECT_EQ(window->tabBar()->tabText(0), QStringLiteral("首页"));
 }
 
 TEST_F(MainWindowTest, RoleRuleDisablesSelectionItemsForNominatingInstallations)
@@ -99,8 +99,8 @@ TEST_F(MainWindowTest, FirstRunEndsTheProgramWhenNoChannelIsChosen)
         ++dialogs;
         return int(QDialog::Rejected);
     });
-    window = std::make_unique<TFormMain>();
-    QSignalSpy end(window.get(), &TFormMain::applicationEndRequested);
+    window = std::make_unique<MainWindow>();
+    QSignalSpy end(window.get(), &MainWindow::applicationEndRequested);
     window->show();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(end.count(), 1);
@@ -109,18 +109,18 @@ TEST_F(MainWindowTest, FirstRunEndsTheProgramWhenNoChannelIsChosen)
 TEST_F(MainWindowTest, FirstRunKeepsRunningOnceAChannelIsSaved)
 {
     widgets::setDialogHook([&](QDialog& dialog) {
-        auto* page = dialog.findChild<TPageSetup*>();
+        auto* page = dialog.findChild<SettingsPage*>();
         page->CBSelectChannel->setCurrentIndex(page->CBSelectChannel->findData(3));
         page->chkNamedUnit->setChecked(true);
         answer({true});
         page->BtnSave->click();
         return dialog.result();
     });
-    window = std::make_unique<TFormMain>();
-    QSignalSpy end(window.get(), &TFormMain::applicationEndRequested);
+    window = std::make_unique<MainWindow>();
+    QSignalSpy end(window.get(), &MainWindow::applicationEndRequested);
     window->show();
     EXPECT_EQ(end.count(), 0);
-    EXPECT_EQ(globalData->GetSetting(QStringLiteral("遴选部门类别ID")), QStringLiteral("3"));
+    EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QStringLiteral("3"));
     // A nominating unit of channel 3: the selection items are off.
     EXPECT_EQ(itemCaptions(true).size(), 7);
 }
@@ -128,17 +128,17 @@ TEST_F(MainWindowTest, FirstRunKeepsRunningOnceAChannelIsSaved)
 TEST_F(MainWindowTest, APageThatRefusesToBeLeftKeepsItsTab)
 {
     setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
-    RegisterPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"),
-                 pageClass<TRefusingPage>(), -1, {TPageUsage::puAny}, -1);
+    registerPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"),
+                 pageClass<RefusingPage>(), -1, {PageUsage::Any}, -1);
     openWindow();
-    window->NewPage(QStringLiteral("拒绝"), 42, false);
-    TBasePage* refusing = window->currentPage();
-    ASSERT_NE(qobject_cast<TRefusingPage*>(refusing), nullptr);
-    EXPECT_EQ(refusing->Tag, 42);
+    window->openPage(QStringLiteral("拒绝"), 42, false);
+    BasePage* refusing = window->currentPage();
+    ASSERT_NE(qobject_cast<RefusingPage*>(refusing), nullptr);
+    EXPECT_EQ(refusing->tag(), 42);
 
-    window->ShowPage(QStringLiteral("候选人列表"), false);
+    window->showPage(QStringLiteral("候选人列表"), false);
     EXPECT_EQ(window->currentPage(), refusing);
-    EXPECT_EQ(window->tabControl()->tabText(0), QStringLiteral("拒绝离开"));
+    EXPECT_EQ(window->tabBar()->tabText(0), QStringLiteral("拒绝离开"));
 
     // The settings item opens a dialog and leaves the tab alone.
     int dialogs = 0;
@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, APageThatRefusesToBeLeftKeepsItsTab)
         ++dialogs;
         return int(QDialog::Rejected);
     });
-    window->dxNavBarMainLinkClick(PageInfoIndex(FindPageInfo(QStringLiteral("系统设置"))));
+    window->openNavigationItem(pageInfoIndex(findPageInfo(QStringLiteral("系统设置"))));
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(window->currentPage(), refusing);
 }
@@ -155,10 +155,10 @@ TEST_F(MainWindowTest, ReplacedPagesStayAliveUntilTheWindowGoes)
 {
     setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
     openWindow();
-    QPointer<TBasePage> home = window->currentPage();
-    window->ShowPage(QStringLiteral("候选人列表"), false);
-    EXPECT_EQ(window->tabControl()->tabText(0), QStringLiteral("候选人列表"));
-    EXPECT_EQ(window->currentPage()->metaObject()->className(), QByteArray("qvr::TPageCandList"));
+    QPointer<BasePage> home = window->currentPage();
+    window->showPage(QStringLiteral("候选人列表"), false);
+    EXPECT_EQ(window->tabBar()->tabText(0), QStringLiteral("候选人列表"));
+    EXPECT_EQ(window->currentPage()->metaObject()->className(), QByteArray("qvr::CandidateListPage"));
     ASSERT_FALSE(home.isNull());
     EXPECT_FALSE(home->isVisible());
     window.reset();
@@ -168,11 +168,11 @@ TEST_F(MainWindowTest, ReplacedPagesStayAliveUntilTheWindowGoes)
 TEST_F(MainWindowTest, SplashHandsOverAndEndsTheProgramWhenTheMainWindowCloses)
 {
     setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
-    TFormSplash splash;
+    SplashWindow splash;
     splash.show();
-    auto* main = new TFormMain; // owned by the main-window list from here on
-    QPointer<TFormMain> watched = main;
-    QSignalSpy end(&splash, &TFormSplash::programEnd);
+    auto* main = new MainWindow; // owned by the main-window list from here on
+    QPointer<MainWindow> watched = main;
+    QSignalSpy end(&splash, &SplashWindow::programEnd);
 
     splash.Image1Click();
     EXPECT_FALSE(splash.isVisible());

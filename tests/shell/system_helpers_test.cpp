@@ -10,22 +10,22 @@
 using namespace qvr;
 using namespace qvr::testing;
 
-TEST(MakeTempFileName, GivesUniqueNamesInTheTemporaryFolder)
+TEST(makeTempFileName, GivesUniqueNamesInTheTemporaryFolder)
 {
     TempFolder folder;
     qputenv("Temp", folder.path(QString()).toLocal8Bit());
-    const QString plain = MakeTempFileName(QString());
+    const QString plain = makeTempFileName(QString());
     EXPECT_TRUE(QFileInfo(plain).fileName().startsWith(QLatin1Char('_')));
     EXPECT_TRUE(plain.endsWith(QStringLiteral(".tmp")));
     EXPECT_TRUE(QFileInfo::exists(plain));
     EXPECT_EQ(QFileInfo(plain).absolutePath(), QFileInfo(folder.path(QString())).absoluteFilePath());
     EXPECT_EQ(QFile::permissions(plain) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 
-    const QString document = MakeTempFileName(QStringLiteral(".doc"));
+    const QString document = makeTempFileName(QStringLiteral(".doc"));
     EXPECT_TRUE(document.endsWith(QStringLiteral(".tmp.doc")));
     EXPECT_FALSE(QFileInfo::exists(document));
     EXPECT_FALSE(QFileInfo::exists(document.chopped(4)));
-    EXPECT_NE(MakeTempFileName(QStringLiteral(".doc")), document);
+    EXPECT_NE(makeTempFileName(QStringLiteral(".doc")), document);
     qunsetenv("Temp");
 }
 
@@ -34,7 +34,7 @@ TEST(PersonalFolder, IsCreatedAndEndsWithASlash)
     TempFolder home;
     const QByteArray previous = qgetenv("HOME");
     qputenv("HOME", home.path(QString()).toLocal8Bit());
-    const QString folder = GetPersonalFolder();
+    const QString folder = personalFolder();
     qputenv("HOME", previous);
     EXPECT_TRUE(folder.startsWith(QFileInfo(home.path(QString())).absoluteFilePath()));
     EXPECT_TRUE(folder.endsWith(QStringLiteral("/QVR2009/")));
@@ -44,39 +44,39 @@ TEST(PersonalFolder, IsCreatedAndEndsWithASlash)
 TEST_F(ShellFixture, FillComboBoxCarriesRowIdsAndAnOptionalDefault)
 {
     QComboBox items;
-    data::Query empty(globalData->connection());
+    data::Query empty(dataModule->connection());
     empty.setSql(QStringLiteral("SELECT ID, 名称 FROM 字典民族 WHERE ID < 0"));
     empty.open();
-    TBasePage::FillComboBox(&items, empty, QStringLiteral("ID"), QStringLiteral("名称"), QString());
+    BasePage::fillComboBox(&items, empty, QStringLiteral("ID"), QStringLiteral("名称"), QString());
     EXPECT_EQ(items.count(), 0);
-    TBasePage::FillComboBox(&items, empty, QStringLiteral("ID"), QStringLiteral("名称"), QStringLiteral("全部"));
+    BasePage::fillComboBox(&items, empty, QStringLiteral("ID"), QStringLiteral("名称"), QStringLiteral("全部"));
     ASSERT_EQ(items.count(), 1);
     EXPECT_EQ(items.itemData(0).toInt(), 0);
 
-    TBasePage::FillItemsNation(&items, QStringLiteral("全部"));
+    BasePage::fillEthnicGroups(&items, QStringLiteral("全部"));
     EXPECT_EQ(items.count(), 57);
     EXPECT_EQ(items.itemText(1), QStringLiteral("01-汉族"));
     EXPECT_EQ(items.itemData(1).toInt(), scalar(QStringLiteral("SELECT ID FROM 字典民族 WHERE 编码 = '01'")).toInt());
 
-    const int year = globalData->GetSetting(QStringLiteral("提名年份")).toInt();
-    TBasePage::FillItemsDepartmentGroups(&items, year, 1, QString());
+    const int year = dataModule->setting(QStringLiteral("提名年份")).toInt();
+    BasePage::fillDivisionGroups(&items, year, 1, QString());
     ASSERT_GT(items.count(), 0);
     EXPECT_TRUE(items.itemText(0).startsWith(QStringLiteral("1 - ")));
-    TBasePage::FillComboBox(&items, QStringLiteral("SELECT ID, 名称 AS Name FROM 字典省市地区 WHERE 属地ID=0"), QString());
+    BasePage::fillComboBox(&items, QStringLiteral("SELECT ID, 名称 AS Name FROM 字典省市地区 WHERE 属地ID=0"), QString());
     EXPECT_EQ(items.count(), 0);
-    TBasePage::FillItemsYear(&items, QString());
+    BasePage::fillYears(&items, QString());
     EXPECT_EQ(items.itemText(0), QString::number(items.itemData(0).toInt()));
 }
 
 TEST_F(ShellFixture, ButtonsAreSizedToTheirCaptionUnlessTagged)
 {
-    TBasePage page;
+    BasePage page;
     widgets::Action save(QStringLiteral("保存"), 0, &page);
     auto* sized = new widgets::ActionButton(&save, &page);
     auto* fixed = new widgets::ActionButton(&save, &page);
     fixed->setProperty("tag", 1);
     fixed->setFixedSize(200, 50);
-    page.Create();
+    page.setUp();
     const QFontMetrics metrics(mainWindowFont());
     EXPECT_EQ(sized->width(), metrics.horizontalAdvance(QStringLiteral("保存")) + 40);
     EXPECT_EQ(sized->height(), metrics.height() + 16);

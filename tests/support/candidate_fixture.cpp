@@ -10,7 +10,7 @@ namespace qvr::testing {
 void CandidateFixture::SetUp()
 {
     ShellFixture::SetUp();
-    monthPicker = std::make_unique<TPopUpMonthEdit>();
+    monthPicker = std::make_unique<MonthPopup>();
     setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("1"));
     candidateId = insertCandidate(QStringLiteral("测试人"), QStringLiteral("110101196001010011"));
     openEditor(candidateId);
@@ -25,8 +25,8 @@ void CandidateFixture::TearDown()
 
 int CandidateFixture::insertCandidate(const QString& name, const QString& idNumber, const QString& deleted)
 {
-    auto* db = globalData->connection();
-    const QString uuid = data::NewIdentityText();
+    auto* db = dataModule->connection();
+    const QString uuid = data::newIdentityText();
     db->execute(QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 证件类型, 证件号码, 性别, 出生日期, 拟提名学部ID, "
                                "提名渠道ID, 候选人UUID, 是否删除) VALUES ('2011', :name, '居民身份证', :number, '男', "
                                "'1960-01-01 00:00:00', 1, 1, :uuid, :deleted)"),
@@ -43,7 +43,7 @@ int CandidateFixture::insertCandidate(const QString& name, const QString& idNumb
 void CandidateFixture::openEditor(int id)
 {
     editor.reset();
-    editor.reset(static_cast<TPageCandEdit*>(createPage(pageClass<TPageCandEdit>(), id)));
+    editor.reset(static_cast<CandidateEditPage*>(createPage(pageClass<CandidateEditPage>(), id)));
 }
 
 data::ClientDataSet& CandidateFixture::cds(const QString& stem) const

@@ -2,7 +2,7 @@
 
 #include "candidate/candidate_edit_page.h"
 #include "candidate/tabs/base_tab.h"
-#include "shell/month_picker.h"
+#include "shell/month_popup.h"
 #include "support/shell_fixture.h"
 
 #include <memory>
@@ -28,7 +28,7 @@ protected:
     template <class Tab>
     Tab* tab() const
     {
-        for (TBaseTab* t : editor->Tabs())
+        for (BaseTab* t : editor->Tabs())
             if (auto* found = qobject_cast<Tab*>(t))
                 return found;
         return nullptr;
@@ -37,8 +37,8 @@ protected:
     void save() { editor->ActionSaveExecute(); }
     bool saveEnabled();
 
-    std::unique_ptr<TPopUpMonthEdit> monthPicker;
-    std::unique_ptr<TPageCandEdit> editor;
+    std::unique_ptr<MonthPopup> monthPicker;
+    std::unique_ptr<CandidateEditPage> editor;
     int candidateId = 0;
 };
 

@@ -12,9 +12,9 @@ using namespace qvr::widgets;
 void ShellFixture::SetUp()
 {
     databasePath = copyDeliveredDatabase(folder);
-    globalData = std::make_unique<data::TGlobalData>();
-    ASSERT_TRUE(globalData->DataModuleCreate(databasePath, data::databasePassword()).isEmpty());
-    RegisterAllPages();
+    dataModule = std::make_unique<data::DataModule>();
+    ASSERT_TRUE(dataModule->open(databasePath, data::databasePassword()).isEmpty());
+    registerAllPages();
     setMessageHook([this](const QString& text, MessageIcon, MessageButtons buttons) {
         messages << text;
         if (buttons == MessageButtons::Ok)
@@ -33,18 +33,18 @@ void ShellFixture::TearDown()
     setMessageHook({});
     setDialogHook({});
     setFileDialogHook({});
-    ClearPageRegistry();
-    globalData.reset();
+    clearPageRegistry();
+    dataModule.reset();
 }
 
 void ShellFixture::setSetting(const QString& key, const QString& value)
 {
-    globalData->SetSetting(key, value);
+    dataModule->setSetting(key, value);
 }
 
 QVariant ShellFixture::scalar(const QString& sql, const data::Params& params)
 {
-    return globalData->connection()->scalar(sql, params);
+    return dataModule->connection()->scalar(sql, params);
 }
 
 } // namespace qvr::testing

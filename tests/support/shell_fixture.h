@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/global_data.h"
+#include "data/data_module.h"
 #include "support/test_databases.h"
 #include "widgets/message_box.h"
 
@@ -25,7 +25,7 @@ protected:
 
     TempFolder folder;
     QString databasePath;
-    std::unique_ptr<data::TGlobalData> globalData;
+    std::unique_ptr<data::DataModule> dataModule;
     QStringList messages; // every message shown, in order
     std::deque<bool> m_answers;
 };

@@ -1,6 +1,6 @@
 #include "base_tab.h"
 
-#include "shell/month_picker.h"
+#include "shell/month_popup.h"
 
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
@@ -41,7 +41,7 @@ bool gotoSequence(DataSet& ds, int number)
 
 } // namespace
 
-TBaseTab::TBaseTab(QWidget* parent) : QWidget(parent)
+BaseTab::BaseTab(QWidget* parent) : QWidget(parent)
 {
     BaseActionAppend = new Action(QStringLiteral("增加"), 2, this);
     BaseActionDelete = new Action(QStringLiteral("删除"), 3, this);
@@ -67,7 +67,7 @@ TBaseTab::TBaseTab(QWidget* parent) : QWidget(parent)
     };
 }
 
-void TBaseTab::Create(const std::vector<DataSet*>& dataSets)
+void BaseTab::setUp(const std::vector<DataSet*>& dataSets)
 {
     // Binding by stem: "DSParty" takes the dataset "CDSParty".
     for (DataSource* source : findChildren<DataSource*>()) {
@@ -87,9 +87,9 @@ void TBaseTab::Create(const std::vector<DataSet*>& dataSets)
     FAutoPost = true;
 }
 
-void TBaseTab::TabActived(QObject*) {}
+void BaseTab::TabActived(QObject*) {}
 
-bool TBaseTab::GetValueModified() const
+bool BaseTab::GetValueModified() const
 {
     for (QWidget* widget : findChildren<QWidget*>()) {
         const auto* editor = dynamic_cast<const BoundEditor*>(widget);
@@ -104,7 +104,7 @@ bool TBaseTab::GetValueModified() const
     return false;
 }
 
-bool TBaseTab::CheckError(QWidget*& component, QString& errorMessage) const
+bool BaseTab::CheckError(QWidget*& component, QString& errorMessage) const
 {
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (!qobject_cast<DBComboBox*>(widget) && !qobject_cast<DBLookupComboBox*>(widget)
@@ -121,7 +121,7 @@ bool TBaseTab::CheckError(QWidget*& component, QString& errorMessage) const
     return false;
 }
 
-void TBaseTab::ShowError()
+void BaseTab::ShowError()
 {
     QWidget* component = nullptr;
     QString message;
@@ -129,25 +129,25 @@ void TBaseTab::ShowError()
         showBalloonHint(component, message, 1500);
 }
 
-void TBaseTab::MonthPopupEditPropertiesPopup(DBPopupEdit& sender)
+void BaseTab::MonthPopupEditPropertiesPopup(DBPopupEdit& sender)
 {
     QString year = QStringLiteral("2000");
     const Field* field = sender.field();
     const QString value = field ? field->asString().trimmed() : sender.displayText().trimmed();
     if (!value.isEmpty() && value != QStringLiteral("至今") && value.size() > 4)
         year = value.left(4);
-    if (!PopUpMonthEdit)
+    if (!MonthPopup::instance())
         return;
-    PopUpMonthEdit->setUntilNowVisible(sender.tag == 1);
-    PopUpMonthEdit->SEYear->setValue(year.toInt());
+    MonthPopup::instance()->setUntilNowVisible(sender.tag == 1);
+    MonthPopup::instance()->yearSpinner()->setValue(year.toInt());
 }
 
-void TBaseTab::BaseActionAppendExecute()
+void BaseTab::BaseActionAppendExecute()
 {
     FTabDataSet->append();
 }
 
-void TBaseTab::BaseActionDeleteExecute()
+void BaseTab::BaseActionDeleteExecute()
 {
     DataSet& ds = *FTabDataSet;
     ds.checkBrowseMode();
@@ -160,7 +160,7 @@ void TBaseTab::BaseActionDeleteExecute()
     ds.deleteRecord();
 }
 
-void TBaseTab::BaseActionMoveUpExecute()
+void BaseTab::BaseActionMoveUpExecute()
 {
     DataSet& ds = *FTabDataSet;
     ds.checkBrowseMode();
@@ -176,7 +176,7 @@ void TBaseTab::BaseActionMoveUpExecute()
     ds.gotoBookmark(moved);
 }
 
-void TBaseTab::BaseActionMoveDownExecute()
+void BaseTab::BaseActionMoveDownExecute()
 {
     DataSet& ds = *FTabDataSet;
     ds.checkBrowseMode();
@@ -190,7 +190,7 @@ void TBaseTab::BaseActionMoveDownExecute()
     ds.gotoBookmark(moved);
 }
 
-QWidget* TBaseTab::makeListButtons()
+QWidget* BaseTab::makeListButtons()
 {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);

@@ -16,12 +16,12 @@ class DBPopupEdit;
 namespace qvr {
 
 // The base of every tab of the candidate editor. A tab builds its widgets in its
-// constructor; Create(dataSets) binds its data sources to the editor's datasets by name
+// constructor; setUp(dataSets) binds its data sources to the editor's datasets by name
 // stem ("DS" + stem <-> "CDS" + stem), fills year lists and then runs the tab's own set-up.
-class TBaseTab : public QWidget {
+class BaseTab : public QWidget {
     Q_OBJECT
 public:
-    explicit TBaseTab(QWidget* parent = nullptr);
+    explicit BaseTab(QWidget* parent = nullptr);
 
     const QString& TabCaption() const { return FTabCaption; }
     bool IsChanged() const { return FIsChanged; }
@@ -31,7 +31,7 @@ public:
 
     // The editor's set-up; descendants call this first, then set their caption, list
     // dataset, row limit and own wiring.
-    virtual void Create(const std::vector<data::DataSet*>& dataSets);
+    virtual void setUp(const std::vector<data::DataSet*>& dataSets);
     virtual void TabActived(QObject* sender);
     virtual bool GetValueModified() const;
     // The first editor bound to a required field whose text is empty.

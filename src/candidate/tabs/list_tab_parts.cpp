@@ -2,7 +2,7 @@
 
 #include "base_tab.h"
 
-#include "shell/month_picker.h"
+#include "shell/month_popup.h"
 
 #include "data/engine/data_source.h"
 #include "widgets/db_editors.h"
@@ -95,13 +95,13 @@ DBMemo* EditorForm::memo(const char* name, const char* caption, const char* fiel
     return place(name, caption, memo, field, true);
 }
 
-DBPopupEdit* EditorForm::month(TBaseTab& tab, const char* name, const char* caption, const char* field, int tag,
+DBPopupEdit* EditorForm::month(BaseTab& tab, const char* name, const char* caption, const char* field, int tag,
                                int popupWidth)
 {
     auto* edit = new DBPopupEdit(m_host);
     edit->tag = tag;
-    if (PopUpMonthEdit)
-        edit->setContent(PopUpMonthEdit->LC1);
+    if (MonthPopup::instance())
+        edit->setContent(MonthPopup::instance()->content());
     if (popupWidth > 0)
         edit->setPopupWidth(popupWidth);
     edit->onPopup = [&tab, edit](PopupEditorBase&) { tab.MonthPopupEditPropertiesPopup(*edit); };
@@ -117,14 +117,14 @@ QLabel* EditorForm::note(const QString& text)
     return label;
 }
 
-data::DataSource* makeStemSource(TBaseTab& tab, const QString& stem)
+data::DataSource* makeStemSource(BaseTab& tab, const QString& stem)
 {
     auto* source = new data::DataSource(nullptr, &tab);
     source->setObjectName(QStringLiteral("DS") + stem);
     return source;
 }
 
-ListTabFrame buildListTab(TBaseTab& tab, QVBoxLayout& layout, const QString& stem, const QString& groupCaption,
+ListTabFrame buildListTab(BaseTab& tab, QVBoxLayout& layout, const QString& stem, const QString& groupCaption,
                           std::vector<GridColumn> columns, QWidget* listButtons)
 {
     data::DataSource* source = makeStemSource(tab, stem);

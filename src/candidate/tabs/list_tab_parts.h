@@ -27,7 +27,7 @@ class DBTextEdit;
 
 namespace qvr {
 
-class TBaseTab;
+class BaseTab;
 
 // Captioned editors bound to one data source, placed left to right in `pairs` caption and
 // editor pairs per line; memos and notes take a line of their own. Each editor gets the
@@ -49,7 +49,7 @@ public:
     widgets::DBDateEdit* date(const char* name, const char* caption, const char* field);
     widgets::DBMemo* memo(const char* name, const char* caption, const char* field, int maxLength = 100);
     // Drops down the shared month picker; tag 1 offers "至今". Width 0 keeps the picker's own.
-    widgets::DBPopupEdit* month(TBaseTab& tab, const char* name, const char* caption, const char* field, int tag,
+    widgets::DBPopupEdit* month(BaseTab& tab, const char* name, const char* caption, const char* field, int tag,
                                 int popupWidth);
     QLabel* note(const QString& text);
     void newLine();
@@ -76,11 +76,11 @@ struct ListTabFrame {
     EditorForm form;
 };
 
-ListTabFrame buildListTab(TBaseTab& tab, QVBoxLayout& layout, const QString& stem, const QString& groupCaption,
+ListTabFrame buildListTab(BaseTab& tab, QVBoxLayout& layout, const QString& stem, const QString& groupCaption,
                           std::vector<widgets::GridColumn> columns, QWidget* listButtons);
 
 // A data source owned by the tab, named "DS" + stem so that it binds to the editor's dataset.
-data::DataSource* makeStemSource(TBaseTab& tab, const QString& stem);
+data::DataSource* makeStemSource(BaseTab& tab, const QString& stem);
 
 // Shows or hides an editor together with its caption.
 void setEditorShown(QWidget* editor, bool shown);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "base_tab.h"
+
+namespace qvr::data {
+class DataSource;
+}
+
+namespace qvr {
+
+// Tab "联系方式": the candidate's one row of contact data.
+class ContactTab : public BaseTab {
+    Q_OBJECT
+public:
+    explicit ContactTab(QWidget* parent = nullptr);
+    void setUp(const std::vector<data::DataSet*>& dataSets) override;
+
+    data::DataSource* DSContact;
+};
+
+} // namespace qvr

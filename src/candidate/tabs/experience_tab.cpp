@@ -1,0 +1,42 @@
+#include "experience_tab.h"
+
+#include "list_tab_parts.h"
+
+#include "data/engine/data_source.h"
+#include "data/data_module.h"
+
+#include <QVBoxLayout>
+
+namespace qvr {
+
+using data::DataModule;
+
+ExperienceTab::ExperienceTab(QWidget* parent) : BaseTab(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    ListTabFrame frame = buildListTab(*this, *layout, QStringLiteral("Experience"), QStringLiteral("主要经历（十项以内）"),
+                                      {column("序号", 40), column("开始年月"), column("结束年月"), column("单位", 180, "单位名称"),
+                                       column("行政职务", 70), column("技术职务", 70), column("技术职称", 70)},
+                                      makeListButtons());
+    DSExperience = frame.source;
+    DBGridExperience = frame.grid;
+    SESeq = frame.SESeq;
+    EditorForm& form = frame.form;
+    PEBeginMonth = form.month(*this, "PEBeginMonth", "开始年月", "开始年月", 0, 180);
+    PEEndMonth = form.month(*this, "PEEndMonth", "结束年月", "结束年月", 1, 180);
+    TECompany = form.text("TECompany", "单位名称", "单位");
+    TEAdministrationDuty = form.text("TEAdministrationDuty", "行政职务", "行政职务");
+    TETechDuty = form.text("TETechDuty", "技术职务", "技术职务");
+    // Bound to the key: the grid's 技术职称 column follows it.
+    TEProfTitle = form.lookup("TEProfTitle", "技术职称", "职称ID", &DataModule::shared().profTitlesSource());
+}
+
+void ExperienceTab::setUp(const std::vector<data::DataSet*>& dataSets)
+{
+    BaseTab::setUp(dataSets);
+    FTabCaption = QStringLiteral("主要经历");
+    FTabDataSet = DSExperience->dataSet();
+    FMaxRecord = 10;
+}
+
+} // namespace qvr

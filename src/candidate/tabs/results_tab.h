@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base_tab.h"
+
+namespace qvr::data {
+class DataSource;
+}
+
+namespace qvr::widgets {
+class DBGrid;
+class DBMemo;
+class DBSpinEdit;
+} // namespace qvr::widgets
+
+namespace qvr {
+
+// Tab "重要成果": main engineering achievements, at most five rows.
+class ResultsTab : public BaseTab {
+    Q_OBJECT
+public:
+    explicit ResultsTab(QWidget* parent = nullptr);
+    void setUp(const std::vector<data::DataSet*>& dataSets) override;
+
+    data::DataSource* DSFruit;
+    widgets::DBGrid* DBGridFruit;
+    widgets::DBSpinEdit* SESeq;
+    widgets::DBMemo* MESummary;
+    widgets::DBMemo* MEContribution;
+};
+
+} // namespace qvr

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+
+class QLabel;
+class QTabBar;
+
+namespace qvr::widgets {
+class NavBar;
+}
+
+namespace qvr {
+
+class BasePage;
+
+// The main window: the navigation bar with the organisation's labels on the left, the
+// tab with the current page on the right.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The program's main window while one exists.
+    static MainWindow* instance();
+
+    // Shows a registered page in a new tab or in place of the current tab's page; the
+    // current page is asked first and may refuse.
+    void showPage(const QString& pageId, bool newTab);
+    // As showPage with the caller's tag, without asking the current page.
+    void openPage(const QString& pageId, int tag, bool newTab);
+    // Shows a registered page in a modal dialog; returns the dialog's result.
+    int showDialog(const QString& pageId);
+    // Applies the role rule to every navigation item.
+    void applyRoleToNavigation();
+    // What a click on a navigation item does: the item's page as a dialog or in the tab.
+    void openNavigationItem(int itemTag);
+
+    widgets::NavBar* navBar() const { return m_navBar; }
+    QTabBar* tabBar() const { return m_tabBar; }
+    QWidget* contentPanel() const { return m_contentPanel; }
+    // The page of the selected tab.
+    BasePage* currentPage() const;
+
+signals:
+    // The first-run rule found no channel after the settings dialog: the program ends.
+    void applicationEndRequested();
+    // A double click on an organisation label: show the splash window again.
+    void splashRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildNavigation();
+    void checkRoleOnFirstShow();
+    void placePage(const QString& pageId, int tag, bool newTab);
+    void leaveTab();
+    void enterTab();
+    void attachPage(BasePage* page);
+    void detachPage(BasePage* page);
+
+    widgets::NavBar* m_navBar;
+    QLabel* m_organisationLabel;
+    QLabel* m_addressLabel;
+    QLabel* m_postcodeLabel;
+    QTabBar* m_tabBar;
+    QWidget* m_contentPanel;
+    int m_previousTab = -1;
+    bool m_shown = false;
+};
+
+} // namespace qvr
