@@ -11,8 +11,8 @@ bool isNominatingInstallation();
 // Whether a navigation item with this usage is enabled for the installation's role.
 bool navigationItemEnabled(const PageUsages& usage);
 
-// A setting read as an integer; DataError with the platform's conversion message when it
-// is not one (an empty value included).
+// A setting read as an integer; DataError ("“x”不是有效的整数值") when it is not one (an
+// empty value included).
 int settingAsInteger(const QString& key);
 
 } // namespace qvr

@@ -7,7 +7,7 @@ class QDialog;
 
 namespace qvr::widgets {
 
-// File choice with the platform's filter form ("数据文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*").
+// File choice; the filter is given as "caption|patterns" pairs ("数据文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*").
 // Returns the chosen path, or empty text when cancelled.
 QString chooseOpenFile(const QString& title, const QString& filter, const QString& defaultSuffix = QString());
 QString chooseSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix = QString());

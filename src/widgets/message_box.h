@@ -33,7 +33,7 @@ using MessageHook = std::function<MessageResult(const QString& text, MessageIcon
 void setMessageHook(MessageHook hook);
 
 // Runs a user command; an error that nothing else caught ends the command and is shown in
-// the error box, as the platform's default handler would. Returns false when it failed.
+// the error box, so that no error passes unseen. Returns false when it failed.
 bool runGuarded(const std::function<void()>& command);
 
 } // namespace qvr::widgets

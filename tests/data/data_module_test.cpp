@@ -37,7 +37,7 @@ TEST_F(DataModuleTest, OpensEveryStartUpQueryAndLeavesTheOthersClosed)
     for (Query* query : data.queries())
         EXPECT_EQ(query->active(), query->tag == 1) << query->objectName().toStdString();
     EXPECT_EQ(&DataModule::shared(), &data);
-    EXPECT_NE(data.findQuery(QStringLiteral("academiciansQuery()")), nullptr);
+    EXPECT_NE(data.findQuery(QStringLiteral("academiciansQuery")), nullptr);
 }
 
 TEST_F(DataModuleTest, SettingsStoreReadsAndWritesExistingKeysOnly)

@@ -97,8 +97,8 @@ public:
     // Reloads the rows, staying on the same row when it is still there.
     virtual void refresh();
 
-    // Single handlers in the manner of the platform's events. A handler throws Abort
-    // (after telling the user) to stop the operation.
+    // One handler per step, run in a fixed order around each operation. A handler throws
+    // Abort (after telling the user) to stop the operation.
     DataSetEvent beforeOpen, afterOpen, beforeClose;
     DataSetEvent beforeInsert, afterInsert, beforeEdit, afterEdit;
     DataSetEvent beforePost, afterPost, beforeCancel, afterCancel;

@@ -7,7 +7,7 @@
 
 namespace qvr::data {
 
-// A dataset filter in the platform's text form: comparisons of a field with a number or
+// A dataset filter written as text: comparisons of a field with a number or
 // a quoted text ("学部ID=3", "名称<>'不分组'"), joined by AND or OR (AND binds tighter).
 class FilterExpression {
 public:
