@@ -31,64 +31,73 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
 
     auto* nomination = new QGroupBox(QStringLiteral("提名设置"), this);
     auto* nominationLayout = new QGridLayout(nomination);
-    TEYear = new QLineEdit(nomination);
-    TEYear->setReadOnly(true);
-    TEYear->setFixedWidth(60);
-    CBSelectChannel = new QComboBox(nomination);
-    CBSelectChannel->setFixedWidth(120);
-    CBSelectDept = new QComboBox(nomination);
-    chkNamedUnit = new QCheckBox(QStringLiteral("是否为具体提名单位"), nomination);
+    m_yearEdit = new QLineEdit(nomination);
+    m_yearEdit->setObjectName(QStringLiteral("yearEdit"));
+    m_yearEdit->setReadOnly(true);
+    m_yearEdit->setFixedWidth(60);
+    m_channelList = new QComboBox(nomination);
+    m_channelList->setObjectName(QStringLiteral("channelList"));
+    m_channelList->setFixedWidth(120);
+    m_departmentList = new QComboBox(nomination);
+    m_departmentList->setObjectName(QStringLiteral("departmentList"));
+    m_namedUnitCheck = new QCheckBox(QStringLiteral("是否为具体提名单位"), nomination);
+    m_namedUnitCheck->setObjectName(QStringLiteral("namedUnitCheck"));
     nominationLayout->addWidget(new QLabel(QStringLiteral("提名年度"), nomination), 0, 0);
-    nominationLayout->addWidget(TEYear, 0, 1);
+    nominationLayout->addWidget(m_yearEdit, 0, 1);
     nominationLayout->addWidget(new QLabel(QStringLiteral("提名途径"), nomination), 0, 2);
-    nominationLayout->addWidget(CBSelectChannel, 0, 3);
+    nominationLayout->addWidget(m_channelList, 0, 3);
     nominationLayout->addWidget(new QLabel(QStringLiteral("遴选部门"), nomination), 1, 0);
-    nominationLayout->addWidget(CBSelectDept, 1, 1, 1, 3);
+    nominationLayout->addWidget(m_departmentList, 1, 1, 1, 3);
     nominationLayout->setRowMinimumHeight(2, 20);
-    nominationLayout->addWidget(chkNamedUnit, 3, 0, 1, 4);
+    nominationLayout->addWidget(m_namedUnitCheck, 3, 0, 1, 4);
     layout->addWidget(nomination);
 
     auto* unit = new QGroupBox(QStringLiteral("具体提名单位（请提名单位负责人填写以下信息：）"), this);
     auto* unitLayout = new QFormLayout(unit);
-    TENamedUnitName = new QLineEdit(unit);
-    TENamedUnitName->setFixedWidth(300);
-    TENamedUnitInCharge = new QLineEdit(unit);
-    TENamedUnitInCharge->setFixedWidth(121);
-    TENamedUnitMaterialInCharge = new QLineEdit(unit);
-    TENamedUnitMaterialInCharge->setFixedWidth(121);
-    unitLayout->addRow(QStringLiteral("单位名称"), TENamedUnitName);
-    unitLayout->addRow(QStringLiteral("单位负责人"), TENamedUnitInCharge);
-    unitLayout->addRow(QStringLiteral("资料审查负责人"), TENamedUnitMaterialInCharge);
+    m_unitNameEdit = new QLineEdit(unit);
+    m_unitNameEdit->setObjectName(QStringLiteral("unitNameEdit"));
+    m_unitNameEdit->setFixedWidth(300);
+    m_unitHeadEdit = new QLineEdit(unit);
+    m_unitHeadEdit->setObjectName(QStringLiteral("unitHeadEdit"));
+    m_unitHeadEdit->setFixedWidth(121);
+    m_materialCheckerEdit = new QLineEdit(unit);
+    m_materialCheckerEdit->setObjectName(QStringLiteral("materialCheckerEdit"));
+    m_materialCheckerEdit->setFixedWidth(121);
+    unitLayout->addRow(QStringLiteral("单位名称"), m_unitNameEdit);
+    unitLayout->addRow(QStringLiteral("单位负责人"), m_unitHeadEdit);
+    unitLayout->addRow(QStringLiteral("资料审查负责人"), m_materialCheckerEdit);
     layout->addWidget(unit);
 
-    ActionSave = new widgets::Action(QStringLiteral("保存"), 0, this);
-    ActionApplyToData = new widgets::Action(QStringLiteral("应用到已有数据"), 10, this);
-    ActionCancel = new widgets::Action(QStringLiteral("取消"), 1, this);
-    ActionSave->onExecute = [this] { ActionSaveExecute(); };
-    ActionApplyToData->onExecute = [this] { ActionApplyToDataExecute(); };
-    ActionCancel->onExecute = [] {};
+    m_saveAction = new widgets::Action(QStringLiteral("保存"), 0, this);
+    m_applyToDataAction = new widgets::Action(QStringLiteral("应用到已有数据"), 10, this);
+    m_cancelAction = new widgets::Action(QStringLiteral("取消"), 1, this);
+    m_saveAction->onExecute = [this] { save(); };
+    m_applyToDataAction->onExecute = [this] { applyToData(); };
+    m_cancelAction->onExecute = [] {};
     // "保存" stores and applies to the existing data, then closes with an OK result.
     auto* saveAndApply = new widgets::Action(QStringLiteral("保存"), 0, this);
     saveAndApply->onExecute = [this] {
         closeDialog(true);
-        ActionApplyToData->execute();
+        m_applyToDataAction->execute();
     };
     auto* cancel = new widgets::Action(QStringLiteral("取消"), 1, this);
     cancel->onExecute = [this] {
-        ActionCancel->execute();
+        m_cancelAction->execute();
         closeDialog(false);
     };
-    BtnSave = new widgets::ActionButton(saveAndApply, this);
-    BtnCancel = new widgets::ActionButton(cancel, this);
+    auto* saveButton = new widgets::ActionButton(saveAndApply, this);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    auto* cancelButton = new widgets::ActionButton(cancel, this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BtnSave);
-    buttons->addWidget(BtnCancel);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
 
-    connect(CBSelectChannel, &QComboBox::currentIndexChanged, this,
-            [this] { widgets::runGuarded([this] { CBSelectChannelPropertiesEditValueChanged(); }); });
-    connect(chkNamedUnit, &QCheckBox::toggled, this, [this] { chkNamedUnitClick(); });
+    connect(m_channelList, &QComboBox::currentIndexChanged, this,
+            [this] { widgets::runGuarded([this] { showDepartmentsOfChannel(); }); });
+    connect(m_namedUnitCheck, &QCheckBox::toggled, this, [this] { enableUnitFields(); });
 }
 
 void SettingsPage::setUp()
@@ -96,9 +105,9 @@ void SettingsPage::setUp()
     BasePage::setUp();
     const int channel = settingAsInteger(QStringLiteral("遴选部门类别ID"));
     const int namedUnit = settingAsInteger(QStringLiteral("是否提名单位"));
-    chkNamedUnit->setChecked(namedUnit > 0);
-    chkNamedUnitClick();
-    TEYear->setText(DataModule::shared().setting(QStringLiteral("提名年份")));
+    m_namedUnitCheck->setChecked(namedUnit > 0);
+    enableUnitFields();
+    m_yearEdit->setText(DataModule::shared().setting(QStringLiteral("提名年份")));
 
     Query& temp = DataModule::shared().scratchQuery();
     temp.close();
@@ -106,38 +115,38 @@ void SettingsPage::setUp()
     temp.open();
     int selected = -1;
     {
-        const QSignalBlocker blocker(CBSelectChannel);
-        CBSelectChannel->clear();
+        const QSignalBlocker blocker(m_channelList);
+        m_channelList->clear();
         for (; !temp.eof(); temp.next()) {
             const int id = int(temp.fieldByName(QStringLiteral("ID")).asInteger());
-            CBSelectChannel->addItem(temp.fieldByName(QStringLiteral("名称")).asString(), id);
+            m_channelList->addItem(temp.fieldByName(QStringLiteral("名称")).asString(), id);
             if (id == channel)
-                selected = CBSelectChannel->count() - 1;
+                selected = m_channelList->count() - 1;
         }
-        CBSelectChannel->setCurrentIndex(selected >= 0 ? selected : (CBSelectChannel->count() > 0 ? 0 : -1));
+        m_channelList->setCurrentIndex(selected >= 0 ? selected : (m_channelList->count() > 0 ? 0 : -1));
     }
     temp.close();
-    CBSelectChannelPropertiesEditValueChanged();
+    showDepartmentsOfChannel();
 
-    TENamedUnitName->setText(DataModule::shared().setting(QStringLiteral("提名单位名称")));
-    TENamedUnitInCharge->setText(DataModule::shared().setting(QStringLiteral("提名单位负责人")));
-    TENamedUnitMaterialInCharge->setText(DataModule::shared().setting(QStringLiteral("提名单位材料审查负责人")));
+    m_unitNameEdit->setText(DataModule::shared().setting(QStringLiteral("提名单位名称")));
+    m_unitHeadEdit->setText(DataModule::shared().setting(QStringLiteral("提名单位负责人")));
+    m_materialCheckerEdit->setText(DataModule::shared().setting(QStringLiteral("提名单位材料审查负责人")));
 }
 
 int SettingsPage::chosenChannel() const
 {
-    return CBSelectChannel->currentIndex() >= 0 ? CBSelectChannel->currentData().toInt() : 0;
+    return m_channelList->currentIndex() >= 0 ? m_channelList->currentData().toInt() : 0;
 }
 
-void SettingsPage::CBSelectChannelPropertiesEditValueChanged()
+void SettingsPage::showDepartmentsOfChannel()
 {
-    CBSelectDept->clear();
+    m_departmentList->clear();
     const int channel = chosenChannel();
     const bool departments = channel != 1;
-    chkNamedUnit->setEnabled(departments);
-    CBSelectDept->setEnabled(departments);
-    for (QLineEdit* box : {TENamedUnitName, TENamedUnitInCharge, TENamedUnitMaterialInCharge})
-        box->setEnabled(departments && chkNamedUnit->isChecked());
+    m_namedUnitCheck->setEnabled(departments);
+    m_departmentList->setEnabled(departments);
+    for (QLineEdit* box : {m_unitNameEdit, m_unitHeadEdit, m_materialCheckerEdit})
+        box->setEnabled(departments && m_namedUnitCheck->isChecked());
     if (!departments)
         return;
     const int department = settingAsInteger(QStringLiteral("遴选部门ID"));
@@ -147,19 +156,19 @@ void SettingsPage::CBSelectChannelPropertiesEditValueChanged()
     temp.open();
     for (; !temp.eof(); temp.next()) {
         const int id = int(temp.fieldByName(QStringLiteral("ID")).asInteger());
-        CBSelectDept->addItem(temp.fieldByName(QStringLiteral("名称")).asString(), id);
+        m_departmentList->addItem(temp.fieldByName(QStringLiteral("名称")).asString(), id);
         if (id == department)
-            CBSelectDept->setCurrentIndex(CBSelectDept->count() - 1);
+            m_departmentList->setCurrentIndex(m_departmentList->count() - 1);
     }
     temp.close();
-    if (CBSelectDept->currentIndex() < 0 && CBSelectDept->count() > 0)
-        CBSelectDept->setCurrentIndex(0);
+    if (m_departmentList->currentIndex() < 0 && m_departmentList->count() > 0)
+        m_departmentList->setCurrentIndex(0);
 }
 
-void SettingsPage::chkNamedUnitClick()
+void SettingsPage::enableUnitFields()
 {
-    const bool on = chkNamedUnit->isChecked() && chkNamedUnit->isEnabled();
-    for (QLineEdit* box : {TENamedUnitName, TENamedUnitInCharge, TENamedUnitMaterialInCharge})
+    const bool on = m_namedUnitCheck->isChecked() && m_namedUnitCheck->isEnabled();
+    for (QLineEdit* box : {m_unitNameEdit, m_unitHeadEdit, m_materialCheckerEdit})
         box->setEnabled(on);
 }
 
@@ -170,11 +179,11 @@ void SettingsPage::saveSettings()
     QString name, inCharge, checker;
     QString unitFlag = QStringLiteral("0");
     if (channel != 1) {
-        department = CBSelectDept->currentIndex() >= 0 ? CBSelectDept->currentData().toInt() : 0;
-        name = TENamedUnitName->text();
-        inCharge = TENamedUnitInCharge->text();
-        checker = TENamedUnitMaterialInCharge->text();
-        unitFlag = chkNamedUnit->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        department = m_departmentList->currentIndex() >= 0 ? m_departmentList->currentData().toInt() : 0;
+        name = m_unitNameEdit->text();
+        inCharge = m_unitHeadEdit->text();
+        checker = m_materialCheckerEdit->text();
+        unitFlag = m_namedUnitCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     }
     DataModule::shared().setSetting(QStringLiteral("遴选部门类别ID"), QString::number(channel));
     DataModule::shared().setSetting(QStringLiteral("遴选部门ID"), QString::number(department));
@@ -206,17 +215,17 @@ void inOneTransaction(const std::function<void()>& writes)
 
 } // namespace
 
-void SettingsPage::ActionSaveExecute()
+void SettingsPage::save()
 {
     inOneTransaction([this] { saveSettings(); });
     if (MainWindow::instance())
         MainWindow::instance()->applyRoleToNavigation();
 }
 
-void SettingsPage::ActionApplyToDataExecute()
+void SettingsPage::applyToData()
 {
     const int channel = chosenChannel();
-    if (channel != 1 && chkNamedUnit->isChecked()) {
+    if (channel != 1 && m_namedUnitCheck->isChecked()) {
         if (widgets::askYesNo(QStringLiteral("您确定提名途径及具体提名单位信息应用到所有候选人？"),
                               widgets::MessageIcon::Warning)) {
             inOneTransaction([this] {

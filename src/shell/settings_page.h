@@ -21,29 +21,31 @@ public:
     explicit SettingsPage(QWidget* parent = nullptr);
     void setUp() override;
 
-    void CBSelectChannelPropertiesEditValueChanged();
-    void chkNamedUnitClick();
     // Both run in one transaction: a failure leaves settings and data as they were.
-    void ActionSaveExecute();
-    void ActionApplyToDataExecute();
-
-    QLineEdit* TEYear;
-    QComboBox* CBSelectChannel;
-    QComboBox* CBSelectDept;
-    QCheckBox* chkNamedUnit;
-    QLineEdit* TENamedUnitName;
-    QLineEdit* TENamedUnitInCharge;
-    QLineEdit* TENamedUnitMaterialInCharge;
-    widgets::Action* ActionSave;
-    widgets::Action* ActionApplyToData;
-    widgets::Action* ActionCancel;
-    widgets::ActionButton* BtnSave;
-    widgets::ActionButton* BtnCancel;
+    // Stores the settings and writes the department into the committee's rows.
+    void save();
+    // As save(), and also writes the channel, department (and the unit's data, after a
+    // question) into every candidate.
+    void applyToData();
 
 private:
+    // Lists the departments of the chosen channel; the academicians' channel has none.
+    void showDepartmentsOfChannel();
+    void enableUnitFields();
     int chosenChannel() const;
     void saveSettings();
     void closeDialog(bool accepted);
+
+    QLineEdit* m_yearEdit;
+    QComboBox* m_channelList;
+    QComboBox* m_departmentList;
+    QCheckBox* m_namedUnitCheck;
+    QLineEdit* m_unitNameEdit;
+    QLineEdit* m_unitHeadEdit;
+    QLineEdit* m_materialCheckerEdit;
+    widgets::Action* m_saveAction;
+    widgets::Action* m_applyToDataAction;
+    widgets::Action* m_cancelAction;
 };
 
 } // namespace qvr

@@ -14,28 +14,28 @@
 namespace qvr {
 
 SplashWindow::SplashWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), Image1(new QLabel(this))
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_picture(new QLabel(this))
 {
     setWindowTitle(widgets::applicationTitle());
     setFixedSize(573, 365);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Image1->setScaledContents(true);
-    Image1->setPixmap(widgets::splashPicture());
-    layout->addWidget(Image1);
+    m_picture->setScaledContents(true);
+    m_picture->setPixmap(widgets::splashPicture());
+    layout->addWidget(m_picture);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     mainWindows().clear();
     mainWindows().reserve(4);
 
-    TimerSplash.setInterval(5000);
-    connect(&TimerSplash, &QTimer::timeout, this, &SplashWindow::TimerSplashTimer);
-    TimerSplash.start();
-    TimerClose.setInterval(1000);
-    connect(&TimerClose, &QTimer::timeout, this, &SplashWindow::TimerCloseTimer);
+    m_handOverTimer.setInterval(5000);
+    connect(&m_handOverTimer, &QTimer::timeout, this, &SplashWindow::handOverToMainWindow);
+    m_handOverTimer.start();
+    m_mainWindowWatch.setInterval(1000);
+    connect(&m_mainWindowWatch, &QTimer::timeout, this, &SplashWindow::closeWhenNoMainWindowIsLeft);
 }
 
-void SplashWindow::TimerSplashTimer()
+void SplashWindow::handOverToMainWindow()
 {
     if (!MainWindow::instance())
         return;
@@ -48,17 +48,17 @@ void SplashWindow::TimerSplashTimer()
 void SplashWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    TimerSplash.stop();
-    TimerClose.start();
+    m_handOverTimer.stop();
+    m_mainWindowWatch.start();
 }
 
 void SplashWindow::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
-    Image1Click();
+    handOverToMainWindow();
 }
 
-void SplashWindow::TimerCloseTimer()
+void SplashWindow::closeWhenNoMainWindowIsLeft()
 {
     auto& windows = mainWindows();
     for (auto it = windows.begin(); it != windows.end();) {
@@ -71,7 +71,7 @@ void SplashWindow::TimerCloseTimer()
     }
     if (windows.empty()) {
         close();
-        TimerClose.stop();
+        m_mainWindowWatch.stop();
         emit programEnd();
     }
 }

@@ -14,15 +14,13 @@ class SplashWindow : public QWidget {
 public:
     explicit SplashWindow(QWidget* parent = nullptr);
 
-    QTimer TimerSplash;
-    QTimer TimerClose;
-
-    // Hides the splash window and shows the main window, when there is one.
-    void TimerSplashTimer();
-    void Image1Click() { TimerSplashTimer(); }
+    // Hides the splash window and shows the main window, when there is one (five seconds
+    // after start, or at a click on the picture).
+    void handOverToMainWindow();
     // Destroys main windows that are no longer visible; closes the splash window (which
-    // ends the program) when none is left.
-    void TimerCloseTimer();
+    // ends the program) when none is left. Runs every second once the splash is hidden.
+    void closeWhenNoMainWindowIsLeft();
+    bool watchingMainWindows() const { return m_mainWindowWatch.isActive(); }
 
 signals:
     void programEnd();
@@ -32,7 +30,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QLabel* Image1;
+    QLabel* m_picture;
+    QTimer m_handOverTimer;
+    QTimer m_mainWindowWatch;
 };
 
 } // namespace qvr

@@ -3,16 +3,19 @@
 #include "shell/splash_window.h"
 #include "shell/page_registry.h"
 #include "shell/settings_page.h"
+#include "support/child_widgets.h"
 #include "support/shell_fixture.h"
 #include "widgets/action.h"
 #include "widgets/dialogs.h"
 #include "widgets/nav_bar.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTest>
 
 using namespace qvr;
 using namespace qvr::testing;
@@ -110,10 +113,11 @@ TEST_F(MainWindowTest, FirstRunKeepsRunningOnceAChannelIsSaved)
 {
     widgets::setDialogHook([&](QDialog& dialog) {
         auto* page = dialog.findChild<SettingsPage*>();
-        page->CBSelectChannel->setCurrentIndex(page->CBSelectChannel->findData(3));
-        page->chkNamedUnit->setChecked(true);
+        auto* channels = child<QComboBox>(*page, "channelList");
+        channels->setCurrentIndex(channels->findData(3));
+        child<QCheckBox>(*page, "namedUnitCheck")->setChecked(true);
         answer({true});
-        page->BtnSave->click();
+        child<QAbstractButton>(*page, "saveButton")->click();
         return dialog.result();
     });
     window = std::make_unique<MainWindow>();
@@ -174,17 +178,17 @@ TEST_F(MainWindowTest, SplashHandsOverAndEndsTheProgramWhenTheMainWindowCloses)
     QPointer<MainWindow> watched = main;
     QSignalSpy end(&splash, &SplashWindow::programEnd);
 
-    splash.Image1Click();
+    QTest::mouseClick(&splash, Qt::LeftButton);
     EXPECT_FALSE(splash.isVisible());
     EXPECT_TRUE(main->isVisible());
-    EXPECT_TRUE(splash.TimerClose.isActive());
+    EXPECT_TRUE(splash.watchingMainWindows());
 
-    splash.TimerCloseTimer(); // the main window is still open
+    splash.closeWhenNoMainWindowIsLeft(); // the main window is still open
     EXPECT_FALSE(watched.isNull());
     EXPECT_EQ(end.count(), 0);
 
     main->close();
-    splash.TimerCloseTimer();
+    splash.closeWhenNoMainWindowIsLeft();
     EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(end.count(), 1);
 }

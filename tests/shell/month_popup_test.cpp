@@ -13,7 +13,7 @@ using namespace qvr::testing;
 
 namespace {
 
-class MonthPickerTest : public ShellFixture {
+class MonthPopupTest : public ShellFixture {
 protected:
     void SetUp() override
     {
@@ -25,7 +25,7 @@ protected:
         query.open();
         source.setDataSet(&query);
         editor.setDataBinding(&source, QStringLiteral("结束年月"));
-        editor.setContent(picker.LC1);
+        editor.setContent(picker.content());
         editor.show();
     }
     void choose(QPushButton* button)
@@ -44,35 +44,35 @@ protected:
 
 } // namespace
 
-TEST_F(MonthPickerTest, AChosenMonthGoesIntoTheFieldAndLeavesTheRowUnposted)
+TEST_F(MonthPopupTest, AChosenMonthGoesIntoTheFieldAndLeavesTheRowUnposted)
 {
     ASSERT_EQ(query.state(), data::DataSetState::Browse);
-    picker.SEYear->setValue(2003);
-    choose(picker.MonthButtons[10]);
+    picker.yearSpinner()->setValue(2003);
+    choose(picker.monthButton(11));
     EXPECT_EQ(query.fieldByName(QStringLiteral("结束年月")).asString(), QStringLiteral("2003.11"));
     EXPECT_EQ(query.state(), data::DataSetState::Edit);
     EXPECT_TRUE(editor.editModified());
     EXPECT_EQ(editor.displayText(), QStringLiteral("2003.11"));
     EXPECT_TRUE(scalar(QStringLiteral("SELECT 结束年月 FROM 候选人主要学历")).isNull());
 
-    choose(picker.BtnUntilNow);
+    choose(picker.untilNowButton());
     EXPECT_EQ(query.fieldByName(QStringLiteral("结束年月")).asString(), QStringLiteral("至今"));
     // The picker goes back to its owner after each drop-down.
-    EXPECT_EQ(picker.LC1->parentWidget(), &picker);
+    EXPECT_EQ(picker.content()->parentWidget(), &picker);
 }
 
-TEST_F(MonthPickerTest, YearsRunFrom1900ToThisYear)
+TEST_F(MonthPopupTest, YearsRunFrom1900ToThisYear)
 {
-    EXPECT_EQ(picker.SEYear->value(), 2000);
-    picker.SEYear->setValue(1850);
-    EXPECT_EQ(picker.SEYear->value(), 1900);
-    picker.SEYear->setValue(QDate::currentDate().year() + 5);
-    EXPECT_EQ(picker.SEYear->value(), QDate::currentDate().year());
+    EXPECT_EQ(picker.yearSpinner()->value(), 2000);
+    picker.yearSpinner()->setValue(1850);
+    EXPECT_EQ(picker.yearSpinner()->value(), 1900);
+    picker.yearSpinner()->setValue(QDate::currentDate().year() + 5);
+    EXPECT_EQ(picker.yearSpinner()->value(), QDate::currentDate().year());
 }
 
-TEST_F(MonthPickerTest, AButtonOutsideAnEditorsDropDownChangesNothing)
+TEST_F(MonthPopupTest, AButtonOutsideAnEditorsDropDownChangesNothing)
 {
-    picker.SetEditValue(picker.MonthButtons[0], QStringLiteral("2001.1"));
+    picker.monthButton(1)->click(); // the picker is not in any drop-down
     EXPECT_EQ(query.state(), data::DataSetState::Browse);
     EXPECT_FALSE(editor.editModified());
 }

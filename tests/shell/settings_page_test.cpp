@@ -1,6 +1,7 @@
 #include "data/engine/engine_error.h"
 #include "shell/page_registry.h"
 #include "shell/settings_page.h"
+#include "support/child_widgets.h"
 #include "support/shell_fixture.h"
 
 #include <QCheckBox>
@@ -12,7 +13,7 @@ using namespace qvr::testing;
 
 namespace {
 
-class PageSetupTest : public ShellFixture {
+class SettingsPageTest : public ShellFixture {
 protected:
     void SetUp() override
     {
@@ -36,7 +37,8 @@ protected:
     }
     void chooseChannel(SettingsPage& page, int channel)
     {
-        page.CBSelectChannel->setCurrentIndex(page.CBSelectChannel->findData(channel));
+        auto* channels = child<QComboBox>(page, "channelList");
+        channels->setCurrentIndex(channels->findData(channel));
     }
     QStringList candidates(const char* column)
     {
@@ -52,34 +54,34 @@ protected:
 
 } // namespace
 
-TEST_F(PageSetupTest, OpensWithTheStoredChoices)
+TEST_F(SettingsPageTest, OpensWithTheStoredChoices)
 {
     auto page = openPage();
-    EXPECT_EQ(page->TEYear->text(), dataModule->setting(QStringLiteral("提名年份")));
-    EXPECT_EQ(page->CBSelectChannel->currentData().toInt(), 3);
-    EXPECT_EQ(page->CBSelectDept->currentData().toInt(), departmentOf(3, 1));
-    EXPECT_EQ(page->CBSelectDept->count(),
+    EXPECT_EQ(child<QLineEdit>(*page, "yearEdit")->text(), dataModule->setting(QStringLiteral("提名年份")));
+    EXPECT_EQ(child<QComboBox>(*page, "channelList")->currentData().toInt(), 3);
+    EXPECT_EQ(child<QComboBox>(*page, "departmentList")->currentData().toInt(), departmentOf(3, 1));
+    EXPECT_EQ(child<QComboBox>(*page, "departmentList")->count(),
               scalar(QStringLiteral("SELECT COUNT(*) FROM 视图省市部委 WHERE 提名渠道ID = 3")).toInt());
-    EXPECT_FALSE(page->TENamedUnitName->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(*page, "unitNameEdit")->isEnabled());
 
     // Another channel lists only its departments, the first one chosen.
     chooseChannel(*page, 2);
-    EXPECT_EQ(page->CBSelectDept->count(),
+    EXPECT_EQ(child<QComboBox>(*page, "departmentList")->count(),
               scalar(QStringLiteral("SELECT COUNT(*) FROM 视图省市部委 WHERE 提名渠道ID = 2")).toInt());
-    EXPECT_EQ(page->CBSelectDept->currentData().toInt(), departmentOf(2, 1));
+    EXPECT_EQ(child<QComboBox>(*page, "departmentList")->currentData().toInt(), departmentOf(2, 1));
 }
 
-TEST_F(PageSetupTest, ChannelOneHasNoDepartmentAndNoUnit)
+TEST_F(SettingsPageTest, ChannelOneHasNoDepartmentAndNoUnit)
 {
     auto page = openPage();
-    page->chkNamedUnit->setChecked(true);
-    page->TENamedUnitName->setText(QStringLiteral("某单位"));
+    child<QCheckBox>(*page, "namedUnitCheck")->setChecked(true);
+    child<QLineEdit>(*page, "unitNameEdit")->setText(QStringLiteral("某单位"));
     chooseChannel(*page, 1);
-    EXPECT_FALSE(page->CBSelectDept->isEnabled());
-    EXPECT_FALSE(page->chkNamedUnit->isEnabled());
-    EXPECT_FALSE(page->TENamedUnitName->isEnabled());
+    EXPECT_FALSE(child<QComboBox>(*page, "departmentList")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(*page, "namedUnitCheck")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(*page, "unitNameEdit")->isEnabled());
 
-    page->ActionApplyToDataExecute();
+    page->applyToData();
     EXPECT_TRUE(messages.isEmpty()) << "nothing is asked under channel 1";
     EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QStringLiteral("1"));
     EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门ID")), QStringLiteral("-1"));
@@ -90,23 +92,23 @@ TEST_F(PageSetupTest, ChannelOneHasNoDepartmentAndNoUnit)
     EXPECT_EQ(candidates("提名单位名称"), (QStringList{QStringLiteral("旧单位"), QStringLiteral("旧单位")}));
 }
 
-TEST_F(PageSetupTest, ANominatingUnitIsAskedBeforeItsDataReachTheCandidates)
+TEST_F(SettingsPageTest, ANominatingUnitIsAskedBeforeItsDataReachTheCandidates)
 {
     auto page = openPage();
-    page->chkNamedUnit->setChecked(true);
-    page->TENamedUnitName->setText(QStringLiteral("O'Neil 研究所"));
-    page->TENamedUnitInCharge->setText(QStringLiteral("张三"));
+    child<QCheckBox>(*page, "namedUnitCheck")->setChecked(true);
+    child<QLineEdit>(*page, "unitNameEdit")->setText(QStringLiteral("O'Neil 研究所"));
+    child<QLineEdit>(*page, "unitHeadEdit")->setText(QStringLiteral("张三"));
     chooseChannel(*page, 4);
 
     answer({false});
-    page->ActionApplyToDataExecute();
+    page->applyToData();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first(), QStringLiteral("您确定提名途径及具体提名单位信息应用到所有候选人？"));
     EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QStringLiteral("3"));
     EXPECT_EQ(candidates("提名单位名称"), (QStringList{QStringLiteral("旧单位"), QStringLiteral("旧单位")}));
 
     answer({true});
-    page->ActionApplyToDataExecute();
+    page->applyToData();
     EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QStringLiteral("4"));
     EXPECT_EQ(dataModule->setting(QStringLiteral("是否提名单位")), QStringLiteral("1"));
     EXPECT_EQ(candidates("提名单位名称"), (QStringList{QStringLiteral("O'Neil 研究所"), QStringLiteral("O'Neil 研究所")}));
@@ -114,30 +116,30 @@ TEST_F(PageSetupTest, ANominatingUnitIsAskedBeforeItsDataReachTheCandidates)
     EXPECT_EQ(candidates("遴选部门ID").first(), QString::number(departmentOf(4, 1)));
 }
 
-TEST_F(PageSetupTest, SavingMovesTheCommitteeRowsToTheNewDepartment)
+TEST_F(SettingsPageTest, SavingMovesTheCommitteeRowsToTheNewDepartment)
 {
     dataModule->connection()->execute(QStringLiteral("INSERT INTO 遴选委员会 (名称, 遴选部门ID) VALUES ('一组', 1)"));
     auto page = openPage();
-    page->CBSelectDept->setCurrentIndex(1);
-    page->ActionSaveExecute();
+    child<QComboBox>(*page, "departmentList")->setCurrentIndex(1);
+    page->save();
     EXPECT_EQ(scalar(QStringLiteral("SELECT 遴选部门ID FROM 遴选委员会")).toInt(), departmentOf(3, 2));
     EXPECT_EQ(candidates("遴选部门ID"), (QStringList{QStringLiteral("7"), QStringLiteral("7")})) << "save alone leaves candidates";
 }
 
-TEST_F(PageSetupTest, AFailedSaveLeavesSettingsAndDataAsTheyWere)
+TEST_F(SettingsPageTest, AFailedSaveLeavesSettingsAndDataAsTheyWere)
 {
     auto page = openPage();
-    page->chkNamedUnit->setChecked(true);
-    page->TENamedUnitName->setText(QString(60, QChar(0x540D))); // longer than a candidate's unit name
+    child<QCheckBox>(*page, "namedUnitCheck")->setChecked(true);
+    child<QLineEdit>(*page, "unitNameEdit")->setText(QString(60, QChar(0x540D))); // longer than a candidate's unit name
     chooseChannel(*page, 4);
     answer({true});
-    EXPECT_THROW(page->ActionApplyToDataExecute(), data::EngineError);
+    EXPECT_THROW(page->applyToData(), data::EngineError);
     EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QStringLiteral("3"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段 = '遴选部门类别ID'")).toString(), QStringLiteral("3"));
     EXPECT_EQ(candidates("提名渠道ID"), (QStringList{QStringLiteral("5"), QStringLiteral("5")}));
 }
 
-TEST_F(PageSetupTest, ASettingThatIsNotANumberKeepsThePageFromOpening)
+TEST_F(SettingsPageTest, ASettingThatIsNotANumberKeepsThePageFromOpening)
 {
     setSetting(QStringLiteral("是否提名单位"), QStringLiteral("x"));
     EXPECT_THROW(openPage(), data::DataError);
