@@ -27,47 +27,55 @@ using namespace qvr::widgets;
 
 CandidateAddPage::CandidateAddPage(QWidget* parent) : BasePage(parent)
 {
-    QueryCandAdd = new Query(DataModule::shared().connection(), this);
-    QueryCandAdd->setSql(QStringLiteral("SELECT *\nFROM 候选人\nWHERE 是否删除='否'"));
-    addDivisionLookup(*QueryCandAdd);
-    DSCandAdd = new data::DataSource(QueryCandAdd, this);
+    m_candidateQuery = new Query(DataModule::shared().connection(), this);
+    m_candidateQuery->setObjectName(QStringLiteral("candidateQuery"));
+    m_candidateQuery->setSql(QStringLiteral("SELECT *\nFROM 候选人\nWHERE 是否删除='否'"));
+    addDivisionLookup(*m_candidateQuery);
+    m_candidateSource = new data::DataSource(m_candidateQuery, this);
 
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("新增候选人"), this);
     auto* grid = new QGridLayout(group);
-    TEName = new DBTextEdit(group);
-    CBGender = new DBComboBox(false, group);
-    CBGender->addItems({QStringLiteral("男"), QStringLiteral("女")});
-    DEBirthday = new DBDateEdit(group);
-    CBIDType = new DBComboBox(false, group);
-    CBIDType->addItems({QStringLiteral("居民身份证"), QStringLiteral("军官证"), QStringLiteral("护照"), QStringLiteral("其它")});
-    TEIDNumber = new DBTextEdit(group);
-    LCBDep = new DBLookupComboBox(group);
-    LCBDep->setMaxVisibleItems(9);
-    LCBDep->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_nameEdit = new DBTextEdit(group);
+    m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    m_genderList = new DBComboBox(false, group);
+    m_genderList->setObjectName(QStringLiteral("genderList"));
+    m_genderList->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    m_birthDateEdit = new DBDateEdit(group);
+    m_birthDateEdit->setObjectName(QStringLiteral("birthDateEdit"));
+    m_idTypeList = new DBComboBox(false, group);
+    m_idTypeList->setObjectName(QStringLiteral("idTypeList"));
+    m_idTypeList->addItems({QStringLiteral("居民身份证"), QStringLiteral("军官证"), QStringLiteral("护照"), QStringLiteral("其它")});
+    m_idNumberEdit = new DBTextEdit(group);
+    m_idNumberEdit->setObjectName(QStringLiteral("idNumberEdit"));
+    m_divisionList = new DBLookupComboBox(group);
+    m_divisionList->setObjectName(QStringLiteral("divisionList"));
+    m_divisionList->setMaxVisibleItems(9);
+    m_divisionList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     grid->addWidget(new QLabel(QStringLiteral("姓名"), group), 0, 0);
-    grid->addWidget(TEName, 0, 1);
+    grid->addWidget(m_nameEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("性别"), group), 0, 2);
-    grid->addWidget(CBGender, 0, 3);
+    grid->addWidget(m_genderList, 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("出生日期（公历）"), group), 0, 4);
-    grid->addWidget(DEBirthday, 0, 5);
+    grid->addWidget(m_birthDateEdit, 0, 5);
     grid->addWidget(new QLabel(QStringLiteral("证件类型"), group), 1, 0);
-    grid->addWidget(CBIDType, 1, 1);
+    grid->addWidget(m_idTypeList, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("证件号码"), group), 1, 2);
-    grid->addWidget(TEIDNumber, 1, 3, 1, 3);
+    grid->addWidget(m_idNumberEdit, 1, 3, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("拟提名学部"), group), 2, 0);
-    grid->addWidget(LCBDep, 2, 1, 1, 5);
+    grid->addWidget(m_divisionList, 2, 1, 1, 5);
     layout->addWidget(group);
 
-    ActionSave = new Action(QStringLiteral("保存并继续"), 0, this);
-    ActionCancel = new Action(QStringLiteral("取消新增"), 1, this);
-    ActionSave->onExecute = [this] { ActionSaveExecute(); };
-    ActionSave->onUpdate = [this](Action& a) { ActionSaveUpdate(a); };
-    ActionCancel->onExecute = [this] { ActionCancelExecute(); };
+    m_saveAction = new Action(QStringLiteral("保存并继续"), 0, this);
+    m_saveAction->setObjectName(QStringLiteral("saveAction"));
+    m_cancelAction = new Action(QStringLiteral("取消新增"), 1, this);
+    m_saveAction->onExecute = [this] { saveCandidate(); };
+    m_saveAction->onUpdate = [this](Action& a) { updateSaveAction(a); };
+    m_cancelAction->onExecute = [this] { cancelAdding(); };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(new ActionButton(ActionSave, this));
-    buttons->addWidget(new ActionButton(ActionCancel, this));
+    buttons->addWidget(new ActionButton(m_saveAction, this));
+    buttons->addWidget(new ActionButton(m_cancelAction, this));
     layout->addLayout(buttons);
     layout->addStretch();
 }
@@ -75,36 +83,36 @@ CandidateAddPage::CandidateAddPage(QWidget* parent) : BasePage(parent)
 void CandidateAddPage::setUp()
 {
     BasePage::setUp();
-    QueryCandAdd->open();
-    QueryCandAdd->append();
-    TEName->setDataBinding(DSCandAdd, QStringLiteral("姓名"));
-    CBGender->setDataBinding(DSCandAdd, QStringLiteral("性别"));
-    DEBirthday->setDataBinding(DSCandAdd, QStringLiteral("出生日期"));
-    CBIDType->setDataBinding(DSCandAdd, QStringLiteral("证件类型"));
-    TEIDNumber->setDataBinding(DSCandAdd, QStringLiteral("证件号码"));
-    LCBDep->setDataBinding(DSCandAdd, QStringLiteral("拟提名学部ID"));
-    LCBDep->setListSource(&DataModule::shared().validDivisionsSource(), QStringLiteral("ID"), QStringLiteral("名称"));
-    DEBirthday->onPopup = [this](PopupEditorBase&) { DEBirthdayPropertiesInitPopup(); };
+    m_candidateQuery->open();
+    m_candidateQuery->append();
+    m_nameEdit->setDataBinding(m_candidateSource, QStringLiteral("姓名"));
+    m_genderList->setDataBinding(m_candidateSource, QStringLiteral("性别"));
+    m_birthDateEdit->setDataBinding(m_candidateSource, QStringLiteral("出生日期"));
+    m_idTypeList->setDataBinding(m_candidateSource, QStringLiteral("证件类型"));
+    m_idNumberEdit->setDataBinding(m_candidateSource, QStringLiteral("证件号码"));
+    m_divisionList->setDataBinding(m_candidateSource, QStringLiteral("拟提名学部ID"));
+    m_divisionList->setListSource(&DataModule::shared().validDivisionsSource(), QStringLiteral("ID"), QStringLiteral("名称"));
+    m_birthDateEdit->onPopup = [this](PopupEditorBase&) { presetBirthDateCalendar(); };
 }
 
-void CandidateAddPage::ActionSaveUpdate(Action& action)
+void CandidateAddPage::updateSaveAction(Action& action)
 {
     // The editors' current values count, posted or not.
-    const QVariant division = LCBDep->currentIndex() >= 0 ? LCBDep->currentData() : QVariant();
-    action.setEnabled(!TEName->text().trimmed().isEmpty() && !CBGender->currentText().isEmpty()
-                      && DEBirthday->date().isValid() && !CBIDType->currentText().isEmpty()
-                      && !TEIDNumber->text().trimmed().isEmpty() && division.toInt() > 0);
+    const QVariant division = m_divisionList->currentIndex() >= 0 ? m_divisionList->currentData() : QVariant();
+    action.setEnabled(!m_nameEdit->text().trimmed().isEmpty() && !m_genderList->currentText().isEmpty()
+                      && m_birthDateEdit->date().isValid() && !m_idTypeList->currentText().isEmpty()
+                      && !m_idNumberEdit->text().trimmed().isEmpty() && division.toInt() > 0);
 }
 
-void CandidateAddPage::DEBirthdayPropertiesInitPopup()
+void CandidateAddPage::presetBirthDateCalendar()
 {
-    DEBirthday->setChosenValue(QDateTime(QDate(1950, 1, 1), QTime(0, 0)));
+    m_birthDateEdit->setChosenValue(QDateTime(QDate(1950, 1, 1), QTime(0, 0)));
 }
 
-void CandidateAddPage::ActionSaveExecute()
+void CandidateAddPage::saveCandidate()
 {
-    QueryCandAdd->updateRecord();
-    Field& number = QueryCandAdd->fieldByName(QStringLiteral("证件号码"));
+    m_candidateQuery->updateRecord();
+    Field& number = m_candidateQuery->fieldByName(QStringLiteral("证件号码"));
     const QString trimmed = number.asString().trimmed();
     number.setValue(trimmed);
     const int duplicates = DataModule::shared().connection()
@@ -116,7 +124,7 @@ void CandidateAddPage::ActionSaveExecute()
         return;
     }
     const auto set = [this](const char* field, const QVariant& value) {
-        QueryCandAdd->fieldByName(QString::fromUtf8(field)).setValue(value);
+        m_candidateQuery->fieldByName(QString::fromUtf8(field)).setValue(value);
     };
     set("候选人UUID", newIdentityText());
     set("增选年度", DataModule::shared().setting(QStringLiteral("提名年份")));
@@ -139,11 +147,11 @@ void CandidateAddPage::ActionSaveExecute()
 
     // The candidate and its three companion rows are written together or not at all.
     Transaction transaction(*DataModule::shared().connection());
-    QueryCandAdd->post();
+    m_candidateQuery->post();
     try {
-        const QVariantMap companion{{QStringLiteral("id"), QueryCandAdd->fieldByName(QStringLiteral("ID")).value()},
-                                    {QStringLiteral("year"), QueryCandAdd->fieldByName(QStringLiteral("增选年度")).value()},
-                                    {QStringLiteral("uuid"), QueryCandAdd->fieldByName(QStringLiteral("候选人UUID")).value()}};
+        const QVariantMap companion{{QStringLiteral("id"), m_candidateQuery->fieldByName(QStringLiteral("ID")).value()},
+                                    {QStringLiteral("year"), m_candidateQuery->fieldByName(QStringLiteral("增选年度")).value()},
+                                    {QStringLiteral("uuid"), m_candidateQuery->fieldByName(QStringLiteral("候选人UUID")).value()}};
         for (const char* table : {"候选人补充信息", "候选人工作单位", "候选人联系信息"})
             DataModule::shared().connection()->execute(QStringLiteral("INSERT INTO %1 (候选人ID, 增选年度, 候选人UUID) "
                                                              "VALUES (:id, :year, :uuid)")
@@ -152,18 +160,18 @@ void CandidateAddPage::ActionSaveExecute()
         transaction.commit();
     } catch (...) {
         transaction.rollback();
-        QueryCandAdd->refresh(); // the row posted above is gone again
-        QueryCandAdd->append();
+        m_candidateQuery->refresh(); // the row posted above is gone again
+        m_candidateQuery->append();
         throw;
     }
-    const int id = int(QueryCandAdd->fieldByName(QStringLiteral("ID")).asInteger());
+    const int id = int(m_candidateQuery->fieldByName(QStringLiteral("ID")).asInteger());
     if (MainWindow::instance())
         MainWindow::instance()->openPage(QStringLiteral("编辑候选人"), id, false);
 }
 
-void CandidateAddPage::ActionCancelExecute()
+void CandidateAddPage::cancelAdding()
 {
-    QueryCandAdd->cancel();
+    m_candidateQuery->cancel();
     if (MainWindow::instance())
         MainWindow::instance()->openPage(QStringLiteral("候选人列表"), 0, false);
 }

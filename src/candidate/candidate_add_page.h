@@ -25,21 +25,28 @@ public:
     explicit CandidateAddPage(QWidget* parent = nullptr);
     void setUp() override;
 
-    void ActionSaveExecute();
-    void ActionSaveUpdate(widgets::Action& action);
-    void ActionCancelExecute();
-    void DEBirthdayPropertiesInitPopup();
+    // Stores the new candidate with its companion rows and opens it in the editor; refuses
+    // an identity number that a live candidate already has.
+    void saveCandidate();
+    // Drops the new candidate and goes back to the list.
+    void cancelAdding();
 
-    data::Query* QueryCandAdd;
-    data::DataSource* DSCandAdd;
-    widgets::DBTextEdit* TEName;
-    widgets::DBComboBox* CBGender;
-    widgets::DBDateEdit* DEBirthday;
-    widgets::DBComboBox* CBIDType;
-    widgets::DBTextEdit* TEIDNumber;
-    widgets::DBLookupComboBox* LCBDep;
-    widgets::Action* ActionSave;
-    widgets::Action* ActionCancel;
+private:
+    // Saving needs every fact, as the editors show it.
+    void updateSaveAction(widgets::Action& action);
+    // The birth-date calendar opens in 1950, nearer most candidates than today.
+    void presetBirthDateCalendar();
+
+    data::Query* m_candidateQuery;
+    data::DataSource* m_candidateSource;
+    widgets::DBTextEdit* m_nameEdit;
+    widgets::DBComboBox* m_genderList;
+    widgets::DBDateEdit* m_birthDateEdit;
+    widgets::DBComboBox* m_idTypeList;
+    widgets::DBTextEdit* m_idNumberEdit;
+    widgets::DBLookupComboBox* m_divisionList;
+    widgets::Action* m_saveAction;
+    widgets::Action* m_cancelAction;
 };
 
 } // namespace qvr

@@ -28,78 +28,81 @@ void addDivisionLookup(Query& query)
 
 CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
 {
-    QueryCandList = new Query(DataModule::shared().connection(), this);
-    QueryCandList->setSql(QStringLiteral("SELECT *\nFROM 候选人\nWHERE 是否删除='否'"));
-    addDivisionLookup(*QueryCandList);
-    DSCandList = new data::DataSource(QueryCandList, this);
+    m_candidatesQuery = new Query(DataModule::shared().connection(), this);
+    m_candidatesQuery->setObjectName(QStringLiteral("candidatesQuery"));
+    m_candidatesQuery->setSql(QStringLiteral("SELECT *\nFROM 候选人\nWHERE 是否删除='否'"));
+    addDivisionLookup(*m_candidatesQuery);
+    m_candidatesSource = new data::DataSource(m_candidatesQuery, this);
 
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("候选人列表"), this);
     auto* groupLayout = new QVBoxLayout(group);
-    DBGrid1 = new DBGrid(group);
-    DBGrid1->setDataSource(DSCandList);
-    groupLayout->addWidget(DBGrid1);
+    m_candidateGrid = new DBGrid(group);
+    m_candidateGrid->setDataSource(m_candidatesSource);
+    groupLayout->addWidget(m_candidateGrid);
     layout->addWidget(group, 1);
 
-    ActionAdd = new Action(QStringLiteral("新增"), 2, this);
-    ActionEdit = new Action(QStringLiteral("编辑"), 10, this);
-    ActionDelete = new Action(QStringLiteral("删除"), 3, this);
-    ActionAdd->onExecute = [this] { ActionAddExecute(); };
-    ActionEdit->onExecute = [this] { ActionEditExecute(); };
-    ActionDelete->onExecute = [this] { ActionDeleteExecute(); };
-    ActionEdit->onUpdate = [this](Action& a) { ActionEditUpdate(a); };
-    ActionDelete->onUpdate = [this](Action& a) { ActionEditUpdate(a); };
+    m_addAction = new Action(QStringLiteral("新增"), 2, this);
+    m_editAction = new Action(QStringLiteral("编辑"), 10, this);
+    m_deleteAction = new Action(QStringLiteral("删除"), 3, this);
+    m_editAction->setObjectName(QStringLiteral("editAction"));
+    m_deleteAction->setObjectName(QStringLiteral("deleteAction"));
+    m_addAction->onExecute = [this] { addCandidate(); };
+    m_editAction->onExecute = [this] { editCandidate(); };
+    m_deleteAction->onExecute = [this] { deleteCandidate(); };
+    m_editAction->onUpdate = [this](Action& a) { updateEditActions(a); };
+    m_deleteAction->onUpdate = [this](Action& a) { updateEditActions(a); };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(new ActionButton(ActionAdd, this));
-    BtnEdit = new ActionButton(ActionEdit, this);
-    BtnDelete = new ActionButton(ActionDelete, this);
-    buttons->addWidget(BtnEdit);
-    buttons->addWidget(BtnDelete);
+    buttons->addWidget(new ActionButton(m_addAction, this));
+    m_editButton = new ActionButton(m_editAction, this);
+    m_deleteButton = new ActionButton(m_deleteAction, this);
+    buttons->addWidget(m_editButton);
+    buttons->addWidget(m_deleteButton);
     layout->addLayout(buttons);
-    DBGrid1->onDoubleClick = [this](int, int) { ActionEditExecute(); };
+    m_candidateGrid->onDoubleClick = [this](int, int) { editCandidate(); };
 }
 
 void CandidateListPage::setUp()
 {
     BasePage::setUp();
-    QueryCandList->open();
-    DBGrid1->setColumns(columnsInCharacters(*this, {{"姓名", 10}, {"性别", 0}, {"出生日期", 10}, {"证件类型", 0},
-                                                     {"证件号码", 18}, {"拟提名学部", 28}}));
+    m_candidatesQuery->open();
+    m_candidateGrid->setColumns(columnsInCharacters(*this, {{"姓名", 10}, {"性别", 0}, {"出生日期", 10}, {"证件类型", 0},
+                                                            {"证件号码", 18}, {"拟提名学部", 28}}));
 }
 
-void CandidateListPage::ActionAddExecute()
+void CandidateListPage::addCandidate()
 {
     if (MainWindow::instance())
         MainWindow::instance()->openPage(QStringLiteral("新增候选人"), 0, false);
 }
 
-void CandidateListPage::ActionEditExecute()
+void CandidateListPage::editCandidate()
 {
-    if (QueryCandList->isEmpty())
+    if (m_candidatesQuery->isEmpty())
         return;
-    const int id = int(QueryCandList->fieldByName(QStringLiteral("ID")).asInteger());
+    const int id = int(m_candidatesQuery->fieldByName(QStringLiteral("ID")).asInteger());
     if (MainWindow::instance())
         MainWindow::instance()->openPage(QStringLiteral("编辑候选人"), id, false);
 }
 
-void CandidateListPage::ActionDeleteExecute()
+void CandidateListPage::deleteCandidate()
 {
     if (askYesNo(QStringLiteral("是否确认删除此候选人？"), MessageIcon::Warning)) {
-        QueryCandList->edit();
-        QueryCandList->fieldByName(QStringLiteral("是否删除")).setValue(QStringLiteral("是"));
-        QueryCandList->post();
-        QueryCandList->close();
-        QueryCandList->open();
+        m_candidatesQuery->edit();
+        m_candidatesQuery->fieldByName(QStringLiteral("是否删除")).setValue(QStringLiteral("是"));
+        m_candidatesQuery->post();
+        m_candidatesQuery->close();
+        m_candidatesQuery->open();
     }
-    DBGrid1->setFocus();
+    m_candidateGrid->setFocus();
 }
 
-void CandidateListPage::ActionEditUpdate(Action& action)
+void CandidateListPage::updateEditActions(Action& action)
 {
     const QWidget* focus = QApplication::focusWidget();
-    const bool focused = focus == DBGrid1 || focus == BtnEdit || focus == BtnDelete;
-    action.setEnabled(QueryCandList->active() && !QueryCandList->isEmpty() && focused);
+    const bool focused = focus == m_candidateGrid || focus == m_editButton || focus == m_deleteButton;
+    action.setEnabled(m_candidatesQuery->active() && !m_candidatesQuery->isEmpty() && focused);
 }
 
 } // namespace qvr

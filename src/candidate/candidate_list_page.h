@@ -22,19 +22,27 @@ public:
     explicit CandidateListPage(QWidget* parent = nullptr);
     void setUp() override;
 
-    void ActionAddExecute();
-    void ActionEditExecute();
-    void ActionDeleteExecute();
-    void ActionEditUpdate(widgets::Action& action);
+    // Opens the page for a new candidate.
+    void addCandidate();
+    // Opens the current candidate in the editor.
+    void editCandidate();
+    // Marks the current candidate deleted, after the user confirms.
+    void deleteCandidate();
 
-    data::Query* QueryCandList;
-    data::DataSource* DSCandList;
-    widgets::DBGrid* DBGrid1;
-    widgets::Action* ActionAdd;
-    widgets::Action* ActionEdit;
-    widgets::Action* ActionDelete;
-    widgets::ActionButton* BtnEdit;
-    widgets::ActionButton* BtnDelete;
+    widgets::DBGrid* candidateGrid() const { return m_candidateGrid; }
+
+private:
+    // Editing and deleting need a candidate, and the focus on the list or its buttons.
+    void updateEditActions(widgets::Action& action);
+
+    data::Query* m_candidatesQuery;
+    data::DataSource* m_candidatesSource;
+    widgets::DBGrid* m_candidateGrid;
+    widgets::Action* m_addAction;
+    widgets::Action* m_editAction;
+    widgets::Action* m_deleteAction;
+    widgets::ActionButton* m_editButton;
+    widgets::ActionButton* m_deleteButton;
 };
 
 // Fields shared by the candidate pages' lists: the proposed division shown by name.

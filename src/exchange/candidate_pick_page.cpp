@@ -29,71 +29,76 @@ data::Query* newLiveCandidateQuery(QObject* parent)
 
 CandidatePickPage::CandidatePickPage(const QString& groupCaption, QWidget* parent) : BasePage(parent)
 {
-    DSCandList = new data::DataSource(nullptr, this);
+    m_candidatesSource = new data::DataSource(nullptr, this);
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(groupCaption, this);
     m_groupLayout = new QVBoxLayout(group);
-    DBGrid1 = new DBGrid(group);
-    DBGrid1->setMultiSelect(true);
-    DBGrid1->setDataSource(DSCandList);
-    m_groupLayout->addWidget(DBGrid1, 1);
+    m_candidateGrid = new DBGrid(group);
+    m_candidateGrid->setMultiSelect(true);
+    m_candidateGrid->setDataSource(m_candidatesSource);
+    m_groupLayout->addWidget(m_candidateGrid, 1);
     layout->addWidget(group, 1);
 
-    ActionSelectAll = new Action(QStringLiteral("全选"), -1, this);
-    ActionSelectNone = new Action(QStringLiteral("不选"), -1, this);
-    ActionSelectAll->onExecute = [this] { ActionSelectAllExecute(); };
-    ActionSelectNone->onExecute = [this] { ActionSelectNoneExecute(); };
-    ActionSelectAll->onUpdate = [this](Action& a) {
-        const DataSet* ds = DSCandList->dataSet();
+    m_selectAllAction = new Action(QStringLiteral("全选"), -1, this);
+    m_deselectAllAction = new Action(QStringLiteral("不选"), -1, this);
+    m_selectAllAction->onExecute = [this] { selectAllCandidates(); };
+    m_deselectAllAction->onExecute = [this] { deselectAllCandidates(); };
+    m_selectAllAction->onUpdate = [this](Action& a) {
+        const DataSet* ds = m_candidatesSource->dataSet();
         a.setEnabled(ds && ds->active() && selectedCount() < ds->recordCount());
     };
-    ActionSelectNone->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
+    m_deselectAllAction->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
     m_buttons = new QHBoxLayout;
     m_buttons->addStretch();
-    m_buttons->addWidget(new ActionButton(ActionSelectAll, this));
-    m_buttons->addWidget(new ActionButton(ActionSelectNone, this));
+    m_buttons->addWidget(new ActionButton(m_selectAllAction, this));
+    m_buttons->addWidget(new ActionButton(m_deselectAllAction, this));
     layout->addLayout(m_buttons);
 }
 
 LiveCandidatePickPage::LiveCandidatePickPage(const QString& groupCaption, QWidget* parent)
     : CandidatePickPage(groupCaption, parent)
-    , QueryCandList(newLiveCandidateQuery(this))
+    , m_candidatesQuery(newLiveCandidateQuery(this))
 {
-    DSCandList->setDataSet(QueryCandList);
+    setCandidates(m_candidatesQuery);
 }
 
 void LiveCandidatePickPage::setUp()
 {
     BasePage::setUp();
-    QueryCandList->open();
-    DBGrid1->setColumns(
+    m_candidatesQuery->open();
+    candidateGrid()->setColumns(
         columnsInCharacters(*this, {{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4}, {"拟提名学部", 24}}, true));
 }
 
-void CandidatePickPage::ActionSelectAllExecute()
+void CandidatePickPage::setCandidates(DataSet* candidates)
 {
-    DBGrid1->selectAllRows();
+    m_candidatesSource->setDataSet(candidates);
 }
 
-void CandidatePickPage::ActionSelectNoneExecute()
+void CandidatePickPage::selectAllCandidates()
 {
-    DBGrid1->clearRowSelection();
+    m_candidateGrid->selectAllRows();
+}
+
+void CandidatePickPage::deselectAllCandidates()
+{
+    m_candidateGrid->clearRowSelection();
 }
 
 int CandidatePickPage::selectedCount() const
 {
-    const DataSet* ds = DSCandList->dataSet();
-    return ds && ds->active() ? DBGrid1->selectedRowCount() : 0;
+    const DataSet* ds = m_candidatesSource->dataSet();
+    return ds && ds->active() ? m_candidateGrid->selectedRowCount() : 0;
 }
 
 QVariantList CandidatePickPage::selectedValues(const QString& fieldName) const
 {
     QVariantList values;
-    const DataSet* ds = DSCandList->dataSet();
+    const DataSet* ds = m_candidatesSource->dataSet();
     if (!ds || !ds->active())
         return values;
     const Field& field = ds->fieldByName(fieldName);
-    for (int row : DBGrid1->selectedRowNumbers())
+    for (int row : m_candidateGrid->selectedRowNumbers())
         values << ds->valueAt(row, field);
     return values;
 }

@@ -29,21 +29,28 @@ class CandidatePickPage : public BasePage {
 public:
     explicit CandidatePickPage(const QString& groupCaption, QWidget* parent = nullptr);
 
-    void ActionSelectAllExecute();
-    void ActionSelectNoneExecute();
+    void selectAllCandidates();
+    void deselectAllCandidates();
     // The selected rows' values of a field, in list order.
     QVariantList selectedValues(const QString& fieldName) const;
     int selectedCount() const;
 
-    widgets::DBGrid* DBGrid1;
-    data::DataSource* DSCandList;
-    widgets::Action* ActionSelectAll;
-    widgets::Action* ActionSelectNone;
+    widgets::DBGrid* candidateGrid() const { return m_candidateGrid; }
+    widgets::Action* selectAllAction() const { return m_selectAllAction; }
 
 protected:
+    // Lists these candidates in the grid.
+    void setCandidates(data::DataSet* candidates);
+
     // The group box's layout (for editors above the grid) and the button row.
     QVBoxLayout* m_groupLayout;
     QHBoxLayout* m_buttons;
+
+private:
+    widgets::DBGrid* m_candidateGrid;
+    data::DataSource* m_candidatesSource;
+    widgets::Action* m_selectAllAction;
+    widgets::Action* m_deselectAllAction;
 };
 
 // Picking among the live candidates of the local database.
@@ -54,7 +61,8 @@ public:
     // Opens the candidates into the grid.
     void setUp() override;
 
-    data::Query* QueryCandList;
+private:
+    data::Query* m_candidatesQuery;
 };
 
 } // namespace qvr

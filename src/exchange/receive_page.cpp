@@ -26,26 +26,28 @@ using namespace qvr::widgets;
 ReceivePage::ReceivePage(QWidget* parent) : CandidatePickPage(QStringLiteral("导入候选人数据"), parent)
 {
     auto* fileRow = new QHBoxLayout;
-    cxButtonEdit1 = new QLineEdit(this);
-    cxButtonEdit1->setReadOnly(true);
+    m_fileEdit = new QLineEdit(this);
+    m_fileEdit->setObjectName(QStringLiteral("fileEdit"));
+    m_fileEdit->setReadOnly(true);
     auto* choose = new QPushButton(QStringLiteral("选择文件"), this);
     choose->setProperty("tag", 1);
-    connect(choose, &QPushButton::clicked, this, [this] { runGuarded([this] { ChooseFile(); }); });
+    connect(choose, &QPushButton::clicked, this, [this] { runGuarded([this] { chooseFile(); }); });
     fileRow->addWidget(new QLabel(QStringLiteral("导入数据文件"), this));
-    fileRow->addWidget(cxButtonEdit1, 1);
+    fileRow->addWidget(m_fileEdit, 1);
     fileRow->addWidget(choose);
     m_groupLayout->insertLayout(0, fileRow);
 
-    QueryCandList = new MemoryDataSet(this);
-    QueryCandList->addLookupField(QStringLiteral("拟提名学部"),
-                                  {QStringLiteral("拟提名学部ID"), &DataModule::shared().validDivisionsQuery(),
-                                   QStringLiteral("ID"), QStringLiteral("名称")},
-                                  50);
-    DSCandList->setDataSet(QueryCandList);
-    ActionImport = new Action(QStringLiteral("导入"), -1, this);
-    ActionImport->onExecute = [this] { ActionImportExecute(); };
-    ActionImport->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
-    m_buttons->addWidget(new ActionButton(ActionImport, this));
+    m_fileCandidates = new MemoryDataSet(this);
+    m_fileCandidates->setObjectName(QStringLiteral("fileCandidates"));
+    m_fileCandidates->addLookupField(QStringLiteral("拟提名学部"),
+                                     {QStringLiteral("拟提名学部ID"), &DataModule::shared().validDivisionsQuery(),
+                                      QStringLiteral("ID"), QStringLiteral("名称")},
+                                     50);
+    setCandidates(m_fileCandidates);
+    m_importAction = new Action(QStringLiteral("导入"), -1, this);
+    m_importAction->onExecute = [this] { importCandidates(); };
+    m_importAction->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
+    m_buttons->addWidget(new ActionButton(m_importAction, this));
 }
 
 ReceivePage::~ReceivePage() = default;
@@ -54,19 +56,19 @@ void ReceivePage::setUp()
 {
     BasePage::setUp();
     m_reader = std::make_unique<exchange::ExchangeReader>(*DataModule::shared().connection(), databasePassword());
-    DBGrid1->setColumns(columnsInCharacters(
+    candidateGrid()->setColumns(columnsInCharacters(
         *this, {{"姓名", 8}, {"性别", 4}, {"证件类型", 8}, {"证件号码", 18}, {"出生日期", 10}, {"拟提名学部", 24}}, true));
 }
 
-void ReceivePage::ChooseFile()
+void ReceivePage::chooseFile()
 {
     const QString path = chooseOpenFile(QStringLiteral("请选择要导入的文件"),
                                         QStringLiteral("Data files (*.mdb)|*.mdb|All files (*.*)|*.*"),
                                         QStringLiteral("*.mdb"));
     if (path.isEmpty())
         return;
-    cxButtonEdit1->setText(path);
-    QueryCandList->close();
+    m_fileEdit->setText(path);
+    m_fileCandidates->close();
     try {
         m_reader->open(path);
     } catch (const exchange::ExchangeError& e) {
@@ -84,20 +86,20 @@ void ReceivePage::showFileCandidates()
                         c.birthDate.isValid() ? QVariant(c.birthDate) : QVariant(),
                         c.departmentId > 0 ? QVariant(c.departmentId) : QVariant(), c.id,
                         c.uuid.isEmpty() ? QVariant() : QVariant(c.uuid), c.committeeUuid});
-    QueryCandList->setContent({{QStringLiteral("姓名"), FieldKind::Text, 30},
-                               {QStringLiteral("性别"), FieldKind::FixedText, 1},
-                               {QStringLiteral("证件类型"), FieldKind::Text, 10},
-                               {QStringLiteral("证件号码"), FieldKind::Text, 30},
-                               {QStringLiteral("出生日期"), FieldKind::DateTime, 0},
-                               {QStringLiteral("拟提名学部ID"), FieldKind::Integer, 0},
-                               {QStringLiteral("ID"), FieldKind::Integer, 0},
-                               {QStringLiteral("候选人UUID"), FieldKind::Text, 40},
-                               {QStringLiteral("遴选委员会UUID"), FieldKind::Text, 40}},
-                              std::move(rows));
-    QueryCandList->open();
+    m_fileCandidates->setContent({{QStringLiteral("姓名"), FieldKind::Text, 30},
+                                  {QStringLiteral("性别"), FieldKind::FixedText, 1},
+                                  {QStringLiteral("证件类型"), FieldKind::Text, 10},
+                                  {QStringLiteral("证件号码"), FieldKind::Text, 30},
+                                  {QStringLiteral("出生日期"), FieldKind::DateTime, 0},
+                                  {QStringLiteral("拟提名学部ID"), FieldKind::Integer, 0},
+                                  {QStringLiteral("ID"), FieldKind::Integer, 0},
+                                  {QStringLiteral("候选人UUID"), FieldKind::Text, 40},
+                                  {QStringLiteral("遴选委员会UUID"), FieldKind::Text, 40}},
+                                 std::move(rows));
+    m_fileCandidates->open();
 }
 
-void ReceivePage::ActionImportExecute()
+void ReceivePage::importCandidates()
 {
     QStringList uuids;
     for (const QVariant& uuid : selectedValues(QStringLiteral("候选人UUID")))
@@ -121,7 +123,7 @@ void ReceivePage::ActionImportExecute()
     showMessage(QStringLiteral("数据导入完成"), MessageIcon::Information);
     // Another import needs a new file choice.
     m_reader->close();
-    QueryCandList->close();
+    m_fileCandidates->close();
 }
 
 } // namespace qvr

@@ -26,15 +26,18 @@ public:
     void setUp() override;
 
     // The button "选择文件": choose, check and list a file.
-    void ChooseFile();
-    void ActionImportExecute();
+    void chooseFile();
+    // Merges the selected candidates of the file into the local database.
+    void importCandidates();
 
-    QLineEdit* cxButtonEdit1;
-    data::MemoryDataSet* QueryCandList;
-    widgets::Action* ActionImport;
+    widgets::Action* importAction() const { return m_importAction; }
 
 private:
     void showFileCandidates();
+
+    QLineEdit* m_fileEdit;
+    data::MemoryDataSet* m_fileCandidates;
+    widgets::Action* m_importAction;
     std::unique_ptr<exchange::ExchangeReader> m_reader;
 };
 

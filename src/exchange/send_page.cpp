@@ -23,13 +23,13 @@ using namespace qvr::widgets;
 SendPage::SendPage(QWidget* parent)
     : LiveCandidatePickPage(QStringLiteral("候选人列表（按住Ctrl键可进行多选操作）"), parent)
 {
-    ActionSave = new Action(QStringLiteral("导出"), -1, this);
-    ActionSave->onExecute = [this] { ActionSaveExecute(); };
-    ActionSave->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
-    m_buttons->addWidget(new ActionButton(ActionSave, this));
+    m_exportAction = new Action(QStringLiteral("导出"), -1, this);
+    m_exportAction->onExecute = [this] { exportCandidates(); };
+    m_exportAction->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
+    m_buttons->addWidget(new ActionButton(m_exportAction, this));
 }
 
-void SendPage::ActionSaveExecute()
+void SendPage::exportCandidates()
 {
     const QString path = chooseSaveFile(QStringLiteral("导出数据到文件"),
                                         QStringLiteral("数据文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*"), QStringLiteral(".mdb"));

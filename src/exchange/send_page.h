@@ -2,10 +2,6 @@
 
 #include "candidate_pick_page.h"
 
-namespace qvr::data {
-class Query;
-}
-
 namespace qvr {
 
 // "数据存盘": the chosen live candidates, with the installation's settings and (for a
@@ -15,9 +11,13 @@ class SendPage : public LiveCandidatePickPage {
 public:
     explicit SendPage(QWidget* parent = nullptr);
 
-    void ActionSaveExecute();
+    // Asks for the file and writes the selected candidates into it.
+    void exportCandidates();
 
-    widgets::Action* ActionSave;
+    widgets::Action* exportAction() const { return m_exportAction; }
+
+private:
+    widgets::Action* m_exportAction;
 };
 
 } // namespace qvr

@@ -142,15 +142,15 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
         book.setBorderLines(1, office::CellRange{lastRow, 1, lastRow, kColumns},
                             {Line::Leave, Line::Thick, Line::Leave, Line::Leave, Line::Leave, Line::Leave});
     }
-    report.FillSheet(1, list, {kFirstRow, 1});
+    report.fillSheet(1, list, {kFirstRow, 1});
     for (const auto& [first, last] : rowsToFit(book, list.rows))
         book.fitRowHeights(1, first, last);
 
     const QString target = (folder.isEmpty() ? personalFolder() : folder + QStringLiteral("/")) +
                            templateName + QStringLiteral(".xls");
-    report.SaveAs(target);
+    report.saveAs(target);
     if (show)
-        report.Show();
+        report.show();
     return target;
 }
 

@@ -16,18 +16,18 @@ office::Workbook startWorkbook(const QString& templatePath)
 
 } // namespace
 
-ExcelReport::ExcelReport(const QString& Template)
-    : FTempFile(makeTempFileName(QStringLiteral(".xls")))
-    , FFileName(FTempFile)
-    , FWorkbook(startWorkbook(Template))
+ExcelReport::ExcelReport(const QString& templatePath)
+    : m_tempFile(makeTempFileName(QStringLiteral(".xls")))
+    , m_fileName(m_tempFile)
+    , m_workbook(startWorkbook(templatePath))
 {
 }
 
 ExcelReport::~ExcelReport()
 {
-    if (FAutoQuit)
-        FWorkbook.close();
-    QFile::remove(FTempFile);
+    if (m_closesWorkbook)
+        m_workbook.close();
+    QFile::remove(m_tempFile);
 }
 
 int ExcelReport::sheetNumber(const SheetRef& sheet) const
@@ -35,67 +35,66 @@ int ExcelReport::sheetNumber(const SheetRef& sheet) const
     if (const int* index = std::get_if<int>(&sheet))
         return *index;
     const QString& name = std::get<QString>(sheet);
-    const int index = FWorkbook.sheetIndex(name);
+    const int index = m_workbook.sheetIndex(name);
     if (index == 0)
         throw office::OfficeError(QStringLiteral("工作簿中没有工作表“%1”").arg(name));
     return index;
 }
 
-int ExcelReport::CreateSheet(const SheetRef& Template, const QString& SheetName, const QString& Title,
-                              const QueryRows& Recordset)
+int ExcelReport::addSheetFromTemplate(const SheetRef& templateSheet, const QString& sheetName, const QString& title,
+                                      const QueryRows& rows)
 {
     // Made sheets gather at the front in the order they were made.
-    const int sheet = FWorkbook.copySheet(sheetNumber(Template), FNewSheetCount + 1, SheetName);
-    ++FNewSheetCount;
-    FWorkbook.setCell(sheet, 1, 1, Title);
-    if (!Recordset.isEmpty())
-        FWorkbook.fill(sheet, 3, 1, Recordset.rows);
+    const int sheet = m_workbook.copySheet(sheetNumber(templateSheet), m_createdSheetCount + 1, sheetName);
+    ++m_createdSheetCount;
+    m_workbook.setCell(sheet, 1, 1, title);
+    if (!rows.isEmpty())
+        m_workbook.fill(sheet, 3, 1, rows.rows);
     return sheet;
 }
 
-int ExcelReport::CreateSheet(const QString& SheetName, const QString& Title, const QueryRows& Recordset,
-                              int TitleColSpan)
+int ExcelReport::addSheet(const QString& sheetName, const QString& title, const QueryRows& rows, int titleColumnSpan)
 {
-    const int sheet = FWorkbook.addSheet(SheetName, 1);
-    ++FNewSheetCount;
-    FWorkbook.setCell(sheet, 1, 1, Title);
-    FWorkbook.mergeAndCentre(sheet, office::CellRange{1, 1, 1, TitleColSpan});
-    for (int i = 0; i < Recordset.fields.size(); ++i)
-        FWorkbook.setCell(sheet, 2, i + 1, Recordset.fields[i]);
-    if (!Recordset.isEmpty())
-        FWorkbook.fill(sheet, 3, 1, Recordset.rows);
+    const int sheet = m_workbook.addSheet(sheetName, 1);
+    ++m_createdSheetCount;
+    m_workbook.setCell(sheet, 1, 1, title);
+    m_workbook.mergeAndCentre(sheet, office::CellRange{1, 1, 1, titleColumnSpan});
+    for (int i = 0; i < rows.fields.size(); ++i)
+        m_workbook.setCell(sheet, 2, i + 1, rows.fields[i]);
+    if (!rows.isEmpty())
+        m_workbook.fill(sheet, 3, 1, rows.rows);
     return sheet;
 }
 
-int ExcelReport::FillSheet(const SheetRef& Sheet, const QueryRows& Recordset, const QList<int>& Position)
+int ExcelReport::fillSheet(const SheetRef& sheet, const QueryRows& rows, const QList<int>& topLeft)
 {
-    const int sheet = sheetNumber(Sheet);
-    if (!Recordset.isEmpty())
-        FWorkbook.fill(sheet, Position.value(0, 1), Position.value(1, 1), Recordset.rows);
-    return sheet;
+    const int number = sheetNumber(sheet);
+    if (!rows.isEmpty())
+        m_workbook.fill(number, topLeft.value(0, 1), topLeft.value(1, 1), rows.rows);
+    return number;
 }
 
-void ExcelReport::SaveAs(const QString& FileName)
+void ExcelReport::saveAs(const QString& fileName)
 {
-    if (QFile::exists(FileName) && !QFile::remove(FileName))
-        throw office::OfficeError(QStringLiteral("无法替换文件 %1，它可能正被其他程序打开").arg(FileName));
-    FWorkbook.saveAs(FileName);
-    FFileName = FileName;
+    if (QFile::exists(fileName) && !QFile::remove(fileName))
+        throw office::OfficeError(QStringLiteral("无法替换文件 %1，它可能正被其他程序打开").arg(fileName));
+    m_workbook.saveAs(fileName);
+    m_fileName = fileName;
 }
 
-void ExcelReport::Show()
+void ExcelReport::show()
 {
-    FWorkbook.show();
-    FWorkbook.release();
-    FAutoQuit = false;
+    m_workbook.show();
+    m_workbook.release();
+    m_closesWorkbook = false;
 }
 
-void ExcelReport::CleanUp()
+void ExcelReport::deleteOtherSheets()
 {
-    if (FNewSheetCount <= 0)
+    if (m_createdSheetCount <= 0)
         return;
-    for (int i = FWorkbook.sheetCount(); i > FNewSheetCount; --i)
-        FWorkbook.deleteSheet(i);
+    for (int i = m_workbook.sheetCount(); i > m_createdSheetCount; --i)
+        m_workbook.deleteSheet(i);
 }
 
 } // namespace qvr::printing

@@ -19,13 +19,13 @@ using namespace qvr::widgets;
 PrintListPage::PrintListPage(QWidget* parent)
     : LiveCandidatePickPage(QStringLiteral("候选人列表（按住Ctrl键可进行多选操作）"), parent)
 {
-    ActionPrint = new Action(QStringLiteral("打印"), -1, this);
-    ActionPrint->onExecute = [this] { runGuarded([this] { ActionPrintExecute(); }); };
-    ActionPrint->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
-    m_buttons->addWidget(new ActionButton(ActionPrint, this));
+    m_printAction = new Action(QStringLiteral("打印"), -1, this);
+    m_printAction->onExecute = [this] { runGuarded([this] { printList(); }); };
+    m_printAction->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
+    m_buttons->addWidget(new ActionButton(m_printAction, this));
 }
 
-void PrintListPage::ActionPrintExecute()
+void PrintListPage::printList()
 {
     QList<qint64> ids;
     for (const QVariant& id : selectedValues(QStringLiteral("ID")))

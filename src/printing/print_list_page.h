@@ -2,10 +2,6 @@
 
 #include "exchange/candidate_pick_page.h"
 
-namespace qvr::data {
-class Query;
-}
-
 namespace qvr {
 
 // "打印候选人名单": the chosen live candidates as a list in a spreadsheet, from the list
@@ -15,13 +11,14 @@ class PrintListPage : public LiveCandidatePickPage {
 public:
     explicit PrintListPage(QWidget* parent = nullptr);
 
-    void ActionPrintExecute();
+    void printList();
     // Where the list was written by the last print; empty before.
     QString lastOutput() const { return m_lastOutput; }
 
-    widgets::Action* ActionPrint;
+    widgets::Action* printAction() const { return m_printAction; }
 
 private:
+    widgets::Action* m_printAction;
     QString m_lastOutput;
 };
 

@@ -22,33 +22,36 @@ using printing::NominationDocument;
 
 PrintOnePage::PrintOnePage(QWidget* parent) : BasePage(parent)
 {
-    QueryCandList = newLiveCandidateQuery(this);
-    DSCandList = new data::DataSource(QueryCandList, this);
+    m_candidatesQuery = newLiveCandidateQuery(this);
+    m_candidatesQuery->setObjectName(QStringLiteral("candidatesQuery"));
+    m_candidatesSource = new data::DataSource(m_candidatesQuery, this);
 
     auto* layout = new QVBoxLayout(this);
     auto* listGroup = new QGroupBox(QStringLiteral("候选人列表"), this);
     auto* listLayout = new QVBoxLayout(listGroup);
-    DBGrid1 = new DBGrid(listGroup);
-    DBGrid1->setMultiSelect(true);
-    DBGrid1->setDataSource(DSCandList);
-    DBGrid1->onCellClick = [this](int, int) { DBGrid1CellClick(); };
-    listLayout->addWidget(DBGrid1);
+    m_candidateGrid = new DBGrid(listGroup);
+    m_candidateGrid->setMultiSelect(true);
+    m_candidateGrid->setDataSource(m_candidatesSource);
+    m_candidateGrid->onCellClick = [this](int, int) { showDocumentButtons(); };
+    listLayout->addWidget(m_candidateGrid);
     layout->addWidget(listGroup, 1);
 
-    GroupButtons = new QGroupBox(this);
-    auto* buttons = new QHBoxLayout(GroupButtons);
-    auto addButton = [&](NominationDocument kind, void (PrintOnePage::*handler)()) {
-        auto* button = new QPushButton(QString::fromUtf8(printing::documentInfo(kind).buttonCaption), GroupButtons);
-        connect(button, &QPushButton::clicked, this, handler);
+    m_documentButtons = new QGroupBox(this);
+    m_documentButtons->setObjectName(QStringLiteral("documentButtons"));
+    auto* buttons = new QHBoxLayout(m_documentButtons);
+    auto addButton = [&](NominationDocument kind, const char* name) {
+        auto* button = new QPushButton(QString::fromUtf8(printing::documentInfo(kind).buttonCaption), m_documentButtons);
+        button->setObjectName(QString::fromLatin1(name));
+        connect(button, &QPushButton::clicked, this, [this, kind] { printDocument(kind); });
         buttons->addWidget(button);
         return button;
     };
-    btnPrintCover = addButton(NominationDocument::Cover, &PrintOnePage::btnPrintCoverClick);
-    btnPrintInfo = addButton(NominationDocument::PersonalInfo, &PrintOnePage::btnPrintInfoClick);
-    btnPrintNominate = addButton(NominationDocument::NominationOpinions, &PrintOnePage::btnPrintNominateClick);
-    btnPrintSelect = addButton(NominationDocument::SelectionOpinions, &PrintOnePage::btnPrintSelectClick);
+    addButton(NominationDocument::Cover, "coverButton");
+    addButton(NominationDocument::PersonalInfo, "personalInfoButton");
+    addButton(NominationDocument::NominationOpinions, "nominationOpinionsButton");
+    m_selectionOpinionsButton = addButton(NominationDocument::SelectionOpinions, "selectionOpinionsButton");
     buttons->addStretch();
-    layout->addWidget(GroupButtons);
+    layout->addWidget(m_documentButtons);
 
     auto* note = new QLabel(QStringLiteral(
         "在生成的Word文件中，如果某些栏目中字号太大显示不完全，您可适当调整字号、字符间距、行距等，以便能够完全显示并打印。"
@@ -60,30 +63,30 @@ PrintOnePage::PrintOnePage(QWidget* parent) : BasePage(parent)
 void PrintOnePage::setUp()
 {
     BasePage::setUp();
-    QueryCandList->open();
-    DBGrid1->setColumns(columnsInCharacters(*this,
-                                            {{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4},
-                                             {"拟提名学部", 24}, {"提名渠道ID", 10}, {"遴选得票数", 10}},
-                                            true));
-    GroupButtons->hide();
+    m_candidatesQuery->open();
+    m_candidateGrid->setColumns(columnsInCharacters(*this,
+                                                    {{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4},
+                                                     {"拟提名学部", 24}, {"提名渠道ID", 10}, {"遴选得票数", 10}},
+                                                    true));
+    m_documentButtons->hide();
 }
 
-void PrintOnePage::DBGrid1CellClick()
+void PrintOnePage::showDocumentButtons()
 {
-    if (QueryCandList->isEmpty())
+    if (m_candidatesQuery->isEmpty())
         return;
-    GroupButtons->setTitle(
-        QStringLiteral("打印候选人 %1 的资料").arg(QueryCandList->fieldByName(QStringLiteral("姓名")).asString()));
-    GroupButtons->show();
-    btnPrintSelect->setVisible(QueryCandList->fieldByName(QStringLiteral("提名渠道ID")).asInteger() != 1);
+    m_documentButtons->setTitle(
+        QStringLiteral("打印候选人 %1 的资料").arg(m_candidatesQuery->fieldByName(QStringLiteral("姓名")).asString()));
+    m_documentButtons->show();
+    m_selectionOpinionsButton->setVisible(m_candidatesQuery->fieldByName(QStringLiteral("提名渠道ID")).asInteger() != 1);
 }
 
 void PrintOnePage::printDocument(NominationDocument kind)
 {
     m_lastOutput.clear();
-    if (QueryCandList->isEmpty())
+    if (m_candidatesQuery->isEmpty())
         return;
-    const qint64 id = QueryCandList->fieldByName(QStringLiteral("ID")).asInteger();
+    const qint64 id = m_candidatesQuery->fieldByName(QStringLiteral("ID")).asInteger();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_lastOutput = printing::printNominationDocument(*DataModule::shared().connection(), kind, id);

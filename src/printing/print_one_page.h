@@ -25,25 +25,22 @@ public:
     explicit PrintOnePage(QWidget* parent = nullptr);
     void setUp() override;
 
-    void DBGrid1CellClick();
-    void btnPrintCoverClick() { printDocument(printing::NominationDocument::Cover); }
-    void btnPrintInfoClick() { printDocument(printing::NominationDocument::PersonalInfo); }
-    void btnPrintNominateClick() { printDocument(printing::NominationDocument::NominationOpinions); }
-    void btnPrintSelectClick() { printDocument(printing::NominationDocument::SelectionOpinions); }
+    // Offers the documents of the current candidate; the selection opinions only to a
+    // candidate not nominated by academicians.
+    void showDocumentButtons();
+    // Prints the document of the current candidate; a failure is shown in a box.
+    void printDocument(printing::NominationDocument kind);
     // Where the last document was written; empty before the first or after a failure.
     QString lastOutput() const { return m_lastOutput; }
 
-    data::Query* QueryCandList;
-    data::DataSource* DSCandList;
-    widgets::DBGrid* DBGrid1;
-    QGroupBox* GroupButtons;
-    QPushButton* btnPrintCover;
-    QPushButton* btnPrintInfo;
-    QPushButton* btnPrintNominate;
-    QPushButton* btnPrintSelect;
+    widgets::DBGrid* candidateGrid() const { return m_candidateGrid; }
 
 private:
-    void printDocument(printing::NominationDocument kind);
+    data::Query* m_candidatesQuery;
+    data::DataSource* m_candidatesSource;
+    widgets::DBGrid* m_candidateGrid;
+    QGroupBox* m_documentButtons;
+    QPushButton* m_selectionOpinionsButton;
     QString m_lastOutput;
 };
 

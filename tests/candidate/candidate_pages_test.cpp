@@ -2,6 +2,7 @@
 #include "candidate/candidate_list_page.h"
 #include "data/engine/query.h"
 #include "shell/page_registry.h"
+#include "support/child_widgets.h"
 #include "support/shell_fixture.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
@@ -34,18 +35,20 @@ protected:
     // Fills the page as a user would; the number as typed.
     void fill(CandidateAddPage& page, const QString& number)
     {
-        type(page.TEName, QStringLiteral("王五"));
-        choose(page.CBGender, 0);
-        type(page.DEBirthday->lineEdit(), QStringLiteral("1962-03-04"));
-        emit page.DEBirthday->lineEdit()->editingFinished();
-        choose(page.CBIDType, 0);
-        type(page.TEIDNumber, number);
-        choose(page.LCBDep, 0);
+        type(child<DBTextEdit>(page, "nameEdit"), QStringLiteral("王五"));
+        choose(child<DBComboBox>(page, "genderList"), 0);
+        auto* birthDate = child<DBDateEdit>(page, "birthDateEdit");
+        type(birthDate->lineEdit(), QStringLiteral("1962-03-04"));
+        emit birthDate->lineEdit()->editingFinished();
+        choose(child<DBComboBox>(page, "idTypeList"), 0);
+        type(child<DBTextEdit>(page, "idNumberEdit"), number);
+        choose(child<DBLookupComboBox>(page, "divisionList"), 0);
     }
     bool saveEnabled(CandidateAddPage& page)
     {
-        page.ActionSave->update();
-        return page.ActionSave->isEnabled();
+        auto* save = child<Action>(page, "saveAction");
+        save->update();
+        return save->isEnabled();
     }
     void insertLive(const QString& number, const QString& deleted = QStringLiteral("否"))
     {
@@ -65,10 +68,10 @@ TEST_F(CandidatePagesTest, SaveIsOfferedOnlyWhenTheRequiredFactsAreThere)
     auto page = openAddPage();
     fill(*page, QStringLiteral("X1"));
     EXPECT_TRUE(saveEnabled(*page));
-    type(page->TEName, QStringLiteral("   "));
+    type(child<DBTextEdit>(*page, "nameEdit"), QStringLiteral("   "));
     EXPECT_FALSE(saveEnabled(*page));
-    type(page->TEName, QStringLiteral("王五"));
-    page->LCBDep->setCurrentIndex(-1);
+    type(child<DBTextEdit>(*page, "nameEdit"), QStringLiteral("王五"));
+    child<DBLookupComboBox>(*page, "divisionList")->setCurrentIndex(-1);
     EXPECT_FALSE(saveEnabled(*page));
 }
 
@@ -78,13 +81,13 @@ TEST_F(CandidatePagesTest, IdentityNumbersAreTrimmedAndUniqueAmongLiveCandidates
     insertLive(QStringLiteral("X2"), QStringLiteral("是"));
     auto page = openAddPage();
     fill(*page, QStringLiteral(" X1 "));
-    page->ActionSaveExecute();
+    page->saveCandidate();
     EXPECT_EQ(messages, QStringList{QStringLiteral("身份证件号 X1 已存在，请勿重复添加候选人！")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人")).toInt(), 2);
-    EXPECT_EQ(page->QueryCandAdd->state(), DataSetState::Insert);
+    EXPECT_EQ(child<Query>(*page, "candidateQuery")->state(), DataSetState::Insert);
 
-    type(page->TEIDNumber, QStringLiteral(" X2 "));
-    page->ActionSaveExecute();
+    type(child<DBTextEdit>(*page, "idNumberEdit"), QStringLiteral(" X2 "));
+    page->saveCandidate();
     EXPECT_EQ(newest("证件号码").toString(), QStringLiteral("X2"));
     EXPECT_EQ(newest("是否删除").toString(), QStringLiteral("否"));
 }
@@ -115,7 +118,7 @@ TEST_F(CandidatePagesTest, ANewCandidateGetsItsCompanionRowsAndTheInstallationsD
         setSetting(QStringLiteral("提名单位名称"), QStringLiteral("某研究院"));
         auto page = openAddPage();
         fill(*page, QStringLiteral("N%1").arg(++n));
-        page->ActionSaveExecute();
+        page->saveCandidate();
         const QString label = QStringLiteral("case %1").arg(n);
         EXPECT_EQ(newest("提名渠道ID").toInt(), QString::fromUtf8(c.channel).toInt()) << label.toStdString();
         EXPECT_EQ(newest("遴选部门ID"), c.department) << label.toStdString();
@@ -138,10 +141,12 @@ TEST_F(CandidatePagesTest, ANewCandidateGetsItsCompanionRowsAndTheInstallationsD
 TEST_F(CandidatePagesTest, TheBirthDateCalendarOpensIn1950)
 {
     auto page = openAddPage();
-    type(page->DEBirthday->lineEdit(), QStringLiteral("1970-05-05"));
-    page->DEBirthday->showPopup();
-    EXPECT_EQ(page->QueryCandAdd->fieldByName(QStringLiteral("出生日期")).asDateTime().date(), QDate(1950, 1, 1));
-    page->DEBirthday->closePopup();
+    auto* birthDate = child<DBDateEdit>(*page, "birthDateEdit");
+    type(birthDate->lineEdit(), QStringLiteral("1970-05-05"));
+    birthDate->showPopup();
+    EXPECT_EQ(child<Query>(*page, "candidateQuery")->fieldByName(QStringLiteral("出生日期")).asDateTime().date(),
+              QDate(1950, 1, 1));
+    birthDate->closePopup();
 }
 
 TEST_F(CandidatePagesTest, DeletingMarksTheCandidateAfterConfirmation)
@@ -149,18 +154,20 @@ TEST_F(CandidatePagesTest, DeletingMarksTheCandidateAfterConfirmation)
     insertLive(QStringLiteral("D1"));
     insertLive(QStringLiteral("D2"));
     auto page = std::unique_ptr<CandidateListPage>(static_cast<CandidateListPage*>(createPage(pageClass<CandidateListPage>(), 0)));
-    ASSERT_EQ(page->QueryCandList->recordCount(), 2);
-    page->ActionEdit->update();
-    EXPECT_FALSE(page->ActionEdit->isEnabled()) << "only with the focus on the grid or its buttons";
+    Query* candidates = child<Query>(*page, "candidatesQuery");
+    ASSERT_EQ(candidates->recordCount(), 2);
+    auto* edit = child<Action>(*page, "editAction");
+    edit->update();
+    EXPECT_FALSE(edit->isEnabled()) << "only with the focus on the grid or its buttons";
 
     answer({false});
-    page->ActionDeleteExecute();
+    page->deleteCandidate();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除 = '否'")).toInt(), 2);
 
     answer({true});
-    page->ActionDeleteExecute();
-    EXPECT_EQ(page->QueryCandList->recordCount(), 1);
+    page->deleteCandidate();
+    EXPECT_EQ(candidates->recordCount(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除 = '是'")).toInt(), 1);
-    EXPECT_EQ(page->DBGrid1->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("姓名"));
-    EXPECT_EQ(page->DBGrid1->model()->columnCount(), 6);
+    EXPECT_EQ(page->candidateGrid()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("姓名"));
+    EXPECT_EQ(page->candidateGrid()->model()->columnCount(), 6);
 }

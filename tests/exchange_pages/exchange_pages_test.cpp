@@ -6,6 +6,7 @@
 #include "exchange/receive_page.h"
 #include "exchange/send_page.h"
 #include "shell/page_registry.h"
+#include "support/child_widgets.h"
 #include "support/shell_fixture.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
@@ -71,25 +72,26 @@ protected:
 TEST_F(ExchangePagesTest, CandidatesTravelFromOneInstallationToAnother)
 {
     auto send = open<SendPage>();
-    send->ActionSave->update();
-    EXPECT_FALSE(send->ActionSave->isEnabled()) << "nothing selected";
-    send->ActionSelectAll->execute();
+    send->exportAction()->update();
+    EXPECT_FALSE(send->exportAction()->isEnabled()) << "nothing selected";
+    send->selectAllAction()->execute();
     EXPECT_EQ(send->selectedCount(), 3);
-    EXPECT_TRUE(send->ActionSave->execute());
+    EXPECT_TRUE(send->exportAction()->execute());
     EXPECT_EQ(messages, QStringList{QStringLiteral("数据导出成功")});
     ASSERT_TRUE(QFileInfo::exists(exchangeFile));
     send.reset();
 
     switchToReader();
     auto receive = open<ReceivePage>();
-    receive->ChooseFile();
-    ASSERT_TRUE(receive->QueryCandList->active());
-    EXPECT_EQ(receive->QueryCandList->recordCount(), 3);
-    EXPECT_EQ(receive->cxButtonEdit1->text(), exchangeFile);
-    receive->ActionSelectAll->execute();
-    EXPECT_TRUE(receive->ActionImport->execute());
+    auto* fileCandidates = child<MemoryDataSet>(*receive, "fileCandidates");
+    receive->chooseFile();
+    ASSERT_TRUE(fileCandidates->active());
+    EXPECT_EQ(fileCandidates->recordCount(), 3);
+    EXPECT_EQ(child<QLineEdit>(*receive, "fileEdit")->text(), exchangeFile);
+    receive->selectAllAction()->execute();
+    EXPECT_TRUE(receive->importAction()->execute());
     EXPECT_EQ(messages.last(), QStringLiteral("数据导入完成"));
-    EXPECT_FALSE(receive->QueryCandList->active()) << "another import needs a new file choice";
+    EXPECT_FALSE(fileCandidates->active()) << "another import needs a new file choice";
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 提名渠道ID = 2 AND 遴选部门ID = 5")).toInt(), 3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人补充信息 s JOIN 候选人 c ON c.ID = s.候选人ID "
@@ -98,10 +100,10 @@ TEST_F(ExchangePagesTest, CandidatesTravelFromOneInstallationToAnother)
               3);
 
     // The same file again: each candidate is found by its number; No keeps the local one.
-    receive->ChooseFile();
-    receive->ActionSelectAll->execute();
+    receive->chooseFile();
+    receive->selectAllAction()->execute();
     answer({false, true, false});
-    receive->ActionImport->execute();
+    receive->importAction()->execute();
     EXPECT_EQ(messages.mid(messages.size() - 4, 3),
               (QStringList{exchange::replaceQuestion(QStringLiteral("S1"), QStringLiteral("S1")),
                            exchange::replaceQuestion(QStringLiteral("S2"), QStringLiteral("S2")),
@@ -112,15 +114,16 @@ TEST_F(ExchangePagesTest, CandidatesTravelFromOneInstallationToAnother)
 TEST_F(ExchangePagesTest, AFileOfAnotherVersionIsRefused)
 {
     auto send = open<SendPage>();
-    send->ActionSelectAll->execute();
-    send->ActionSave->execute();
+    send->selectAllAction()->execute();
+    send->exportAction()->execute();
     send.reset();
     switchToReader();
     setSetting(QStringLiteral("软件版本"), QStringLiteral("1999.1"));
     auto receive = open<ReceivePage>();
-    receive->ChooseFile();
+    auto* fileCandidates = child<MemoryDataSet>(*receive, "fileCandidates");
+    receive->chooseFile();
     EXPECT_EQ(messages.last(), QStringLiteral("数据文件的版本与软件的版本不符!"));
-    EXPECT_FALSE(receive->QueryCandList->active());
-    receive->ActionSelectAll->update();
-    EXPECT_FALSE(receive->ActionSelectAll->isEnabled());
+    EXPECT_FALSE(fileCandidates->active());
+    receive->selectAllAction()->update();
+    EXPECT_FALSE(receive->selectAllAction()->isEnabled());
 }

@@ -90,16 +90,16 @@ TEST_F(CandidateList, ChannelThatIsNotANumberFailsBeforeAnyFile)
     EXPECT_FALSE(QFileInfo::exists(outputFolder + QStringLiteral("/提名名单单位.xls")));
 }
 
-TEST_F(CandidateList, ReportSheetsGatherAtTheFrontAndOnlyTheyRemainAfterCleanUp)
+TEST_F(CandidateList, ReportSheetsGatherAtTheFrontAndOnlyTheyRemainAfterTheOthersAreDeleted)
 {
     printing::QueryRows rows;
     rows.fields = QStringList{QStringLiteral("名称"), QStringLiteral("数量")};
     rows.rows = {{QStringLiteral("甲"), 1}, {QStringLiteral("乙"), 2}};
     printing::ExcelReport report;
     report.workbook().renameSheet(1, QStringLiteral("样式"));
-    EXPECT_EQ(report.CreateSheet(QStringLiteral("样式"), QStringLiteral("第一"), QStringLiteral("标题一"), rows), 1);
-    EXPECT_EQ(report.CreateSheet(QStringLiteral("样式"), QStringLiteral("第二"), QStringLiteral("标题二"), rows), 2);
-    EXPECT_EQ(report.CreateSheet(QStringLiteral("第三"), QStringLiteral("标题三"), rows, 26), 1);
+    EXPECT_EQ(report.addSheetFromTemplate(QStringLiteral("样式"), QStringLiteral("第一"), QStringLiteral("标题一"), rows), 1);
+    EXPECT_EQ(report.addSheetFromTemplate(QStringLiteral("样式"), QStringLiteral("第二"), QStringLiteral("标题二"), rows), 2);
+    EXPECT_EQ(report.addSheet(QStringLiteral("第三"), QStringLiteral("标题三"), rows, 26), 1);
     office::Workbook& book = report.workbook();
     EXPECT_EQ(book.sheetName(2), QStringLiteral("第一"));
     EXPECT_EQ(book.sheetName(3), QStringLiteral("第二"));
@@ -107,15 +107,15 @@ TEST_F(CandidateList, ReportSheetsGatherAtTheFrontAndOnlyTheyRemainAfterCleanUp)
     EXPECT_EQ(book.cell(2, 4, 1).toString(), QStringLiteral("乙"));
     EXPECT_EQ(book.cell(1, 2, 2).toString(), QStringLiteral("数量"));
     EXPECT_TRUE(book.isMerged(1, office::CellRange{1, 1, 1, 26}));
-    EXPECT_EQ(report.FillSheet(QStringLiteral("第二"), rows, {5, 2}), 3);
+    EXPECT_EQ(report.fillSheet(QStringLiteral("第二"), rows, {5, 2}), 3);
     EXPECT_EQ(book.cell(3, 5, 2).toString(), QStringLiteral("甲"));
 
-    report.CleanUp();
+    report.deleteOtherSheets();
     EXPECT_EQ(book.sheetCount(), 3);
     const QString saved = folder.path(QStringLiteral("report.xls"));
-    report.SaveAs(saved);
-    report.SaveAs(saved); // onto an existing file
-    EXPECT_EQ(report.FileName(), saved);
+    report.saveAs(saved);
+    report.saveAs(saved); // onto an existing file
+    EXPECT_EQ(report.fileName(), saved);
     EXPECT_EQ(office::Workbook::open(saved).sheetCount(), 3);
 }
 

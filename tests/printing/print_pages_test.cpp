@@ -2,6 +2,7 @@
 #include "printing/print_list_page.h"
 #include "printing/print_one_page.h"
 #include "shell/page_registry.h"
+#include "support/child_widgets.h"
 #include "support/shell_fixture.h"
 #include "widgets/action.h"
 
@@ -59,19 +60,21 @@ TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
 {
     auto page = open<PrintOnePage>();
     page->show();
-    EXPECT_FALSE(page->GroupButtons->isVisible()) << "no button before a click";
+    auto* buttons = child<QGroupBox>(*page, "documentButtons");
+    auto* candidates = child<data::Query>(*page, "candidatesQuery");
+    EXPECT_FALSE(buttons->isVisible()) << "no button before a click";
 
-    ASSERT_TRUE(page->QueryCandList->locate(QStringLiteral("姓名"), QStringLiteral("院士提名者")));
-    page->DBGrid1CellClick();
-    EXPECT_TRUE(page->GroupButtons->isVisible());
-    EXPECT_EQ(page->GroupButtons->title(), QStringLiteral("打印候选人 院士提名者 的资料"));
-    EXPECT_FALSE(page->btnPrintSelect->isVisible());
+    ASSERT_TRUE(candidates->locate(QStringLiteral("姓名"), QStringLiteral("院士提名者")));
+    page->showDocumentButtons();
+    EXPECT_TRUE(buttons->isVisible());
+    EXPECT_EQ(buttons->title(), QStringLiteral("打印候选人 院士提名者 的资料"));
+    EXPECT_FALSE(child<QPushButton>(*page, "selectionOpinionsButton")->isVisible());
 
-    ASSERT_TRUE(page->QueryCandList->locate(QStringLiteral("姓名"), QStringLiteral("单位提名者")));
-    page->DBGrid1CellClick();
-    EXPECT_TRUE(page->btnPrintSelect->isVisible());
+    ASSERT_TRUE(candidates->locate(QStringLiteral("姓名"), QStringLiteral("单位提名者")));
+    page->showDocumentButtons();
+    EXPECT_TRUE(child<QPushButton>(*page, "selectionOpinionsButton")->isVisible());
 
-    page->btnPrintCover->click();
+    child<QPushButton>(*page, "coverButton")->click();
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(page->lastOutput(), personalFile(QStringLiteral("单位提名者的提名书封皮.doc")));
     EXPECT_TRUE(QFileInfo::exists(page->lastOutput()));
@@ -84,7 +87,7 @@ TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
         messages << text;
         return widgets::MessageResult::Ok;
     });
-    page->btnPrintInfo->click();
+    child<QPushButton>(*page, "personalInfoButton")->click();
     EXPECT_EQ(caption, QStringLiteral("打印提名书过程中发生错误"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("提名书个人信息")));
@@ -94,14 +97,14 @@ TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
 TEST_F(PrintPages, ListPrintsTheSelectedCandidates)
 {
     auto page = open<PrintListPage>();
-    page->ActionPrint->update();
-    EXPECT_FALSE(page->ActionPrint->isEnabled()) << "nothing selected";
-    page->ActionSelectAll->execute();
-    page->ActionSelectAll->update();
-    EXPECT_FALSE(page->ActionSelectAll->isEnabled()) << "all selected";
-    page->ActionPrint->update();
-    ASSERT_TRUE(page->ActionPrint->isEnabled());
-    page->ActionPrint->execute();
+    page->printAction()->update();
+    EXPECT_FALSE(page->printAction()->isEnabled()) << "nothing selected";
+    page->selectAllAction()->execute();
+    page->selectAllAction()->update();
+    EXPECT_FALSE(page->selectAllAction()->isEnabled()) << "all selected";
+    page->printAction()->update();
+    ASSERT_TRUE(page->printAction()->isEnabled());
+    page->printAction()->execute();
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(page->lastOutput(), personalFile(QStringLiteral("提名名单单位.xls")));
     EXPECT_TRUE(QFileInfo::exists(page->lastOutput()));
