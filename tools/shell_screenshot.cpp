@@ -128,8 +128,8 @@ int main(int argc, char* argv[])
     addSampleCommittee(*dataModule.connection(), 101);
     window.showPage(QStringLiteral("遴选委员会"), false);
     if (auto* committee = window.findChild<CommitteePage*>()) {
-        const QModelIndex firstGroup = committee->DBGridGroup->model()->index(0, 1);
-        emit committee->DBGridGroup->clicked(firstGroup);
+        const QModelIndex firstGroup = committee->groupGrid()->model()->index(0, 1);
+        emit committee->groupGrid()->clicked(firstGroup);
     }
     widgets::updateAllActions(); // the buttons' states, as the idle update would set them
     window.grab().save(output.filePath(QStringLiteral("committee.png")));

@@ -87,62 +87,64 @@ qlonglong nextNumber(const QString& sql, const Params& params)
 
 CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
 {
-    QueryCommittee = new Query(DataModule::shared().connection(), this);
-    QueryCommittee->setObjectName(QStringLiteral("QueryCommittee"));
-    QueryCommittee->tag = 1;
-    QueryCommittee->setSql(QStringLiteral("SELECT ID AS CommID, *\nFROM 遴选委员会\nORDER BY 序号"));
-    QueryCommittee->afterInsert = [this](DataSet& ds) { QueryCommitteeAfterInsert(ds); };
-    QueryCommittee->beforePost = [this](DataSet& ds) { QueryCommitteeBeforePost(ds); };
-    DSCommittee = new data::DataSource(QueryCommittee, this);
+    m_groupsQuery = new Query(DataModule::shared().connection(), this);
+    m_groupsQuery->setObjectName(QStringLiteral("groupsQuery"));
+    m_groupsQuery->tag = 1;
+    m_groupsQuery->setSql(QStringLiteral("SELECT ID AS CommID, *\nFROM 遴选委员会\nORDER BY 序号"));
+    m_groupsQuery->afterInsert = [this](DataSet& ds) { fillNewGroup(ds); };
+    m_groupsQuery->beforePost = [this](DataSet& ds) { correctReservedNumberAndName(ds); };
+    m_groupsSource = new data::DataSource(m_groupsQuery, this);
 
-    QueryMember = new Query(DataModule::shared().connection(), this);
-    QueryMember->setObjectName(QStringLiteral("QueryMember"));
-    QueryMember->tag = 1;
-    QueryMember->setSql(QStringLiteral("SELECT * \nFROM 遴选委员会成员 \nWHERE 遴选委员会ID=:CommID\nORDER BY 序号"));
-    QueryMember->setMasterSource(DSCommittee);
-    QueryMember->addLookupField(QStringLiteral("ProfTitle"),
-                                {QStringLiteral("技术职称ID"), &DataModule::shared().profTitlesQuery(), QStringLiteral("ID"),
-                                 QStringLiteral("名称")},
-                                50);
-    QueryMember->afterInsert = [this](DataSet& ds) { QueryMemberAfterInsert(ds); };
-    DSMember = new data::DataSource(QueryMember, this);
+    m_membersQuery = new Query(DataModule::shared().connection(), this);
+    m_membersQuery->setObjectName(QStringLiteral("membersQuery"));
+    m_membersQuery->tag = 1;
+    m_membersQuery->setSql(QStringLiteral("SELECT * \nFROM 遴选委员会成员 \nWHERE 遴选委员会ID=:CommID\nORDER BY 序号"));
+    m_membersQuery->setMasterSource(m_groupsSource);
+    m_membersQuery->addLookupField(QStringLiteral("ProfTitle"),
+                                   {QStringLiteral("技术职称ID"), &DataModule::shared().profTitlesQuery(), QStringLiteral("ID"),
+                                    QStringLiteral("名称")},
+                                   50);
+    m_membersQuery->afterInsert = [this](DataSet& ds) { fillNewMember(ds); };
+    m_membersSource = new data::DataSource(m_membersQuery, this);
 
     auto makeAction = [this](const char* caption, int image, void (CommitteePage::*execute)()) {
         auto* action = new Action(QString::fromUtf8(caption), image, this);
         action->onExecute = [this, execute] { (this->*execute)(); };
         return action;
     };
-    ActionIsGroupingSave = makeAction("保存", 0, &CommitteePage::ActionIsGroupingSaveExecute);
-    ActionGroupAppend = makeAction("新增", 2, &CommitteePage::ActionGroupAppendExecute);
-    ActionGroupDelete = makeAction("删除", 3, &CommitteePage::ActionGroupDeleteExecute);
-    ActionGroupSave = makeAction("保存", 0, &CommitteePage::ActionGroupSaveExecute);
-    ActionGroupCancel = makeAction("取消", 1, &CommitteePage::ActionGroupCancelExecute);
-    ActionMemberAppend = makeAction("新增", 2, &CommitteePage::ActionMemberAppendExecute);
-    ActionMemberDelete = makeAction("删除", 3, &CommitteePage::ActionMemberDeleteExecute);
-    ActionMemberSave = makeAction("保存", 0, &CommitteePage::ActionMemberSaveExecute);
-    ActionMemberCancel = makeAction("取消", 1, &CommitteePage::ActionMemberCancelExecute);
-    ActionIsGroupingSave->onUpdate = [this](Action& a) { ActionIsGroupingSaveUpdate(a); };
-    ActionGroupAppend->onUpdate = [this](Action& a) { ActionGroupAppendUpdate(a); };
-    ActionGroupDelete->onUpdate = [this](Action& a) { ActionGroupDeleteUpdate(a); };
-    ActionGroupSave->onUpdate = [this](Action& a) { ActionGroupSaveUpdate(a); };
-    ActionGroupCancel->onUpdate = [this](Action& a) { ActionGroupSaveUpdate(a); };
-    ActionMemberAppend->onUpdate = [this](Action& a) { ActionMemberAppendUpdate(a); };
-    ActionMemberDelete->onUpdate = [this](Action& a) { ActionMemberDeleteUpdate(a); };
-    ActionMemberSave->onUpdate = [this](Action& a) { ActionMemberSaveUpdate(a); };
-    ActionMemberCancel->onUpdate = [this](Action& a) { ActionMemberSaveUpdate(a); };
+    m_saveModeAction = makeAction("保存", 0, &CommitteePage::saveGroupingMode);
+    m_addGroupAction = makeAction("新增", 2, &CommitteePage::addGroup);
+    m_deleteGroupAction = makeAction("删除", 3, &CommitteePage::deleteGroup);
+    m_saveGroupAction = makeAction("保存", 0, &CommitteePage::saveGroup);
+    m_cancelGroupAction = makeAction("取消", 1, &CommitteePage::cancelGroupEdit);
+    m_addMemberAction = makeAction("新增", 2, &CommitteePage::addMember);
+    m_deleteMemberAction = makeAction("删除", 3, &CommitteePage::deleteMember);
+    m_saveMemberAction = makeAction("保存", 0, &CommitteePage::saveMember);
+    m_cancelMemberAction = makeAction("取消", 1, &CommitteePage::cancelMemberEdit);
+    m_saveModeAction->onUpdate = [this](Action& a) { updateSaveModeAction(a); };
+    m_addGroupAction->onUpdate = [this](Action& a) { updateAddGroupAction(a); };
+    m_deleteGroupAction->onUpdate = [this](Action& a) { updateDeleteGroupAction(a); };
+    m_saveGroupAction->onUpdate = [this](Action& a) { updateGroupEditActions(a); };
+    m_cancelGroupAction->onUpdate = [this](Action& a) { updateGroupEditActions(a); };
+    m_addMemberAction->onUpdate = [this](Action& a) { updateAddMemberAction(a); };
+    m_deleteMemberAction->onUpdate = [this](Action& a) { updateDeleteMemberAction(a); };
+    m_saveMemberAction->onUpdate = [this](Action& a) { updateMemberEditActions(a); };
+    m_cancelMemberAction->onUpdate = [this](Action& a) { updateMemberEditActions(a); };
 
     auto* layout = new QVBoxLayout(this);
 
     auto* modeBox = new QGroupBox(QStringLiteral("遴选委员会是否分组"), this);
     auto* modeLayout = new QHBoxLayout(modeBox);
-    RBDoGroup = new QRadioButton(QStringLiteral("分组"), modeBox);
-    RBNotGroup = new QRadioButton(QStringLiteral("不分组"), modeBox);
-    BtnIsGroupingSave = new ActionButton(ActionIsGroupingSave, modeBox);
-    modeLayout->addWidget(RBDoGroup);
+    m_inGroupsButton = new QRadioButton(QStringLiteral("分组"), modeBox);
+    m_inGroupsButton->setObjectName(QStringLiteral("inGroupsButton"));
+    m_withoutGroupsButton = new QRadioButton(QStringLiteral("不分组"), modeBox);
+    m_withoutGroupsButton->setObjectName(QStringLiteral("withoutGroupsButton"));
+    auto* saveModeButton = new ActionButton(m_saveModeAction, modeBox);
+    modeLayout->addWidget(m_inGroupsButton);
     modeLayout->addSpacing(24);
-    modeLayout->addWidget(RBNotGroup);
+    modeLayout->addWidget(m_withoutGroupsButton);
     modeLayout->addSpacing(24);
-    modeLayout->addWidget(BtnIsGroupingSave);
+    modeLayout->addWidget(saveModeButton);
     modeLayout->addStretch();
     layout->addWidget(modeBox);
 
@@ -159,17 +161,19 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
     };
     auto* lists = new QHBoxLayout;
     auto* groupBox = new QGroupBox(QStringLiteral("遴选委员会分组情况"), this);
-    DBGridGroup = new DBGrid(groupBox);
-    DBGridGroup->setDataSource(DSCommittee);
-    DBGridGroup->setGridEditable(true);
-    DBGridGroup->onCellClick = [this](int row, int column) { DBGridGroupCellClick(row, column); };
-    lists->addWidget(gridBox(groupBox, DBGridGroup, {ActionGroupAppend, ActionGroupDelete, ActionGroupSave, ActionGroupCancel}), 2);
-    GroupBoxMember = new QGroupBox(QStringLiteral("遴选委员会分组成员"), this);
-    DBGridMember = new DBGrid(GroupBoxMember);
-    DBGridMember->setDataSource(DSMember);
-    DBGridMember->setGridEditable(true);
-    lists->addWidget(gridBox(GroupBoxMember, DBGridMember,
-                             {ActionMemberAppend, ActionMemberDelete, ActionMemberSave, ActionMemberCancel}),
+    m_groupGrid = new DBGrid(groupBox);
+    m_groupGrid->setDataSource(m_groupsSource);
+    m_groupGrid->setGridEditable(true);
+    m_groupGrid->onCellClick = [this](int, int) { showCurrentGroupInMembersTitle(); };
+    lists->addWidget(
+        gridBox(groupBox, m_groupGrid, {m_addGroupAction, m_deleteGroupAction, m_saveGroupAction, m_cancelGroupAction}), 2);
+    m_membersBox = new QGroupBox(QStringLiteral("遴选委员会分组成员"), this);
+    m_membersBox->setObjectName(QStringLiteral("membersBox"));
+    m_memberGrid = new DBGrid(m_membersBox);
+    m_memberGrid->setDataSource(m_membersSource);
+    m_memberGrid->setGridEditable(true);
+    lists->addWidget(gridBox(m_membersBox, m_memberGrid,
+                             {m_addMemberAction, m_deleteMemberAction, m_saveMemberAction, m_cancelMemberAction}),
                      5);
     layout->addLayout(lists, 1);
 }
@@ -181,26 +185,26 @@ void CommitteePage::setUp()
     for (Query* query : findChildren<Query*>(Qt::FindDirectChildrenOnly))
         if (query->tag == 1)
             query->open();
-    field(*QueryCommittee, "CommID").readOnly = true;
-    (setting("是否分组") == QLatin1String("1") ? RBDoGroup : RBNotGroup)->setChecked(true);
+    field(*m_groupsQuery, "CommID").readOnly = true;
+    (setting("是否分组") == QLatin1String("1") ? m_inGroupsButton : m_withoutGroupsButton)->setChecked(true);
     applyGroupingFilter();
 
     // 序号 is kept by the page, never typed.
     std::vector<GridColumn> groupColumns = columnsInCharacters(*this, {{"序号", 5}, {"名称", 20}, {"投票人数", 8}});
     groupColumns[0].readOnly = true;
-    DBGridGroup->setColumns(groupColumns);
+    m_groupGrid->setColumns(groupColumns);
     std::vector<GridColumn> memberColumns = columnsInCharacters(
         *this, {{"序号", 5}, {"姓名", 10}, {"工作单位", 24}, {"专业", 16}, {"ProfTitle", 16}, {"遴选委员会职务", 12}});
     memberColumns[0].readOnly = true;
     memberColumns[4].title = QStringLiteral("技术职称");
-    DBGridMember->setColumns(memberColumns);
+    m_memberGrid->setColumns(memberColumns);
 }
 
 void CommitteePage::applyGroupingFilter()
 {
-    QueryCommittee->setFilter(setting("是否分组") != QLatin1String("0") ? QStringLiteral("名称<>'不分组'")
-                                                                        : QStringLiteral("名称='不分组'"));
-    QueryCommittee->setFiltered(true);
+    m_groupsQuery->setFilter(setting("是否分组") != QLatin1String("0") ? QStringLiteral("名称<>'不分组'")
+                                                                         : QStringLiteral("名称='不分组'"));
+    m_groupsQuery->setFiltered(true);
 }
 
 void CommitteePage::inOneTransaction(const std::function<void()>& writes, const std::function<void()>& reload)
@@ -224,14 +228,14 @@ void CommitteePage::reopen(Query& query)
 
 // ---- grouping mode -------------------------------------------------------------------
 
-void CommitteePage::ActionIsGroupingSaveExecute()
+void CommitteePage::saveGroupingMode()
 {
     // The setting and the candidates' assignments change together or not at all.
     inOneTransaction(
         [this] {
             Connection& db = *DataModule::shared().connection();
             const QString clearVotes = QStringLiteral("UPDATE 候选人 SET 遴选得票数 = NULL");
-            if (RBNotGroup->isChecked()) {
+            if (m_withoutGroupsButton->isChecked()) {
                 DataModule::shared().setSetting(QStringLiteral("是否分组"), QStringLiteral("0"));
                 // No department chosen yet: there is no committee to put the candidates in.
                 if (setting("遴选部门类别ID") == QLatin1String("-1") || setting("遴选部门ID") == QLatin1String("-1"))
@@ -247,19 +251,19 @@ void CommitteePage::ActionIsGroupingSaveExecute()
         },
         [] { DataModule::shared().settingsQuery().refresh(); });
     applyGroupingFilter();
-    reopen(*QueryCommittee);
+    reopen(*m_groupsQuery);
 }
 
-void CommitteePage::ActionIsGroupingSaveUpdate(Action& action)
+void CommitteePage::updateSaveModeAction(Action& action)
 {
     const QString stored = setting("是否分组");
-    action.setEnabled((RBDoGroup->isChecked() && stored != QLatin1String("1"))
-                      || (RBNotGroup->isChecked() && stored == QLatin1String("1")));
+    action.setEnabled((m_inGroupsButton->isChecked() && stored != QLatin1String("1"))
+                      || (m_withoutGroupsButton->isChecked() && stored == QLatin1String("1")));
 }
 
 // ---- groups --------------------------------------------------------------------------
 
-void CommitteePage::QueryCommitteeAfterInsert(DataSet& ds)
+void CommitteePage::fillNewGroup(DataSet& ds)
 {
     field(ds, "增选年度").setValue(setting("提名年份"));
     field(ds, "遴选部门ID").setValue(setting("遴选部门ID"));
@@ -270,7 +274,7 @@ void CommitteePage::QueryCommitteeAfterInsert(DataSet& ds)
         {{QStringLiteral("year"), field(ds, "增选年度").value()}, {QStringLiteral("dept"), field(ds, "遴选部门ID").value()}}));
 }
 
-void CommitteePage::QueryCommitteeBeforePost(DataSet& ds)
+void CommitteePage::correctReservedNumberAndName(DataSet& ds)
 {
     if (setting("是否分组") != QLatin1String("1"))
         return;
@@ -288,123 +292,123 @@ void CommitteePage::QueryCommitteeBeforePost(DataSet& ds)
         name.setValue(QStringLiteral("请输入名称"));
 }
 
-bool CommitteePage::groupAppendAllowed() const
+bool CommitteePage::canAddGroup() const
 {
-    return QueryCommittee->active() && !QueryCommittee->isEditing()
-           && field(*QueryCommittee, "名称").asString() != kWholeCommittee;
+    return m_groupsQuery->active() && !m_groupsQuery->isEditing()
+           && field(*m_groupsQuery, "名称").asString() != kWholeCommittee;
 }
 
-void CommitteePage::ActionGroupAppendExecute()
+void CommitteePage::addGroup()
 {
-    QueryCommittee->append();
+    m_groupsQuery->append();
 }
 
-void CommitteePage::ActionGroupAppendUpdate(Action& action)
+void CommitteePage::updateAddGroupAction(Action& action)
 {
-    action.setEnabled(groupAppendAllowed());
+    action.setEnabled(canAddGroup());
 }
 
-void CommitteePage::ActionGroupDeleteExecute()
+void CommitteePage::deleteGroup()
 {
     if (!askYesNo(QStringLiteral("您确定要删除该条遴选委员会分组信息吗？")))
         return;
-    const QVariant group = field(*QueryCommittee, "CommID").value();
+    const QVariant group = field(*m_groupsQuery, "CommID").value();
     inOneTransaction(
         [&] {
             DataModule::shared().connection()->execute(QStringLiteral("DELETE FROM 遴选委员会成员 WHERE 遴选委员会ID=:group"),
-                                              {{QStringLiteral("group"), group}});
-            deleteAndRenumber(*QueryCommittee);
+                                                       {{QStringLiteral("group"), group}});
+            deleteAndRenumber(*m_groupsQuery);
         },
         [this] {
-            reopen(*QueryCommittee);
-            reopen(*QueryMember);
+            reopen(*m_groupsQuery);
+            reopen(*m_membersQuery);
         });
 }
 
-void CommitteePage::ActionGroupDeleteUpdate(Action& action)
+void CommitteePage::updateDeleteGroupAction(Action& action)
 {
-    action.setEnabled(groupAppendAllowed() && !QueryCommittee->isEmpty());
+    action.setEnabled(canAddGroup() && !m_groupsQuery->isEmpty());
 }
 
-void CommitteePage::ActionGroupSaveExecute()
+void CommitteePage::saveGroup()
 {
-    QueryCommittee->post();
-    reopen(*QueryCommittee);
+    m_groupsQuery->post();
+    reopen(*m_groupsQuery);
 }
 
-void CommitteePage::ActionGroupSaveUpdate(Action& action)
+void CommitteePage::updateGroupEditActions(Action& action)
 {
-    action.setEnabled(QueryCommittee->isEditing());
+    action.setEnabled(m_groupsQuery->isEditing());
 }
 
-void CommitteePage::ActionGroupCancelExecute()
+void CommitteePage::cancelGroupEdit()
 {
-    QueryCommittee->cancel();
+    m_groupsQuery->cancel();
 }
 
-void CommitteePage::DBGridGroupCellClick(int, int)
+void CommitteePage::showCurrentGroupInMembersTitle()
 {
-    if (field(*QueryCommittee, "CommID").isNull())
+    if (field(*m_groupsQuery, "CommID").isNull())
         return;
-    GroupBoxMember->setTitle(QStringLiteral("遴选委员会 %1-%2 分组成员")
-                                 .arg(field(*QueryCommittee, "序号").asString(), field(*QueryCommittee, "名称").asString()));
+    m_membersBox->setTitle(QStringLiteral("遴选委员会 %1-%2 分组成员")
+                               .arg(field(*m_groupsQuery, "序号").asString(), field(*m_groupsQuery, "名称").asString()));
 }
 
 // ---- members -------------------------------------------------------------------------
 
-void CommitteePage::QueryMemberAfterInsert(DataSet& ds)
+void CommitteePage::fillNewMember(DataSet& ds)
 {
-    const QVariant group = field(*QueryCommittee, "CommID").value();
+    const QVariant group = field(*m_groupsQuery, "CommID").value();
     field(ds, "增选年度").setValue(setting("提名年份"));
     field(ds, "遴选委员会ID").setValue(group);
-    field(ds, "遴选委员会UUID").setValue(field(*QueryCommittee, "遴选委员会UUID").value());
+    field(ds, "遴选委员会UUID").setValue(field(*m_groupsQuery, "遴选委员会UUID").value());
     field(ds, "序号").setValue(nextNumber(QStringLiteral("SELECT MAX(序号) FROM 遴选委员会成员 WHERE 遴选委员会ID=:group"),
                                           {{QStringLiteral("group"), group}}));
 }
 
-bool CommitteePage::memberAppendAllowed() const
+bool CommitteePage::canAddMember() const
 {
-    return QueryCommittee->active() && !QueryCommittee->isEmpty() && !QueryCommittee->isEditing()
-           && QueryMember->active() && !QueryMember->isEditing();
+    return m_groupsQuery->active() && !m_groupsQuery->isEmpty() && !m_groupsQuery->isEditing()
+           && m_membersQuery->active() && !m_membersQuery->isEditing();
 }
 
-void CommitteePage::ActionMemberAppendExecute()
+void CommitteePage::addMember()
 {
-    QueryMember->append();
+    m_membersQuery->append();
 }
 
-void CommitteePage::ActionMemberAppendUpdate(Action& action)
+void CommitteePage::updateAddMemberAction(Action& action)
 {
-    action.setEnabled(memberAppendAllowed());
+    action.setEnabled(canAddMember());
     // No members can be typed for a group that is not saved yet.
-    DBGridMember->setEnabled(QueryCommittee->active() && !QueryCommittee->isEmpty() && !QueryCommittee->isEditing());
+    m_memberGrid->setEnabled(m_groupsQuery->active() && !m_groupsQuery->isEmpty() && !m_groupsQuery->isEditing());
 }
 
-void CommitteePage::ActionMemberDeleteExecute()
+void CommitteePage::deleteMember()
 {
     if (!askYesNo(QStringLiteral("您确定要从小组中删除吗？")))
         return;
-    inOneTransaction([this] { deleteAndRenumber(*QueryMember); }, [this] { reopen(*QueryMember); });
+    inOneTransaction([this] { deleteAndRenumber(*m_membersQuery); }, [this] { reopen(*m_membersQuery); });
 }
 
-void CommitteePage::ActionMemberDeleteUpdate(Action& action)
+void CommitteePage::updateDeleteMemberAction(Action& action)
 {
-    action.setEnabled(memberAppendAllowed() && !QueryMember->isEmpty());
+    action.setEnabled(canAddMember() && !m_membersQuery->isEmpty());
 }
 
-void CommitteePage::ActionMemberSaveExecute()
+void CommitteePage::saveMember()
 {
-    QueryMember->post();
+    m_membersQuery->post();
 }
 
-void CommitteePage::ActionMemberSaveUpdate(Action& action)
+void CommitteePage::updateMemberEditActions(Action& action)
 {
-    action.setEnabled(QueryMember->isEditing());
+    action.setEnabled(m_membersQuery->isEditing());
 }
 
-void CommitteePage::ActionMemberCancelExecute()
+void CommitteePage::cancelMemberEdit()
 {
-    QueryMember->cancel();
+    m_membersQuery->cancel();
 }
 
 } // namespace qvr

@@ -15,7 +15,6 @@ class Query;
 
 namespace qvr::widgets {
 class Action;
-class ActionButton;
 class DBGrid;
 } // namespace qvr::widgets
 
@@ -28,55 +27,71 @@ public:
     explicit CommitteePage(QWidget* parent = nullptr);
     void setUp() override;
 
-    void ActionIsGroupingSaveExecute();
-    void ActionIsGroupingSaveUpdate(widgets::Action& action);
-    void ActionGroupAppendExecute();
-    void ActionGroupAppendUpdate(widgets::Action& action);
-    void ActionGroupDeleteExecute();
-    void ActionGroupDeleteUpdate(widgets::Action& action);
-    void ActionGroupSaveExecute();
-    void ActionGroupSaveUpdate(widgets::Action& action);
-    void ActionGroupCancelExecute();
-    void ActionMemberAppendExecute();
-    void ActionMemberAppendUpdate(widgets::Action& action);
-    void ActionMemberDeleteExecute();
-    void ActionMemberDeleteUpdate(widgets::Action& action);
-    void ActionMemberSaveExecute();
-    void ActionMemberSaveUpdate(widgets::Action& action);
-    void ActionMemberCancelExecute();
-    void QueryCommitteeAfterInsert(data::DataSet& dataSet);
-    void QueryCommitteeBeforePost(data::DataSet& dataSet);
-    void QueryMemberAfterInsert(data::DataSet& dataSet);
-    void DBGridGroupCellClick(int row, int column);
-
-    QRadioButton* RBDoGroup;
-    QRadioButton* RBNotGroup;
-    QGroupBox* GroupBoxMember;
-    data::Query* QueryCommittee;
-    data::DataSource* DSCommittee;
-    data::Query* QueryMember;
-    data::DataSource* DSMember;
-    widgets::DBGrid* DBGridGroup;
-    widgets::DBGrid* DBGridMember;
-    widgets::Action* ActionIsGroupingSave;
-    widgets::Action* ActionGroupAppend;
-    widgets::Action* ActionGroupDelete;
-    widgets::Action* ActionGroupSave;
-    widgets::Action* ActionGroupCancel;
-    widgets::Action* ActionMemberAppend;
-    widgets::Action* ActionMemberDelete;
-    widgets::Action* ActionMemberSave;
-    widgets::Action* ActionMemberCancel;
-    widgets::ActionButton* BtnIsGroupingSave;
+    // The lists the user works in, and the commands under them.
+    widgets::DBGrid* groupGrid() const { return m_groupGrid; }
+    widgets::DBGrid* memberGrid() const { return m_memberGrid; }
+    widgets::Action* saveModeAction() const { return m_saveModeAction; }
+    widgets::Action* addGroupAction() const { return m_addGroupAction; }
+    widgets::Action* deleteGroupAction() const { return m_deleteGroupAction; }
+    widgets::Action* saveGroupAction() const { return m_saveGroupAction; }
+    widgets::Action* cancelGroupAction() const { return m_cancelGroupAction; }
+    widgets::Action* addMemberAction() const { return m_addMemberAction; }
+    widgets::Action* deleteMemberAction() const { return m_deleteMemberAction; }
+    widgets::Action* saveMemberAction() const { return m_saveMemberAction; }
+    widgets::Action* cancelMemberAction() const { return m_cancelMemberAction; }
 
 private:
+    // Stores the chosen mode and moves every candidate into the whole committee's row
+    // (without groups) or out of any group (with groups), clearing the votes.
+    void saveGroupingMode();
+    void updateSaveModeAction(widgets::Action& action);
     void applyGroupingFilter();
-    bool groupAppendAllowed() const;
-    bool memberAppendAllowed() const;
+
+    void addGroup();
+    void deleteGroup();
+    void saveGroup();
+    void cancelGroupEdit();
+    void updateAddGroupAction(widgets::Action& action);
+    void updateDeleteGroupAction(widgets::Action& action);
+    void updateGroupEditActions(widgets::Action& action);
+    bool canAddGroup() const;
+    void fillNewGroup(data::DataSet& dataSet);
+    void correctReservedNumberAndName(data::DataSet& dataSet);
+    void showCurrentGroupInMembersTitle();
+
+    void addMember();
+    void deleteMember();
+    void saveMember();
+    void cancelMemberEdit();
+    void updateAddMemberAction(widgets::Action& action);
+    void updateDeleteMemberAction(widgets::Action& action);
+    void updateMemberEditActions(widgets::Action& action);
+    bool canAddMember() const;
+    void fillNewMember(data::DataSet& dataSet);
+
     // Runs the writes as one transaction; on failure undoes them, lets `reload` show what
     // the database holds again, and passes the error on.
     static void inOneTransaction(const std::function<void()>& writes, const std::function<void()>& reload);
     static void reopen(data::Query& query);
+
+    QRadioButton* m_inGroupsButton;
+    QRadioButton* m_withoutGroupsButton;
+    QGroupBox* m_membersBox;
+    data::Query* m_groupsQuery;
+    data::DataSource* m_groupsSource;
+    data::Query* m_membersQuery;
+    data::DataSource* m_membersSource;
+    widgets::DBGrid* m_groupGrid;
+    widgets::DBGrid* m_memberGrid;
+    widgets::Action* m_saveModeAction;
+    widgets::Action* m_addGroupAction;
+    widgets::Action* m_deleteGroupAction;
+    widgets::Action* m_saveGroupAction;
+    widgets::Action* m_cancelGroupAction;
+    widgets::Action* m_addMemberAction;
+    widgets::Action* m_deleteMemberAction;
+    widgets::Action* m_saveMemberAction;
+    widgets::Action* m_cancelMemberAction;
 };
 
 } // namespace qvr

@@ -19,52 +19,51 @@ namespace qvr {
 using namespace qvr::data;
 using namespace qvr::widgets;
 
-
 GroupAssignmentPage::GroupAssignmentPage(QWidget* parent) : BasePage(parent)
 {
-    QueryCandlist = new Query(DataModule::shared().connection(), this);
-    QueryCandlist->setSql(QStringLiteral("SELECT ID, 姓名, 性别 ,拟提名学部ID, 遴选委员会UUID\n"
-                                         "FROM 候选人\n"
-                                         "WHERE 是否删除=:live"));
-    QueryCandlist->setParam(QStringLiteral("live"), QStringLiteral("否"));
-    DataSetProvider1 = new Provider(QueryCandlist, this);
+    m_candidatesQuery = new Query(DataModule::shared().connection(), this);
+    m_candidatesQuery->setSql(QStringLiteral("SELECT ID, 姓名, 性别 ,拟提名学部ID, 遴选委员会UUID\n"
+                                             "FROM 候选人\n"
+                                             "WHERE 是否删除=:live"));
+    m_candidatesQuery->setParam(QStringLiteral("live"), QStringLiteral("否"));
+    m_candidatesProvider = new Provider(m_candidatesQuery, this);
     // A candidate changed elsewhere since the page was opened is not overwritten.
-    DataSetProvider1->updateMode = UpdateMode::WhereAll;
+    m_candidatesProvider->updateMode = UpdateMode::WhereAll;
 
-    QueryCommittee = new Query(DataModule::shared().connection(), this); // its statement follows the grouping mode
+    m_groupsQuery = new Query(DataModule::shared().connection(), this); // its statement follows the grouping mode
 
-    CDSCandList = new ClientDataSet(this);
-    CDSCandList->setProvider(DataSetProvider1);
-    CDSCandList->addLookupField(QStringLiteral("拟提名学部"),
-                                {QStringLiteral("拟提名学部ID"), &DataModule::shared().allDivisionsQuery(), QStringLiteral("ID"),
-                                 QStringLiteral("名称")},
-                                50);
-    CDSCandList->addLookupField(QStringLiteral("遴选委员会分组"),
-                                {QStringLiteral("遴选委员会UUID"), QueryCommittee, QStringLiteral("遴选委员会UUID"),
-                                 QStringLiteral("名称")},
-                                30);
-    DSCandlist = new data::DataSource(CDSCandList, this);
+    m_candidatesDataSet = new ClientDataSet(this);
+    m_candidatesDataSet->setProvider(m_candidatesProvider);
+    m_candidatesDataSet->addLookupField(QStringLiteral("拟提名学部"),
+                                        {QStringLiteral("拟提名学部ID"), &DataModule::shared().allDivisionsQuery(),
+                                         QStringLiteral("ID"), QStringLiteral("名称")},
+                                        50);
+    m_candidatesDataSet->addLookupField(QStringLiteral("遴选委员会分组"),
+                                        {QStringLiteral("遴选委员会UUID"), m_groupsQuery, QStringLiteral("遴选委员会UUID"),
+                                         QStringLiteral("名称")},
+                                        30);
+    m_candidatesSource = new data::DataSource(m_candidatesDataSet, this);
 
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("候选人列表"), this);
     auto* groupLayout = new QVBoxLayout(group);
-    DBGrid1 = new DBGrid(group);
-    DBGrid1->setDataSource(DSCandlist);
-    DBGrid1->setGridEditable(true);
-    groupLayout->addWidget(DBGrid1);
+    m_candidateGrid = new DBGrid(group);
+    m_candidateGrid->setDataSource(m_candidatesSource);
+    m_candidateGrid->setGridEditable(true);
+    groupLayout->addWidget(m_candidateGrid);
 
-    ActionSave = new Action(QStringLiteral("保存"), 0, this);
-    ActionCancel = new Action(QStringLiteral("取消"), 1, this);
-    ActionSave->onExecute = [this] { ActionSaveExecute(); };
-    ActionCancel->onExecute = [this] { ActionCancelExecute(); };
-    ActionSave->onUpdate = [this](Action& a) { ActionSaveUpdate(a); };
-    ActionCancel->onUpdate = [this](Action& a) { ActionSaveUpdate(a); };
+    m_saveAction = new Action(QStringLiteral("保存"), 0, this);
+    m_cancelAction = new Action(QStringLiteral("取消"), 1, this);
+    m_saveAction->onExecute = [this] { saveAssignments(); };
+    m_cancelAction->onExecute = [this] { cancelAssignments(); };
+    m_saveAction->onUpdate = [this](Action& a) { updateChangeActions(a); };
+    m_cancelAction->onUpdate = [this](Action& a) { updateChangeActions(a); };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    cxButton1 = new ActionButton(ActionSave, group);
-    cxButton2 = new ActionButton(ActionCancel, group);
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
+    auto* saveButton = new ActionButton(m_saveAction, group);
+    auto* cancelButton = new ActionButton(m_cancelAction, group);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
     groupLayout->addLayout(buttons);
     layout->addWidget(group, 1);
 }
@@ -72,10 +71,10 @@ GroupAssignmentPage::GroupAssignmentPage(QWidget* parent) : BasePage(parent)
 void GroupAssignmentPage::setUp()
 {
     BasePage::setUp();
-    QueryCandlist->open();
-    CDSCandList->open();
-    selectGroupsOfMode(*QueryCommittee, QStringLiteral("Select * from 遴选委员会"), QString());
-    QueryCommittee->open();
+    m_candidatesQuery->open();
+    m_candidatesDataSet->open();
+    selectGroupsOfMode(*m_groupsQuery, QStringLiteral("Select * from 遴选委员会"), QString());
+    m_groupsQuery->open();
 
     const struct {
         const char* name;
@@ -88,39 +87,40 @@ void GroupAssignmentPage::setUp()
                   {"遴选委员会分组", false, true, 20}};
     std::vector<GridColumn> columns;
     for (const auto& f : fields) {
-        Field& field = CDSCandList->fieldByName(QString::fromUtf8(f.name));
+        Field& field = m_candidatesDataSet->fieldByName(QString::fromUtf8(f.name));
         field.readOnly = f.readOnly;
         field.visible = f.visible;
         field.displayWidth = f.width;
         if (f.visible)
             columns.push_back({field.fieldName(), field.fieldName(), characterWidth(*this, std::max(f.width, 4)), f.readOnly});
     }
-    DBGrid1->setColumns(columns);
+    m_candidateGrid->setColumns(columns);
 }
 
-void GroupAssignmentPage::ActionSaveExecute()
+void GroupAssignmentPage::saveAssignments()
 {
-    if (CDSCandList->isEditing())
-        CDSCandList->post();
-    const int failed = CDSCandList->applyUpdates(-1);
+    if (m_candidatesDataSet->isEditing())
+        m_candidatesDataSet->post();
+    const int failed = m_candidatesDataSet->applyUpdates(-1);
     if (failed > 0)
         showMessage(QStringLiteral("有 %1 名候选人的分组未能保存，他们可能已在别处被修改或删除；"
                                    "其余候选人的分组已保存。请重新打开本页后再为他们分组。\n\n%2")
                         .arg(failed)
-                        .arg(CDSCandList->applyErrors().value(0)),
+                        .arg(m_candidatesDataSet->applyErrors().value(0)),
                     MessageIcon::Error);
 }
 
-void GroupAssignmentPage::ActionCancelExecute()
+void GroupAssignmentPage::cancelAssignments()
 {
-    if (CDSCandList->isEditing())
-        CDSCandList->cancel();
-    CDSCandList->cancelUpdates();
+    if (m_candidatesDataSet->isEditing())
+        m_candidatesDataSet->cancel();
+    m_candidatesDataSet->cancelUpdates();
 }
 
-void GroupAssignmentPage::ActionSaveUpdate(Action& action)
+void GroupAssignmentPage::updateChangeActions(Action& action)
 {
-    action.setEnabled(CDSCandList->active() && (CDSCandList->hasPendingChanges() || CDSCandList->isEditing()));
+    action.setEnabled(m_candidatesDataSet->active()
+                      && (m_candidatesDataSet->hasPendingChanges() || m_candidatesDataSet->isEditing()));
 }
 
 } // namespace qvr

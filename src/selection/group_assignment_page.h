@@ -11,7 +11,6 @@ class Query;
 
 namespace qvr::widgets {
 class Action;
-class ActionButton;
 class DBGrid;
 } // namespace qvr::widgets
 
@@ -25,20 +24,26 @@ public:
     explicit GroupAssignmentPage(QWidget* parent = nullptr);
     void setUp() override;
 
-    void ActionSaveExecute();
-    void ActionCancelExecute();
-    void ActionSaveUpdate(widgets::Action& action);
+    // The list the user assigns in, and its commands.
+    widgets::DBGrid* candidateGrid() const { return m_candidateGrid; }
+    widgets::Action* saveAction() const { return m_saveAction; }
+    widgets::Action* cancelAction() const { return m_cancelAction; }
 
-    data::Query* QueryCandlist;
-    data::Provider* DataSetProvider1;
-    data::ClientDataSet* CDSCandList;
-    data::DataSource* DSCandlist;
-    data::Query* QueryCommittee;
-    widgets::DBGrid* DBGrid1;
-    widgets::Action* ActionSave;
-    widgets::Action* ActionCancel;
-    widgets::ActionButton* cxButton1;
-    widgets::ActionButton* cxButton2;
+private:
+    // Writes the changed assignments; candidates changed elsewhere meanwhile stay pending.
+    void saveAssignments();
+    // Drops every change since the last save.
+    void cancelAssignments();
+    void updateChangeActions(widgets::Action& action);
+
+    data::Query* m_candidatesQuery;
+    data::Provider* m_candidatesProvider;
+    data::ClientDataSet* m_candidatesDataSet;
+    data::DataSource* m_candidatesSource;
+    data::Query* m_groupsQuery;
+    widgets::DBGrid* m_candidateGrid;
+    widgets::Action* m_saveAction;
+    widgets::Action* m_cancelAction;
 };
 
 } // namespace qvr

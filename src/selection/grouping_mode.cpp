@@ -7,7 +7,7 @@ namespace qvr {
 
 void selectGroupsOfMode(data::Query& committee, const QString& select, const QString& order)
 {
-    const bool grouping = DataModule::shared().setting(QStringLiteral("是否分组")) != QLatin1String("0");
+    const bool grouping = data::DataModule::shared().setting(QStringLiteral("是否分组")) != QLatin1String("0");
     committee.setSql(select + (grouping ? QStringLiteral("\nWHERE 名称<>:whole") : QStringLiteral("\nWHERE 名称=:whole"))
                      + order);
     committee.setParam(QStringLiteral("whole"), QStringLiteral("不分组"));

@@ -21,12 +21,13 @@ public:
     explicit NominatingUnitListPage(QWidget* parent = nullptr);
     void setUp() override;
 
-    data::Query* QueryDepList;
-    data::DataSource* DSDepList;
-    widgets::DBGrid* DBGrid1;
-    widgets::DBTextEdit* cxDBTextEdit1;
-    widgets::DBTextEdit* cxDBTextEdit2;
-    widgets::DBTextEdit* cxDBTextEdit3;
+private:
+    data::Query* m_unitsQuery;
+    data::DataSource* m_unitsSource;
+    widgets::DBGrid* m_unitGrid;
+    widgets::DBTextEdit* m_unitNameEdit;
+    widgets::DBTextEdit* m_unitHeadEdit;
+    widgets::DBTextEdit* m_materialCheckerEdit;
 };
 
 } // namespace qvr

@@ -11,7 +11,6 @@ class Query;
 
 namespace qvr::widgets {
 class Action;
-class ActionButton;
 class DBGrid;
 class DBMemo;
 class DBTextEdit;
@@ -26,30 +25,34 @@ public:
     explicit SelectionOpinionPage(QWidget* parent = nullptr);
     void setUp() override;
 
-    void DBGridCommitteeCellClick();
-    void DBGrid1CellClick();
-    // Writes the votes and the opinion of the current candidate.
-    void ActionSaveExecute();
-
-    data::Query* QueryCommittee;
-    data::DataSource* DSCommittee;
-    data::Query* QueryCandlist;
-    data::DataSource* DSCandlist;
-    data::Query* QueryDetailInfo;
-    data::DataSource* DSDetailInfo;
-    widgets::DBGrid* DBGridCommittee;
-    widgets::DBGrid* DBGrid1;
-    QGroupBox* GroupOpinion;
-    widgets::DBMemo* cxDBMemo1;
-    widgets::DBTextEdit* cxDBTextEdit2;
-    widgets::Action* ActionSave;
-    widgets::ActionButton* cxButton2;
+    // The lists the user picks in, and the save of votes and opinion.
+    widgets::DBGrid* groupGrid() const { return m_groupGrid; }
+    widgets::DBGrid* candidateGrid() const { return m_candidateGrid; }
+    widgets::Action* saveAction() const { return m_saveAction; }
 
 private:
+    // Takes the current group's voters as the most votes a candidate may receive.
     void refreshMaxVotes();
+    // Loads the current candidate's opinion and shows the box to edit it.
+    void showOpinionOfCurrentCandidate();
+    // Writes the votes and the opinion of the current candidate.
+    void saveVotesAndOpinion();
 
-    int FMaxVotes = 0; // the most votes a candidate of the current group may receive
-    bool FSaving = false;
+    data::Query* m_groupsQuery;
+    data::DataSource* m_groupsSource;
+    data::Query* m_candidatesQuery;
+    data::DataSource* m_candidatesSource;
+    data::Query* m_opinionQuery;
+    data::DataSource* m_opinionSource;
+    widgets::DBGrid* m_groupGrid;
+    widgets::DBGrid* m_candidateGrid;
+    QGroupBox* m_opinionBox;
+    widgets::DBMemo* m_opinionEdit;
+    widgets::DBTextEdit* m_votesEdit;
+    widgets::Action* m_saveAction;
+
+    int m_maxVotes = 0; // the most votes a candidate of the current group may receive
+    bool m_saving = false;
 };
 
 } // namespace qvr

@@ -19,47 +19,50 @@ using namespace qvr::widgets;
 
 SelectionUnitInfoPage::SelectionUnitInfoPage(QWidget* parent) : BasePage(parent)
 {
-    QueryCommInfo = new Query(DataModule::shared().connection(), this);
-    QueryCommInfo->tag = 1;
-    QueryCommInfo->setSql(QStringLiteral("SELECT * \nFROM 遴选单位信息"));
-    QueryCommInfo->beforePost = [this](DataSet&) { QueryCommInfoBeforePost(); };
-    DSCommInfo = new data::DataSource(QueryCommInfo, this);
+    m_contactQuery = new Query(DataModule::shared().connection(), this);
+    m_contactQuery->tag = 1;
+    m_contactQuery->setSql(QStringLiteral("SELECT * \nFROM 遴选单位信息"));
+    m_contactQuery->beforePost = [this](DataSet&) { stampYearAndDepartment(); };
+    m_contactSource = new data::DataSource(m_contactQuery, this);
 
-    QueryDep = new Query(DataModule::shared().connection(), this);
-    QueryDep->tag = 1;
+    m_departmentQuery = new Query(DataModule::shared().connection(), this);
+    m_departmentQuery->tag = 1;
     // The setting is text and the view's key a number: compare both as text.
-    QueryDep->setSql(QStringLiteral("SELECT 视图省市部委.名称\n"
-                                    "FROM 下发系统设置\n"
-                                    "LEFT JOIN 视图省市部委 ON CAST(视图省市部委.ID AS TEXT) = CAST(下发系统设置.值 AS TEXT)\n"
-                                    "WHERE 下发系统设置.字段 = :key"));
-    QueryDep->setParam(QStringLiteral("key"), QStringLiteral("遴选部门ID"));
-    DSDep = new data::DataSource(QueryDep, this);
-    DSDep->setAutoEdit(false);
+    m_departmentQuery->setSql(QStringLiteral("SELECT 视图省市部委.名称\n"
+                                             "FROM 下发系统设置\n"
+                                             "LEFT JOIN 视图省市部委 ON CAST(视图省市部委.ID AS TEXT) = CAST(下发系统设置.值 AS TEXT)\n"
+                                             "WHERE 下发系统设置.字段 = :key"));
+    m_departmentQuery->setParam(QStringLiteral("key"), QStringLiteral("遴选部门ID"));
+    m_departmentSource = new data::DataSource(m_departmentQuery, this);
+    m_departmentSource->setAutoEdit(false);
 
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("遴选单位信息"), this);
     auto* grid = new QGridLayout(group);
-    cxDBTextEdit8 = new DBTextEdit(group);
-    cxDBTextEdit8->setReadOnly(true);
-    cxDBTextEdit8->setDataBinding(DSDep, QStringLiteral("名称"));
+    m_departmentEdit = new DBTextEdit(group);
+    m_departmentEdit->setObjectName(QStringLiteral("departmentEdit"));
+    m_departmentEdit->setReadOnly(true);
+    m_departmentEdit->setDataBinding(m_departmentSource, QStringLiteral("名称"));
     grid->addWidget(new QLabel(QStringLiteral("遴选部门"), group), 0, 0);
-    grid->addWidget(cxDBTextEdit8, 0, 1, 1, 3);
+    grid->addWidget(m_departmentEdit, 0, 1, 1, 3);
 
     // Label and column name are the same for every contact field.
     const struct {
         const char* column;
         DBTextEdit** edit;
-    } rows[][2] = {{{"联系人", &TEContact}, {"单位名称", &TEUnitName}},
-                   {{"固定电话", &TEPhone}, {"手机", &TEMobile}},
-                   {{"电子邮箱", &TEEmail}, {"传真", &TEFax}},
-                   {{"邮政编码", &TEPostcode}, {"通讯地址", &TEAddress}}};
+        const char* editName;
+    } rows[][2] = {{{"联系人", &m_contactEdit, "contactEdit"}, {"单位名称", &m_unitNameEdit, "unitNameEdit"}},
+                   {{"固定电话", &m_phoneEdit, "phoneEdit"}, {"手机", &m_mobileEdit, "mobileEdit"}},
+                   {{"电子邮箱", &m_emailEdit, "emailEdit"}, {"传真", &m_faxEdit, "faxEdit"}},
+                   {{"邮政编码", &m_postcodeEdit, "postcodeEdit"}, {"通讯地址", &m_addressEdit, "addressEdit"}}};
     int row = 1;
     for (const auto& pair : rows) {
         int column = 0;
         for (const auto& cell : pair) {
             const QString name = QString::fromUtf8(cell.column);
             *cell.edit = new DBTextEdit(group);
-            (*cell.edit)->setDataBinding(DSCommInfo, name);
+            (*cell.edit)->setObjectName(QString::fromLatin1(cell.editName));
+            (*cell.edit)->setDataBinding(m_contactSource, name);
             grid->addWidget(new QLabel(name, group), row, column);
             grid->addWidget(*cell.edit, row, column + 1);
             column += 2;
@@ -67,18 +70,18 @@ SelectionUnitInfoPage::SelectionUnitInfoPage(QWidget* parent) : BasePage(parent)
         ++row;
     }
 
-    ActionOK = new Action(QStringLiteral("确定"), 0, this);
-    ActionCancel = new Action(QStringLiteral("取消"), 1, this);
-    ActionOK->onExecute = [this] { ActionOKExecute(); };
-    ActionCancel->onExecute = [this] { ActionCancelExecute(); };
-    ActionOK->onUpdate = [this](Action& a) { ActionOKUpdate(a); };
-    ActionCancel->onUpdate = [this](Action& a) { ActionOKUpdate(a); };
+    m_saveAction = new Action(QStringLiteral("确定"), 0, this);
+    m_cancelAction = new Action(QStringLiteral("取消"), 1, this);
+    m_saveAction->onExecute = [this] { saveContact(); };
+    m_cancelAction->onExecute = [this] { cancelContactEdit(); };
+    m_saveAction->onUpdate = [this](Action& a) { updateEditActions(a); };
+    m_cancelAction->onUpdate = [this](Action& a) { updateEditActions(a); };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BtnSave = new ActionButton(ActionOK, group);
-    BtnCancel = new ActionButton(ActionCancel, group);
-    buttons->addWidget(BtnSave);
-    buttons->addWidget(BtnCancel);
+    auto* saveButton = new ActionButton(m_saveAction, group);
+    auto* cancelButton = new ActionButton(m_cancelAction, group);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
     grid->addLayout(buttons, row, 0, 1, 4);
 
     layout->addWidget(group);
@@ -88,30 +91,30 @@ SelectionUnitInfoPage::SelectionUnitInfoPage(QWidget* parent) : BasePage(parent)
 void SelectionUnitInfoPage::setUp()
 {
     BasePage::setUp();
-    for (Query* query : {QueryCommInfo, QueryDep})
+    for (Query* query : {m_contactQuery, m_departmentQuery})
         if (query->tag == 1)
             query->open();
 }
 
-void SelectionUnitInfoPage::QueryCommInfoBeforePost()
+void SelectionUnitInfoPage::stampYearAndDepartment()
 {
-    QueryCommInfo->fieldByName(QStringLiteral("增选年度")).setValue(DataModule::shared().setting(QStringLiteral("提名年份")));
-    QueryCommInfo->fieldByName(QStringLiteral("遴选部门ID")).setValue(DataModule::shared().setting(QStringLiteral("遴选部门ID")));
+    m_contactQuery->fieldByName(QStringLiteral("增选年度")).setValue(DataModule::shared().setting(QStringLiteral("提名年份")));
+    m_contactQuery->fieldByName(QStringLiteral("遴选部门ID")).setValue(DataModule::shared().setting(QStringLiteral("遴选部门ID")));
 }
 
-void SelectionUnitInfoPage::ActionOKExecute()
+void SelectionUnitInfoPage::saveContact()
 {
-    QueryCommInfo->post();
+    m_contactQuery->post();
 }
 
-void SelectionUnitInfoPage::ActionCancelExecute()
+void SelectionUnitInfoPage::cancelContactEdit()
 {
-    QueryCommInfo->cancel();
+    m_contactQuery->cancel();
 }
 
-void SelectionUnitInfoPage::ActionOKUpdate(Action& action)
+void SelectionUnitInfoPage::updateEditActions(Action& action)
 {
-    action.setEnabled(QueryCommInfo->isEditing());
+    action.setEnabled(m_contactQuery->isEditing());
 }
 
 } // namespace qvr

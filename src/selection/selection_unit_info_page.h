@@ -9,7 +9,6 @@ class Query;
 
 namespace qvr::widgets {
 class Action;
-class ActionButton;
 class DBTextEdit;
 } // namespace qvr::widgets
 
@@ -22,28 +21,32 @@ public:
     explicit SelectionUnitInfoPage(QWidget* parent = nullptr);
     void setUp() override;
 
-    void ActionOKExecute();
-    void ActionCancelExecute();
-    void ActionOKUpdate(widgets::Action& action);
-    void QueryCommInfoBeforePost();
+    // The save and cancel of the contact record.
+    widgets::Action* saveAction() const { return m_saveAction; }
+    widgets::Action* cancelAction() const { return m_cancelAction; }
 
-    data::Query* QueryCommInfo;
-    data::DataSource* DSCommInfo;
-    data::Query* QueryDep;
-    data::DataSource* DSDep;
-    widgets::DBTextEdit* cxDBTextEdit8; // the department, shown only
-    widgets::DBTextEdit* TEContact;
-    widgets::DBTextEdit* TEUnitName;
-    widgets::DBTextEdit* TEPhone;
-    widgets::DBTextEdit* TEMobile;
-    widgets::DBTextEdit* TEEmail;
-    widgets::DBTextEdit* TEFax;
-    widgets::DBTextEdit* TEPostcode;
-    widgets::DBTextEdit* TEAddress;
-    widgets::Action* ActionOK;
-    widgets::Action* ActionCancel;
-    widgets::ActionButton* BtnSave;
-    widgets::ActionButton* BtnCancel;
+private:
+    void saveContact();
+    void cancelContactEdit();
+    void updateEditActions(widgets::Action& action);
+    // Every save stamps the record with the year and department of that moment.
+    void stampYearAndDepartment();
+
+    data::Query* m_contactQuery;
+    data::DataSource* m_contactSource;
+    data::Query* m_departmentQuery;
+    data::DataSource* m_departmentSource;
+    widgets::DBTextEdit* m_departmentEdit; // the department, shown only
+    widgets::DBTextEdit* m_contactEdit;
+    widgets::DBTextEdit* m_unitNameEdit;
+    widgets::DBTextEdit* m_phoneEdit;
+    widgets::DBTextEdit* m_mobileEdit;
+    widgets::DBTextEdit* m_emailEdit;
+    widgets::DBTextEdit* m_faxEdit;
+    widgets::DBTextEdit* m_postcodeEdit;
+    widgets::DBTextEdit* m_addressEdit;
+    widgets::Action* m_saveAction;
+    widgets::Action* m_cancelAction;
 };
 
 } // namespace qvr

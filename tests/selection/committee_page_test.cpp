@@ -4,6 +4,7 @@
 #include "data/engine/query.h"
 #include "data/identity_text.h"
 #include "shell/page_registry.h"
+#include "support/child_widgets.h"
 #include "support/shell_fixture.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
@@ -91,13 +92,22 @@ protected:
                         {{QStringLiteral("g"), group}});
     }
 
+    static Query* groupsQuery(CommitteePage& page) { return child<Query>(page, "groupsQuery"); }
+    static Query* membersQuery(CommitteePage& page) { return child<Query>(page, "membersQuery"); }
+    static QRadioButton* inGroupsButton(CommitteePage& page) { return child<QRadioButton>(page, "inGroupsButton"); }
+    static QRadioButton* withoutGroupsButton(CommitteePage& page)
+    {
+        return child<QRadioButton>(page, "withoutGroupsButton");
+    }
+
     // The rows the page's group grid shows, by name.
     static QStringList shownGroups(CommitteePage& page)
     {
         QStringList names;
-        const Field& name = page.QueryCommittee->fieldByName(QStringLiteral("名称"));
-        for (int row = 0; row < page.QueryCommittee->recordCount(); ++row)
-            names << page.QueryCommittee->valueAt(row, name).toString();
+        Query* groups = groupsQuery(page);
+        const Field& name = groups->fieldByName(QStringLiteral("名称"));
+        for (int row = 0; row < groups->recordCount(); ++row)
+            names << groups->valueAt(row, name).toString();
         return names;
     }
 
@@ -129,13 +139,13 @@ TEST_F(CommitteePageTest, SwitchingModesMovesEveryCandidateInAndOutOfOneReusedWh
     addCandidate(QStringLiteral("甲"), QStringLiteral("{OLD}"), 30);
     addCandidate(QStringLiteral("乙"), QVariant(), 12, QStringLiteral("是"));
     auto page = openPage();
-    EXPECT_TRUE(page->RBDoGroup->isChecked());
+    EXPECT_TRUE(inGroupsButton(*page)->isChecked());
 
     QVariant whole;
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        page->RBNotGroup->setChecked(true);
-        ASSERT_TRUE(page->ActionIsGroupingSave->execute());
+        withoutGroupsButton(*page)->setChecked(true);
+        ASSERT_TRUE(page->saveModeAction()->execute());
         EXPECT_EQ(storedSetting(QStringLiteral("是否分组")), QStringLiteral("0"));
         Query row(&db());
         row.setSql(QStringLiteral("SELECT * FROM 遴选委员会 WHERE 名称=:name"));
@@ -156,8 +166,8 @@ TEST_F(CommitteePageTest, SwitchingModesMovesEveryCandidateInAndOutOfOneReusedWh
         EXPECT_EQ(candidatesOutside(whole), 0) << "live and deleted candidates alike, votes cleared";
         EXPECT_EQ(shownGroups(*page), QStringList{kWhole});
 
-        page->RBDoGroup->setChecked(true);
-        ASSERT_TRUE(page->ActionIsGroupingSave->execute());
+        inGroupsButton(*page)->setChecked(true);
+        ASSERT_TRUE(page->saveModeAction()->execute());
         EXPECT_EQ(storedSetting(QStringLiteral("是否分组")), QStringLiteral("1"));
         EXPECT_EQ(candidatesOutside(QVariant()), 0);
         EXPECT_EQ(groups(), (QStringList{QStringLiteral("0 不分组"), QStringLiteral("1 第一组")})) << "the row is kept";
@@ -180,15 +190,15 @@ TEST_F(CommitteePageTest, WithoutADepartmentNotGroupingOnlyWritesTheSetting)
         setSetting(QStringLiteral("遴选部门ID"), QString::fromUtf8(c.department));
         const int candidate = addCandidate(QStringLiteral("甲"), QStringLiteral("{KEPT}"), 9);
         auto page = openPage();
-        page->RBNotGroup->setChecked(true);
-        ASSERT_TRUE(page->ActionIsGroupingSave->execute());
+        withoutGroupsButton(*page)->setChecked(true);
+        ASSERT_TRUE(page->saveModeAction()->execute());
         EXPECT_EQ(storedSetting(QStringLiteral("是否分组")), QStringLiteral("0"));
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 遴选委员会")).toInt(), 0);
         EXPECT_EQ(scalar(QStringLiteral("SELECT 遴选委员会UUID || '/' || 遴选得票数 FROM 候选人 WHERE ID=:id"),
                          {{QStringLiteral("id"), candidate}})
                       .toString(),
                   QStringLiteral("{KEPT}/9"));
-        EXPECT_TRUE(page->QueryCommittee->isEmpty());
+        EXPECT_TRUE(groupsQuery(*page)->isEmpty());
     }
 }
 
@@ -208,9 +218,9 @@ TEST_F(CommitteePageTest, AFailedModeSwitchChangesNothing)
         db().executeScript(QStringLiteral("CREATE TRIGGER no_votes BEFORE UPDATE OF 遴选得票数 ON 候选人 "
                                           "BEGIN SELECT RAISE(ABORT, '不许改票数'); END;"));
         auto page = openPage();
-        (c.toGrouping ? page->RBDoGroup : page->RBNotGroup)->setChecked(true);
+        (c.toGrouping ? inGroupsButton(*page) : withoutGroupsButton(*page))->setChecked(true);
         messages.clear();
-        EXPECT_FALSE(page->ActionIsGroupingSave->execute());
+        EXPECT_FALSE(page->saveModeAction()->execute());
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QStringLiteral("不许改票数")));
 
@@ -219,7 +229,7 @@ TEST_F(CommitteePageTest, AFailedModeSwitchChangesNothing)
         EXPECT_EQ(groups(), QStringList{QStringLiteral("1 第一组")}) << "no 不分组 row";
         EXPECT_EQ(scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 候选人")), groupUuid(group));
         EXPECT_EQ(scalar(QStringLiteral("SELECT 遴选得票数 FROM 候选人")).toInt(), 11);
-        EXPECT_TRUE(enabled(page->ActionIsGroupingSave)) << "the user may try again";
+        EXPECT_TRUE(enabled(page->saveModeAction())) << "the user may try again";
         db().executeScript(QStringLiteral("DROP TRIGGER no_votes;"));
     }
 }
@@ -229,27 +239,27 @@ TEST_F(CommitteePageTest, GroupingModeCorrectsTheReservedNumberAndName)
     auto page = openPage();
     const QString warning = QStringLiteral("分组模式下序号不能为'0'且组名不能为'不分组'");
 
-    ASSERT_TRUE(page->ActionGroupAppend->execute());
-    set(page->QueryCommittee, "名称", kWhole);
-    ASSERT_TRUE(page->ActionGroupSave->execute());
-    ASSERT_TRUE(page->ActionGroupAppend->execute());
-    set(page->QueryCommittee, "名称", QStringLiteral("第二组"));
-    set(page->QueryCommittee, "序号", 0);
-    ASSERT_TRUE(page->ActionGroupSave->execute());
+    ASSERT_TRUE(page->addGroupAction()->execute());
+    set(groupsQuery(*page), "名称", kWhole);
+    ASSERT_TRUE(page->saveGroupAction()->execute());
+    ASSERT_TRUE(page->addGroupAction()->execute());
+    set(groupsQuery(*page), "名称", QStringLiteral("第二组"));
+    set(groupsQuery(*page), "序号", 0);
+    ASSERT_TRUE(page->saveGroupAction()->execute());
     EXPECT_EQ(messages, (QStringList{warning, warning}));
     EXPECT_EQ(groups(), (QStringList{QStringLiteral("1 请输入名称"), QStringLiteral("999 第二组")}));
 
-    ASSERT_TRUE(page->ActionGroupAppend->execute());
-    EXPECT_EQ(page->QueryCommittee->fieldByName(QStringLiteral("序号")).asInteger(), 1000);
-    page->ActionGroupCancel->execute();
+    ASSERT_TRUE(page->addGroupAction()->execute());
+    EXPECT_EQ(groupsQuery(*page)->fieldByName(QStringLiteral("序号")).asInteger(), 1000);
+    page->cancelGroupAction()->execute();
 
     // Without groups the whole-committee row is edited as it is.
-    page->RBNotGroup->setChecked(true);
-    ASSERT_TRUE(page->ActionIsGroupingSave->execute());
+    withoutGroupsButton(*page)->setChecked(true);
+    ASSERT_TRUE(page->saveModeAction()->execute());
     messages.clear();
-    page->QueryCommittee->edit();
-    set(page->QueryCommittee, "投票人数", 21);
-    ASSERT_TRUE(page->ActionGroupSave->execute());
+    groupsQuery(*page)->edit();
+    set(groupsQuery(*page), "投票人数", 21);
+    ASSERT_TRUE(page->saveGroupAction()->execute());
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT 序号 || ' ' || 名称 || ' ' || 投票人数 FROM 遴选委员会 WHERE 序号=0")).toString(),
               QStringLiteral("0 不分组 21"));
@@ -259,17 +269,17 @@ TEST_F(CommitteePageTest, NewGroupsAreNumberedAfterTheDepartmentsRowsOfTheYear)
 {
     {
         auto page = openPage();
-        ASSERT_TRUE(page->ActionGroupAppend->execute());
-        EXPECT_EQ(page->QueryCommittee->fieldByName(QStringLiteral("序号")).asInteger(), 1) << "first group";
+        ASSERT_TRUE(page->addGroupAction()->execute());
+        EXPECT_EQ(groupsQuery(*page)->fieldByName(QStringLiteral("序号")).asInteger(), 1) << "first group";
     }
     addGroup(7, QStringLiteral("他部门"), 102);
     addGroup(9, QStringLiteral("往年"), 101, QStringLiteral("2009"));
     addGroup(1, QStringLiteral("第一组"));
     addGroup(2, QStringLiteral("第二组"));
     auto page = openPage();
-    ASSERT_TRUE(page->ActionGroupAppend->execute());
-    set(page->QueryCommittee, "名称", QStringLiteral("第三组"));
-    ASSERT_TRUE(page->ActionGroupSave->execute());
+    ASSERT_TRUE(page->addGroupAction()->execute());
+    set(groupsQuery(*page), "名称", QStringLiteral("第三组"));
+    ASSERT_TRUE(page->saveGroupAction()->execute());
     Query row(&db());
     row.setSql(QStringLiteral("SELECT * FROM 遴选委员会 WHERE 名称=:name"));
     row.setParam(QStringLiteral("name"), QStringLiteral("第三组"));
@@ -293,27 +303,27 @@ TEST_F(CommitteePageTest, DeletingAGroupTakesItsMembersAndClosesTheGap)
     const int candidate = addCandidate(QStringLiteral("甲"), groupUuid(two), 5);
     const QVariant staleUuid = groupUuid(two);
     auto page = openPage();
-    ASSERT_TRUE(page->QueryCommittee->locate(QStringLiteral("序号"), 2));
+    ASSERT_TRUE(groupsQuery(*page)->locate(QStringLiteral("序号"), 2));
 
     answer({false});
-    page->ActionGroupDelete->execute();
+    page->deleteGroupAction()->execute();
     EXPECT_EQ(groups().size(), 4) << "kept on No";
 
     answer({true});
-    ASSERT_TRUE(page->ActionGroupDelete->execute());
+    ASSERT_TRUE(page->deleteGroupAction()->execute());
     EXPECT_EQ(messages.last(), QStringLiteral("您确定要删除该条遴选委员会分组信息吗？"));
     EXPECT_EQ(groups(), (QStringList{QStringLiteral("1 第一组"), QStringLiteral("2 第三组"), QStringLiteral("3 第四组")}));
     EXPECT_TRUE(members(two).isEmpty());
     EXPECT_EQ(members(three), QStringList{QStringLiteral("1 王")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 候选人 WHERE ID=:id"), {{QStringLiteral("id"), candidate}}),
               staleUuid);
-    EXPECT_EQ(page->QueryCommittee->fieldByName(QStringLiteral("名称")).asString(), QStringLiteral("第三组"));
-    EXPECT_EQ(page->QueryMember->fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("王"));
+    EXPECT_EQ(groupsQuery(*page)->fieldByName(QStringLiteral("名称")).asString(), QStringLiteral("第三组"));
+    EXPECT_EQ(membersQuery(*page)->fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("王"));
 
     // The last group: nothing follows it.
-    page->QueryCommittee->last();
+    groupsQuery(*page)->last();
     answer({true});
-    ASSERT_TRUE(page->ActionGroupDelete->execute());
+    ASSERT_TRUE(page->deleteGroupAction()->execute());
     EXPECT_EQ(groups(), (QStringList{QStringLiteral("1 第一组"), QStringLiteral("2 第三组")}));
 }
 
@@ -329,19 +339,19 @@ TEST_F(CommitteePageTest, AFailedDeletionLeavesTheListAsItWas)
         "CREATE TRIGGER no_renumber BEFORE UPDATE OF 序号 ON 遴选委员会 BEGIN SELECT RAISE(ABORT, '不许改号'); END;"
         "CREATE TRIGGER no_member_renumber BEFORE UPDATE OF 序号 ON 遴选委员会成员 BEGIN SELECT RAISE(ABORT, '不许改号'); END;"));
     auto page = openPage();
-    ASSERT_TRUE(page->QueryCommittee->locate(QStringLiteral("序号"), 2));
+    ASSERT_TRUE(groupsQuery(*page)->locate(QStringLiteral("序号"), 2));
     answer({true});
-    EXPECT_FALSE(page->ActionGroupDelete->execute());
+    EXPECT_FALSE(page->deleteGroupAction()->execute());
     EXPECT_EQ(groups().size(), 3);
     EXPECT_EQ(members(two).size(), 3);
-    EXPECT_EQ(page->QueryCommittee->recordCount(), 3) << "the page shows the database again";
+    EXPECT_EQ(groupsQuery(*page)->recordCount(), 3) << "the page shows the database again";
 
-    ASSERT_TRUE(page->QueryCommittee->locate(QStringLiteral("序号"), 2));
-    ASSERT_TRUE(page->QueryMember->locate(QStringLiteral("序号"), 1));
+    ASSERT_TRUE(groupsQuery(*page)->locate(QStringLiteral("序号"), 2));
+    ASSERT_TRUE(membersQuery(*page)->locate(QStringLiteral("序号"), 1));
     answer({true});
-    EXPECT_FALSE(page->ActionMemberDelete->execute());
+    EXPECT_FALSE(page->deleteMemberAction()->execute());
     EXPECT_EQ(members(two).size(), 3);
-    EXPECT_EQ(page->QueryMember->recordCount(), 3);
+    EXPECT_EQ(membersQuery(*page)->recordCount(), 3);
     EXPECT_TRUE(messages.last().contains(QStringLiteral("不许改号")));
 }
 
@@ -353,21 +363,21 @@ TEST_F(CommitteePageTest, MembersAreListedNumberedAndRenumberedPerGroup)
         addMember(full, n, QStringLiteral("成员%1").arg(n));
     auto page = openPage();
 
-    const QModelIndex second = page->DBGridGroup->model()->index(1, 1);
-    emit page->DBGridGroup->clicked(second);
-    EXPECT_EQ(page->GroupBoxMember->title(), QStringLiteral("遴选委员会 2-第二组 分组成员"));
-    ASSERT_EQ(page->QueryMember->recordCount(), 3);
-    EXPECT_EQ(page->QueryMember->fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("成员1")) << "in member order";
-    ASSERT_TRUE(page->ActionMemberAppend->execute());
-    EXPECT_EQ(page->QueryMember->fieldByName(QStringLiteral("序号")).asInteger(), 4);
-    page->ActionMemberCancel->execute();
+    const QModelIndex second = page->groupGrid()->model()->index(1, 1);
+    emit page->groupGrid()->clicked(second);
+    EXPECT_EQ(child<QGroupBox>(*page, "membersBox")->title(), QStringLiteral("遴选委员会 2-第二组 分组成员"));
+    ASSERT_EQ(membersQuery(*page)->recordCount(), 3);
+    EXPECT_EQ(membersQuery(*page)->fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("成员1")) << "in member order";
+    ASSERT_TRUE(page->addMemberAction()->execute());
+    EXPECT_EQ(membersQuery(*page)->fieldByName(QStringLiteral("序号")).asInteger(), 4);
+    page->cancelMemberAction()->execute();
 
-    ASSERT_TRUE(page->QueryCommittee->locate(QStringLiteral("序号"), 1));
-    EXPECT_TRUE(page->QueryMember->isEmpty());
-    ASSERT_TRUE(page->ActionMemberAppend->execute());
-    set(page->QueryMember, "姓名", QStringLiteral("赵"));
-    set(page->QueryMember, "ProfTitle", QStringLiteral("研究员"));
-    ASSERT_TRUE(page->ActionMemberSave->execute());
+    ASSERT_TRUE(groupsQuery(*page)->locate(QStringLiteral("序号"), 1));
+    EXPECT_TRUE(membersQuery(*page)->isEmpty());
+    ASSERT_TRUE(page->addMemberAction()->execute());
+    set(membersQuery(*page), "姓名", QStringLiteral("赵"));
+    set(membersQuery(*page), "ProfTitle", QStringLiteral("研究员"));
+    ASSERT_TRUE(page->saveMemberAction()->execute());
     Query row(&db());
     row.setSql(QStringLiteral("SELECT * FROM 遴选委员会成员 WHERE 姓名=:name"));
     row.setParam(QStringLiteral("name"), QStringLiteral("赵"));
@@ -380,15 +390,15 @@ TEST_F(CommitteePageTest, MembersAreListedNumberedAndRenumberedPerGroup)
     EXPECT_EQ(row.fieldByName(QStringLiteral("技术职称ID")).asInteger(), 5);
 
     // Only senior titles are offered and shown.
-    page->QueryMember->edit();
-    set(page->QueryMember, "技术职称ID", 3);
-    EXPECT_TRUE(page->QueryMember->fieldByName(QStringLiteral("ProfTitle")).isNull());
-    page->ActionMemberCancel->execute();
+    membersQuery(*page)->edit();
+    set(membersQuery(*page), "技术职称ID", 3);
+    EXPECT_TRUE(membersQuery(*page)->fieldByName(QStringLiteral("ProfTitle")).isNull());
+    page->cancelMemberAction()->execute();
 
-    ASSERT_TRUE(page->QueryCommittee->locate(QStringLiteral("序号"), 2));
-    ASSERT_TRUE(page->QueryMember->locate(QStringLiteral("序号"), 2));
+    ASSERT_TRUE(groupsQuery(*page)->locate(QStringLiteral("序号"), 2));
+    ASSERT_TRUE(membersQuery(*page)->locate(QStringLiteral("序号"), 2));
     answer({true});
-    ASSERT_TRUE(page->ActionMemberDelete->execute());
+    ASSERT_TRUE(page->deleteMemberAction()->execute());
     EXPECT_EQ(messages.last(), QStringLiteral("您确定要从小组中删除吗？"));
     EXPECT_EQ(members(full), (QStringList{QStringLiteral("1 成员1"), QStringLiteral("2 成员3")}));
     EXPECT_EQ(members(empty), QStringList{QStringLiteral("1 赵")});
@@ -406,9 +416,9 @@ TEST_F(CommitteePageTest, SaveModeIsOfferedOnlyForAChangedChoice)
         SCOPED_TRACE(std::string(c.stored) + (c.grouping ? " 分组" : " 不分组"));
         setSetting(QStringLiteral("是否分组"), QString::fromUtf8(c.stored));
         auto page = openPage();
-        EXPECT_EQ(page->RBDoGroup->isChecked(), QByteArray(c.stored) == "1") << "as stored on opening";
-        (c.grouping ? page->RBDoGroup : page->RBNotGroup)->setChecked(true);
-        EXPECT_EQ(enabled(page->ActionIsGroupingSave), c.offered);
+        EXPECT_EQ(inGroupsButton(*page)->isChecked(), QByteArray(c.stored) == "1") << "as stored on opening";
+        (c.grouping ? inGroupsButton(*page) : withoutGroupsButton(*page))->setChecked(true);
+        EXPECT_EQ(enabled(page->saveModeAction()), c.offered);
     }
 }
 
@@ -417,30 +427,31 @@ TEST_F(CommitteePageTest, CommandsFollowWhatIsBeingEdited)
     auto page = openPage();
     auto state = [&] {
         QString s;
-        for (Action* a : {page->ActionGroupAppend, page->ActionGroupDelete, page->ActionGroupSave, page->ActionGroupCancel,
-                          page->ActionMemberAppend, page->ActionMemberDelete, page->ActionMemberSave, page->ActionMemberCancel})
+        for (Action* a : {page->addGroupAction(), page->deleteGroupAction(), page->saveGroupAction(),
+                          page->cancelGroupAction(), page->addMemberAction(), page->deleteMemberAction(),
+                          page->saveMemberAction(), page->cancelMemberAction()})
             s += enabled(a) ? QLatin1Char('1') : QLatin1Char('0');
-        return s + (page->DBGridMember->isEnabled() ? QStringLiteral(" grid") : QString());
+        return s + (page->memberGrid()->isEnabled() ? QStringLiteral(" grid") : QString());
     };
-    // Columns: group append, delete, save, cancel; member append, delete, save, cancel.
+    // Columns: group add, delete, save, cancel; member add, delete, save, cancel.
     EXPECT_EQ(state(), QStringLiteral("10000000")) << "no group yet";
-    ASSERT_TRUE(page->ActionGroupAppend->execute());
+    ASSERT_TRUE(page->addGroupAction()->execute());
     EXPECT_EQ(state(), QStringLiteral("00110000")) << "a new group is unsaved";
-    set(page->QueryCommittee, "名称", QStringLiteral("第一组"));
-    ASSERT_TRUE(page->ActionGroupSave->execute());
+    set(groupsQuery(*page), "名称", QStringLiteral("第一组"));
+    ASSERT_TRUE(page->saveGroupAction()->execute());
     EXPECT_EQ(state(), QStringLiteral("11001000 grid"));
-    page->QueryCommittee->edit();
+    groupsQuery(*page)->edit();
     EXPECT_EQ(state(), QStringLiteral("00110000")) << "an edited group";
-    page->ActionGroupCancel->execute();
-    ASSERT_TRUE(page->ActionMemberAppend->execute());
+    page->cancelGroupAction()->execute();
+    ASSERT_TRUE(page->addMemberAction()->execute());
     EXPECT_EQ(state(), QStringLiteral("11000011 grid")) << "a new member";
-    set(page->QueryMember, "姓名", QStringLiteral("赵"));
-    ASSERT_TRUE(page->ActionMemberSave->execute());
+    set(membersQuery(*page), "姓名", QStringLiteral("赵"));
+    ASSERT_TRUE(page->saveMemberAction()->execute());
     EXPECT_EQ(state(), QStringLiteral("11001100 grid"));
 
     // The whole-committee row can take members but is never added to or deleted here.
-    page->RBNotGroup->setChecked(true);
-    ASSERT_TRUE(page->ActionIsGroupingSave->execute());
+    withoutGroupsButton(*page)->setChecked(true);
+    ASSERT_TRUE(page->saveModeAction()->execute());
     ASSERT_EQ(shownGroups(*page), QStringList{kWhole});
     EXPECT_EQ(state(), QStringLiteral("00001000 grid"));
 }

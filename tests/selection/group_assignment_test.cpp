@@ -15,7 +15,7 @@ protected:
     // Chooses a group name in a candidate's drop-down.
     static void choose(GroupAssignmentPage& page, int row, const QString& group)
     {
-        DataSetModel* model = page.DBGrid1->dataModel();
+        DataSetModel* model = page.candidateGrid()->dataModel();
         ASSERT_TRUE(model->setData(model->index(row, kGroupColumn), group, Qt::EditRole));
     }
 };
@@ -31,23 +31,23 @@ TEST_F(GroupAssignmentTest, AssignmentsAreSavedTogetherAndLeaveTheVotesAlone)
     insertCandidate(QStringLiteral("已删除"), first, 3, QStringLiteral("是"));
 
     auto page = openPage<GroupAssignmentPage>();
-    EXPECT_EQ(columnTexts(page->DBGrid1, 0), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
-    EXPECT_EQ(columnTexts(page->DBGrid1, kGroupColumn), (QStringList{QStringLiteral("第一组"), QString()}));
-    EXPECT_FALSE(enabled(page->ActionSave));
-    EXPECT_FALSE(enabled(page->ActionCancel));
+    EXPECT_EQ(columnTexts(page->candidateGrid(), 0), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
+    EXPECT_EQ(columnTexts(page->candidateGrid(), kGroupColumn), (QStringList{QStringLiteral("第一组"), QString()}));
+    EXPECT_FALSE(enabled(page->saveAction()));
+    EXPECT_FALSE(enabled(page->cancelAction()));
 
     choose(*page, 0, QStringLiteral("第二组"));
     choose(*page, 1, QStringLiteral("第一组")); // the first row goes to the change log, the second is still edited
-    EXPECT_TRUE(enabled(page->ActionSave));
-    EXPECT_TRUE(enabled(page->ActionCancel));
+    EXPECT_TRUE(enabled(page->saveAction()));
+    EXPECT_TRUE(enabled(page->cancelAction()));
     EXPECT_EQ(candidateValue(zhang, "遴选委员会UUID").toString(), first) << "nothing is written before the save";
 
-    ASSERT_TRUE(page->ActionSave->execute());
+    ASSERT_TRUE(page->saveAction()->execute());
     EXPECT_EQ(candidateValue(zhang, "遴选委员会UUID").toString(), second);
     EXPECT_EQ(candidateValue(zhang, "遴选得票数"), QVariant(7));
     EXPECT_EQ(candidateValue(li, "遴选委员会UUID").toString(), first);
     EXPECT_TRUE(candidateValue(li, "遴选得票数").isNull());
-    EXPECT_FALSE(enabled(page->ActionSave));
+    EXPECT_FALSE(enabled(page->saveAction()));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
@@ -61,10 +61,10 @@ TEST_F(GroupAssignmentTest, CancelRestoresTheLoadedGroups)
     auto page = openPage<GroupAssignmentPage>();
     choose(*page, 0, QStringLiteral("第二组"));
     choose(*page, 1, QStringLiteral("第二组"));
-    ASSERT_TRUE(page->ActionCancel->execute());
-    EXPECT_EQ(columnTexts(page->DBGrid1, kGroupColumn), (QStringList{QStringLiteral("第一组"), QString()}));
-    EXPECT_FALSE(enabled(page->ActionSave));
-    EXPECT_FALSE(enabled(page->ActionCancel));
+    ASSERT_TRUE(page->cancelAction()->execute());
+    EXPECT_EQ(columnTexts(page->candidateGrid(), kGroupColumn), (QStringList{QStringLiteral("第一组"), QString()}));
+    EXPECT_FALSE(enabled(page->saveAction()));
+    EXPECT_FALSE(enabled(page->cancelAction()));
     EXPECT_EQ(candidateValue(zhang, "遴选委员会UUID").toString(), first);
 }
 
@@ -89,8 +89,8 @@ TEST_F(GroupAssignmentTest, OnlyTheGroupsOfTheModeAreShownAndOffered)
         SCOPED_TRACE(c.mode);
         setSetting(QStringLiteral("是否分组"), QString::fromLatin1(c.mode));
         auto page = openPage<GroupAssignmentPage>();
-        EXPECT_EQ(offered(page->DBGrid1, 0, kGroupColumn), c.offered);
-        EXPECT_EQ(columnTexts(page->DBGrid1, kGroupColumn), c.shown);
+        EXPECT_EQ(offered(page->candidateGrid(), 0, kGroupColumn), c.offered);
+        EXPECT_EQ(columnTexts(page->candidateGrid(), kGroupColumn), c.shown);
     }
 }
 
@@ -107,10 +107,10 @@ TEST_F(GroupAssignmentTest, ACandidateChangedElsewhereIsNotOverwrittenAndStaysPe
     execute(QStringLiteral("UPDATE 候选人 SET 姓名 = :name WHERE ID = :id"),
             {{QStringLiteral("name"), QStringLiteral("李四（改）")}, {QStringLiteral("id"), li}});
 
-    ASSERT_TRUE(page->ActionSave->execute());
+    ASSERT_TRUE(page->saveAction()->execute());
     EXPECT_EQ(candidateValue(zhang, "遴选委员会UUID").toString(), second);
     EXPECT_EQ(candidateValue(li, "遴选委员会UUID").toString(), first);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("有 1 名候选人的分组未能保存"))) << messages[0].toStdString();
-    EXPECT_TRUE(enabled(page->ActionSave)) << "the failed row can still be cancelled";
+    EXPECT_TRUE(enabled(page->saveAction())) << "the failed row can still be cancelled";
 }

@@ -13,12 +13,15 @@ namespace {
 
 class SelectionOpinionTest : public SelectionFixture {
 protected:
+    static QGroupBox* opinionBox(SelectionOpinionPage& page) { return child<QGroupBox>(page, "opinionBox"); }
+    static DBMemo* opinionEdit(SelectionOpinionPage& page) { return child<DBMemo>(page, "opinionEdit"); }
+    static DBTextEdit* votesEdit(SelectionOpinionPage& page) { return child<DBTextEdit>(page, "votesEdit"); }
     static void typeVotes(SelectionOpinionPage& page, const QString& text)
     {
-        page.cxDBTextEdit2->setText(text);
-        emit page.cxDBTextEdit2->textEdited(text);
+        votesEdit(page)->setText(text);
+        emit votesEdit(page)->textEdited(text);
     }
-    static void typeOpinion(SelectionOpinionPage& page, const QString& text) { page.cxDBMemo1->setPlainText(text); }
+    static void typeOpinion(SelectionOpinionPage& page, const QString& text) { opinionEdit(page)->setPlainText(text); }
     static QString rangeMessage(int max) { return QStringLiteral("遴选得票数应在 0-%1 之间，请重新输入。").arg(max); }
 };
 
@@ -30,16 +33,16 @@ TEST_F(SelectionOpinionTest, TheOpinionBoxOpensOnTheClickedCandidate)
     insertCandidate(QStringLiteral("王五"), group, 3, QStringLiteral("否"), QStringLiteral("原意见"));
 
     auto page = openPage<SelectionOpinionPage>();
-    click(page->DBGridCommittee, 0);
-    EXPECT_TRUE(page->GroupOpinion->isHidden());
-    click(page->DBGrid1, 0);
-    EXPECT_FALSE(page->GroupOpinion->isHidden());
-    EXPECT_EQ(page->GroupOpinion->title(), QStringLiteral("候选人 王五 遴选意见（限600字）"));
-    EXPECT_EQ(page->cxDBMemo1->toPlainText(), QStringLiteral("原意见"));
-    EXPECT_EQ(page->cxDBTextEdit2->text(), QStringLiteral("3"));
+    click(page->groupGrid(), 0);
+    EXPECT_TRUE(opinionBox(*page)->isHidden());
+    click(page->candidateGrid(), 0);
+    EXPECT_FALSE(opinionBox(*page)->isHidden());
+    EXPECT_EQ(opinionBox(*page)->title(), QStringLiteral("候选人 王五 遴选意见（限600字）"));
+    EXPECT_EQ(opinionEdit(*page)->toPlainText(), QStringLiteral("原意见"));
+    EXPECT_EQ(votesEdit(*page)->text(), QStringLiteral("3"));
 
     typeOpinion(*page, QString(700, QChar(u'字')));
-    EXPECT_EQ(page->cxDBMemo1->toPlainText().size(), 600);
+    EXPECT_EQ(opinionEdit(*page)->toPlainText().size(), 600);
 }
 
 TEST_F(SelectionOpinionTest, VotesAreSavedWithTheOpinionOnlyWithinTheGroupsVoters)
@@ -68,11 +71,11 @@ TEST_F(SelectionOpinionTest, VotesAreSavedWithTheOpinionOnlyWithinTheGroupsVoter
         auto page = openPage<SelectionOpinionPage>();
         // The first group is current on opening; the save itself takes its voters.
         if (c.groupRow != 0)
-            click(page->DBGridCommittee, c.groupRow);
-        click(page->DBGrid1, 0);
+            click(page->groupGrid(), c.groupRow);
+        click(page->candidateGrid(), 0);
         typeOpinion(*page, QStringLiteral("新意见"));
         typeVotes(*page, QString::fromUtf8(c.typed));
-        ASSERT_TRUE(page->ActionSave->execute());
+        ASSERT_TRUE(page->saveAction()->execute());
 
         if (c.saved) {
             EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
@@ -80,7 +83,7 @@ TEST_F(SelectionOpinionTest, VotesAreSavedWithTheOpinionOnlyWithinTheGroupsVoter
             EXPECT_EQ(opinionOf(id).toString(), QStringLiteral("新意见"));
         } else {
             EXPECT_EQ(messages, QStringList{rangeMessage(c.groupRow == 0 ? 15 : 0)});
-            EXPECT_EQ(page->cxDBTextEdit2->text(), QStringLiteral("0"));
+            EXPECT_EQ(votesEdit(*page)->text(), QStringLiteral("0"));
             EXPECT_EQ(candidateValue(id, "遴选得票数"), QVariant(3));
             EXPECT_EQ(opinionOf(id).toString(), QStringLiteral("原意见"));
         }
@@ -94,12 +97,12 @@ TEST_F(SelectionOpinionTest, VotesTypedButNotSavedAreDroppedOnMovingToAnotherCan
     insertCandidate(QStringLiteral("乙"), group, 4);
 
     auto page = openPage<SelectionOpinionPage>();
-    click(page->DBGrid1, 0);
+    click(page->candidateGrid(), 0);
     typeVotes(*page, QStringLiteral("9"));
-    click(page->DBGrid1, 1);
-    EXPECT_EQ(page->cxDBTextEdit2->text(), QStringLiteral("4"));
+    click(page->candidateGrid(), 1);
+    EXPECT_EQ(votesEdit(*page)->text(), QStringLiteral("4"));
     EXPECT_EQ(candidateValue(first, "遴选得票数"), QVariant(3));
-    EXPECT_EQ(columnTexts(page->DBGrid1, 3), (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(columnTexts(page->candidateGrid(), 3), (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
 }
 
 TEST_F(SelectionOpinionTest, VotesAndOpinionAreWrittenTogetherOrNotAtAll)
@@ -110,15 +113,15 @@ TEST_F(SelectionOpinionTest, VotesAndOpinionAreWrittenTogetherOrNotAtAll)
         "CREATE TRIGGER 意见只读 BEFORE UPDATE ON 候选人补充信息 BEGIN SELECT RAISE(ABORT, '意见只读'); END;"));
 
     auto page = openPage<SelectionOpinionPage>();
-    click(page->DBGrid1, 0);
+    click(page->candidateGrid(), 0);
     typeOpinion(*page, QStringLiteral("新意见"));
     typeVotes(*page, QStringLiteral("9"));
-    EXPECT_FALSE(page->ActionSave->execute());
+    EXPECT_FALSE(page->saveAction()->execute());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("意见只读"))) << messages[0].toStdString();
     EXPECT_EQ(candidateValue(id, "遴选得票数"), QVariant(3));
-    EXPECT_EQ(columnTexts(page->DBGrid1, 3), QStringList{QStringLiteral("3")}) << "the page shows what is stored";
-    EXPECT_EQ(page->cxDBMemo1->toPlainText(), QStringLiteral("新意见")) << "the typed opinion is kept for another try";
+    EXPECT_EQ(columnTexts(page->candidateGrid(), 3), QStringList{QStringLiteral("3")}) << "the page shows what is stored";
+    EXPECT_EQ(opinionEdit(*page)->toPlainText(), QStringLiteral("新意见")) << "the typed opinion is kept for another try";
 }
 
 TEST_F(SelectionOpinionTest, ACandidateWithoutItsCompanionRowGetsOneWithTheOpinion)
@@ -128,10 +131,10 @@ TEST_F(SelectionOpinionTest, ACandidateWithoutItsCompanionRowGetsOneWithTheOpini
     execute(QStringLiteral("DELETE FROM 候选人补充信息 WHERE 候选人ID = :id"), {{QStringLiteral("id"), id}});
 
     auto page = openPage<SelectionOpinionPage>();
-    click(page->DBGrid1, 0);
+    click(page->candidateGrid(), 0);
     typeOpinion(*page, QStringLiteral("新意见"));
     typeVotes(*page, QStringLiteral("2"));
-    ASSERT_TRUE(page->ActionSave->execute());
+    ASSERT_TRUE(page->saveAction()->execute());
     EXPECT_EQ(opinionOf(id).toString(), QStringLiteral("新意见"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人补充信息 WHERE 候选人ID IS NULL")), QVariant(0));
 }
@@ -159,10 +162,10 @@ TEST_F(SelectionOpinionTest, TheGroupsOfTheModeListTheirLiveCandidates)
         SCOPED_TRACE(c.mode);
         setSetting(QStringLiteral("是否分组"), QString::fromLatin1(c.mode));
         auto page = openPage<SelectionOpinionPage>();
-        EXPECT_EQ(columnTexts(page->DBGridCommittee, 1), c.groups);
+        EXPECT_EQ(columnTexts(page->groupGrid(), 1), c.groups);
         for (int row = 0; row < c.candidates.size(); ++row) {
-            click(page->DBGridCommittee, row);
-            EXPECT_EQ(columnTexts(page->DBGrid1, 0), c.candidates[row]) << "group row " << row;
+            click(page->groupGrid(), row);
+            EXPECT_EQ(columnTexts(page->candidateGrid(), 0), c.candidates[row]) << "group row " << row;
         }
     }
 }

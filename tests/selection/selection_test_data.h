@@ -6,6 +6,7 @@
 #include "data/engine/connection.h"
 #include "data/identity_text.h"
 #include "shell/page_registry.h"
+#include "support/child_widgets.h"
 #include "support/shell_fixture.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"

@@ -53,7 +53,7 @@ TEST_F(UnitPagesTest, UnitListCountsLiveCandidatesPerDistinctUnitTriple)
     insertNominated(QString(QLatin1String("")), QString(QLatin1String("")), QVariant());
 
     auto page = openPage<NominatingUnitListPage>();
-    Query& list = *page->QueryDepList;
+    Query& list = *child<Query>(*page, "unitsQuery");
     QStringList rows;
     for (list.first(); !list.eof(); list.next())
         rows << QStringLiteral("%1|%2|%3|%4")
@@ -69,22 +69,23 @@ TEST_F(UnitPagesTest, UnitListCountsLiveCandidatesPerDistinctUnitTriple)
     EXPECT_EQ(rows, expected);
 
     ASSERT_TRUE(list.locate(QStringLiteral("提名单位名称"), other));
-    EXPECT_EQ(page->cxDBTextEdit1->text(), other);
-    EXPECT_EQ(page->cxDBTextEdit2->text(), head);
-    EXPECT_EQ(page->cxDBTextEdit3->text(), reviewer);
+    EXPECT_EQ(child<DBTextEdit>(*page, "unitNameEdit")->text(), other);
+    EXPECT_EQ(child<DBTextEdit>(*page, "unitHeadEdit")->text(), head);
+    EXPECT_EQ(child<DBTextEdit>(*page, "materialCheckerEdit")->text(), reviewer);
 }
 
 TEST_F(UnitPagesTest, TheFirstSaveCreatesTheContactRecordAndEverySaveStampsIt)
 {
     execute(QStringLiteral("DELETE FROM 遴选单位信息"));
     auto page = openPage<SelectionUnitInfoPage>();
-    EXPECT_FALSE(enabled(page->ActionOK));
-    EXPECT_FALSE(enabled(page->ActionCancel));
+    DBTextEdit* contactEdit = child<DBTextEdit>(*page, "contactEdit");
+    EXPECT_FALSE(enabled(page->saveAction()));
+    EXPECT_FALSE(enabled(page->cancelAction()));
 
-    type(page->TEContact, QStringLiteral("赵六"));
-    EXPECT_TRUE(enabled(page->ActionOK));
-    ASSERT_TRUE(page->ActionOK->execute());
-    EXPECT_FALSE(enabled(page->ActionOK));
+    type(contactEdit, QStringLiteral("赵六"));
+    EXPECT_TRUE(enabled(page->saveAction()));
+    ASSERT_TRUE(page->saveAction()->execute());
+    EXPECT_FALSE(enabled(page->saveAction()));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 遴选单位信息")), QVariant(1));
     EXPECT_EQ(contact("联系人").toString(), QStringLiteral("赵六"));
     EXPECT_EQ(contact("增选年度").toString(), QStringLiteral("2011"));
@@ -93,18 +94,18 @@ TEST_F(UnitPagesTest, TheFirstSaveCreatesTheContactRecordAndEverySaveStampsIt)
     // A later save edits the same row with the settings of that moment.
     setSetting(QStringLiteral("提名年份"), QStringLiteral("2013"));
     setSetting(QStringLiteral("遴选部门ID"), QStringLiteral("101"));
-    type(page->TEMobile, QStringLiteral("13900000000"));
-    ASSERT_TRUE(page->ActionOK->execute());
+    type(child<DBTextEdit>(*page, "mobileEdit"), QStringLiteral("13900000000"));
+    ASSERT_TRUE(page->saveAction()->execute());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 遴选单位信息")), QVariant(1));
     EXPECT_EQ(contact("手机").toString(), QStringLiteral("13900000000"));
     EXPECT_EQ(contact("增选年度").toString(), QStringLiteral("2013"));
     EXPECT_EQ(contact("遴选部门ID"), QVariant(101));
 
-    type(page->TEContact, QStringLiteral("钱七"));
-    ASSERT_TRUE(page->ActionCancel->execute());
-    EXPECT_EQ(page->TEContact->text(), QStringLiteral("赵六"));
+    type(contactEdit, QStringLiteral("钱七"));
+    ASSERT_TRUE(page->cancelAction()->execute());
+    EXPECT_EQ(contactEdit->text(), QStringLiteral("赵六"));
     EXPECT_EQ(contact("联系人").toString(), QStringLiteral("赵六"));
-    EXPECT_FALSE(enabled(page->ActionCancel));
+    EXPECT_FALSE(enabled(page->cancelAction()));
 }
 
 TEST_F(UnitPagesTest, TheDepartmentIsNamedFromTheSetting)
@@ -122,6 +123,6 @@ TEST_F(UnitPagesTest, TheDepartmentIsNamedFromTheSetting)
         SCOPED_TRACE(c.setting);
         setSetting(QStringLiteral("遴选部门ID"), QString::fromLatin1(c.setting));
         auto page = openPage<SelectionUnitInfoPage>();
-        EXPECT_EQ(page->cxDBTextEdit8->text(), c.shown);
+        EXPECT_EQ(child<DBTextEdit>(*page, "departmentEdit")->text(), c.shown);
     }
 }
