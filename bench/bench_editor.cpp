@@ -28,13 +28,13 @@ double editorOurs(data::Connection& db, qint64 id, int round)
     return timeMs([&] {
         std::unique_ptr<CandidateEditPage> page(static_cast<CandidateEditPage*>(createPage(pageClass<CandidateEditPage>(), int(id))));
         for (size_t i = 0; i < std::size(kDossier); ++i) {
-            data::ClientDataSet& cds = *page->CDS(QString::fromUtf8(kDossier[i].stem));
-            cds.first();
-            cds.edit();
+            data::ClientDataSet& table = *page->dataSet(QString::fromUtf8(kDossier[i].stem));
+            table.first();
+            table.edit();
             const QString column = changedColumn(db, QString::fromUtf8(kDossier[i].table));
-            cds.fieldByName(column).setValue(changedValue(column, round));
+            table.fieldByName(column).setValue(changedValue(column, round));
         }
-        page->ActionSaveExecute();
+        page->saveCandidate();
     });
 }
 

@@ -68,35 +68,38 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    DSCandidate = new data::DataSource(nullptr, this);
-    TEName = new DBTextEdit(this);
-    LCBPretendDep = new DBLookupComboBox(this);
-    LCBPretendDep->setMaxVisibleItems(9);
-    LabelReceiptNumber = new QLabel(this);
-    LabelReceiptNumber->hide();
+    m_candidateSource = new data::DataSource(nullptr, this);
+    m_nameEdit = new DBTextEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    m_proposedDivisionList = new DBLookupComboBox(this);
+    m_proposedDivisionList->setObjectName(QStringLiteral("proposedDivisionList"));
+    m_proposedDivisionList->setMaxVisibleItems(9);
+    m_receiptNumberLabel = new QLabel(this);
+    m_receiptNumberLabel->hide();
     header->addWidget(new QLabel(QStringLiteral("姓名"), this));
-    header->addWidget(TEName);
+    header->addWidget(m_nameEdit);
     header->addWidget(new QLabel(QStringLiteral("拟提名学部"), this));
-    header->addWidget(LCBPretendDep, 1);
-    header->addWidget(LabelReceiptNumber);
+    header->addWidget(m_proposedDivisionList, 1);
+    header->addWidget(m_receiptNumberLabel);
     layout->addLayout(header);
 
-    PCCand = new QTabWidget(this);
-    PCCand->tabBar()->setExpanding(false);
+    m_tabWidget = new QTabWidget(this);
+    m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    m_tabWidget->tabBar()->setExpanding(false);
     // Fourteen sheets do not fit the window: the tab row scrolls rather than widening it.
-    PCCand->setUsesScrollButtons(true);
-    layout->addWidget(PCCand, 1);
+    m_tabWidget->setUsesScrollButtons(true);
+    layout->addWidget(m_tabWidget, 1);
 
-    ActionSave = new Action(QStringLiteral("保存"), 0, this);
-    ActionCancel = new Action(QStringLiteral("取消"), 1, this);
-    ActionSave->onExecute = [this] { ActionSaveExecute(); };
-    ActionCancel->onExecute = [this] { ActionCancelExecute(); };
-    ActionSave->onUpdate = [this](Action& a) { ActionSaveUpdate(a); };
-    ActionCancel->onUpdate = [this](Action& a) { ActionSaveUpdate(a); };
+    m_saveAction = new Action(QStringLiteral("保存"), 0, this);
+    m_cancelAction = new Action(QStringLiteral("取消"), 1, this);
+    m_saveAction->onExecute = [this] { saveCandidate(); };
+    m_cancelAction->onExecute = [this] { cancelChanges(); };
+    m_saveAction->onUpdate = [this](Action& a) { updateSaveActions(a); };
+    m_cancelAction->onUpdate = [this](Action& a) { updateSaveActions(a); };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(new ActionButton(ActionSave, this));
-    buttons->addWidget(new ActionButton(ActionCancel, this));
+    buttons->addWidget(new ActionButton(m_saveAction, this));
+    buttons->addWidget(new ActionButton(m_cancelAction, this));
     layout->addLayout(buttons);
 
     addChain(QStringLiteral("Party"), listQuery("候选人所属党派"));
@@ -117,20 +120,20 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
                             "LEFT JOIN 院士 ON 候选人提名院士.提名院士ID = 院士.ID\nWHERE 候选人ID=:ID\nORDER BY 创建时间"));
 
     // What the chains need before they open: left-out columns, keys, lookups, orders.
-    QueryOf(QStringLiteral("Candidate"))->setExcludedFields({QStringLiteral("是否删除"), QStringLiteral("遴选委员会UUID")});
-    QueryOf(QStringLiteral("ExtraInfo"))->setKeyFields({QStringLiteral("候选人ID")});
+    query(QStringLiteral("Candidate"))->setExcludedFields({QStringLiteral("是否删除"), QStringLiteral("遴选委员会UUID")});
+    query(QStringLiteral("ExtraInfo"))->setKeyFields({QStringLiteral("候选人ID")});
     for (const Chain& chain : m_chains)
-        chain.cds->setIndexFieldNames(kListStems.contains(chain.stem) ? QStringLiteral("序号") : QString());
-    CDS(QStringLiteral("AcadList"))->setIndexFieldNames(QStringLiteral("创建时间"));
-    CDS(QStringLiteral("Experience"))
+        chain.dataSet->setIndexFieldNames(kListStems.contains(chain.stem) ? QStringLiteral("序号") : QString());
+    dataSet(QStringLiteral("AcadList"))->setIndexFieldNames(QStringLiteral("创建时间"));
+    dataSet(QStringLiteral("Experience"))
         ->addLookupField(QStringLiteral("技术职称"),
                          {QStringLiteral("职称ID"), &DataModule::shared().profTitlesQuery(), QStringLiteral("ID"), QStringLiteral("名称")},
                          10);
-    CDS(QStringLiteral("AcadList"))
+    dataSet(QStringLiteral("AcadList"))
         ->addLookupField(QStringLiteral("提名院士姓名"),
                          {QStringLiteral("提名院士ID"), &DataModule::shared().academiciansQuery(), QStringLiteral("ID"), QStringLiteral("姓名")},
                          40);
-    CDS(QStringLiteral("AcadList"))
+    dataSet(QStringLiteral("AcadList"))
         ->addLookupField(QStringLiteral("院士所在学部"),
                          {QStringLiteral("提名院士所在学部ID"), &DataModule::shared().validDivisionsQuery(), QStringLiteral("ID"),
                           QStringLiteral("名称")},
@@ -147,22 +150,22 @@ void CandidateEditPage::addChain(const QString& stem, const QString& sql)
     provider->setObjectName(QStringLiteral("DSP") + stem);
     if (stem == QStringLiteral("ExtraInfo"))
         provider->keyFields = {QStringLiteral("候选人ID")};
-    auto* cds = new ClientDataSet(this);
-    cds->setObjectName(QStringLiteral("CDS") + stem);
-    cds->setProvider(provider);
-    cds->tag = 1;
-    m_chains.push_back({stem, query, provider, cds});
+    auto* dataSet = new ClientDataSet(this);
+    dataSet->setObjectName(QStringLiteral("CDS") + stem);
+    dataSet->setProvider(provider);
+    dataSet->tag = 1;
+    m_chains.push_back({stem, query, provider, dataSet});
 }
 
-ClientDataSet* CandidateEditPage::CDS(const QString& stem) const
+ClientDataSet* CandidateEditPage::dataSet(const QString& stem) const
 {
     for (const Chain& chain : m_chains)
         if (chain.stem == stem)
-            return chain.cds;
+            return chain.dataSet;
     return nullptr;
 }
 
-Query* CandidateEditPage::QueryOf(const QString& stem) const
+Query* CandidateEditPage::query(const QString& stem) const
 {
     for (const Chain& chain : m_chains)
         if (chain.stem == stem)
@@ -177,10 +180,10 @@ void CandidateEditPage::setUp()
         DataModule::shared().academiciansQuery().open();
     for (const Chain& chain : m_chains) {
         chain.query->setParam(QStringLiteral("ID"), tag());
-        chain.cds->open();
-        m_dataSets.push_back(chain.cds);
+        chain.dataSet->open();
+        m_dataSets.push_back(chain.dataSet);
     }
-    ClientDataSet* candidate = CDS(QStringLiteral("Candidate"));
+    ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
     for (const char* name : {"ID", "增选年度", "提名渠道ID", "提名单位名称", "提名单位负责人", "提名单位材料审查负责人",
                              "遴选部门ID", "遴选得票数"})
         candidate->fieldByName(QString::fromUtf8(name)).readOnly = true;
@@ -195,14 +198,15 @@ void CandidateEditPage::setUp()
     };
     for (const auto& r : required)
         for (const char* name : r.fields)
-            CDS(QString::fromUtf8(r.stem))->fieldByName(QString::fromUtf8(name)).required = true;
-    wireEvents();
+            dataSet(QString::fromUtf8(r.stem))->fieldByName(QString::fromUtf8(name)).required = true;
+    installDataSetHandlers();
 
-    DSCandidate->setDataSet(candidate);
-    TEName->setDataBinding(DSCandidate, QStringLiteral("姓名"));
-    LCBPretendDep->setDataBinding(DSCandidate, QStringLiteral("拟提名学部ID"));
-    LCBPretendDep->setListSource(&DataModule::shared().allDivisionsSource(), QStringLiteral("ID"), QStringLiteral("名称"));
-    LabelReceiptNumber->setText(candidate->fieldByName(QStringLiteral("收文号")).asString());
+    m_candidateSource->setDataSet(candidate);
+    m_nameEdit->setDataBinding(m_candidateSource, QStringLiteral("姓名"));
+    m_proposedDivisionList->setDataBinding(m_candidateSource, QStringLiteral("拟提名学部ID"));
+    m_proposedDivisionList->setListSource(&DataModule::shared().allDivisionsSource(), QStringLiteral("ID"),
+                                          QStringLiteral("名称"));
+    m_receiptNumberLabel->setText(candidate->fieldByName(QStringLiteral("收文号")).asString());
 
     const std::vector<BaseTab* (*)()> tabClasses = {
         makeTab<CandidateInfoTab>, makeTab<ContactTab>,   makeTab<CompanyTab>,     makeTab<PartyTab>,
@@ -218,22 +222,22 @@ void CandidateEditPage::setUp()
         tab->setParent(sheet);
         tab->setUp(m_dataSets);
         sheetLayout->addWidget(tab);
-        PCCand->addTab(sheet, tab->TabCaption());
+        m_tabWidget->addTab(sheet, tab->caption());
         m_tabs.push_back(tab);
     }
-    connect(PCCand, &QTabWidget::currentChanged, this, &CandidateEditPage::PCCandChange);
+    connect(m_tabWidget, &QTabWidget::currentChanged, this, &CandidateEditPage::activateTab);
 }
 
-void CandidateEditPage::wireEvents()
+void CandidateEditPage::installDataSetHandlers()
 {
     for (const Chain& chain : m_chains) {
         if (chain.stem == QStringLiteral("Candidate"))
             continue;
-        chain.cds->beforeInsert = [this](DataSet& ds) { CandidateRelatedBeforeInsert(ds); };
-        chain.cds->afterInsert = [this](DataSet& ds) { CandidateRelatedAfterInsert(ds); };
+        chain.dataSet->beforeInsert = [this](DataSet& ds) { reserveSequenceNumber(ds); };
+        chain.dataSet->afterInsert = [this](DataSet& ds) { fillInNewRow(ds); };
     }
-    ClientDataSet* candidate = CDS(QStringLiteral("Candidate"));
-    candidate->beforePost = [this](DataSet& ds) { CDSCandidateBeforePost(ds); };
+    ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
+    candidate->beforePost = [this](DataSet& ds) { setMostSpecificDiscipline(ds); };
     candidate->fieldByName(QStringLiteral("籍贯省市ID")).onChange = [candidate](Field&) {
         candidate->fieldByName(QStringLiteral("籍贯地区")).clear();
     };
@@ -241,8 +245,8 @@ void CandidateEditPage::wireEvents()
         candidate->fieldByName(QStringLiteral("出生地地区")).clear();
     };
 
-    ClientDataSet* academicians = CDS(QStringLiteral("AcadList"));
-    academicians->beforePost = [this](DataSet& ds) { CDSAcadListBeforePost(ds); };
+    ClientDataSet* academicians = dataSet(QStringLiteral("AcadList"));
+    academicians->beforePost = [this](DataSet& ds) { checkAcademicianRow(ds); };
     academicians->afterPost = [this](DataSet&) { rewriteAcademicianList(QStringLiteral(",")); };
     academicians->afterDelete = [this](DataSet&) { rewriteAcademicianList(QStringLiteral(", ")); };
     academicians->fieldByName(QStringLiteral("提名院士所在学部ID")).onChange = [](Field& field) {
@@ -253,7 +257,8 @@ void CandidateEditPage::wireEvents()
     };
 }
 
-void CandidateEditPage::CandidateRelatedBeforeInsert(DataSet& ds)
+// A list row's 序号 follows the last row's, read before the new row exists.
+void CandidateEditPage::reserveSequenceNumber(DataSet& ds)
 {
     if (!kListStems.contains(stemOf(ds)))
         return;
@@ -265,9 +270,9 @@ void CandidateEditPage::CandidateRelatedBeforeInsert(DataSet& ds)
     m_nextSequence.insert(&ds, next);
 }
 
-void CandidateEditPage::CandidateRelatedAfterInsert(DataSet& ds)
+void CandidateEditPage::fillInNewRow(DataSet& ds)
 {
-    const ClientDataSet* candidate = CDS(QStringLiteral("Candidate"));
+    const ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
     ds.fieldByName(QStringLiteral("候选人ID")).setValue(tag());
     ds.fieldByName(QStringLiteral("增选年度")).setValue(candidate->fieldByName(QStringLiteral("增选年度")).value());
     ds.fieldByName(QStringLiteral("候选人UUID")).setValue(candidate->fieldByName(QStringLiteral("候选人UUID")).value());
@@ -278,7 +283,7 @@ void CandidateEditPage::CandidateRelatedAfterInsert(DataSet& ds)
         ds.fieldByName(QStringLiteral("序号")).setValue(m_nextSequence.value(&ds, 1));
 }
 
-void CandidateEditPage::CDSCandidateBeforePost(DataSet& ds)
+void CandidateEditPage::setMostSpecificDiscipline(DataSet& ds)
 {
     QVariant subject;
     for (const char* level : {"三级学科ID", "二级学科ID", "一级学科ID"}) {
@@ -291,7 +296,7 @@ void CandidateEditPage::CDSCandidateBeforePost(DataSet& ds)
     ds.fieldByName(QStringLiteral("学科ID")).setValue(subject);
 }
 
-void CandidateEditPage::CDSAcadListBeforePost(DataSet& ds)
+void CandidateEditPage::checkAcademicianRow(DataSet& ds)
 {
     if (ds.fieldByName(QStringLiteral("提名院士ID")).isNull()) {
         showMessage(QStringLiteral("请选择提名院士！"), MessageIcon::Error);
@@ -303,42 +308,42 @@ void CandidateEditPage::CDSAcadListBeforePost(DataSet& ds)
 
 void CandidateEditPage::rewriteAcademicianList(const QString& separator)
 {
-    ClientDataSet* academicians = CDS(QStringLiteral("AcadList"));
+    ClientDataSet* academicians = dataSet(QStringLiteral("AcadList"));
     const Bookmark current = academicians->bookmark();
     QStringList names;
     for (academicians->first(); !academicians->eof(); academicians->next())
         names << academicians->fieldByName(QStringLiteral("提名院士姓名")).asString();
     if (academicians->bookmarkValid(current))
         academicians->gotoBookmark(current);
-    ClientDataSet* candidate = CDS(QStringLiteral("Candidate"));
+    ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
     candidate->edit();
     candidate->fieldByName(QStringLiteral("提名院士列表")).setValue(names.join(separator));
     candidate->post();
 }
 
-bool CandidateEditPage::HasUnsavedChanges()
+bool CandidateEditPage::hasUnsavedChanges()
 {
     for (DataSet* ds : m_dataSets) {
-        auto* cds = static_cast<ClientDataSet*>(ds);
-        if (cds->hasPendingChanges() || (cds->isEditing() && cds->modified()))
+        auto* table = static_cast<ClientDataSet*>(ds);
+        if (table->hasPendingChanges() || (table->isEditing() && table->modified()))
             return true;
     }
     for (BaseTab* tab : m_tabs)
-        if (tab->ValueModified())
+        if (tab->hasUnpostedEdits())
             return true;
-    return TEName->editModified() || LCBPretendDep->editModified();
+    return m_nameEdit->editModified() || m_proposedDivisionList->editModified();
 }
 
-void CandidateEditPage::ActionSaveUpdate(Action& action)
+void CandidateEditPage::updateSaveActions(Action& action)
 {
-    action.setEnabled(HasUnsavedChanges());
+    action.setEnabled(hasUnsavedChanges());
 }
 
-void CandidateEditPage::ActionSaveExecute()
+void CandidateEditPage::saveCandidate()
 {
     for (DataSet* ds : m_dataSets)
         ds->updateRecord();
-    ClientDataSet* candidate = CDS(QStringLiteral("Candidate"));
+    ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
     const QString number = candidate->fieldByName(QStringLiteral("证件号码")).asString();
     const int duplicates = DataModule::shared().connection()
                                ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除='否' AND ID<>:ID "
@@ -360,49 +365,49 @@ void CandidateEditPage::ActionSaveExecute()
     Transaction transaction(*DataModule::shared().connection());
     try {
         for (DataSet* ds : m_dataSets) {
-            auto* cds = static_cast<ClientDataSet*>(ds);
-            if (!cds->hasPendingChanges())
+            auto* table = static_cast<ClientDataSet*>(ds);
+            if (!table->hasPendingChanges())
                 continue;
-            written.push_back(cds);
-            if (cds->writeUpdates(0) > 0)
-                throw EngineError(cds->applyErrors().value(0));
+            written.push_back(table);
+            if (table->writeUpdates(0) > 0)
+                throw EngineError(table->applyErrors().value(0));
         }
         transaction.commit();
     } catch (...) {
         transaction.rollback();
-        for (ClientDataSet* cds : written)
-            cds->forgetWrittenChanges();
+        for (ClientDataSet* table : written)
+            table->forgetWrittenChanges();
         throw;
     }
     // Reload what was written, so that keys given by the database come back.
-    for (ClientDataSet* cds : written) {
-        cds->mergeWrittenChanges();
-        cds->refresh();
+    for (ClientDataSet* table : written) {
+        table->mergeWrittenChanges();
+        table->refresh();
     }
 }
 
-void CandidateEditPage::ActionCancelExecute()
+void CandidateEditPage::cancelChanges()
 {
     for (DataSet* ds : m_dataSets) {
-        auto* cds = static_cast<ClientDataSet*>(ds);
-        cds->cancel();
-        if (cds->hasPendingChanges())
-            cds->cancelUpdates();
+        auto* table = static_cast<ClientDataSet*>(ds);
+        table->cancel();
+        if (table->hasPendingChanges())
+            table->cancelUpdates();
     }
 }
 
 bool CandidateEditPage::canClose()
 {
-    ActionSave->update();
-    if (!ActionSave->isEnabled())
+    m_saveAction->update();
+    if (!m_saveAction->isEnabled())
         return true;
     return askYesNo(QStringLiteral("候选人信息尚未保存，要继续吗？"), MessageIcon::Warning);
 }
 
-void CandidateEditPage::PCCandChange(int index)
+void CandidateEditPage::activateTab(int index)
 {
     if (index >= 0 && index < int(m_tabs.size()))
-        m_tabs[size_t(index)]->TabActived(m_tabs[size_t(index)]);
+        m_tabs[size_t(index)]->activate();
 }
 
 } // namespace qvr

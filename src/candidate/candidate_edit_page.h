@@ -37,40 +37,43 @@ public:
 
     // Writes every pending change of the dossier in one transaction: a failure writes
     // nothing and leaves every change pending.
-    void ActionSaveExecute();
-    void ActionCancelExecute();
-    void ActionSaveUpdate(widgets::Action& action);
-    void PCCandChange(int index);
-
-    data::ClientDataSet* CDS(const QString& stem) const;
-    data::Query* QueryOf(const QString& stem) const;
-    const std::vector<data::DataSet*>& DataSets() const { return m_dataSets; }
-    const std::vector<BaseTab*>& Tabs() const { return m_tabs; }
+    void saveCandidate();
+    // Drops every change not yet saved.
+    void cancelChanges();
     // Whether the dossier holds changes that "保存" would write.
-    bool HasUnsavedChanges();
+    bool hasUnsavedChanges();
 
-    widgets::DBTextEdit* TEName;
-    widgets::DBLookupComboBox* LCBPretendDep;
-    QLabel* LabelReceiptNumber;
-    QTabWidget* PCCand;
-    widgets::Action* ActionSave;
-    widgets::Action* ActionCancel;
-    data::DataSource* DSCandidate;
+    // The client dataset of a table of the dossier, by its stem ("Party", "Candidate", ...).
+    data::ClientDataSet* dataSet(const QString& stem) const;
+    const std::vector<data::DataSet*>& dataSets() const { return m_dataSets; }
+    const std::vector<BaseTab*>& tabs() const { return m_tabs; }
+    widgets::Action* saveAction() const { return m_saveAction; }
 
 private:
     struct Chain {
         QString stem;
         data::Query* query;
         data::Provider* provider;
-        data::ClientDataSet* cds;
+        data::ClientDataSet* dataSet;
     };
     void addChain(const QString& stem, const QString& sql);
-    void wireEvents();
-    void CandidateRelatedBeforeInsert(data::DataSet& ds);
-    void CandidateRelatedAfterInsert(data::DataSet& ds);
-    void CDSCandidateBeforePost(data::DataSet& ds);
-    void CDSAcadListBeforePost(data::DataSet& ds);
+    data::Query* query(const QString& stem) const;
+    void installDataSetHandlers();
+    void updateSaveActions(widgets::Action& action);
+    void activateTab(int index);
+    void reserveSequenceNumber(data::DataSet& ds);
+    void fillInNewRow(data::DataSet& ds);
+    void setMostSpecificDiscipline(data::DataSet& ds);
+    void checkAcademicianRow(data::DataSet& ds);
     void rewriteAcademicianList(const QString& separator);
+
+    widgets::DBTextEdit* m_nameEdit;
+    widgets::DBLookupComboBox* m_proposedDivisionList;
+    QLabel* m_receiptNumberLabel;
+    QTabWidget* m_tabWidget;
+    widgets::Action* m_saveAction;
+    widgets::Action* m_cancelAction;
+    data::DataSource* m_candidateSource;
 
     std::vector<Chain> m_chains;
     std::vector<data::DataSet*> m_dataSets;

@@ -17,8 +17,8 @@ public:
         BaseTab::setUp(dataSets);
         for (DataSet* ds : dataSets)
             if (ds->objectName() == QStringLiteral("CDSSchoolRecord"))
-                FTabDataSet = ds;
-        FMaxRecord = 6;
+                setListDataSet(ds);
+        setMaxRows(6);
     }
 };
 
@@ -27,7 +27,7 @@ protected:
     QString stored(const QString& sql) { return scalar(sql, {{QStringLiteral("id"), candidateId}}).toString(); }
     void setField(const QString& stem, const QString& field, const QVariant& value)
     {
-        ClientDataSet& ds = cds(stem);
+        ClientDataSet& ds = dataSet(stem);
         ds.edit();
         ds.fieldByName(field).setValue(value);
     }
@@ -40,9 +40,9 @@ protected:
     }
     void addSchool(ListProbe& probe, const QString& school)
     {
-        probe.BaseActionAppendExecute();
-        probe.TabDataSet()->fieldByName(QStringLiteral("学校")).setValue(school);
-        probe.TabDataSet()->post();
+        probe.appendRow();
+        probe.listDataSet()->fieldByName(QStringLiteral("学校")).setValue(school);
+        probe.listDataSet()->post();
     }
     int academician(int division, int n)
     {
@@ -56,7 +56,7 @@ protected:
     }
     void addAcademician(int id)
     {
-        ClientDataSet& list = cds(QStringLiteral("AcadList"));
+        ClientDataSet& list = dataSet(QStringLiteral("AcadList"));
         list.append();
         list.fieldByName(QStringLiteral("提名院士所在学部ID")).setValue(1);
         list.fieldByName(QStringLiteral("提名院士ID")).setValue(id);
@@ -74,13 +74,13 @@ TEST_F(CandidateEditorTest, OpensEveryDatasetInOrderWithNothingPending)
                                QStringLiteral("CDSExtraInfo"), QStringLiteral("CDSCompany"),      QStringLiteral("CDSContact"),
                                QStringLiteral("CDSSocietyJob"), QStringLiteral("CDSAcadList")};
     QStringList names;
-    for (DataSet* ds : editor->DataSets())
+    for (DataSet* ds : editor->dataSets())
         names << ds->objectName();
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(editor->Tabs().size(), 14u);
-    EXPECT_EQ(editor->Tabs().front()->TabCaption(), QStringLiteral("基本资料"));
-    EXPECT_EQ(editor->Tabs().back()->TabCaption(), QStringLiteral("提名意见"));
-    EXPECT_EQ(cds(QStringLiteral("Candidate")).findField(QStringLiteral("是否删除")), nullptr);
+    EXPECT_EQ(editor->tabs().size(), 14u);
+    EXPECT_EQ(editor->tabs().front()->caption(), QStringLiteral("基本资料"));
+    EXPECT_EQ(editor->tabs().back()->caption(), QStringLiteral("提名意见"));
+    EXPECT_EQ(dataSet(QStringLiteral("Candidate")).findField(QStringLiteral("是否删除")), nullptr);
     EXPECT_FALSE(saveEnabled());
 }
 
@@ -108,40 +108,40 @@ TEST_F(CandidateEditorTest, IdentityNumberMustBeUniqueAmongLiveCandidates)
 TEST_F(CandidateEditorTest, ListActionsKeepNumbersWithoutGapsWithinTheLimit)
 {
     ListProbe probe;
-    probe.setUp(editor->DataSets());
+    probe.setUp(editor->dataSets());
     for (const char* school : {"甲", "乙", "丙"})
         addSchool(probe, QString::fromUtf8(school));
-    ClientDataSet& list = cds(QStringLiteral("SchoolRecord"));
+    ClientDataSet& list = dataSet(QStringLiteral("SchoolRecord"));
     EXPECT_EQ(schools(list), (QStringList{QStringLiteral("1甲"), QStringLiteral("2乙"), QStringLiteral("3丙")}));
 
     list.locate(QStringLiteral("学校"), QStringLiteral("乙"));
-    probe.BaseActionMoveUpExecute();
+    probe.moveRowUp();
     EXPECT_EQ(list.fieldByName(QStringLiteral("学校")).asString(), QStringLiteral("乙")) << "the selection follows";
     EXPECT_EQ(schools(list), (QStringList{QStringLiteral("1乙"), QStringLiteral("2甲"), QStringLiteral("3丙")}));
     list.locate(QStringLiteral("学校"), QStringLiteral("甲"));
-    probe.BaseActionMoveDownExecute();
+    probe.moveRowDown();
     EXPECT_EQ(schools(list), (QStringList{QStringLiteral("1乙"), QStringLiteral("2丙"), QStringLiteral("3甲")}));
 
-    probe.BaseActionMoveUp->update();
-    probe.BaseActionMoveDown->update();
-    EXPECT_TRUE(probe.BaseActionMoveUp->isEnabled());
-    EXPECT_FALSE(probe.BaseActionMoveDown->isEnabled()) << "the last row cannot move down";
+    probe.moveUpAction()->update();
+    probe.moveDownAction()->update();
+    EXPECT_TRUE(probe.moveUpAction()->isEnabled());
+    EXPECT_FALSE(probe.moveDownAction()->isEnabled()) << "the last row cannot move down";
 
     list.locate(QStringLiteral("学校"), QStringLiteral("乙"));
-    probe.BaseActionDeleteExecute();
+    probe.deleteRow();
     EXPECT_EQ(schools(list), (QStringList{QStringLiteral("1丙"), QStringLiteral("2甲")}));
 
     for (const char* school : {"丁", "戊", "己", "庚"})
         addSchool(probe, QString::fromUtf8(school));
-    probe.BaseActionAppend->update();
-    EXPECT_FALSE(probe.BaseActionAppend->isEnabled()) << "six rows is the limit";
+    probe.appendAction()->update();
+    EXPECT_FALSE(probe.appendAction()->isEnabled()) << "six rows is the limit";
 
     save();
     openEditor(candidateId);
-    EXPECT_EQ(schools(cds(QStringLiteral("SchoolRecord"))),
+    EXPECT_EQ(schools(dataSet(QStringLiteral("SchoolRecord"))),
               (QStringList{QStringLiteral("1丙"), QStringLiteral("2甲"), QStringLiteral("3丁"), QStringLiteral("4戊"),
                            QStringLiteral("5己"), QStringLiteral("6庚")}));
-    for (ClientDataSet& l = cds(QStringLiteral("SchoolRecord")); !l.eof(); l.next())
+    for (ClientDataSet& l = dataSet(QStringLiteral("SchoolRecord")); !l.eof(); l.next())
         EXPECT_GT(l.fieldByName(QStringLiteral("ID")).asInteger(), 0);
 }
 
@@ -164,13 +164,13 @@ TEST_F(CandidateEditorTest, NominatingAcademiciansAreListedOnTheCandidate)
     const int c = academician(1, 2);
     addAcademician(a);
     addAcademician(b);
-    EXPECT_EQ(cds(QStringLiteral("Candidate")).fieldByName(QStringLiteral("提名院士列表")).asString().trimmed(),
+    EXPECT_EQ(dataSet(QStringLiteral("Candidate")).fieldByName(QStringLiteral("提名院士列表")).asString().trimmed(),
               academicianName(a) + QStringLiteral(",") + academicianName(b));
     addAcademician(c);
-    ClientDataSet& list = cds(QStringLiteral("AcadList"));
+    ClientDataSet& list = dataSet(QStringLiteral("AcadList"));
     list.locate(QStringLiteral("提名院士ID"), a);
     list.deleteRecord();
-    EXPECT_EQ(cds(QStringLiteral("Candidate")).fieldByName(QStringLiteral("提名院士列表")).asString().trimmed(),
+    EXPECT_EQ(dataSet(QStringLiteral("Candidate")).fieldByName(QStringLiteral("提名院士列表")).asString().trimmed(),
               academicianName(b) + QStringLiteral(", ") + academicianName(c));
     save();
     EXPECT_EQ(stored(QStringLiteral("SELECT 提名院士列表 FROM 候选人 WHERE ID = :id")).trimmed(),
@@ -183,12 +183,12 @@ TEST_F(CandidateEditorTest, NominatingAcademiciansAreListedOnTheCandidate)
 
 TEST_F(CandidateEditorTest, AnAcademicianRowNeedsAnAcademician)
 {
-    ClientDataSet& list = cds(QStringLiteral("AcadList"));
+    ClientDataSet& list = dataSet(QStringLiteral("AcadList"));
     list.append();
     list.fieldByName(QStringLiteral("提名院士所在学部ID")).setValue(1);
     EXPECT_THROW(list.post(), Abort);
     EXPECT_EQ(list.state(), DataSetState::Insert);
-    EXPECT_FALSE(editor->ActionSave->execute());
+    EXPECT_FALSE(editor->saveAction()->execute());
     EXPECT_EQ(messages, (QStringList{QStringLiteral("请选择提名院士！"), QStringLiteral("请选择提名院士！")}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人提名院士")).toInt(), 0);
 }
@@ -196,15 +196,15 @@ TEST_F(CandidateEditorTest, AnAcademicianRowNeedsAnAcademician)
 TEST_F(CandidateEditorTest, CancelRestoresTheLoadedDossier)
 {
     ListProbe probe;
-    probe.setUp(editor->DataSets());
+    probe.setUp(editor->dataSets());
     addSchool(probe, QStringLiteral("甲"));
     save();
     addSchool(probe, QStringLiteral("乙"));
     setField(QStringLiteral("Candidate"), QStringLiteral("姓名"), QStringLiteral("临时"));
     EXPECT_TRUE(saveEnabled());
-    editor->ActionCancelExecute();
-    EXPECT_EQ(schools(cds(QStringLiteral("SchoolRecord"))), QStringList{QStringLiteral("1甲")});
-    EXPECT_EQ(cds(QStringLiteral("Candidate")).fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("测试人"));
+    editor->cancelChanges();
+    EXPECT_EQ(schools(dataSet(QStringLiteral("SchoolRecord"))), QStringList{QStringLiteral("1甲")});
+    EXPECT_EQ(dataSet(QStringLiteral("Candidate")).fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("测试人"));
     EXPECT_FALSE(saveEnabled());
 }
 
@@ -221,7 +221,7 @@ TEST_F(CandidateEditorTest, LeavingWithUnsavedChangesAsksFirst)
 
 TEST_F(CandidateEditorTest, ChangingAProvinceClearsItsDistrict)
 {
-    ClientDataSet& candidate = cds(QStringLiteral("Candidate"));
+    ClientDataSet& candidate = dataSet(QStringLiteral("Candidate"));
     candidate.edit();
     candidate.fieldByName(QStringLiteral("籍贯地区")).setValue(QStringLiteral("某县"));
     candidate.fieldByName(QStringLiteral("出生地地区")).setValue(QStringLiteral("某区"));
@@ -235,21 +235,21 @@ TEST_F(CandidateEditorTest, ChangingAProvinceClearsItsDistrict)
 TEST_F(CandidateEditorTest, ASaveThatFailsWritesNothingAndKeepsEverythingPending)
 {
     ListProbe probe;
-    probe.setUp(editor->DataSets());
+    probe.setUp(editor->dataSets());
     setField(QStringLiteral("Party"), QStringLiteral("党派名称"), QStringLiteral("中国共产党"));
-    cds(QStringLiteral("Party")).post();
+    dataSet(QStringLiteral("Party")).post();
     addSchool(probe, QString(60, QChar(0x5B66))); // longer than the school column
     setField(QStringLiteral("Candidate"), QStringLiteral("姓名"), QStringLiteral("新名字"));
 
     EXPECT_THROW(save(), EngineError);
     EXPECT_EQ(stored(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE ID = :id")), QStringLiteral("测试人"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人所属党派")).toInt(), 0) << "an earlier table kept its write";
-    EXPECT_TRUE(cds(QStringLiteral("Party")).hasPendingChanges());
-    EXPECT_TRUE(cds(QStringLiteral("Candidate")).hasPendingChanges());
+    EXPECT_TRUE(dataSet(QStringLiteral("Party")).hasPendingChanges());
+    EXPECT_TRUE(dataSet(QStringLiteral("Candidate")).hasPendingChanges());
     EXPECT_TRUE(saveEnabled());
 
     // Once the bad value is mended, the same changes save whole.
-    ClientDataSet& list = cds(QStringLiteral("SchoolRecord"));
+    ClientDataSet& list = dataSet(QStringLiteral("SchoolRecord"));
     list.first();
     list.edit();
     list.fieldByName(QStringLiteral("学校")).setValue(QStringLiteral("清华"));
@@ -268,7 +268,7 @@ TEST_F(CandidateEditorTest, PhotoAndDocumentAreNotReadWhenTheEditorOpens)
     // Changed after opening: a value read at opening would still be the old one.
     dataModule->connection()->execute(QStringLiteral("UPDATE 候选人补充信息 SET 照片 = X'0A0B', 主要成就文档 = X'0C' WHERE 候选人ID = :id"),
                                       {{QStringLiteral("id"), candidateId}});
-    ClientDataSet& extra = cds(QStringLiteral("ExtraInfo"));
+    ClientDataSet& extra = dataSet(QStringLiteral("ExtraInfo"));
     EXPECT_EQ(extra.fieldByName(QStringLiteral("照片")).asBytes(), QByteArray("\x0A\x0B"));
     EXPECT_EQ(extra.fieldByName(QStringLiteral("主要成就文档")).asBytes(), QByteArray("\x0C"));
     EXPECT_FALSE(extra.hasPendingChanges());

@@ -19,10 +19,13 @@ using namespace qvr::widgets;
 
 namespace {
 
-class TabCandInfoTest : public CandidateFixture {
+class CandidateInfoTabTest : public CandidateFixture {
 protected:
     CandidateInfoTab* info() const { return tab<CandidateInfoTab>(); }
-    ClientDataSet& candidate() const { return cds(QStringLiteral("Candidate")); }
+    DBLookupComboBox* list(const char* name) const { return child<DBLookupComboBox>(info(), name); }
+    DBComboBox* districtBox(const char* name) const { return child<DBComboBox>(info(), name); }
+    DBCheckComboBox* historyBox(const char* name) const { return child<DBCheckComboBox>(info(), name); }
+    ClientDataSet& candidate() const { return dataSet(QStringLiteral("Candidate")); }
     QVariant value(const QString& field) const { return candidate().fieldByName(field).value(); }
 
     // Picks the item with this key as the user would.
@@ -93,7 +96,7 @@ protected:
 
 } // namespace
 
-TEST_F(TabCandInfoTest, PhotoIsKeptAtMost320PixelsWideAsA24BitBitmap)
+TEST_F(CandidateInfoTabTest, PhotoIsKeptAtMost320PixelsWideAsA24BitBitmap)
 {
     struct Case {
         int width, height;
@@ -103,15 +106,15 @@ TEST_F(TabCandInfoTest, PhotoIsKeptAtMost320PixelsWideAsA24BitBitmap)
         {1000, 1333, {320, 427}},
         {300, 200, {300, 200}}, // narrow enough: kept as it is
     };
-    ClientDataSet& extra = cds(QStringLiteral("ExtraInfo"));
+    ClientDataSet& extra = dataSet(QStringLiteral("ExtraInfo"));
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         answerFileDialog(jpeg(c.width, c.height));
-        if (first)
-            QTest::mouseDClick(info()->IPhoto, Qt::LeftButton); // the double click is what asks
+        if (first) // the double click is what asks
+            QTest::mouseDClick(child<DBImage>(info(), "photoImage"), Qt::LeftButton);
         else
-            info()->IPhotoDblClick();
+            info()->choosePhoto();
         first = false;
         const QByteArray stored = extra.fieldByName(QStringLiteral("照片")).asBytes();
         ASSERT_GT(stored.size(), 54);
@@ -139,18 +142,18 @@ TEST_F(TabCandInfoTest, PhotoIsKeptAtMost320PixelsWideAsA24BitBitmap)
     EXPECT_EQ(saved.size(), QSize(300, 200));
 }
 
-TEST_F(TabCandInfoTest, APhotoThatCannotBeReadChangesNothing)
+TEST_F(CandidateInfoTabTest, APhotoThatCannotBeReadChangesNothing)
 {
     const QString notJpeg = folder.path(QStringLiteral("notes.jpg"));
     QFile file(notJpeg);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("plain text, not a picture");
     file.close();
-    ClientDataSet& extra = cds(QStringLiteral("ExtraInfo"));
+    ClientDataSet& extra = dataSet(QStringLiteral("ExtraInfo"));
     for (const QString& answer : {notJpeg, QString()}) { // a text file, a cancelled dialog
         SCOPED_TRACE(answer.toStdString());
         answerFileDialog(answer);
-        info()->IPhotoDblClick();
+        info()->choosePhoto();
         EXPECT_EQ(extra.state(), DataSetState::Browse);
         EXPECT_FALSE(extra.hasPendingChanges());
         EXPECT_TRUE(extra.fieldByName(QStringLiteral("照片")).isNull());
@@ -159,78 +162,85 @@ TEST_F(TabCandInfoTest, APhotoThatCannotBeReadChangesNothing)
     EXPECT_FALSE(saveEnabled());
 }
 
-TEST_F(TabCandInfoTest, AForeignCountryDisablesAndClearsOnlyItsOwnPlace)
+TEST_F(CandidateInfoTabTest, AForeignCountryDisablesAndClearsOnlyItsOwnPlace)
 {
-    CandidateInfoTab* t = info();
-    EXPECT_FALSE(t->LCBNativePlaceProvince->isEnabled()) << "no country yet";
-    EXPECT_FALSE(t->CBBornPlaceArea->isEnabled());
+    DBLookupComboBox* nativeCountry = list("nativeCountryList");
+    DBLookupComboBox* nativeProvince = list("nativeProvinceList");
+    DBComboBox* nativeDistrict = districtBox("nativeDistrictBox");
+    DBLookupComboBox* birthCountry = list("birthCountryList");
+    DBLookupComboBox* birthProvince = list("birthProvinceList");
+    DBComboBox* birthDistrict = districtBox("birthDistrictBox");
+    EXPECT_FALSE(nativeProvince->isEnabled()) << "no country yet";
+    EXPECT_FALSE(birthDistrict->isEnabled());
 
-    choose(t->LCBNativePlaceCountry, 1);
-    choose(t->LCBBornPlaceCountry, 1);
-    EXPECT_TRUE(t->LCBNativePlaceProvince->isEnabled());
-    EXPECT_TRUE(t->CBNativePlaceArea->isEnabled());
-    choose(t->LCBNativePlaceProvince, 1);
-    choose(t->LCBBornPlaceProvince, 2);
+    choose(nativeCountry, 1);
+    choose(birthCountry, 1);
+    EXPECT_TRUE(nativeProvince->isEnabled());
+    EXPECT_TRUE(nativeDistrict->isEnabled());
+    choose(nativeProvince, 1);
+    choose(birthProvince, 2);
     candidate().fieldByName(QStringLiteral("籍贯地区")).setValue(QStringLiteral("东城区"));
     candidate().fieldByName(QStringLiteral("出生地地区")).setValue(QStringLiteral("和平区"));
 
-    choose(t->LCBNativePlaceCountry, 2);
+    choose(nativeCountry, 2);
     EXPECT_TRUE(value(QStringLiteral("籍贯省市ID")).isNull());
     EXPECT_TRUE(value(QStringLiteral("籍贯地区")).isNull());
-    EXPECT_FALSE(t->LCBNativePlaceProvince->isEnabled());
-    EXPECT_FALSE(t->CBNativePlaceArea->isEnabled());
-    EXPECT_EQ(t->LCBNativePlaceProvince->currentText(), QString());
+    EXPECT_FALSE(nativeProvince->isEnabled());
+    EXPECT_FALSE(nativeDistrict->isEnabled());
+    EXPECT_EQ(nativeProvince->currentText(), QString());
     EXPECT_EQ(value(QStringLiteral("出生地省市ID")).toInt(), 2) << "the other place is left alone";
     EXPECT_EQ(value(QStringLiteral("出生地地区")).toString(), QStringLiteral("和平区"));
-    EXPECT_TRUE(t->LCBBornPlaceProvince->isEnabled());
+    EXPECT_TRUE(birthProvince->isEnabled());
 
-    choose(t->LCBNativePlaceCountry, 1);
-    EXPECT_TRUE(t->LCBNativePlaceProvince->isEnabled());
-    EXPECT_TRUE(t->CBNativePlaceArea->isEnabled());
+    choose(nativeCountry, 1);
+    EXPECT_TRUE(nativeProvince->isEnabled());
+    EXPECT_TRUE(nativeDistrict->isEnabled());
     EXPECT_TRUE(value(QStringLiteral("籍贯省市ID")).isNull()) << "back home, still empty";
 
     // Losing the change brings the loaded (empty) countries back, and with them the rule.
-    editor->ActionCancelExecute();
-    EXPECT_FALSE(t->LCBNativePlaceProvince->isEnabled());
-    EXPECT_FALSE(t->LCBBornPlaceProvince->isEnabled());
+    editor->cancelChanges();
+    EXPECT_FALSE(nativeProvince->isEnabled());
+    EXPECT_FALSE(birthProvince->isEnabled());
 }
 
-TEST_F(TabCandInfoTest, DisciplineListsFollowTheLevelAboveAndADivisionChangeClearsAllThree)
+TEST_F(CandidateInfoTabTest, DisciplineListsFollowTheLevelAboveAndADivisionChangeClearsAllThree)
 {
-    CandidateInfoTab* t = info();
+    DBLookupComboBox* firstDiscipline = list("firstDisciplineList");
+    DBLookupComboBox* secondDiscipline = list("secondDisciplineList");
+    DBLookupComboBox* thirdDiscipline = list("thirdDisciplineList");
     const QString firstLevels = QStringLiteral("SELECT ID FROM 视图一级学科 WHERE 学部ID = :d ORDER BY 编码");
     const QString children = QStringLiteral("SELECT ID FROM 字典学科 WHERE 父学科ID = :p ORDER BY 编码");
     ASSERT_EQ(value(QStringLiteral("拟提名学部ID")).toInt(), 1);
-    EXPECT_EQ(keys(t->LCBSubject1), column(firstLevels, {{QStringLiteral("d"), 1}}));
-    EXPECT_EQ(t->LCBSubject2->count(), 0) << "nothing below an empty level";
+    EXPECT_EQ(keys(firstDiscipline), column(firstLevels, {{QStringLiteral("d"), 1}}));
+    EXPECT_EQ(secondDiscipline->count(), 0) << "nothing below an empty level";
 
-    const QVariant level1 = t->LCBSubject1->itemData(1);
-    choose(t->LCBSubject1, level1);
-    EXPECT_EQ(keys(t->LCBSubject2), column(children, {{QStringLiteral("p"), level1}}))
+    const QVariant level1 = firstDiscipline->itemData(1);
+    choose(firstDiscipline, level1);
+    EXPECT_EQ(keys(secondDiscipline), column(children, {{QStringLiteral("p"), level1}}))
         << "the list follows before the row is posted";
-    const QVariant level2 = t->LCBSubject2->itemData(0);
-    choose(t->LCBSubject2, level2);
-    const QVariant level3 = t->LCBSubject3->itemData(0);
+    const QVariant level2 = secondDiscipline->itemData(0);
+    choose(secondDiscipline, level2);
+    const QVariant level3 = thirdDiscipline->itemData(0);
     ASSERT_TRUE(level3.isValid());
-    choose(t->LCBSubject3, level3);
+    choose(thirdDiscipline, level3);
     candidate().post();
     EXPECT_EQ(value(QStringLiteral("学科ID")), level3);
 
     // A new second level takes the third with it, and only the third.
-    choose(t->LCBSubject2, t->LCBSubject2->itemData(1));
+    choose(secondDiscipline, secondDiscipline->itemData(1));
     EXPECT_TRUE(value(QStringLiteral("三级学科ID")).isNull());
     EXPECT_EQ(value(QStringLiteral("一级学科ID")), level1);
-    choose(t->LCBSubject2, level2);
-    choose(t->LCBSubject3, level3);
+    choose(secondDiscipline, level2);
+    choose(thirdDiscipline, level3);
 
     // The division is chosen in the editor's header.
-    choose(editor->LCBPretendDep, 2);
+    choose(child<DBLookupComboBox>(editor.get(), "proposedDivisionList"), 2);
     for (const char* level : {"一级学科ID", "二级学科ID", "三级学科ID"})
         EXPECT_TRUE(value(QString::fromUtf8(level)).isNull()) << level;
-    EXPECT_EQ(keys(t->LCBSubject1), column(firstLevels, {{QStringLiteral("d"), 2}}));
-    EXPECT_EQ(t->LCBSubject1->currentIndex(), -1);
-    EXPECT_EQ(t->LCBSubject2->count(), 0);
-    EXPECT_EQ(t->LCBSubject3->count(), 0);
+    EXPECT_EQ(keys(firstDiscipline), column(firstLevels, {{QStringLiteral("d"), 2}}));
+    EXPECT_EQ(firstDiscipline->currentIndex(), -1);
+    EXPECT_EQ(secondDiscipline->count(), 0);
+    EXPECT_EQ(thirdDiscipline->count(), 0);
 
     save();
     EXPECT_TRUE(scalar(QStringLiteral("SELECT COALESCE(一级学科ID, 二级学科ID, 三级学科ID, 学科ID) FROM 候选人 WHERE ID = :id"),
@@ -238,7 +248,7 @@ TEST_F(TabCandInfoTest, DisciplineListsFollowTheLevelAboveAndADivisionChangeClea
                     .isNull());
 }
 
-TEST_F(TabCandInfoTest, HistoryTextAndTicksConvertBothWays)
+TEST_F(CandidateInfoTabTest, HistoryTextAndTicksConvertBothWays)
 {
     struct Case {
         const char* stored; // null: no value
@@ -254,12 +264,12 @@ TEST_F(TabCandInfoTest, HistoryTextAndTicksConvertBothWays)
                                           {{QStringLiteral("h"), c.stored ? QVariant(QString::fromUtf8(c.stored)) : QVariant()},
                                            {QStringLiteral("id"), candidateId}});
         openEditor(candidateId);
-        EXPECT_EQ(ticked(info()->CCBEqvr), c.qelmar);
-        EXPECT_EQ(info()->CCBEqvr->displayText(), c.stored ? QString::fromUtf8(c.stored) : QString());
+        EXPECT_EQ(ticked(historyBox("qelmarHistoryBox")), c.qelmar);
+        EXPECT_EQ(historyBox("qelmarHistoryBox")->displayText(), c.stored ? QString::fromUtf8(c.stored) : QString());
     }
 
-    DBCheckComboBox* qelmar = info()->CCBEqvr;
-    DBCheckComboBox* tesvon = info()->CCBEtvn;
+    DBCheckComboBox* qelmar = historyBox("qelmarHistoryBox");
+    DBCheckComboBox* tesvon = historyBox("tesvonHistoryBox");
     EXPECT_EQ(qelmar->items().first(), QStringLiteral("1994"));
     EXPECT_EQ(tesvon->items().first(), QStringLiteral("1991")) << "each list has its own years";
     qelmar->setCheckedItems({QStringLiteral("2009"), QStringLiteral("1995")});
@@ -276,40 +286,45 @@ TEST_F(TabCandInfoTest, HistoryTextAndTicksConvertBothWays)
               QStringLiteral("1995,2009"));
 }
 
-TEST_F(TabCandInfoTest, DistrictListsComeFromTheirOwnProvinceOnEntry)
+TEST_F(CandidateInfoTabTest, DistrictListsComeFromTheirOwnProvinceOnEntry)
 {
-    CandidateInfoTab* t = info();
+    DBLookupComboBox* nativeCountry = list("nativeCountryList");
+    DBLookupComboBox* nativeProvince = list("nativeProvinceList");
+    DBComboBox* nativeDistrict = districtBox("nativeDistrictBox");
+    DBLookupComboBox* birthCountry = list("birthCountryList");
+    DBLookupComboBox* birthProvince = list("birthProvinceList");
+    DBComboBox* birthDistrict = districtBox("birthDistrictBox");
     const QString districts = QStringLiteral("SELECT 名称 FROM 字典省市地区 WHERE 属地ID = :p ORDER BY 编码");
-    choose(t->LCBNativePlaceCountry, 1);
-    enter(t->CBNativePlaceArea);
-    EXPECT_EQ(t->CBNativePlaceArea->count(), 0) << "no province, no districts";
-    QTest::keyClicks(t->CBNativePlaceArea->lineEdit(), QStringLiteral("Area 51"));
+    choose(nativeCountry, 1);
+    enter(nativeDistrict);
+    EXPECT_EQ(nativeDistrict->count(), 0) << "no province, no districts";
+    QTest::keyClicks(nativeDistrict->lineEdit(), QStringLiteral("Area 51"));
     candidate().post();
     EXPECT_EQ(value(QStringLiteral("籍贯地区")).toString(), QStringLiteral("Area 51")) << "typed text is stored as typed";
 
-    choose(t->LCBBornPlaceCountry, 1);
-    choose(t->LCBBornPlaceProvince, 2);
+    choose(birthCountry, 1);
+    choose(birthProvince, 2);
     candidate().fieldByName(QStringLiteral("出生地地区")).setValue(QStringLiteral("某区"));
-    choose(t->LCBNativePlaceProvince, 1);
-    enter(t->CBNativePlaceArea);
-    enter(t->CBBornPlaceArea);
+    choose(nativeProvince, 1);
+    enter(nativeDistrict);
+    enter(birthDistrict);
     QStringList expected;
     for (const QVariant& name : column(districts, {{QStringLiteral("p"), 1}}))
         expected << name.toString();
     ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(items(t->CBNativePlaceArea), expected);
+    EXPECT_EQ(items(nativeDistrict), expected);
     expected.clear();
     for (const QVariant& name : column(districts, {{QStringLiteral("p"), 2}}))
         expected << name.toString();
-    EXPECT_EQ(items(t->CBBornPlaceArea), expected);
-    EXPECT_EQ(t->CBBornPlaceArea->currentText(), QStringLiteral("某区")) << "refilling keeps the value shown";
+    EXPECT_EQ(items(birthDistrict), expected);
+    EXPECT_EQ(birthDistrict->currentText(), QStringLiteral("某区")) << "refilling keeps the value shown";
     EXPECT_EQ(value(QStringLiteral("出生地地区")).toString(), QStringLiteral("某区"));
-    EXPECT_FALSE(t->CBBornPlaceArea->editModified());
+    EXPECT_FALSE(birthDistrict->editModified());
 }
 
-TEST_F(TabCandInfoTest, SpecialityTakesAtMost25Characters)
+TEST_F(CandidateInfoTabTest, SpecialityTakesAtMost25Characters)
 {
-    DBTextEdit* speciality = info()->TESpeciality;
+    DBTextEdit* speciality = child<DBTextEdit>(info(), "specialityEdit");
     QTest::keyClicks(speciality, QString(30, QLatin1Char('x')));
     candidate().post();
     EXPECT_EQ(value(QStringLiteral("专业专长")).toString(), QString(25, QLatin1Char('x')));

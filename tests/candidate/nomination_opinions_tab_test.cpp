@@ -16,9 +16,10 @@ using namespace qvr::widgets;
 
 namespace {
 
-class TabSuggTest : public CandidateFixture {
+class NominationOpinionsTabTest : public CandidateFixture {
 protected:
     NominationOpinionsTab* sugg() const { return tab<NominationOpinionsTab>(); }
+    DBGrid* academicianGrid() const { return child<DBGrid>(sugg(), "academicianGrid"); }
     QString stored(const QString& sql) { return scalar(sql, {{QStringLiteral("id"), candidateId}}).toString(); }
     QStringList academicianNames(int division)
     {
@@ -34,13 +35,13 @@ protected:
     // Sets a cell of the academician grid's last row as the drop-down would.
     void setCell(int column, const QString& text)
     {
-        DataSetModel* model = sugg()->DBGrid1->dataModel();
+        DataSetModel* model = academicianGrid()->dataModel();
         ASSERT_TRUE(model->setData(model->index(model->rowCount() - 1, column), text, Qt::EditRole));
     }
     // What the drop-down of a cell in the last row offers, without its empty first entry.
     QStringList offered(int column)
     {
-        DBGrid* grid = sugg()->DBGrid1;
+        DBGrid* grid = academicianGrid();
         const QModelIndex index = grid->dataModel()->index(grid->dataModel()->rowCount() - 1, column);
         std::unique_ptr<QWidget> editor(grid->itemDelegate()->createEditor(grid->viewport(), QStyleOptionViewItem(), index));
         auto* box = qobject_cast<QComboBox*>(editor.get());
@@ -53,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(TabSuggTest, TheCandidatesChannelDecidesWhichOpinionsShow)
+TEST_F(NominationOpinionsTabTest, TheCandidatesChannelDecidesWhichOpinionsShow)
 {
     struct Case {
         QVariant channel;
@@ -75,50 +76,50 @@ TEST_F(TabSuggTest, TheCandidatesChannelDecidesWhichOpinionsShow)
                                           {{QStringLiteral("c"), c.channel}, {QStringLiteral("id"), id}});
         messages.clear();
         openEditor(id);
-        EXPECT_EQ(!sugg()->dxLayoutControl1Group1->isHidden(), c.unitShown);
-        EXPECT_EQ(!sugg()->dxLayoutControl1Group2->isHidden(), c.academiciansShown);
+        EXPECT_EQ(!child<QGroupBox>(sugg(), "unitOpinionsGroup")->isHidden(), c.unitShown);
+        EXPECT_EQ(!child<QGroupBox>(sugg(), "academicianOpinionsGroup")->isHidden(), c.academiciansShown);
         EXPECT_EQ(messages, c.warned ? QStringList{QStringLiteral("请先设置提名渠道")} : QStringList());
     }
 }
 
-TEST_F(TabSuggTest, AcademiciansAreAddedInTheGridAndDeletedThroughTheTab)
+TEST_F(NominationOpinionsTabTest, AcademiciansAreAddedInTheGridAndDeletedThroughTheTab)
 {
     NominationOpinionsTab* t = sugg();
-    ClientDataSet& list = cds(QStringLiteral("AcadList"));
-    const QStringList division2 = academicianNames(2);
-    ASSERT_GE(division2.size(), 2);
+    ClientDataSet& list = dataSet(QStringLiteral("AcadList"));
+    const QStringList secondDivision = academicianNames(2);
+    ASSERT_GE(secondDivision.size(), 2);
 
-    ASSERT_TRUE(t->ActionAdd->execute());
+    ASSERT_TRUE(t->addAcademicianAction()->execute());
     EXPECT_EQ(list.state(), DataSetState::Insert);
-    EXPECT_FALSE(t->ValueModified()) << "no academician chosen yet";
+    EXPECT_FALSE(t->hasUnpostedEdits()) << "no academician chosen yet";
     setCell(0, QStringLiteral("信息与电子工程学部"));
     EXPECT_EQ(list.fieldByName(QStringLiteral("提名院士所在学部ID")).asInteger(), 2);
-    EXPECT_EQ(offered(1), division2) << "only the division's academicians are offered";
-    setCell(1, division2[1]);
-    EXPECT_TRUE(t->ValueModified()) << "a chosen academician counts before the row is posted";
+    EXPECT_EQ(offered(1), secondDivision) << "only the division's academicians are offered";
+    setCell(1, secondDivision[1]);
+    EXPECT_TRUE(t->hasUnpostedEdits()) << "a chosen academician counts before the row is posted";
     EXPECT_TRUE(saveEnabled());
 
-    ASSERT_TRUE(t->ActionAdd->execute()); // posts the first row
+    ASSERT_TRUE(t->addAcademicianAction()->execute()); // posts the first row
     setCell(0, QStringLiteral("信息与电子工程学部"));
-    setCell(1, division2[0]);
+    setCell(1, secondDivision[0]);
     save();
     EXPECT_EQ(stored(QStringLiteral("SELECT 提名院士列表 FROM 候选人 WHERE ID = :id")).trimmed(),
-              division2[1] + QStringLiteral(",") + division2[0])
+              secondDivision[1] + QStringLiteral(",") + secondDivision[0])
         << "in the order the rows were added";
-    EXPECT_FALSE(t->ValueModified());
+    EXPECT_FALSE(t->hasUnpostedEdits());
 
-    ASSERT_TRUE(list.locate(QStringLiteral("提名院士姓名"), division2[1]));
-    ASSERT_TRUE(t->ActionDelete->execute());
+    ASSERT_TRUE(list.locate(QStringLiteral("提名院士姓名"), secondDivision[1]));
+    ASSERT_TRUE(t->deleteAcademicianAction()->execute());
     save();
-    EXPECT_EQ(stored(QStringLiteral("SELECT 提名院士列表 FROM 候选人 WHERE ID = :id")).trimmed(), division2[0]);
+    EXPECT_EQ(stored(QStringLiteral("SELECT 提名院士列表 FROM 候选人 WHERE ID = :id")).trimmed(), secondDivision[0]);
     EXPECT_EQ(stored(QStringLiteral("SELECT GROUP_CONCAT(提名院士ID) FROM 候选人提名院士 WHERE 候选人ID = :id")),
-              scalar(QStringLiteral("SELECT ID FROM 院士 WHERE 姓名 = :n"), {{QStringLiteral("n"), division2[0]}}).toString());
+              scalar(QStringLiteral("SELECT ID FROM 院士 WHERE 姓名 = :n"), {{QStringLiteral("n"), secondDivision[0]}}).toString());
 
     // Deleting from an empty list is refused by the data and changes nothing.
-    ASSERT_TRUE(t->ActionDelete->execute());
+    ASSERT_TRUE(t->deleteAcademicianAction()->execute());
     save();
     messages.clear();
-    EXPECT_FALSE(t->ActionDelete->execute());
+    EXPECT_FALSE(t->deleteAcademicianAction()->execute());
     EXPECT_EQ(messages.size(), 1);
     EXPECT_FALSE(list.hasPendingChanges());
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM 候选人提名院士 WHERE 候选人ID = :id")), QStringLiteral("0"));

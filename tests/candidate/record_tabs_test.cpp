@@ -13,6 +13,7 @@
 #include "support/candidate_fixture.h"
 
 #include "data/engine/client_dataset.h"
+#include "data/engine/data_source.h"
 #include "data/engine/field.h"
 #include "data/engine/query.h"
 #include "widgets/action.h"
@@ -37,7 +38,7 @@ namespace {
 template <class Tab>
 BaseTab* findTab(const CandidateEditPage& page)
 {
-    for (BaseTab* t : page.Tabs())
+    for (BaseTab* t : page.tabs())
         if (qobject_cast<Tab*>(t))
             return t;
     return nullptr;
@@ -84,10 +85,11 @@ QStringList itemsOf(const QComboBox* box)
 
 class RecordTabsTest : public CandidateFixture {
 protected:
-    data::Field& field(const QString& stem, const QString& name) { return cds(stem).fieldByName(name); }
+    data::Field& field(const QString& stem, const QString& name) { return dataSet(stem).fieldByName(name); }
 
+    QTabWidget* sheets() const { return child<QTabWidget>(editor.get(), "tabWidget"); }
     // Makes the tab's sheet the current one, as a click on its header does.
-    void activate(BaseTab* tab) { editor->PCCand->setCurrentIndex(editor->PCCand->indexOf(tab->parentWidget())); }
+    void activate(BaseTab* tab) { sheets()->setCurrentIndex(sheets()->indexOf(tab->parentWidget())); }
 
     // The rows of a list table of the candidate, in 序号 order.
     std::vector<std::tuple<int, QString, QVariant>> storedRows(const QString& table, const QString& column)
@@ -130,28 +132,29 @@ TEST_F(RecordTabsTest, ListTabsNumberAppendedRowsUpToTheirLimit)
         BaseTab* tab = t.find(*editor);
         ASSERT_NE(tab, nullptr);
         const QString stem = QString::fromUtf8(t.stem);
-        EXPECT_EQ(tab->TabCaption(), QString::fromUtf8(t.caption));
-        EXPECT_EQ(editor->PCCand->tabText(editor->PCCand->indexOf(tab->parentWidget())), QString::fromUtf8(t.caption));
-        ASSERT_EQ(tab->TabDataSet(), &cds(stem));
-        auto* number = tab->findChild<DBSpinEdit*>(QStringLiteral("SESeq"));
-        auto* grid = tab->findChild<DBGrid*>(QStringLiteral("DBGrid") + stem);
+        EXPECT_EQ(tab->caption(), QString::fromUtf8(t.caption));
+        EXPECT_EQ(sheets()->tabText(sheets()->indexOf(tab->parentWidget())), QString::fromUtf8(t.caption));
+        ASSERT_EQ(tab->listDataSet(), &dataSet(stem));
+        auto* number = tab->findChild<DBSpinEdit*>(QStringLiteral("sequenceEdit"));
+        auto* grid = tab->findChild<DBGrid*>(QStringLiteral("listGrid"));
         ASSERT_NE(number, nullptr);
         ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->dataSource()->dataSet(), &dataSet(stem));
 
         for (int n = 1; n <= t.limit; ++n) {
-            ASSERT_TRUE(tab->BaseActionAppend->execute());
+            ASSERT_TRUE(tab->appendAction()->execute());
             // No second row while the new one is not posted.
-            tab->BaseActionAppend->update();
-            EXPECT_FALSE(tab->BaseActionAppend->isEnabled());
+            tab->appendAction()->update();
+            EXPECT_FALSE(tab->appendAction()->isEnabled());
             for (const auto& [name, value] : t.required)
                 field(stem, QString::fromUtf8(name)).setValue(QString::fromUtf8(value));
-            cds(stem).post();
+            dataSet(stem).post();
             EXPECT_EQ(field(stem, QStringLiteral("序号")).asInteger(), n);
             EXPECT_EQ(number->value(), n);
         }
         EXPECT_EQ(grid->model()->rowCount(), t.limit);
-        EXPECT_FALSE(tab->BaseActionAppend->execute());
-        EXPECT_EQ(cds(stem).recordCount(), t.limit);
+        EXPECT_FALSE(tab->appendAction()->execute());
+        EXPECT_EQ(dataSet(stem).recordCount(), t.limit);
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
@@ -161,7 +164,7 @@ TEST_F(RecordTabsTest, EveryEditorAndGridColumnNamesAColumnOfItsData)
     for (auto find : kRecordTabs) {
         BaseTab* tab = find(*editor);
         ASSERT_NE(tab, nullptr);
-        SCOPED_TRACE(tab->TabCaption().toStdString());
+        SCOPED_TRACE(tab->caption().toStdString());
         for (QWidget* widget : tab->findChildren<QWidget*>()) {
             auto* bound = dynamic_cast<BoundEditor*>(widget);
             if (!bound)
@@ -181,10 +184,10 @@ TEST_F(RecordTabsTest, EveryEditorAndGridColumnNamesAColumnOfItsData)
         }
     }
     // The single-record tabs have no list to act on.
-    EXPECT_EQ(tab<ContactTab>()->TabDataSet(), nullptr);
-    EXPECT_EQ(tab<CompanyTab>()->TabDataSet(), nullptr);
-    EXPECT_EQ(tab<ContactTab>()->TabCaption(), QStringLiteral("联系方式"));
-    EXPECT_EQ(tab<CompanyTab>()->TabCaption(), QStringLiteral("工作单位"));
+    EXPECT_EQ(tab<ContactTab>()->listDataSet(), nullptr);
+    EXPECT_EQ(tab<CompanyTab>()->listDataSet(), nullptr);
+    EXPECT_EQ(tab<ContactTab>()->caption(), QStringLiteral("联系方式"));
+    EXPECT_EQ(tab<CompanyTab>()->caption(), QStringLiteral("工作单位"));
 }
 
 TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTypedText)
@@ -201,14 +204,15 @@ TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTyped
         QStringList items;
         bool editable;
     } lists[] = {
-        {"patent rank", patent->CBRank, tenOrdinals, false},
-        {"paper rank", paper->CBRank, tenOrdinals, false},
-        {"prize category", prize->CBCategory, {"国家自然科学奖", "国家技术发明奖", "国家科技进步奖", "省部级"}, true},
-        {"prize grade", prize->CBGrade, {"特等奖", "一等奖", "二等奖", "三等奖"}, true},
-        {"patent type", patent->CBType, {"发明专利", "实用新型专利", "外观设计专利"}, false},
-        {"office body", office->CBBody, {"人大", "政协"}, false},
-        {"office level", office->CBLevel, {"全国", "省市自治区"}, false},
-        {"post-doctoral", tab<EducationTab>()->CBPostDoctor, {"是", "否"}, false},
+        {"patent rank", child<DBComboBox>(patent, "rankBox"), tenOrdinals, false},
+        {"paper rank", child<DBComboBox>(paper, "rankBox"), tenOrdinals, false},
+        {"prize category", child<DBComboBox>(prize, "categoryBox"),
+         {"国家自然科学奖", "国家技术发明奖", "国家科技进步奖", "省部级"}, true},
+        {"prize grade", child<DBComboBox>(prize, "gradeBox"), {"特等奖", "一等奖", "二等奖", "三等奖"}, true},
+        {"patent type", child<DBComboBox>(patent, "typeBox"), {"发明专利", "实用新型专利", "外观设计专利"}, false},
+        {"office body", child<DBComboBox>(office, "bodyBox"), {"人大", "政协"}, false},
+        {"office level", child<DBComboBox>(office, "levelBox"), {"全国", "省市自治区"}, false},
+        {"post-doctoral", child<DBComboBox>(tab<EducationTab>(), "postdoctoralBox"), {"是", "否"}, false},
     };
     for (const auto& l : lists) {
         SCOPED_TRACE(l.name);
@@ -216,9 +220,10 @@ TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTyped
         EXPECT_EQ(l.box->isEditable(), l.editable);
     }
 
-    const QStringList prizeRanks = itemsOf(prize->CBRank);
+    DBComboBox* prizeRank = child<DBComboBox>(prize, "rankBox");
+    const QStringList prizeRanks = itemsOf(prizeRank);
     ASSERT_EQ(prizeRanks.size(), 50);
-    EXPECT_FALSE(prize->CBRank->isEditable());
+    EXPECT_FALSE(prizeRank->isEditable());
     EXPECT_EQ(prizeRanks.mid(0, 10), tenOrdinals);
     EXPECT_EQ(prizeRanks[10], QStringLiteral("第十一"));
     EXPECT_EQ(prizeRanks[19], QStringLiteral("第二十"));
@@ -232,7 +237,9 @@ TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTyped
         DBComboBox* box;
         int oldest;
     } years[] = {
-        {"prize", prize->CBYear, 1949}, {"paper", paper->CBYear, 1949}, {"patent", patent->CBYear, thisYear - 60}};
+        {"prize", child<DBComboBox>(prize, "yearBox"), 1949},
+        {"paper", child<DBComboBox>(paper, "yearBox"), 1949},
+        {"patent", child<DBComboBox>(patent, "yearBox"), thisYear - 60}};
     for (const auto& y : years) {
         SCOPED_TRACE(y.name);
         const QStringList items = itemsOf(y.box);
@@ -249,73 +256,84 @@ TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTyped
             {{QStringLiteral("id"), candidateId}});
     openEditor(candidateId);
     prize = tab<AwardsTab>();
-    EXPECT_EQ(prize->CBYear->currentText(), QStringLiteral("1990"));
-    EXPECT_EQ(tab<PublicationsTab>()->CBYear->currentText(), QStringLiteral("1990"));
+    DBComboBox* prizeYear = child<DBComboBox>(prize, "yearBox");
+    EXPECT_EQ(prizeYear->currentText(), QStringLiteral("1990"));
+    EXPECT_EQ(child<DBComboBox>(tab<PublicationsTab>(), "yearBox")->currentText(), QStringLiteral("1990"));
 
     // A year typed into an editable list is stored as typed.
-    ASSERT_TRUE(prize->BaseActionAppend->execute());
-    type(prize->CBYear->lineEdit(), QStringLiteral("1937"));
-    cds(QStringLiteral("Prize")).updateRecord();
+    ASSERT_TRUE(prize->appendAction()->execute());
+    type(prizeYear->lineEdit(), QStringLiteral("1937"));
+    dataSet(QStringLiteral("Prize")).updateRecord();
     EXPECT_EQ(field(QStringLiteral("Prize"), QStringLiteral("获奖年份")).asString(), QStringLiteral("1937"));
 }
 
 TEST_F(RecordTabsTest, ChosenPartyNameSetsThePartyIdAndAnUnknownNameKeepsIt)
 {
     auto* party = tab<PartyTab>();
+    auto* partyName = child<DBLookupComboBox>(party, "partyNameList");
     const int league = scalar(QStringLiteral("SELECT ID FROM 字典党派 WHERE 名称='中国民主同盟'")).toInt();
     const int peasants = scalar(QStringLiteral("SELECT ID FROM 字典党派 WHERE 名称='中国农工民主党'")).toInt();
     ASSERT_NE(league, peasants);
 
-    ASSERT_TRUE(party->BaseActionAppend->execute());
-    choose(party->LCBPartyName, QStringLiteral("中国民主同盟"));
+    ASSERT_TRUE(party->appendAction()->execute());
+    choose(partyName, QStringLiteral("中国民主同盟"));
     EXPECT_EQ(field(QStringLiteral("Party"), QStringLiteral("党派名称")).asString(), QStringLiteral("中国民主同盟"));
     EXPECT_EQ(field(QStringLiteral("Party"), QStringLiteral("党派ID")).asInteger(), league);
-    choose(party->LCBPartyName, QStringLiteral("中国农工民主党"));
+    choose(partyName, QStringLiteral("中国农工民主党"));
     EXPECT_EQ(field(QStringLiteral("Party"), QStringLiteral("党派ID")).asInteger(), peasants);
 
-    party->LCBPartyName->lineEdit()->selectAll();
-    type(party->LCBPartyName->lineEdit(), QStringLiteral("某某学会"));
-    cds(QStringLiteral("Party")).post();
+    partyName->lineEdit()->selectAll();
+    type(partyName->lineEdit(), QStringLiteral("某某学会"));
+    dataSet(QStringLiteral("Party")).post();
     EXPECT_EQ(field(QStringLiteral("Party"), QStringLiteral("党派名称")).asString(), QStringLiteral("某某学会"));
     EXPECT_EQ(field(QStringLiteral("Party"), QStringLiteral("党派ID")).asInteger(), peasants);
     // The look-back is no edit of the user's.
-    EXPECT_FALSE(party->ValueModified());
+    EXPECT_FALSE(party->hasUnpostedEdits());
 }
 
 TEST_F(RecordTabsTest, NationalOfficeHidesAndClearsTheProvince)
 {
     auto* office = tab<SocialPostsTab>();
+    auto* level = child<DBComboBox>(office, "levelBox");
+    auto* province = child<DBLookupComboBox>(office, "provinceList");
     const QString stem = QStringLiteral("SocietyJob");
-    ASSERT_TRUE(office->BaseActionAppend->execute());
-    choose(office->CBLevel, QStringLiteral("省市自治区"));
-    choose(office->LCBProvince, QStringLiteral("上海市"));
+    ASSERT_TRUE(office->appendAction()->execute());
+    choose(level, QStringLiteral("省市自治区"));
+    choose(province, QStringLiteral("上海市"));
     ASSERT_FALSE(field(stem, QStringLiteral("省市ID")).isNull());
-    EXPECT_FALSE(office->LCBProvince->isHidden());
+    EXPECT_FALSE(province->isHidden());
 
-    choose(office->CBLevel, QStringLiteral("全国"));
-    EXPECT_TRUE(office->LCBProvince->isHidden());
+    choose(level, QStringLiteral("全国"));
+    EXPECT_TRUE(province->isHidden());
     EXPECT_TRUE(field(stem, QStringLiteral("省市ID")).isNull());
 
-    choose(office->CBLevel, QStringLiteral("省市自治区"));
-    EXPECT_FALSE(office->LCBProvince->isHidden());
-    EXPECT_EQ(office->LCBProvince->currentText(), QString());
+    choose(level, QStringLiteral("省市自治区"));
+    EXPECT_FALSE(province->isHidden());
+    EXPECT_EQ(province->currentText(), QString());
     EXPECT_TRUE(field(stem, QStringLiteral("省市ID")).isNull());
 
     // A national office next to a provincial one: the editor follows the current row.
-    choose(office->CBLevel, QStringLiteral("全国"));
-    cds(stem).post();
-    ASSERT_TRUE(office->BaseActionAppend->execute());
-    choose(office->CBLevel, QStringLiteral("省市自治区"));
-    cds(stem).post();
-    cds(stem).first();
-    EXPECT_TRUE(office->LCBProvince->isHidden());
-    cds(stem).last();
-    EXPECT_FALSE(office->LCBProvince->isHidden());
+    choose(level, QStringLiteral("全国"));
+    dataSet(stem).post();
+    ASSERT_TRUE(office->appendAction()->execute());
+    choose(level, QStringLiteral("省市自治区"));
+    dataSet(stem).post();
+    dataSet(stem).first();
+    EXPECT_TRUE(province->isHidden());
+    dataSet(stem).last();
+    EXPECT_FALSE(province->isHidden());
 }
 
 TEST_F(RecordTabsTest, EmployerListsOpenWithTheTabAndFollowTheRow)
 {
     auto* company = tab<CompanyTab>();
+    auto* authoritiesQuery = child<data::Query>(company, "authoritiesQuery");
+    auto* districtsQuery = child<data::Query>(company, "districtsQuery");
+    auto* authorityType = child<DBLookupComboBox>(company, "authorityTypeList");
+    auto* authority = child<DBLookupComboBox>(company, "authorityList");
+    auto* country = child<DBLookupComboBox>(company, "countryList");
+    auto* province = child<DBLookupComboBox>(company, "provinceList");
+    auto* district = child<DBLookupComboBox>(company, "districtList");
     const QString stem = QStringLiteral("Company");
     const auto authorities = [&](int kind) {
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM 视图省市部委 WHERE 单位部门ID=:kind");
@@ -325,43 +343,43 @@ TEST_F(RecordTabsTest, EmployerListsOpenWithTheTabAndFollowTheRow)
     ASSERT_GT(authorities(2), 0);
     ASSERT_NE(authorities(1), authorities(2));
 
-    EXPECT_FALSE(company->QueryMinistries->active());
-    EXPECT_FALSE(company->QueryArea->active());
-    chooseKey(company->LCBMinistriesType, 2);
-    EXPECT_EQ(company->LCBMinistries->count(), 0);
+    EXPECT_FALSE(authoritiesQuery->active());
+    EXPECT_FALSE(districtsQuery->active());
+    chooseKey(authorityType, 2);
+    EXPECT_EQ(authority->count(), 0);
 
     activate(company);
-    ASSERT_TRUE(company->QueryMinistries->active());
-    ASSERT_TRUE(company->QueryArea->active());
-    EXPECT_EQ(company->LCBMinistries->count(), authorities(2));
+    ASSERT_TRUE(authoritiesQuery->active());
+    ASSERT_TRUE(districtsQuery->active());
+    EXPECT_EQ(authority->count(), authorities(2));
     // The list follows a change of the kind while the row is still being edited.
-    chooseKey(company->LCBMinistriesType, 1);
-    EXPECT_EQ(company->LCBMinistries->count(), authorities(1));
-    chooseKey(company->LCBMinistries, company->LCBMinistries->itemData(0));
-    EXPECT_EQ(field(stem, QStringLiteral("所属部门ID")).value(), company->LCBMinistries->itemData(0));
+    chooseKey(authorityType, 1);
+    EXPECT_EQ(authority->count(), authorities(1));
+    chooseKey(authority, authority->itemData(0));
+    EXPECT_EQ(field(stem, QStringLiteral("所属部门ID")).value(), authority->itemData(0));
 
     // Province and district belong to employers in China only.
-    EXPECT_FALSE(company->LCBProvince->isEnabled());
-    EXPECT_FALSE(company->LCBArea->isEnabled());
-    chooseKey(company->LCBCountry, 1);
-    EXPECT_TRUE(company->LCBProvince->isEnabled());
-    EXPECT_TRUE(company->LCBArea->isEnabled());
-    EXPECT_EQ(company->LCBArea->count(), 0);
-    choose(company->LCBProvince, QStringLiteral("北京市"));
+    EXPECT_FALSE(province->isEnabled());
+    EXPECT_FALSE(district->isEnabled());
+    chooseKey(country, 1);
+    EXPECT_TRUE(province->isEnabled());
+    EXPECT_TRUE(district->isEnabled());
+    EXPECT_EQ(district->count(), 0);
+    choose(province, QStringLiteral("北京市"));
     const int districts = scalar(QStringLiteral("SELECT COUNT(*) FROM 字典省市地区 WHERE 属地ID=:p"),
                                  {{QStringLiteral("p"), field(stem, QStringLiteral("省市ID")).value()}})
                               .toInt();
     ASSERT_GT(districts, 0);
-    EXPECT_EQ(company->LCBArea->count(), districts);
-    choose(company->LCBArea, QStringLiteral("西城区"));
+    EXPECT_EQ(district->count(), districts);
+    choose(district, QStringLiteral("西城区"));
     EXPECT_EQ(field(stem, QStringLiteral("地区")).asString(), QStringLiteral("西城区"));
 
     const int usa = scalar(QStringLiteral("SELECT ID FROM 字典国家 WHERE 名称='美国'")).toInt();
-    chooseKey(company->LCBCountry, usa);
+    chooseKey(country, usa);
     EXPECT_TRUE(field(stem, QStringLiteral("省市ID")).isNull());
     EXPECT_TRUE(field(stem, QStringLiteral("地区")).isNull());
-    EXPECT_FALSE(company->LCBProvince->isEnabled());
-    EXPECT_FALSE(company->LCBArea->isEnabled());
+    EXPECT_FALSE(province->isEnabled());
+    EXPECT_FALSE(district->isEnabled());
     save();
     EXPECT_EQ(scalar(QStringLiteral("SELECT 国家ID FROM 候选人工作单位 WHERE 候选人ID=:id"), {{QStringLiteral("id"), candidateId}}),
               QVariant(usa));
@@ -372,9 +390,9 @@ TEST_F(RecordTabsTest, EmployerListsOpenWithTheTabAndFollowTheRow)
                                       {{QStringLiteral("id"), candidateId}});
     openEditor(candidateId);
     company = tab<CompanyTab>();
-    EXPECT_TRUE(company->LCBProvince->isEnabled());
-    EXPECT_TRUE(company->LCBArea->isEnabled());
-    EXPECT_FALSE(company->QueryMinistries->active());
+    EXPECT_TRUE(child<DBLookupComboBox>(company, "provinceList")->isEnabled());
+    EXPECT_TRUE(child<DBLookupComboBox>(company, "districtList")->isEnabled());
+    EXPECT_FALSE(child<data::Query>(company, "authoritiesQuery")->active());
 }
 
 TEST_F(RecordTabsTest, MonthEditorsDropTheSharedPickerWithUntilNowOnlyWhereAPeriodMayRun)
@@ -392,8 +410,8 @@ TEST_F(RecordTabsTest, MonthEditorsDropTheSharedPickerWithUntilNowOnlyWhereAPeri
     };
     for (const auto& t : tabs) {
         SCOPED_TRACE(t.name);
-        auto* begin = t.tab->findChild<DBPopupEdit*>(QStringLiteral("PEBeginMonth"));
-        auto* end = t.tab->findChild<DBPopupEdit*>(QStringLiteral("PEEndMonth"));
+        auto* begin = t.tab->findChild<DBPopupEdit*>(QStringLiteral("beginMonthEdit"));
+        auto* end = t.tab->findChild<DBPopupEdit*>(QStringLiteral("endMonthEdit"));
         ASSERT_NE(begin, nullptr);
         ASSERT_NE(end, nullptr);
         EXPECT_EQ(begin->tag, 0);
@@ -418,20 +436,22 @@ TEST_F(RecordTabsTest, MonthEditorsDropTheSharedPickerWithUntilNowOnlyWhereAPeri
 
     // Months chosen in the picker land in the current row.
     auto* career = tab<ExperienceTab>();
-    ASSERT_TRUE(career->BaseActionAppend->execute());
-    career->PEBeginMonth->showPopup();
+    auto* beginMonth = child<DBPopupEdit>(career, "beginMonthEdit");
+    auto* endMonth = child<DBPopupEdit>(career, "endMonthEdit");
+    ASSERT_TRUE(career->appendAction()->execute());
+    beginMonth->showPopup();
     EXPECT_EQ(monthPicker->yearSpinner()->value(), 2000);
     monthPicker->yearSpinner()->setValue(1998);
     monthPicker->monthButton(3)->click();
-    EXPECT_FALSE(career->PEBeginMonth->popupVisible());
-    career->PEEndMonth->showPopup();
+    EXPECT_FALSE(beginMonth->popupVisible());
+    endMonth->showPopup();
     monthPicker->untilNowButton()->click();
     EXPECT_EQ(field(QStringLiteral("Experience"), QStringLiteral("开始年月")).asString(), QStringLiteral("1998.3"));
     EXPECT_EQ(field(QStringLiteral("Experience"), QStringLiteral("结束年月")).asString(), QStringLiteral("至今"));
     // The next drop-down opens at the row's year.
-    career->PEBeginMonth->showPopup();
+    beginMonth->showPopup();
     EXPECT_EQ(monthPicker->yearSpinner()->value(), 1998);
-    career->PEBeginMonth->closePopup();
+    beginMonth->closePopup();
 }
 
 TEST_F(RecordTabsTest, EducationRowsAndDegreesComeBackFromTheDatabaseInTheirOrder)
@@ -439,16 +459,16 @@ TEST_F(RecordTabsTest, EducationRowsAndDegreesComeBackFromTheDatabaseInTheirOrde
     auto* school = tab<EducationTab>();
     const QString stem = QStringLiteral("SchoolRecord");
     for (const char* name : {"甲大学", "乙大学", "丙大学"}) {
-        ASSERT_TRUE(school->BaseActionAppend->execute());
-        type(school->TESchool, QString::fromUtf8(name));
-        chooseKey(school->LCBDegree, 3);
-        cds(stem).post();
+        ASSERT_TRUE(school->appendAction()->execute());
+        type(child<DBTextEdit>(school, "schoolEdit"), QString::fromUtf8(name));
+        chooseKey(child<DBLookupComboBox>(school, "degreeList"), 3);
+        dataSet(stem).post();
     }
     // 丙 moves above 乙.
-    ASSERT_TRUE(school->BaseActionMoveUp->execute());
-    chooseKey(school->LCBFirstSchoolLevel, 2);
-    chooseKey(school->LCBTopDegree, 1);
-    choose(school->CBPostDoctor, QStringLiteral("是"));
+    ASSERT_TRUE(school->moveUpAction()->execute());
+    chooseKey(child<DBLookupComboBox>(school, "firstEducationLevelList"), 2);
+    chooseKey(child<DBLookupComboBox>(school, "topDegreeList"), 1);
+    choose(child<DBComboBox>(school, "postdoctoralBox"), QStringLiteral("是"));
     ASSERT_TRUE(saveEnabled());
     save();
     EXPECT_FALSE(saveEnabled());
@@ -471,23 +491,24 @@ TEST_F(RecordTabsTest, EducationRowsAndDegreesComeBackFromTheDatabaseInTheirOrde
               QStringLiteral("2,1,是"));
 
     // The reloaded list carries the database's keys, and a fresh editor shows it in order.
-    data::ClientDataSet& list = cds(stem);
+    data::ClientDataSet& list = dataSet(stem);
     for (list.first(); !list.eof(); list.next())
         EXPECT_EQ(list.fieldByName(QStringLiteral("ID")).value(), std::get<2>(rows[size_t(list.recNo() - 1)]));
     openEditor(candidateId);
     school = tab<EducationTab>();
+    auto* grid = child<DBGrid>(school, "listGrid");
     QStringList shown;
-    for (int row = 0; row < school->DBGridSchoolRecord->model()->rowCount(); ++row)
-        shown << school->DBGridSchoolRecord->model()->index(row, 3).data().toString();
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        shown << grid->model()->index(row, 3).data().toString();
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(school->LCBFirstSchoolLevel->currentData(), QVariant(2));
+    EXPECT_EQ(child<DBLookupComboBox>(school, "firstEducationLevelList")->currentData(), QVariant(2));
 }
 
 TEST_F(RecordTabsTest, ContactDataTypedOnTheTabIsSaved)
 {
     auto* contact = tab<ContactTab>();
-    auto* mobile = contact->findChild<DBTextEdit*>(QStringLiteral("TEMobile"));
-    auto* homePostcode = contact->findChild<DBTextEdit*>(QStringLiteral("TEHomePostcode"));
+    auto* mobile = contact->findChild<DBTextEdit*>(QStringLiteral("mobileEdit"));
+    auto* homePostcode = contact->findChild<DBTextEdit*>(QStringLiteral("homePostcodeEdit"));
     ASSERT_NE(mobile, nullptr);
     ASSERT_NE(homePostcode, nullptr);
     type(mobile, QStringLiteral("13800000000"));

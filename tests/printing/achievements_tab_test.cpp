@@ -61,7 +61,7 @@ const Documents& documents()
     return made;
 }
 
-class TabWordTest : public CandidateFixture {
+class AchievementsTabTest : public CandidateFixture {
 protected:
     void SetUp() override
     {
@@ -83,7 +83,7 @@ protected:
         ASSERT_NE(word, nullptr);
     }
 
-    data::ClientDataSet& extra() const { return cds(QStringLiteral("ExtraInfo")); }
+    data::ClientDataSet& extra() const { return dataSet(QStringLiteral("ExtraInfo")); }
     QByteArray storedDocument() const { return extra().fieldByName(kField).asBytes(); }
     void storeDocument(const QByteArray& bytes)
     {
@@ -98,37 +98,40 @@ protected:
         return file.exists() || QFileInfo::exists(file.dir().filePath(QStringLiteral(".~lock.%1#").arg(file.fileName())));
     }
     // The session's news arrives through the event loop, as it does in the program.
-    bool waitForEditingToEnd() { return QTest::qWaitFor([this] { return word->BtnEdit->isEnabled(); }, 20000); }
+    bool waitForEditingToEnd() { return QTest::qWaitFor([this] { return editButton()->isEnabled(); }, 20000); }
+    QPushButton* editButton() const { return child<QPushButton>(word, "editButton"); }
+    QLabel* countLabel() const { return child<QLabel>(word, "countLabel"); }
+    QTimer* autoSaveTimer() const { return child<QTimer>(word, "autoSaveTimer"); }
 
     AchievementsTab* word = nullptr;
     QStringList shown;
     std::vector<MessageIcon> icons;
 };
 
-TEST_F(TabWordTest, EditingFromTheTemplateStoresAWordDocumentPaddedToFourPages)
+TEST_F(AchievementsTabTest, EditingFromTheTemplateStoresAWordDocumentPaddedToFourPages)
 {
     ASSERT_TRUE(storedDocument().isEmpty());
-    word->BtnEditClick();
-    ASSERT_TRUE(word->Session() && word->Session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
-    const QString docFile = word->DocFile;
+    word->editDocument();
+    ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
+    const QString docFile = word->workingFile();
     EXPECT_EQ(QFileInfo(docFile).suffix(), QStringLiteral("doc"));
     EXPECT_EQ(QFile::permissions(docFile) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                               QFileDevice::WriteUser),
               QFileDevice::Permissions());
-    EXPECT_FALSE(word->BtnEdit->isEnabled());
-    EXPECT_TRUE(word->Timer1->isActive());
-    EXPECT_EQ(word->Timer1->interval(), 60000);
-    EXPECT_TRUE(word->LblCount->text().isEmpty());
+    EXPECT_FALSE(editButton()->isEnabled());
+    EXPECT_TRUE(autoSaveTimer()->isActive());
+    EXPECT_EQ(autoSaveTimer()->interval(), 60000);
+    EXPECT_TRUE(countLabel()->text().isEmpty());
 
-    word->Timer1Timer();
-    EXPECT_EQ(word->LblCount->text(), countText(kTemplateText.size(), 1));
+    word->saveProgress();
+    EXPECT_EQ(countLabel()->text(), countText(kTemplateText.size(), 1));
     EXPECT_TRUE(readAll(docFile).startsWith("\xD0\xCF\x11\xE0")) << "the working file is Word 97";
 
-    ASSERT_TRUE(word->Session()->requestClose());
-    EXPECT_FALSE(word->BtnEdit->isEnabled()) << "done only once the event loop ran";
+    ASSERT_TRUE(word->session()->requestClose());
+    EXPECT_FALSE(editButton()->isEnabled()) << "done only once the event loop ran";
     ASSERT_TRUE(waitForEditingToEnd());
-    EXPECT_EQ(word->LblCount->text(), countText(kTemplateText.size(), 4));
-    EXPECT_FALSE(word->Timer1->isActive());
+    EXPECT_EQ(countLabel()->text(), countText(kTemplateText.size(), 4));
+    EXPECT_FALSE(autoSaveTimer()->isActive());
     EXPECT_FALSE(leftBehind(docFile));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 
@@ -150,12 +153,12 @@ TEST_F(TabWordTest, EditingFromTheTemplateStoresAWordDocumentPaddedToFourPages)
     EXPECT_EQ(back.pageCount(), 5) << "padded to the very bottom of page 4";
 }
 
-TEST_F(TabWordTest, MoreThanFourPagesOrThreeThousandCharactersKeepTheDocumentOpen)
+TEST_F(AchievementsTabTest, MoreThanFourPagesOrThreeThousandCharactersKeepTheDocumentOpen)
 {
     storeDocument(documents().blankDoc);
-    word->BtnEditClick();
-    ASSERT_TRUE(word->Session() && word->Session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
-    office::EditingSession& session = *word->Session();
+    word->editDocument();
+    ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
+    office::EditingSession& session = *word->session();
     const struct {
         const char* what;
         QString typed;
@@ -181,50 +184,50 @@ TEST_F(TabWordTest, MoreThanFourPagesOrThreeThousandCharactersKeepTheDocumentOpe
                 .arg(characters);
         EXPECT_EQ(shown, QStringList{expected});
         EXPECT_EQ(icons, std::vector<MessageIcon>{MessageIcon::Error});
-        EXPECT_FALSE(word->BtnEdit->isEnabled());
+        EXPECT_FALSE(editButton()->isEnabled());
         shown.clear();
         icons.clear();
         session.undo();
     }
     ASSERT_TRUE(waitForEditingToEnd());
-    EXPECT_EQ(word->LblCount->text(), countText(3000, 4));
+    EXPECT_EQ(countLabel()->text(), countText(3000, 4));
     EXPECT_TRUE(storedDocument().startsWith("\xD0\xCF\x11\xE0"));
     EXPECT_NE(storedDocument(), documents().blankDoc);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(TabWordTest, ClearingAsksFirst)
+TEST_F(AchievementsTabTest, ClearingAsksFirst)
 {
     storeDocument("stored bytes");
-    word->LblCount->setText(countText(12, 1));
+    countLabel()->setText(countText(12, 1));
     const QString question = QStringLiteral("您确定要清空已经填写的主要成就与贡献文档吗？");
 
     answer({false});
-    word->BtnClearClick();
+    word->clearDocument();
     EXPECT_EQ(shown, QStringList{question});
     EXPECT_EQ(icons, std::vector<MessageIcon>{MessageIcon::Question});
     EXPECT_EQ(storedDocument(), QByteArray("stored bytes"));
-    EXPECT_EQ(word->LblCount->text(), countText(12, 1));
+    EXPECT_EQ(countLabel()->text(), countText(12, 1));
 
     answer({true});
-    word->BtnClearClick();
+    word->clearDocument();
     EXPECT_TRUE(extra().fieldByName(kField).isNull());
-    EXPECT_TRUE(word->LblCount->text().isEmpty());
+    EXPECT_TRUE(countLabel()->text().isEmpty());
     EXPECT_TRUE(saveEnabled());
 }
 
-TEST_F(TabWordTest, StoredMacrosNeverRunAndClosingTheEditorTakesTheWorkingFileAlong)
+TEST_F(AchievementsTabTest, StoredMacrosNeverRunAndClosingTheEditorTakesTheWorkingFileAlong)
 {
     // A document whose opening would run Basic that leaves a file behind.
     const QString marker = folder.path(QStringLiteral("macro-ran.txt"));
     storeDocument(office::test::macroDocument(marker, QStringLiteral("带宏的文档")));
-    word->BtnEditClick();
-    ASSERT_TRUE(word->Session() && word->Session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(word->Session()->characterCount(), 5);
+    word->editDocument();
+    ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(word->session()->characterCount(), 5);
     QTest::qWait(300); // room for a load event to fire
     EXPECT_FALSE(QFileInfo::exists(marker));
 
-    const QString docFile = word->DocFile;
+    const QString docFile = word->workingFile();
     ASSERT_TRUE(QFileInfo::exists(docFile));
     editor.reset();
     EXPECT_FALSE(leftBehind(docFile));

@@ -46,15 +46,15 @@ void CandidateFixture::openEditor(int id)
     editor.reset(static_cast<CandidateEditPage*>(createPage(pageClass<CandidateEditPage>(), id)));
 }
 
-data::ClientDataSet& CandidateFixture::cds(const QString& stem) const
+data::ClientDataSet& CandidateFixture::dataSet(const QString& stem) const
 {
-    return *editor->CDS(stem);
+    return *editor->dataSet(stem);
 }
 
 bool CandidateFixture::saveEnabled()
 {
-    editor->ActionSave->update();
-    return editor->ActionSave->isEnabled();
+    editor->saveAction()->update();
+    return editor->saveAction()->isEnabled();
 }
 
 } // namespace qvr::testing

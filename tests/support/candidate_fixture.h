@@ -3,6 +3,7 @@
 #include "candidate/candidate_edit_page.h"
 #include "candidate/tabs/base_tab.h"
 #include "shell/month_popup.h"
+#include "support/child_widgets.h"
 #include "support/shell_fixture.h"
 
 #include <memory>
@@ -24,17 +25,17 @@ protected:
     int insertCandidate(const QString& name, const QString& idNumber, const QString& deleted = QStringLiteral("否"));
     // Opens (or reopens) the editor on the candidate.
     void openEditor(int candidateId);
-    data::ClientDataSet& cds(const QString& stem) const;
+    data::ClientDataSet& dataSet(const QString& stem) const;
     template <class Tab>
     Tab* tab() const
     {
-        for (BaseTab* t : editor->Tabs())
+        for (BaseTab* t : editor->tabs())
             if (auto* found = qobject_cast<Tab*>(t))
                 return found;
         return nullptr;
     }
-    // Saves through the page's action handler; errors come back as exceptions.
-    void save() { editor->ActionSaveExecute(); }
+    // Saves as the save action does; errors come back as exceptions.
+    void save() { editor->saveCandidate(); }
     bool saveEnabled();
 
     std::unique_ptr<MonthPopup> monthPicker;

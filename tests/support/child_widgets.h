@@ -17,4 +17,10 @@ Widget* child(const QObject& parent, const char* name)
     return found;
 }
 
+template <class Widget>
+Widget* child(const QObject* parent, const char* name)
+{
+    return child<Widget>(*parent, name);
+}
+
 } // namespace qvr::testing

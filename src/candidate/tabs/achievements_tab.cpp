@@ -42,69 +42,70 @@ QLabel* centredLabel(const QString& text, QWidget* parent)
 
 AchievementsTab::AchievementsTab(QWidget* parent) : BaseTab(parent)
 {
-    DSExtraInfo = new DataSource(nullptr, this);
-    DSExtraInfo->setObjectName(QStringLiteral("DSExtraInfo"));
+    m_extraInfoSource = new DataSource(nullptr, this);
+    m_extraInfoSource->setObjectName(QStringLiteral("DSExtraInfo"));
 
-    LblNote = centredLabel(
+    QLabel* note = centredLabel(
         QStringLiteral("点击按钮使用Word填写，在工程科技方面的主要成就和贡献，填写完毕直接关闭Word即可"), this);
-    LblHint = centredLabel(QStringLiteral("（限填写4页且不得超过3000字，否则无法保存）"), this);
-    BtnEdit = new QPushButton(QStringLiteral("单击此按钮编辑“主要成就和贡献”"), this);
-    BtnEdit->setObjectName(QStringLiteral("BtnEdit"));
-    BtnClear = new QPushButton(QStringLiteral("清空当前文档"), this);
-    BtnClear->setObjectName(QStringLiteral("BtnClear"));
-    LblCount = centredLabel(QString(), this);
-    LblCount->setObjectName(QStringLiteral("LblCount"));
+    QLabel* limits = centredLabel(QStringLiteral("（限填写4页且不得超过3000字，否则无法保存）"), this);
+    m_editButton = new QPushButton(QStringLiteral("单击此按钮编辑“主要成就和贡献”"), this);
+    m_editButton->setObjectName(QStringLiteral("editButton"));
+    auto* clearButton = new QPushButton(QStringLiteral("清空当前文档"), this);
+    clearButton->setObjectName(QStringLiteral("clearButton"));
+    m_countLabel = centredLabel(QString(), this);
+    m_countLabel->setObjectName(QStringLiteral("countLabel"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
-    layout->addWidget(LblNote);
-    layout->addWidget(LblHint);
+    layout->addWidget(note);
+    layout->addWidget(limits);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BtnEdit);
-    buttons->addWidget(BtnClear);
+    buttons->addWidget(m_editButton);
+    buttons->addWidget(clearButton);
     buttons->addStretch();
     layout->addLayout(buttons);
-    layout->addWidget(LblCount);
+    layout->addWidget(m_countLabel);
     layout->addStretch(2);
 
     // Saves the working file now and then, so a crash of the word processor loses little.
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(60000);
+    m_autoSaveTimer = new QTimer(this);
+    m_autoSaveTimer->setObjectName(QStringLiteral("autoSaveTimer"));
+    m_autoSaveTimer->setInterval(60000);
 
-    connect(BtnEdit, &QPushButton::clicked, this, [this] { runGuarded([this] { BtnEditClick(); }); });
-    connect(BtnClear, &QPushButton::clicked, this, [this] { runGuarded([this] { BtnClearClick(); }); });
-    connect(Timer1, &QTimer::timeout, this, &AchievementsTab::Timer1Timer);
+    connect(m_editButton, &QPushButton::clicked, this, [this] { runGuarded([this] { editDocument(); }); });
+    connect(clearButton, &QPushButton::clicked, this, [this] { runGuarded([this] { clearDocument(); }); });
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &AchievementsTab::saveProgress);
 }
 
 AchievementsTab::~AchievementsTab()
 {
-    if (FSession)
-        FSession->discard();
-    FSession.reset();
-    if (!DocFile.isEmpty())
-        QFile::remove(DocFile);
+    if (m_session)
+        m_session->discard();
+    m_session.reset();
+    if (!m_workingFile.isEmpty())
+        QFile::remove(m_workingFile);
 }
 
 void AchievementsTab::setUp(const std::vector<DataSet*>& dataSets)
 {
     BaseTab::setUp(dataSets);
-    FTabCaption = QStringLiteral("主要成就");
+    setCaption(QStringLiteral("主要成就"));
 }
 
-void AchievementsTab::BtnEditClick()
+void AchievementsTab::editDocument()
 {
-    BtnEdit->setEnabled(false);
+    m_editButton->setEnabled(false);
     bool stored = false;
     try {
-        DocFile = makeTempFileName(QStringLiteral(".doc"));
-        const QByteArray bytes = DSExtraInfo->dataSet()->fieldByName(QString::fromUtf8(kDocumentField)).asBytes();
+        m_workingFile = makeTempFileName(QStringLiteral(".doc"));
+        const QByteArray bytes = m_extraInfoSource->dataSet()->fieldByName(QString::fromUtf8(kDocumentField)).asBytes();
         stored = !bytes.isEmpty();
         // Also when there is nothing yet: LibreOffice keeps the permissions of a file it saves over.
-        writeOwnerOnlyFile(DocFile, bytes);
+        writeOwnerOnlyFile(m_workingFile, bytes);
     } catch (const std::exception& e) {
-        DocFile.clear();
-        BtnEdit->setEnabled(true);
+        m_workingFile.clear();
+        m_editButton->setEnabled(true);
         showMessage(QString::fromUtf8(e.what()), MessageIcon::Error);
         return;
     }
@@ -122,65 +123,66 @@ void AchievementsTab::BtnEditClick()
         office::ClosePolicy policy{
             [](int pages, int characters) { return characters > kMaxCharacters || pages > kMaxPages; }, kMaxPages};
         if (stored) {
-            FSession = office::EditingSession::open(DocFile, std::move(policy));
+            m_session = office::EditingSession::open(m_workingFile, std::move(policy));
         } else {
             const QString templateCopy = printing::extractPrintTemplate(
                 *DataModule::shared().connection(), QStringLiteral("提名书主要成就"), QStringLiteral(".dot"));
             try {
-                FSession = office::EditingSession::open(templateCopy, std::move(policy));
+                m_session = office::EditingSession::open(templateCopy, std::move(policy));
             } catch (...) {
                 QFile::remove(templateCopy);
                 throw;
             }
             QFile::remove(templateCopy);
-            FSession->saveAs(DocFile);
+            m_session->saveAs(m_workingFile);
         }
-        connect(FSession.get(), &office::EditingSession::closeRefused, this, &AchievementsTab::closeRefused);
-        connect(FSession.get(), &office::EditingSession::closed, this, &AchievementsTab::closed);
-        connect(FSession.get(), &office::EditingSession::failed, this,
+        connect(m_session.get(), &office::EditingSession::closeRefused, this, &AchievementsTab::reportRefusedClose);
+        connect(m_session.get(), &office::EditingSession::closed, this, &AchievementsTab::showFinalCount);
+        connect(m_session.get(), &office::EditingSession::failed, this,
                 [](const QString& message) { showMessage(message, MessageIcon::Error); });
-        connect(FSession.get(), &office::EditingSession::finished, this, &AchievementsTab::editingFinished);
-        FSession->show();
-        FSession->bringToFront();
-        Timer1->start();
+        connect(m_session.get(), &office::EditingSession::finished, this, &AchievementsTab::storeEditedDocument);
+        m_session->show();
+        m_session->bringToFront();
+        m_autoSaveTimer->start();
     } catch (const std::exception& e) {
         endSession();
-        BtnEdit->setEnabled(true);
+        m_editButton->setEnabled(true);
         showMessage(QString::fromUtf8(e.what()), MessageIcon::Error);
     }
 }
 
-void AchievementsTab::Timer1Timer()
+void AchievementsTab::saveProgress()
 {
-    if (!FSession || !FSession->isOpen())
+    if (!m_session || !m_session->isOpen())
         return;
     try {
-        CharCount = FSession->characterCount();
-        PageCount = FSession->pageCount();
+        m_characterCount = m_session->characterCount();
+        m_pageCount = m_session->pageCount();
         showCount();
-        FSession->save();
+        m_session->save();
     } catch (const office::OfficeError&) {
         // The user is closing the document right now; the close measures and saves itself.
     }
 }
 
-void AchievementsTab::BtnClearClick()
+void AchievementsTab::clearDocument()
 {
     if (!askYesNo(QStringLiteral("您确定要清空已经填写的主要成就与贡献文档吗？"), MessageIcon::Question))
         return;
-    DataSet* extra = DSExtraInfo->dataSet();
+    DataSet* extra = m_extraInfoSource->dataSet();
     extra->edit();
     extra->fieldByName(QString::fromUtf8(kDocumentField)).clear();
     extra->post();
-    LblCount->clear();
+    m_countLabel->clear();
 }
 
 void AchievementsTab::showCount()
 {
-    LblCount->setText(QStringLiteral("当前字数（不含空格）：%1，当前页数：%2").arg(CharCount).arg(PageCount));
+    m_countLabel->setText(
+        QStringLiteral("当前字数（不含空格）：%1，当前页数：%2").arg(m_characterCount).arg(m_pageCount));
 }
 
-void AchievementsTab::closeRefused(int pages, int characters)
+void AchievementsTab::reportRefusedClose(int pages, int characters)
 {
     // The user is in the word processor: bring the program up for the message, then out of
     // the way again so the document is in view. The editor is never shown under test.
@@ -199,41 +201,41 @@ void AchievementsTab::closeRefused(int pages, int characters)
         main->showMinimized();
 }
 
-void AchievementsTab::closed(int pages, int characters)
+void AchievementsTab::showFinalCount(int pages, int characters)
 {
-    CharCount = characters;
-    PageCount = pages;
+    m_characterCount = characters;
+    m_pageCount = pages;
     showCount();
 }
 
-void AchievementsTab::editingFinished()
+void AchievementsTab::storeEditedDocument()
 {
-    Timer1->stop();
+    m_autoSaveTimer->stop();
     runGuarded([this] {
-        QFile file(DocFile);
+        QFile file(m_workingFile);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(
-                QStringLiteral("无法读取文档 %1：%2").arg(DocFile, file.errorString()).toStdString());
+                QStringLiteral("无法读取文档 %1：%2").arg(m_workingFile, file.errorString()).toStdString());
         const QByteArray bytes = file.readAll();
         file.close();
-        DataSet* extra = DSExtraInfo->dataSet();
+        DataSet* extra = m_extraInfoSource->dataSet();
         extra->edit(); // a missing supplementary row is inserted
         extra->fieldByName(QString::fromUtf8(kDocumentField)).setValue(bytes);
         extra->post();
     });
     endSession();
-    BtnEdit->setEnabled(true);
+    m_editButton->setEnabled(true);
 }
 
 void AchievementsTab::endSession()
 {
-    Timer1->stop();
+    m_autoSaveTimer->stop();
     // finished() may be what brought us here: the session goes once its signal returned.
-    if (FSession)
-        FSession.release()->deleteLater();
-    if (!DocFile.isEmpty())
-        QFile::remove(DocFile);
-    DocFile.clear();
+    if (m_session)
+        m_session.release()->deleteLater();
+    if (!m_workingFile.isEmpty())
+        QFile::remove(m_workingFile);
+    m_workingFile.clear();
 }
 
 } // namespace qvr

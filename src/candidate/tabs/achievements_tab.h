@@ -29,33 +29,34 @@ public:
     ~AchievementsTab() override;
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
 
-    void BtnEditClick();
-    void BtnClearClick();
-    void Timer1Timer();
+    // Opens the stored document, or a new one from the template, in the word processor.
+    void editDocument();
+    // Empties the stored document, once the user agrees.
+    void clearDocument();
+    // While the document is edited: shows its counts and saves the working file.
+    void saveProgress();
 
     // The document being edited, if any.
-    office::EditingSession* Session() const { return FSession.get(); }
-
-    data::DataSource* DSExtraInfo;
-    QLabel* LblNote;
-    QLabel* LblHint;
-    QPushButton* BtnEdit;
-    QPushButton* BtnClear;
-    QLabel* LblCount;
-    QTimer* Timer1;
-
-    QString DocFile;
-    int CharCount = 0;
-    int PageCount = 0;
+    office::EditingSession* session() const { return m_session.get(); }
+    // The owner-only working file of the document being edited; empty when none.
+    const QString& workingFile() const { return m_workingFile; }
 
 private:
     void showCount();
-    void closeRefused(int pages, int characters);
-    void closed(int pages, int characters);
-    void editingFinished();
+    void reportRefusedClose(int pages, int characters);
+    void showFinalCount(int pages, int characters);
+    void storeEditedDocument();
     void endSession();
 
-    std::unique_ptr<office::EditingSession> FSession;
+    data::DataSource* m_extraInfoSource;
+    QPushButton* m_editButton;
+    QLabel* m_countLabel;
+    QTimer* m_autoSaveTimer;
+
+    QString m_workingFile;
+    int m_characterCount = 0;
+    int m_pageCount = 0;
+    std::unique_ptr<office::EditingSession> m_session;
 };
 
 } // namespace qvr

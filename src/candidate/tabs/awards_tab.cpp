@@ -19,28 +19,26 @@ AwardsTab::AwardsTab(QWidget* parent) : BaseTab(parent)
     ListTabFrame frame = buildListTab(*this, *layout, QStringLiteral("Prize"), QStringLiteral("重要科技奖项（六项以内）"),
                                       {column("序号", 40), column("获奖年份", 80), column("奖项名称", 300), column("获奖等级")},
                                       makeListButtons());
-    DSPrize = frame.source;
-    DBGridPrize = frame.grid;
-    SESeq = frame.SESeq;
+    m_awardsSource = frame.source;
     EditorForm& form = frame.form;
-    CBYear = form.choice("CBYear", "获奖年份", "获奖年份", {}, true);
-    CBYear->tag = 1; // filled with the years by the tab framework
-    TEName = form.text("TEName", "奖项名称", "奖项名称");
-    CBCategory = form.choice("CBCategory", "获奖类别", "获奖类别", {"国家自然科学奖", "国家技术发明奖", "国家科技进步奖", "省部级"}, true);
-    CBGrade = form.choice("CBGrade", "获奖等级", "获奖等级", {"特等奖", "一等奖", "二等奖", "三等奖"}, true);
-    TECertificate = form.text("TECertificate", "证书号码", "证书号码");
-    CBRank = form.choice("CBRank", "本人排名", "排名", chineseOrdinals(50));
-    TEPartners = form.text("TEPartners", "主要合作者", "主要合作者");
-    MEContribution = form.memo("MEContribution", "个人主要贡献（限100字）", "主要贡献");
-    MERemarks = form.memo("MERemarks", "其它说明（限100字）", "有关情况");
+    widgets::DBComboBox* yearBox = form.choice("yearBox", "获奖年份", "获奖年份", {}, true);
+    yearBox->tag = 1; // filled with the years by the tab's set-up
+    form.text("nameEdit", "奖项名称", "奖项名称");
+    form.choice("categoryBox", "获奖类别", "获奖类别", {"国家自然科学奖", "国家技术发明奖", "国家科技进步奖", "省部级"}, true);
+    form.choice("gradeBox", "获奖等级", "获奖等级", {"特等奖", "一等奖", "二等奖", "三等奖"}, true);
+    form.text("certificateEdit", "证书号码", "证书号码");
+    form.choice("rankBox", "本人排名", "排名", chineseOrdinals(50));
+    form.text("partnersEdit", "主要合作者", "主要合作者");
+    form.memo("contributionMemo", "个人主要贡献（限100字）", "主要贡献");
+    form.memo("remarksMemo", "其它说明（限100字）", "有关情况");
 }
 
 void AwardsTab::setUp(const std::vector<data::DataSet*>& dataSets)
 {
     BaseTab::setUp(dataSets);
-    FTabCaption = QStringLiteral("科技奖项");
-    FTabDataSet = DSPrize->dataSet();
-    FMaxRecord = 6;
+    setCaption(QStringLiteral("科技奖项"));
+    setListDataSet(m_awardsSource->dataSet());
+    setMaxRows(6);
 }
 
 } // namespace qvr

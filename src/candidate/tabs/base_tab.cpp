@@ -43,27 +43,28 @@ bool gotoSequence(DataSet& ds, int number)
 
 BaseTab::BaseTab(QWidget* parent) : QWidget(parent)
 {
-    BaseActionAppend = new Action(QStringLiteral("增加"), 2, this);
-    BaseActionDelete = new Action(QStringLiteral("删除"), 3, this);
-    BaseActionMoveUp = new Action(QStringLiteral("上移"), 8, this);
-    BaseActionMoveDown = new Action(QStringLiteral("下移"), 9, this);
-    BaseActionAppend->onExecute = [this] { BaseActionAppendExecute(); };
-    BaseActionDelete->onExecute = [this] { BaseActionDeleteExecute(); };
-    BaseActionMoveUp->onExecute = [this] { BaseActionMoveUpExecute(); };
-    BaseActionMoveDown->onExecute = [this] { BaseActionMoveDownExecute(); };
-    BaseActionAppend->onUpdate = [this](Action& a) {
-        a.setEnabled(FTabDataSet && FTabDataSet->active() && FTabDataSet->recordCount() < FMaxRecord
-                     && !FTabDataSet->isEditing());
+    m_appendAction = new Action(QStringLiteral("增加"), 2, this);
+    m_deleteAction = new Action(QStringLiteral("删除"), 3, this);
+    m_moveUpAction = new Action(QStringLiteral("上移"), 8, this);
+    m_moveDownAction = new Action(QStringLiteral("下移"), 9, this);
+    m_appendAction->onExecute = [this] { appendRow(); };
+    m_deleteAction->onExecute = [this] { deleteRow(); };
+    m_moveUpAction->onExecute = [this] { moveRowUp(); };
+    m_moveDownAction->onExecute = [this] { moveRowDown(); };
+    m_appendAction->onUpdate = [this](Action& a) {
+        a.setEnabled(m_listDataSet && m_listDataSet->active() && m_listDataSet->recordCount() < m_maxRows
+                     && !m_listDataSet->isEditing());
     };
-    BaseActionDelete->onUpdate = [this](Action& a) {
-        a.setEnabled(FTabDataSet && FTabDataSet->active() && !FTabDataSet->isEmpty());
+    m_deleteAction->onUpdate = [this](Action& a) {
+        a.setEnabled(m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty());
     };
-    BaseActionMoveUp->onUpdate = [this](Action& a) {
-        a.setEnabled(FTabDataSet && FTabDataSet->active() && !FTabDataSet->isEmpty() && sequenceOf(*FTabDataSet) > 1);
+    m_moveUpAction->onUpdate = [this](Action& a) {
+        a.setEnabled(m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty()
+                     && sequenceOf(*m_listDataSet) > 1);
     };
-    BaseActionMoveDown->onUpdate = [this](Action& a) {
-        a.setEnabled(FTabDataSet && FTabDataSet->active() && !FTabDataSet->isEmpty()
-                     && sequenceOf(*FTabDataSet) < FTabDataSet->recordCount());
+    m_moveDownAction->onUpdate = [this](Action& a) {
+        a.setEnabled(m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty()
+                     && sequenceOf(*m_listDataSet) < m_listDataSet->recordCount());
     };
 }
 
@@ -84,12 +85,12 @@ void BaseTab::setUp(const std::vector<DataSet*>& dataSets)
             box->addItem(QString::number(year));
         box->showFieldValue(); // filling made the first year current
     }
-    FAutoPost = true;
+    m_autoPost = true;
 }
 
-void BaseTab::TabActived(QObject*) {}
+void BaseTab::activate() {}
 
-bool BaseTab::GetValueModified() const
+bool BaseTab::hasUnpostedEdits() const
 {
     for (QWidget* widget : findChildren<QWidget*>()) {
         const auto* editor = dynamic_cast<const BoundEditor*>(widget);
@@ -104,52 +105,52 @@ bool BaseTab::GetValueModified() const
     return false;
 }
 
-bool BaseTab::CheckError(QWidget*& component, QString& errorMessage) const
+bool BaseTab::findEmptyRequiredEditor(QWidget*& editor, QString& message) const
 {
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (!qobject_cast<DBComboBox*>(widget) && !qobject_cast<DBLookupComboBox*>(widget)
             && !qobject_cast<DBDateEdit*>(widget) && !qobject_cast<DBTextEdit*>(widget))
             continue;
-        const auto* editor = dynamic_cast<const BoundEditor*>(widget);
-        const Field* field = editor ? editor->field() : nullptr;
-        if (field && field->required && editor->displayText().trimmed().isEmpty()) {
-            component = widget;
-            errorMessage = QStringLiteral("必填的字段");
+        const auto* bound = dynamic_cast<const BoundEditor*>(widget);
+        const Field* field = bound ? bound->field() : nullptr;
+        if (field && field->required && bound->displayText().trimmed().isEmpty()) {
+            editor = widget;
+            message = QStringLiteral("必填的字段");
             return true;
         }
     }
     return false;
 }
 
-void BaseTab::ShowError()
+void BaseTab::showEmptyRequiredHint()
 {
-    QWidget* component = nullptr;
+    QWidget* editor = nullptr;
     QString message;
-    if (CheckError(component, message) && component)
-        showBalloonHint(component, message, 1500);
+    if (findEmptyRequiredEditor(editor, message) && editor)
+        showBalloonHint(editor, message, 1500);
 }
 
-void BaseTab::MonthPopupEditPropertiesPopup(DBPopupEdit& sender)
+void BaseTab::prepareMonthPicker(DBPopupEdit& monthEdit)
 {
     QString year = QStringLiteral("2000");
-    const Field* field = sender.field();
-    const QString value = field ? field->asString().trimmed() : sender.displayText().trimmed();
+    const Field* field = monthEdit.field();
+    const QString value = field ? field->asString().trimmed() : monthEdit.displayText().trimmed();
     if (!value.isEmpty() && value != QStringLiteral("至今") && value.size() > 4)
         year = value.left(4);
     if (!MonthPopup::instance())
         return;
-    MonthPopup::instance()->setUntilNowVisible(sender.tag == 1);
+    MonthPopup::instance()->setUntilNowVisible(monthEdit.tag == 1);
     MonthPopup::instance()->yearSpinner()->setValue(year.toInt());
 }
 
-void BaseTab::BaseActionAppendExecute()
+void BaseTab::appendRow()
 {
-    FTabDataSet->append();
+    m_listDataSet->append();
 }
 
-void BaseTab::BaseActionDeleteExecute()
+void BaseTab::deleteRow()
 {
-    DataSet& ds = *FTabDataSet;
+    DataSet& ds = *m_listDataSet;
     ds.checkBrowseMode();
     const Bookmark current = ds.bookmark();
     const int k = sequenceOf(ds);
@@ -160,9 +161,9 @@ void BaseTab::BaseActionDeleteExecute()
     ds.deleteRecord();
 }
 
-void BaseTab::BaseActionMoveUpExecute()
+void BaseTab::moveRowUp()
 {
-    DataSet& ds = *FTabDataSet;
+    DataSet& ds = *m_listDataSet;
     ds.checkBrowseMode();
     const Bookmark moved = ds.bookmark();
     const int k = sequenceOf(ds);
@@ -176,9 +177,9 @@ void BaseTab::BaseActionMoveUpExecute()
     ds.gotoBookmark(moved);
 }
 
-void BaseTab::BaseActionMoveDownExecute()
+void BaseTab::moveRowDown()
 {
-    DataSet& ds = *FTabDataSet;
+    DataSet& ds = *m_listDataSet;
     ds.checkBrowseMode();
     const Bookmark moved = ds.bookmark();
     const int k = sequenceOf(ds);
@@ -195,7 +196,7 @@ QWidget* BaseTab::makeListButtons()
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (Action* action : {BaseActionAppend, BaseActionDelete, BaseActionMoveUp, BaseActionMoveDown})
+    for (Action* action : {m_appendAction, m_deleteAction, m_moveUpAction, m_moveDownAction})
         layout->addWidget(new ActionButton(action, row));
     layout->addStretch();
     return row;

@@ -23,45 +23,58 @@ class BaseTab : public QWidget {
 public:
     explicit BaseTab(QWidget* parent = nullptr);
 
-    const QString& TabCaption() const { return FTabCaption; }
-    bool IsChanged() const { return FIsChanged; }
-    bool AutoPost() const { return FAutoPost; }
+    const QString& caption() const { return m_caption; }
+    bool isChanged() const { return m_changed; }
+    bool autoPost() const { return m_autoPost; }
     // Whether the user changed an editor's value that is not yet written to its field.
-    bool ValueModified() const { return GetValueModified(); }
+    virtual bool hasUnpostedEdits() const;
 
     // The editor's set-up; descendants call this first, then set their caption, list
     // dataset, row limit and own wiring.
     virtual void setUp(const std::vector<data::DataSet*>& dataSets);
-    virtual void TabActived(QObject* sender);
-    virtual bool GetValueModified() const;
+    // Called each time the tab's sheet becomes the current one.
+    virtual void activate();
     // The first editor bound to a required field whose text is empty.
-    virtual bool CheckError(QWidget*& component, QString& errorMessage) const;
-    void ShowError();
+    virtual bool findEmptyRequiredEditor(QWidget*& editor, QString& message) const;
+    // Points at the first required editor left empty with a balloon hint.
+    void showEmptyRequiredHint();
     // Prepares the month picker before a month editor drops it down.
-    virtual void MonthPopupEditPropertiesPopup(widgets::DBPopupEdit& sender);
+    virtual void prepareMonthPicker(widgets::DBPopupEdit& monthEdit);
 
-    widgets::Action* BaseActionAppend;
-    widgets::Action* BaseActionDelete;
-    widgets::Action* BaseActionMoveUp;
-    widgets::Action* BaseActionMoveDown;
+    // The list a list tab edits, its rows numbered 序号 1..n; null on the other tabs.
+    data::DataSet* listDataSet() const { return m_listDataSet; }
+    int maxRows() const { return m_maxRows; }
 
-    void BaseActionAppendExecute();
-    void BaseActionDeleteExecute();
-    void BaseActionMoveUpExecute();
-    void BaseActionMoveDownExecute();
+    void appendRow();
+    // Deletes the current row; the rows after it move up one place.
+    void deleteRow();
+    void moveRowUp();
+    void moveRowDown();
 
-    data::DataSet* TabDataSet() const { return FTabDataSet; }
-    int MaxRecord() const { return FMaxRecord; }
+    widgets::Action* appendAction() const { return m_appendAction; }
+    widgets::Action* deleteAction() const { return m_deleteAction; }
+    widgets::Action* moveUpAction() const { return m_moveUpAction; }
+    widgets::Action* moveDownAction() const { return m_moveDownAction; }
 
 protected:
     // The four list buttons in a row, for list tabs to place above their editors.
     QWidget* makeListButtons();
 
-    QString FTabCaption;
-    bool FIsChanged = false;
-    bool FAutoPost = false;
-    data::DataSet* FTabDataSet = nullptr;
-    int FMaxRecord = 10;
+    void setCaption(const QString& caption) { m_caption = caption; }
+    void setListDataSet(data::DataSet* dataSet) { m_listDataSet = dataSet; }
+    void setMaxRows(int maxRows) { m_maxRows = maxRows; }
+
+private:
+    widgets::Action* m_appendAction;
+    widgets::Action* m_deleteAction;
+    widgets::Action* m_moveUpAction;
+    widgets::Action* m_moveDownAction;
+
+    QString m_caption;
+    bool m_changed = false;
+    bool m_autoPost = false;
+    data::DataSet* m_listDataSet = nullptr;
+    int m_maxRows = 10;
 };
 
 } // namespace qvr

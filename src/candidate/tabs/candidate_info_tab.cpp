@@ -37,6 +37,10 @@ const char* const kDisciplineLists[][2] = {
 
 // The candidate column each discipline list takes its parameter from.
 const char* const kDisciplineParents[] = {"拟提名学部ID", "一级学科ID", "二级学科ID"};
+// The candidate column of each level.
+const char* const kDisciplineColumns[] = {"一级学科ID", "二级学科ID", "三级学科ID"};
+// The start of each level's object names.
+const char* const kDisciplineLevels[] = {"first", "second", "third"};
 
 QString u8(const char* text)
 {
@@ -77,24 +81,23 @@ void addPair(QGridLayout* grid, int row, int column, const QString& caption, QWi
 
 CandidateInfoTab::CandidateInfoTab(QWidget* parent) : BaseTab(parent)
 {
-    DSCandidate = new DataSource(nullptr, this);
-    DSCandidate->setObjectName(QStringLiteral("DSCandidate"));
-    DSExtraInfo = new DataSource(nullptr, this);
-    DSExtraInfo->setObjectName(QStringLiteral("DSExtraInfo"));
+    m_candidateSource = new DataSource(nullptr, this);
+    m_candidateSource->setObjectName(QStringLiteral("DSCandidate"));
+    m_extraInfoSource = new DataSource(nullptr, this);
+    m_extraInfoSource->setObjectName(QStringLiteral("DSExtraInfo"));
 
-    Query** queries[] = {&QuerySubject1, &QuerySubject2, &QuerySubject3};
-    DataSource** sources[] = {&DSSubject1, &DSSubject2, &DSSubject3};
+    std::array<DataSource*, 3> disciplineSources;
     for (int i = 0; i < 3; ++i) {
         Query* query = new Query(DataModule::exists() ? DataModule::shared().connection() : nullptr, this);
-        query->setObjectName(QStringLiteral("disciplinesQuery()%1").arg(i + 1));
+        query->setObjectName(u8(kDisciplineLevels[i]) + QStringLiteral("DisciplinesQuery"));
         query->setSql(u8(kDisciplineLists[i][0]) + QLatin1Char('\n') + u8(kDisciplineLists[i][1])
                       + QStringLiteral("\nORDER BY 编码"));
         // The lists only offer choices.
         auto* source = new DataSource(query, this);
-        source->setObjectName(QStringLiteral("disciplinesSource()%1").arg(i + 1));
+        source->setObjectName(u8(kDisciplineLevels[i]) + QStringLiteral("DisciplinesSource"));
         source->setAutoEdit(false);
-        *queries[i] = query;
-        *sources[i] = source;
+        m_disciplineQueries[size_t(i)] = query;
+        disciplineSources[size_t(i)] = source;
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -104,150 +107,149 @@ CandidateInfoTab::CandidateInfoTab(QWidget* parent) : BaseTab(parent)
     auto* personal = new QWidget(this);
     auto* grid = new QGridLayout(personal);
     grid->setContentsMargins(0, 0, 0, 0);
-    CBGender = new DBComboBox(false, personal);
-    CBGender->setObjectName(QStringLiteral("CBGender"));
-    CBGender->addItems({QStringLiteral("男"), QStringLiteral("女")});
-    addPair(grid, 0, 0, QStringLiteral("性别"), CBGender);
-    DEBirthday = new DBDateEdit(personal);
-    DEBirthday->setObjectName(QStringLiteral("DEBirthday"));
-    DEBirthday->setDateButtons(false);
-    addPair(grid, 0, 1, QStringLiteral("出生日期（公历）"), DEBirthday);
-    LCBNation = new DBLookupComboBox(personal);
-    LCBNation->setObjectName(QStringLiteral("LCBNation"));
-    LCBNation->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    addPair(grid, 1, 0, QStringLiteral("民族"), LCBNation);
-    CBIdType = new DBComboBox(false, personal);
-    CBIdType->setObjectName(QStringLiteral("CBIdType"));
-    CBIdType->addItems({QStringLiteral("居民身份证"), QStringLiteral("军官证"), QStringLiteral("护照"), QStringLiteral("其它")});
-    addPair(grid, 1, 1, QStringLiteral("证件类型"), CBIdType);
-    TEIdNumber = new DBTextEdit(personal);
-    TEIdNumber->setObjectName(QStringLiteral("TEIdNumber"));
-    addPair(grid, 2, 0, QStringLiteral("证件号码"), TEIdNumber);
+    auto* genderBox = new DBComboBox(false, personal);
+    genderBox->setObjectName(QStringLiteral("genderBox"));
+    genderBox->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    addPair(grid, 0, 0, QStringLiteral("性别"), genderBox);
+    auto* birthDateEdit = new DBDateEdit(personal);
+    birthDateEdit->setObjectName(QStringLiteral("birthDateEdit"));
+    birthDateEdit->setDateButtons(false);
+    addPair(grid, 0, 1, QStringLiteral("出生日期（公历）"), birthDateEdit);
+    auto* ethnicGroupList = new DBLookupComboBox(personal);
+    ethnicGroupList->setObjectName(QStringLiteral("ethnicGroupList"));
+    ethnicGroupList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    addPair(grid, 1, 0, QStringLiteral("民族"), ethnicGroupList);
+    auto* idTypeBox = new DBComboBox(false, personal);
+    idTypeBox->setObjectName(QStringLiteral("idTypeBox"));
+    idTypeBox->addItems({QStringLiteral("居民身份证"), QStringLiteral("军官证"), QStringLiteral("护照"), QStringLiteral("其它")});
+    addPair(grid, 1, 1, QStringLiteral("证件类型"), idTypeBox);
+    auto* idNumberEdit = new DBTextEdit(personal);
+    idNumberEdit->setObjectName(QStringLiteral("idNumberEdit"));
+    addPair(grid, 2, 0, QStringLiteral("证件号码"), idNumberEdit);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
     // Native place and place of birth: country, province, district.
     const auto placeGroup = [this](const QString& title, const QString& stem, DBLookupComboBox*& country,
-                                   DBLookupComboBox*& province, DBComboBox*& area) {
+                                   DBLookupComboBox*& province, DBComboBox*& district) {
         auto* group = new QGroupBox(title, this);
         auto* placeGrid = new QGridLayout(group);
         country = new DBLookupComboBox(group);
-        country->setObjectName(QStringLiteral("LCB%1Country").arg(stem));
+        country->setObjectName(stem + QStringLiteral("CountryList"));
         province = new DBLookupComboBox(group);
-        province->setObjectName(QStringLiteral("LCB%1Province").arg(stem));
-        area = new DBComboBox(true, group);
-        area->setObjectName(QStringLiteral("CB%1Area").arg(stem));
+        province->setObjectName(stem + QStringLiteral("ProvinceList"));
+        district = new DBComboBox(true, group);
+        district->setObjectName(stem + QStringLiteral("DistrictBox"));
         addPair(placeGrid, 0, 0, QStringLiteral("国家"), country);
         addPair(placeGrid, 0, 1, QStringLiteral("省市自治区"), province);
-        addPair(placeGrid, 0, 2, QStringLiteral("区县市"), area);
+        addPair(placeGrid, 0, 2, QStringLiteral("区县市"), district);
         for (int column : {1, 3, 5})
             placeGrid->setColumnStretch(column, 1);
         return group;
     };
-    GroupNativePlace = placeGroup(QStringLiteral("籍贯"), QStringLiteral("NativePlace"), LCBNativePlaceCountry,
-                                  LCBNativePlaceProvince, CBNativePlaceArea);
-    GroupBornPlace = placeGroup(QStringLiteral("出生地"), QStringLiteral("BornPlace"), LCBBornPlaceCountry,
-                                LCBBornPlaceProvince, CBBornPlaceArea);
+    DBLookupComboBox* nativeCountryList = nullptr;
+    DBLookupComboBox* birthCountryList = nullptr;
+    QGroupBox* nativePlaceGroup = placeGroup(QStringLiteral("籍贯"), QStringLiteral("native"), nativeCountryList,
+                                             m_nativeProvinceList, m_nativeDistrictBox);
+    QGroupBox* birthPlaceGroup = placeGroup(QStringLiteral("出生地"), QStringLiteral("birth"), birthCountryList,
+                                            m_birthProvinceList, m_birthDistrictBox);
 
-    LCBProfTitle = new DBLookupComboBox(personal);
-    LCBProfTitle->setObjectName(QStringLiteral("LCBProfTitle"));
-    addPair(grid, 2, 1, QStringLiteral("专业技术职务（职称）"), LCBProfTitle);
+    auto* professionalTitleList = new DBLookupComboBox(personal);
+    professionalTitleList->setObjectName(QStringLiteral("professionalTitleList"));
+    addPair(grid, 2, 1, QStringLiteral("专业技术职务（职称）"), professionalTitleList);
 
     auto* photoColumn = new QVBoxLayout;
-    IPhoto = new DBImage(this);
-    IPhoto->setObjectName(QStringLiteral("IPhoto"));
-    IPhoto->setFixedSize(120, 160);
-    IPhoto->installEventFilter(this);
-    photoColumn->addWidget(IPhoto, 0, Qt::AlignHCenter);
+    m_photoImage = new DBImage(this);
+    m_photoImage->setObjectName(QStringLiteral("photoImage"));
+    m_photoImage->setFixedSize(120, 160);
+    m_photoImage->installEventFilter(this);
+    photoColumn->addWidget(m_photoImage, 0, Qt::AlignHCenter);
     photoColumn->addWidget(new QLabel(QStringLiteral("双击上传证件照"), this), 0, Qt::AlignHCenter);
     photoColumn->addStretch();
 
     auto* left = new QVBoxLayout;
     left->addWidget(personal);
-    left->addWidget(GroupNativePlace);
-    left->addWidget(GroupBornPlace);
+    left->addWidget(nativePlaceGroup);
+    left->addWidget(birthPlaceGroup);
     top->addLayout(left, 1);
     top->addLayout(photoColumn);
     layout->addLayout(top);
 
-    GroupSpeciality = new QGroupBox(QStringLiteral("专业信息"), this);
-    auto* specialityGrid = new QGridLayout(GroupSpeciality);
-    LCBSubject1 = new DBLookupComboBox(GroupSpeciality);
-    LCBSubject1->setObjectName(QStringLiteral("LCBSubject1"));
-    LCBSubject2 = new DBLookupComboBox(GroupSpeciality);
-    LCBSubject2->setObjectName(QStringLiteral("LCBSubject2"));
-    LCBSubject3 = new DBLookupComboBox(GroupSpeciality);
-    LCBSubject3->setObjectName(QStringLiteral("LCBSubject3"));
-    TESpeciality = new DBTextEdit(GroupSpeciality);
-    TESpeciality->setObjectName(QStringLiteral("TESpeciality"));
-    TESpeciality->setMaxLength(25);
-    addPair(specialityGrid, 0, 0, QStringLiteral("一级学科"), LCBSubject1);
-    addPair(specialityGrid, 0, 1, QStringLiteral("二级学科"), LCBSubject2);
-    addPair(specialityGrid, 1, 0, QStringLiteral("三级学科"), LCBSubject3);
-    addPair(specialityGrid, 1, 1, QStringLiteral("专业专长"), TESpeciality);
+    auto* specialityGroup = new QGroupBox(QStringLiteral("专业信息"), this);
+    auto* specialityGrid = new QGridLayout(specialityGroup);
+    std::array<DBLookupComboBox*, 3> disciplineLists;
+    for (int i = 0; i < 3; ++i) {
+        disciplineLists[size_t(i)] = new DBLookupComboBox(specialityGroup);
+        disciplineLists[size_t(i)]->setObjectName(u8(kDisciplineLevels[i]) + QStringLiteral("DisciplineList"));
+    }
+    auto* specialityEdit = new DBTextEdit(specialityGroup);
+    specialityEdit->setObjectName(QStringLiteral("specialityEdit"));
+    specialityEdit->setMaxLength(25);
+    addPair(specialityGrid, 0, 0, QStringLiteral("一级学科"), disciplineLists[0]);
+    addPair(specialityGrid, 0, 1, QStringLiteral("二级学科"), disciplineLists[1]);
+    addPair(specialityGrid, 1, 0, QStringLiteral("三级学科"), disciplineLists[2]);
+    addPair(specialityGrid, 1, 1, QStringLiteral("专业专长"), specialityEdit);
     specialityGrid->setColumnStretch(1, 1);
     specialityGrid->setColumnStretch(3, 1);
-    layout->addWidget(GroupSpeciality);
+    layout->addWidget(specialityGroup);
 
-    GroupHistory = new QGroupBox(QStringLiteral("曾作为两院有效候选人历史"), this);
-    auto* historyGrid = new QGridLayout(GroupHistory);
-    CCBEqvr = new DBCheckComboBox(GroupHistory);
-    CCBEqvr->setObjectName(QStringLiteral("CCBEqvr"));
-    CCBEtvn = new DBCheckComboBox(GroupHistory);
-    CCBEtvn->setObjectName(QStringLiteral("CCBEtvn"));
-    addPair(historyGrid, 0, 0, QStringLiteral("Qelmar提名"), CCBEqvr);
-    addPair(historyGrid, 0, 1, QStringLiteral("Tesvon提名"), CCBEtvn);
+    auto* historyGroup = new QGroupBox(QStringLiteral("曾作为两院有效候选人历史"), this);
+    auto* historyGrid = new QGridLayout(historyGroup);
+    m_qelmarHistoryBox = new DBCheckComboBox(historyGroup);
+    m_qelmarHistoryBox->setObjectName(QStringLiteral("qelmarHistoryBox"));
+    m_tesvonHistoryBox = new DBCheckComboBox(historyGroup);
+    m_tesvonHistoryBox->setObjectName(QStringLiteral("tesvonHistoryBox"));
+    addPair(historyGrid, 0, 0, QStringLiteral("Qelmar提名"), m_qelmarHistoryBox);
+    addPair(historyGrid, 0, 1, QStringLiteral("Tesvon提名"), m_tesvonHistoryBox);
     historyGrid->setColumnStretch(1, 1);
     historyGrid->setColumnStretch(3, 1);
-    for (DBCheckComboBox* box : {CCBEqvr, CCBEtvn}) {
+    for (DBCheckComboBox* box : {m_qelmarHistoryBox, m_tesvonHistoryBox}) {
         box->setDelimiter(QStringLiteral(","));
         box->editValueToStates = [this, box](const QVariant& value, QList<bool>& states) {
-            CCBEqvrPropertiesEditValueToStates(*box, value, states);
+            ticksFromHistory(*box, value, states);
         };
-        box->statesToEditValue = [this, box](const QList<bool>& states) {
-            return CCBEqvrPropertiesStatesToEditValue(*box, states);
-        };
+        box->statesToEditValue = [this, box](const QList<bool>& states) { return historyFromTicks(*box, states); };
     }
-    layout->addWidget(GroupHistory);
+    layout->addWidget(historyGroup);
     layout->addStretch();
 
-    CBNativePlaceArea->installEventFilter(this);
-    CBBornPlaceArea->installEventFilter(this);
+    m_nativeDistrictBox->installEventFilter(this);
+    m_birthDistrictBox->installEventFilter(this);
 
-    CBGender->setDataBinding(DSCandidate, QStringLiteral("性别"));
-    DEBirthday->setDataBinding(DSCandidate, QStringLiteral("出生日期"));
-    LCBNation->setDataBinding(DSCandidate, QStringLiteral("民族ID"));
-    CBIdType->setDataBinding(DSCandidate, QStringLiteral("证件类型"));
-    TEIdNumber->setDataBinding(DSCandidate, QStringLiteral("证件号码"));
-    LCBNativePlaceCountry->setDataBinding(DSCandidate, QStringLiteral("籍贯国家ID"));
-    LCBNativePlaceProvince->setDataBinding(DSCandidate, QStringLiteral("籍贯省市ID"));
-    CBNativePlaceArea->setDataBinding(DSCandidate, QStringLiteral("籍贯地区"));
-    LCBBornPlaceCountry->setDataBinding(DSCandidate, QStringLiteral("出生地国家ID"));
-    LCBBornPlaceProvince->setDataBinding(DSCandidate, QStringLiteral("出生地省市ID"));
-    CBBornPlaceArea->setDataBinding(DSCandidate, QStringLiteral("出生地地区"));
-    LCBProfTitle->setDataBinding(DSCandidate, QStringLiteral("技术职称ID"));
-    IPhoto->setDataBinding(DSExtraInfo, QStringLiteral("照片"));
-    LCBSubject1->setDataBinding(DSCandidate, QStringLiteral("一级学科ID"));
-    LCBSubject2->setDataBinding(DSCandidate, QStringLiteral("二级学科ID"));
-    LCBSubject3->setDataBinding(DSCandidate, QStringLiteral("三级学科ID"));
-    TESpeciality->setDataBinding(DSCandidate, QStringLiteral("专业专长"));
-    LCBSubject1->setListSource(DSSubject1, QStringLiteral("ID"), QStringLiteral("名称"));
-    LCBSubject2->setListSource(DSSubject2, QStringLiteral("ID"), QStringLiteral("名称"));
-    LCBSubject3->setListSource(DSSubject3, QStringLiteral("ID"), QStringLiteral("名称"));
+    genderBox->setDataBinding(m_candidateSource, QStringLiteral("性别"));
+    birthDateEdit->setDataBinding(m_candidateSource, QStringLiteral("出生日期"));
+    ethnicGroupList->setDataBinding(m_candidateSource, QStringLiteral("民族ID"));
+    idTypeBox->setDataBinding(m_candidateSource, QStringLiteral("证件类型"));
+    idNumberEdit->setDataBinding(m_candidateSource, QStringLiteral("证件号码"));
+    nativeCountryList->setDataBinding(m_candidateSource, QStringLiteral("籍贯国家ID"));
+    m_nativeProvinceList->setDataBinding(m_candidateSource, QStringLiteral("籍贯省市ID"));
+    m_nativeDistrictBox->setDataBinding(m_candidateSource, QStringLiteral("籍贯地区"));
+    birthCountryList->setDataBinding(m_candidateSource, QStringLiteral("出生地国家ID"));
+    m_birthProvinceList->setDataBinding(m_candidateSource, QStringLiteral("出生地省市ID"));
+    m_birthDistrictBox->setDataBinding(m_candidateSource, QStringLiteral("出生地地区"));
+    professionalTitleList->setDataBinding(m_candidateSource, QStringLiteral("技术职称ID"));
+    m_photoImage->setDataBinding(m_extraInfoSource, QStringLiteral("照片"));
+    disciplineLists[0]->setDataBinding(m_candidateSource, QStringLiteral("一级学科ID"));
+    disciplineLists[1]->setDataBinding(m_candidateSource, QStringLiteral("二级学科ID"));
+    disciplineLists[2]->setDataBinding(m_candidateSource, QStringLiteral("三级学科ID"));
+    specialityEdit->setDataBinding(m_candidateSource, QStringLiteral("专业专长"));
+    for (size_t i = 0; i < 3; ++i)
+        disciplineLists[i]->setListSource(disciplineSources[i], QStringLiteral("ID"), QStringLiteral("名称"));
     if (DataModule::exists()) {
-        LCBNation->setListSource(&DataModule::shared().ethnicGroupsSource(), QStringLiteral("ID"), QStringLiteral("名称"));
-        LCBNativePlaceCountry->setListSource(&DataModule::shared().countriesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
-        LCBNativePlaceProvince->setListSource(&DataModule::shared().provincesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
-        LCBBornPlaceCountry->setListSource(&DataModule::shared().countriesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
-        LCBBornPlaceProvince->setListSource(&DataModule::shared().provincesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
-        LCBProfTitle->setListSource(&DataModule::shared().highProfTitlesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
+        DataModule& module = DataModule::shared();
+        ethnicGroupList->setListSource(&module.ethnicGroupsSource(), QStringLiteral("ID"), QStringLiteral("名称"));
+        nativeCountryList->setListSource(&module.countriesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
+        m_nativeProvinceList->setListSource(&module.provincesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
+        birthCountryList->setListSource(&module.countriesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
+        m_birthProvinceList->setListSource(&module.provincesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
+        professionalTitleList->setListSource(&module.highProfTitlesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
     }
 }
 
 CandidateInfoTab::~CandidateInfoTab()
 {
     // The handlers point at this tab; the candidate dataset may outlive it.
-    if (DataSet* candidate = DSCandidate->dataSet(); candidate && candidate->active())
+    if (DataSet* candidate = m_candidateSource->dataSet(); candidate && candidate->active())
         for (const char* name : {"拟提名学部ID", "一级学科ID", "二级学科ID", "籍贯国家ID", "出生地国家ID"})
             if (Field* field = candidate->findField(u8(name)))
                 field->onChange = nullptr;
@@ -256,33 +258,34 @@ CandidateInfoTab::~CandidateInfoTab()
 void CandidateInfoTab::setUp(const std::vector<DataSet*>& dataSets)
 {
     BaseTab::setUp(dataSets);
-    FTabCaption = QStringLiteral("基本资料");
+    setCaption(QStringLiteral("基本资料"));
 
-    for (Query* query : {QuerySubject1, QuerySubject2, QuerySubject3}) {
-        query->setMasterSource(DSCandidate);
+    for (Query* query : m_disciplineQueries) {
+        query->setMasterSource(m_candidateSource);
         query->open();
     }
     // The detail queries follow posts and scrolls by themselves; a value changed while the
     // row is still being edited is followed here.
-    connect(DSCandidate, &DataSource::fieldChanged, this, &CandidateInfoTab::followCandidate);
+    connect(m_candidateSource, &DataSource::fieldChanged, this, &CandidateInfoTab::followCandidate);
 
-    DataSet* candidate = DSCandidate->dataSet();
-    candidate->fieldByName(QStringLiteral("拟提名学部ID")).onChange = [this](Field& f) { OnPretentDepChange(f); };
-    candidate->fieldByName(QStringLiteral("一级学科ID")).onChange = [this](Field& f) { OnSubject1Change(f); };
-    candidate->fieldByName(QStringLiteral("二级学科ID")).onChange = [this](Field& f) { OnSubject2Change(f); };
-    candidate->fieldByName(QStringLiteral("籍贯国家ID")).onChange = [this](Field& f) { OnNativePlaceCountryChange(f); };
-    candidate->fieldByName(QStringLiteral("出生地国家ID")).onChange = [this](Field& f) { OnBornPlaceCountryChange(f); };
+    DataSet* candidate = m_candidateSource->dataSet();
+    for (int level = 0; level < 3; ++level)
+        candidate->fieldByName(u8(kDisciplineParents[level])).onChange = [this, level](Field& f) {
+            clearDiscipline(f, level);
+        };
+    candidate->fieldByName(QStringLiteral("籍贯国家ID")).onChange = [this](Field& f) { applyNativeCountry(f); };
+    candidate->fieldByName(QStringLiteral("出生地国家ID")).onChange = [this](Field& f) { applyBirthCountry(f); };
 
     enablePlaceEditors();
     // Cancelling or reloading the row brings back other countries.
-    connect(DSCandidate, &DataSource::stateChanged, this, &CandidateInfoTab::enablePlaceEditors);
-    connect(DSCandidate, &DataSource::rowsChanged, this, &CandidateInfoTab::enablePlaceEditors);
+    connect(m_candidateSource, &DataSource::stateChanged, this, &CandidateInfoTab::enablePlaceEditors);
+    connect(m_candidateSource, &DataSource::rowsChanged, this, &CandidateInfoTab::enablePlaceEditors);
 
-    fillHistoryItems(CCBEqvr, QStringLiteral("SELECT 年 FROM 字典Qelmar提名年份 ORDER BY 年"));
-    fillHistoryItems(CCBEtvn, QStringLiteral("SELECT 年 FROM 字典Tesvon提名年份 ORDER BY 年"));
+    fillHistoryItems(m_qelmarHistoryBox, QStringLiteral("SELECT 年 FROM 字典Qelmar提名年份 ORDER BY 年"));
+    fillHistoryItems(m_tesvonHistoryBox, QStringLiteral("SELECT 年 FROM 字典Tesvon提名年份 ORDER BY 年"));
     // Bound once the items are there, so the first value shows its ticks.
-    CCBEqvr->setDataBinding(DSCandidate, QStringLiteral("Qelmar提名历史"));
-    CCBEtvn->setDataBinding(DSCandidate, QStringLiteral("Tesvon提名历史"));
+    m_qelmarHistoryBox->setDataBinding(m_candidateSource, QStringLiteral("Qelmar提名历史"));
+    m_tesvonHistoryBox->setDataBinding(m_candidateSource, QStringLiteral("Tesvon提名历史"));
 }
 
 void CandidateInfoTab::fillHistoryItems(DBCheckComboBox* box, const QString& sql)
@@ -300,67 +303,56 @@ void CandidateInfoTab::followCandidate(Field* field)
 {
     if (!field)
         return;
-    Query* queries[] = {QuerySubject1, QuerySubject2, QuerySubject3};
-    for (int i = 0; i < 3; ++i) {
-        if (field->fieldName() != u8(kDisciplineParents[i]) || !queries[i]->active())
+    for (size_t i = 0; i < m_disciplineQueries.size(); ++i) {
+        Query* query = m_disciplineQueries[i];
+        if (field->fieldName() != u8(kDisciplineParents[i]) || !query->active())
             continue;
-        queries[i]->close();
-        queries[i]->open();
+        query->close();
+        query->open();
     }
 }
 
 // ---- discipline chain ----------------------------------------------------------------
 
-void CandidateInfoTab::OnPretentDepChange(Field& field)
+void CandidateInfoTab::clearDiscipline(Field& changed, int level)
 {
-    // The first level belongs to the old division; clearing it clears the levels below.
-    field.dataSet().fieldByName(QStringLiteral("一级学科ID")).clear();
-}
-
-void CandidateInfoTab::OnSubject1Change(Field& field)
-{
-    field.dataSet().fieldByName(QStringLiteral("二级学科ID")).clear();
-}
-
-void CandidateInfoTab::OnSubject2Change(Field& field)
-{
-    field.dataSet().fieldByName(QStringLiteral("三级学科ID")).clear();
+    // A new division takes the first level, which clears the levels below in turn.
+    changed.dataSet().fieldByName(u8(kDisciplineColumns[level])).clear();
 }
 
 // ---- country rule --------------------------------------------------------------------
 
 void CandidateInfoTab::enablePlaceEditors()
 {
-    const DataSet* candidate = DSCandidate->dataSet();
+    const DataSet* candidate = m_candidateSource->dataSet();
     const bool native = isHomeCountry(candidate, "籍贯国家ID");
-    LCBNativePlaceProvince->setEnabled(native);
-    CBNativePlaceArea->setEnabled(native);
+    m_nativeProvinceList->setEnabled(native);
+    m_nativeDistrictBox->setEnabled(native);
     const bool born = isHomeCountry(candidate, "出生地国家ID");
-    LCBBornPlaceProvince->setEnabled(born);
-    CBBornPlaceArea->setEnabled(born);
+    m_birthProvinceList->setEnabled(born);
+    m_birthDistrictBox->setEnabled(born);
 }
 
 void CandidateInfoTab::clearPlace(const char* provinceField, const char* districtField)
 {
-    DataSet* candidate = DSCandidate->dataSet();
+    DataSet* candidate = m_candidateSource->dataSet();
     if (!candidate->isEditing())
         candidate->edit();
     candidate->fieldByName(u8(provinceField)).clear();
     candidate->fieldByName(u8(districtField)).clear();
 }
 
-void CandidateInfoTab::OnNativePlaceCountryChange(Field& field)
+void CandidateInfoTab::applyNativeCountry(Field& country)
 {
     enablePlaceEditors();
-    // Province and district only exist in the home country.
-    if (field.isNull() || field.asInteger() != 1)
+    if (country.isNull() || country.asInteger() != 1)
         clearPlace("籍贯省市ID", "籍贯地区");
 }
 
-void CandidateInfoTab::OnBornPlaceCountryChange(Field& field)
+void CandidateInfoTab::applyBirthCountry(Field& country)
 {
     enablePlaceEditors();
-    if (field.isNull() || field.asInteger() != 1)
+    if (country.isNull() || country.asInteger() != 1)
         clearPlace("出生地省市ID", "出生地地区");
 }
 
@@ -368,7 +360,7 @@ void CandidateInfoTab::OnBornPlaceCountryChange(Field& field)
 
 void CandidateInfoTab::fillDistricts(DBComboBox* box, const char* provinceField)
 {
-    const DataSet* candidate = DSCandidate->dataSet();
+    const DataSet* candidate = m_candidateSource->dataSet();
     const Field* province = candidate && candidate->active() ? candidate->findField(u8(provinceField)) : nullptr;
     Query districts(DataModule::shared().connection());
     districts.setSql(QStringLiteral("SELECT ID, 名称 as Name   FROM 字典省市地区  WHERE 属地ID=:province  ORDER BY 编码"));
@@ -382,50 +374,38 @@ void CandidateInfoTab::fillDistricts(DBComboBox* box, const char* provinceField)
     box->setEditText(shown);
 }
 
-void CandidateInfoTab::CBNativePlaceAreaEnter()
-{
-    fillDistricts(CBNativePlaceArea, "籍贯省市ID");
-}
-
-void CandidateInfoTab::CBBornPlaceAreaEnter()
-{
-    fillDistricts(CBBornPlaceArea, "出生地省市ID");
-}
-
 bool CandidateInfoTab::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && watched == IPhoto) {
-        IPhotoDblClick();
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_photoImage) {
+        choosePhoto();
         return true;
     }
     // Entering the editor from elsewhere, not coming back from its own drop-down.
     if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-        if (watched == CBNativePlaceArea)
-            CBNativePlaceAreaEnter();
-        else if (watched == CBBornPlaceArea)
-            CBBornPlaceAreaEnter();
+        if (watched == m_nativeDistrictBox)
+            fillDistricts(m_nativeDistrictBox, "籍贯省市ID");
+        else if (watched == m_birthDistrictBox)
+            fillDistricts(m_birthDistrictBox, "出生地省市ID");
     }
     return BaseTab::eventFilter(watched, event);
 }
 
 // ---- history check-lists -------------------------------------------------------------
 
-void CandidateInfoTab::CCBEqvrPropertiesEditValueToStates(const DBCheckComboBox& sender, const QVariant& value,
-                                                      QList<bool>& states) const
+void CandidateInfoTab::ticksFromHistory(const DBCheckComboBox& box, const QVariant& value, QList<bool>& states) const
 {
     if (value.isNull() || value.toString().isEmpty())
         return;
     const QString stored = value.toString();
-    const QStringList& items = sender.items();
+    const QStringList& items = box.items();
     for (int i = 0; i < items.size() && i < states.size(); ++i)
         states[i] = stored.contains(items[i]);
 }
 
-QVariant CandidateInfoTab::CCBEqvrPropertiesStatesToEditValue(const DBCheckComboBox& sender,
-                                                          const QList<bool>& states) const
+QVariant CandidateInfoTab::historyFromTicks(const DBCheckComboBox& box, const QList<bool>& states) const
 {
     QStringList ticked;
-    const QStringList& items = sender.items();
+    const QStringList& items = box.items();
     for (int i = 0; i < items.size() && i < states.size(); ++i)
         if (states[i])
             ticked << delimitedItem(items[i], QLatin1Char(','));
@@ -434,7 +414,7 @@ QVariant CandidateInfoTab::CCBEqvrPropertiesStatesToEditValue(const DBCheckCombo
 
 // ---- photo ---------------------------------------------------------------------------
 
-void CandidateInfoTab::IPhotoDblClick()
+void CandidateInfoTab::choosePhoto()
 {
     const QString path = chooseOpenFile(QStringLiteral("选择照片文件"),
                                         QStringLiteral("JPEG 格式图片文件 (*.jpg; *.jpeg)|*.JPG;*.JPEG"));
@@ -455,7 +435,7 @@ void CandidateInfoTab::IPhotoDblClick()
 
 void CandidateInfoTab::storePhoto(const QImage& picture)
 {
-    DataSet* extra = DSExtraInfo->dataSet();
+    DataSet* extra = m_extraInfoSource->dataSet();
     extra->edit(); // a missing supplementary row is inserted
     extra->fieldByName(QStringLiteral("照片")).setValue(bitmapFileImage(picture));
     extra->post();

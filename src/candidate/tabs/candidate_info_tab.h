@@ -4,8 +4,8 @@
 
 #include <QList>
 #include <QVariant>
+#include <array>
 
-class QGroupBox;
 class QImage;
 
 namespace qvr::data {
@@ -17,10 +17,8 @@ class Query;
 namespace qvr::widgets {
 class DBCheckComboBox;
 class DBComboBox;
-class DBDateEdit;
 class DBImage;
 class DBLookupComboBox;
-class DBTextEdit;
 } // namespace qvr::widgets
 
 namespace qvr {
@@ -34,69 +32,41 @@ public:
     ~CandidateInfoTab() override;
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
 
-    // Field change handlers on the candidate row.
-    void OnPretentDepChange(data::Field& field);
-    void OnSubject1Change(data::Field& field);
-    void OnSubject2Change(data::Field& field);
-    void OnNativePlaceCountryChange(data::Field& field);
-    void OnBornPlaceCountryChange(data::Field& field);
-
-    // The district editors refill their lists from the province when they get the focus.
-    void CBNativePlaceAreaEnter();
-    void CBBornPlaceAreaEnter();
-
     // Asks for a JPEG file and keeps it, at most 320 pixels wide, as the candidate's photo.
-    void IPhotoDblClick();
-
-    // Stored history text <-> ticks of the check-list's items; shared by both lists.
-    void CCBEqvrPropertiesEditValueToStates(const widgets::DBCheckComboBox& sender, const QVariant& value,
-                                            QList<bool>& states) const;
-    QVariant CCBEqvrPropertiesStatesToEditValue(const widgets::DBCheckComboBox& sender,
-                                                const QList<bool>& states) const;
-
-    data::DataSource* DSCandidate;
-    data::DataSource* DSExtraInfo;
-    data::Query* QuerySubject1;
-    data::Query* QuerySubject2;
-    data::Query* QuerySubject3;
-    data::DataSource* DSSubject1;
-    data::DataSource* DSSubject2;
-    data::DataSource* DSSubject3;
-
-    widgets::DBComboBox* CBGender;
-    widgets::DBDateEdit* DEBirthday;
-    widgets::DBLookupComboBox* LCBNation;
-    widgets::DBComboBox* CBIdType;
-    widgets::DBTextEdit* TEIdNumber;
-    QGroupBox* GroupNativePlace;
-    widgets::DBLookupComboBox* LCBNativePlaceCountry;
-    widgets::DBLookupComboBox* LCBNativePlaceProvince;
-    widgets::DBComboBox* CBNativePlaceArea;
-    QGroupBox* GroupBornPlace;
-    widgets::DBLookupComboBox* LCBBornPlaceCountry;
-    widgets::DBLookupComboBox* LCBBornPlaceProvince;
-    widgets::DBComboBox* CBBornPlaceArea;
-    widgets::DBLookupComboBox* LCBProfTitle;
-    widgets::DBImage* IPhoto;
-    QGroupBox* GroupSpeciality;
-    widgets::DBLookupComboBox* LCBSubject1;
-    widgets::DBLookupComboBox* LCBSubject2;
-    widgets::DBLookupComboBox* LCBSubject3;
-    widgets::DBTextEdit* TESpeciality;
-    QGroupBox* GroupHistory;
-    widgets::DBCheckComboBox* CCBEqvr;
-    widgets::DBCheckComboBox* CCBEtvn;
+    void choosePhoto();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A change of the level above clears the discipline of `level` (0 first, 2 third).
+    void clearDiscipline(data::Field& changed, int level);
+    // Province and district only exist in the home country.
+    void applyNativeCountry(data::Field& country);
+    void applyBirthCountry(data::Field& country);
     void enablePlaceEditors();
     void clearPlace(const char* provinceField, const char* districtField);
+    // The district editors refill their lists from the province when they get the focus.
     void fillDistricts(widgets::DBComboBox* box, const char* provinceField);
     void fillHistoryItems(widgets::DBCheckComboBox* box, const QString& sql);
+    // Stored history text <-> ticks of the check-list's items; shared by both lists.
+    void ticksFromHistory(const widgets::DBCheckComboBox& box, const QVariant& value, QList<bool>& states) const;
+    QVariant historyFromTicks(const widgets::DBCheckComboBox& box, const QList<bool>& states) const;
     void followCandidate(data::Field* field);
     void storePhoto(const QImage& picture);
+
+    data::DataSource* m_candidateSource;
+    data::DataSource* m_extraInfoSource;
+    // First, second and third level.
+    std::array<data::Query*, 3> m_disciplineQueries;
+
+    widgets::DBLookupComboBox* m_nativeProvinceList;
+    widgets::DBComboBox* m_nativeDistrictBox;
+    widgets::DBLookupComboBox* m_birthProvinceList;
+    widgets::DBComboBox* m_birthDistrictBox;
+    widgets::DBImage* m_photoImage;
+    widgets::DBCheckComboBox* m_qelmarHistoryBox;
+    widgets::DBCheckComboBox* m_tesvonHistoryBox;
 };
 
 } // namespace qvr

@@ -38,20 +38,20 @@ void follow(data::Query& list, const data::Field& changed, const char* parameter
 
 CompanyTab::CompanyTab(QWidget* parent) : BaseTab(parent)
 {
-    DSCompany = makeStemSource(*this, QStringLiteral("Company"));
+    m_companySource = makeStemSource(*this, QStringLiteral("Company"));
 
-    QueryMinistries = new data::Query(DataModule::shared().connection(), this);
-    QueryMinistries->setObjectName(QStringLiteral("QueryMinistries"));
-    QueryMinistries->setSql(QStringLiteral("SELECT ID, 编码, 名称\nFROM 视图省市部委\nWHERE 单位部门ID=:部门类别ID"));
-    QueryMinistries->setMasterSource(DSCompany);
-    QueryArea = new data::Query(DataModule::shared().connection(), this);
-    QueryArea->setObjectName(QStringLiteral("QueryArea"));
-    QueryArea->setSql(QStringLiteral("SELECT *\nFROM 字典省市地区\nWHERE 属地ID=:省市ID"));
-    QueryArea->setMasterSource(DSCompany);
-    DSMinistries = new data::DataSource(QueryMinistries, this);
-    DSMinistries->setObjectName(QStringLiteral("DSMinistries"));
-    DSArea = new data::DataSource(QueryArea, this);
-    DSArea->setObjectName(QStringLiteral("DSArea"));
+    m_authoritiesQuery = new data::Query(DataModule::shared().connection(), this);
+    m_authoritiesQuery->setObjectName(QStringLiteral("authoritiesQuery"));
+    m_authoritiesQuery->setSql(QStringLiteral("SELECT ID, 编码, 名称\nFROM 视图省市部委\nWHERE 单位部门ID=:部门类别ID"));
+    m_authoritiesQuery->setMasterSource(m_companySource);
+    m_districtsQuery = new data::Query(DataModule::shared().connection(), this);
+    m_districtsQuery->setObjectName(QStringLiteral("districtsQuery"));
+    m_districtsQuery->setSql(QStringLiteral("SELECT *\nFROM 字典省市地区\nWHERE 属地ID=:省市ID"));
+    m_districtsQuery->setMasterSource(m_companySource);
+    auto* authoritiesSource = new data::DataSource(m_authoritiesQuery, this);
+    authoritiesSource->setObjectName(QStringLiteral("authoritiesSource"));
+    auto* districtsSource = new data::DataSource(m_districtsQuery, this);
+    districtsSource->setObjectName(QStringLiteral("districtsSource"));
 
     auto* layout = new QVBoxLayout(this);
     const auto addGroup = [&](const QString& caption) {
@@ -66,65 +66,66 @@ CompanyTab::CompanyTab(QWidget* parent) : BaseTab(parent)
             groupLayout->addWidget(host);
             layout->addWidget(group);
         }
-        return EditorForm(host, DSCompany);
+        return EditorForm(host, m_companySource);
     };
 
     EditorForm top = addGroup(QString());
-    TEFullName = top.text("TEFullName", "全称", "全称");
-    TEShortName = top.text("TEShortName", "简称", "简称");
+    top.text("fullNameEdit", "全称", "全称");
+    top.text("shortNameEdit", "简称", "简称");
 
+    DataModule& module = DataModule::shared();
     EditorForm place = addGroup(QStringLiteral("单位信息"));
-    LCBCountry = place.lookup("LCBCountry", "国家", "国家ID", &DataModule::shared().countriesSource());
-    LCBProvince = place.lookup("LCBProvince", "省市自治区", "省市ID", &DataModule::shared().provincesSource());
-    LCBArea = place.nameLookup("LCBArea", "地区", "地区", DSArea);
-    place.text("TEAddress", "通讯地址", "通讯地址");
-    place.text("TEPostcode", "邮政编码", "邮编");
-    place.text("TEPhone", "固定电话", "电话");
-    place.text("TEFax", "传真", "传真");
+    place.lookup("countryList", "国家", "国家ID", &module.countriesSource());
+    m_provinceList = place.lookup("provinceList", "省市自治区", "省市ID", &module.provincesSource());
+    m_districtList = place.nameLookup("districtList", "地区", "地区", districtsSource);
+    place.text("addressEdit", "通讯地址", "通讯地址");
+    place.text("postcodeEdit", "邮政编码", "邮编");
+    place.text("phoneEdit", "固定电话", "电话");
+    place.text("faxEdit", "传真", "传真");
 
     EditorForm kind = addGroup(QStringLiteral("单位分类"));
-    LCBCompanyType = kind.lookup("LCBCompanyType", "单位性质", "单位性质ID", &DataModule::shared().employerTypesSource());
-    LCBIndustryType = kind.lookup("LCBIndustryType", "单位产业性质", "产业性质ID", &DataModule::shared().industryTypesSource());
-    LCBMinistriesType = kind.lookup("LCBMinistriesType", "部门类别", "部门类别ID", &DataModule::shared().authorityTypesSource());
-    LCBMinistries = kind.lookup("LCBMinistries", "单位所属部门", "所属部门ID", DSMinistries);
+    kind.lookup("employerTypeList", "单位性质", "单位性质ID", &module.employerTypesSource());
+    kind.lookup("industryTypeList", "单位产业性质", "产业性质ID", &module.industryTypesSource());
+    kind.lookup("authorityTypeList", "部门类别", "部门类别ID", &module.authorityTypesSource());
+    kind.lookup("authorityList", "单位所属部门", "所属部门ID", authoritiesSource);
 
     EditorForm person = addGroup(QStringLiteral("个人信息"));
-    person.text("TEAdministrationDuty", "行政职务", "行政职务");
-    person.text("TETechDuty", "技术职务", "技术职务");
+    person.text("administrativePostEdit", "行政职务", "行政职务");
+    person.text("technicalPostEdit", "技术职务", "技术职务");
     layout->addStretch();
 
-    connect(DSCompany, &data::DataSource::fieldChanged, this, &CompanyTab::fieldChanged);
+    connect(m_companySource, &data::DataSource::fieldChanged, this, &CompanyTab::followField);
     // Whatever brings another state of the row (a cancel, a reload) brings its own rule.
-    connect(DSCompany, &data::DataSource::rowsChanged, this, &CompanyTab::enableRegionForCountry);
-    connect(DSCompany, &data::DataSource::stateChanged, this, &CompanyTab::enableRegionForCountry);
+    connect(m_companySource, &data::DataSource::rowsChanged, this, &CompanyTab::enableRegionForCountry);
+    connect(m_companySource, &data::DataSource::stateChanged, this, &CompanyTab::enableRegionForCountry);
 }
 
 void CompanyTab::setUp(const std::vector<data::DataSet*>& dataSets)
 {
     BaseTab::setUp(dataSets);
-    FTabCaption = QStringLiteral("工作单位");
+    setCaption(QStringLiteral("工作单位"));
     enableRegionForCountry();
 }
 
-void CompanyTab::TabActived(QObject*)
+void CompanyTab::activate()
 {
-    QueryMinistries->open();
-    QueryArea->open();
+    m_authoritiesQuery->open();
+    m_districtsQuery->open();
 }
 
-void CompanyTab::fieldChanged(data::Field* field)
+void CompanyTab::followField(data::Field* field)
 {
     if (!field)
         return;
     if (field->fieldName() == QStringLiteral("国家ID"))
-        LCBCountryPropertiesEditValueChanged();
-    follow(*QueryMinistries, *field, "部门类别ID");
-    follow(*QueryArea, *field, "省市ID");
+        applyCountry();
+    follow(*m_authoritiesQuery, *field, "部门类别ID");
+    follow(*m_districtsQuery, *field, "省市ID");
 }
 
-void CompanyTab::LCBCountryPropertiesEditValueChanged()
+void CompanyTab::applyCountry()
 {
-    data::DataSet* company = DSCompany->dataSet();
+    data::DataSet* company = m_companySource->dataSet();
     enableRegionForCountry();
     if (!company || inChina(company))
         return;
@@ -136,9 +137,9 @@ void CompanyTab::LCBCountryPropertiesEditValueChanged()
 
 void CompanyTab::enableRegionForCountry()
 {
-    const bool china = inChina(DSCompany->dataSet());
-    setEditorEnabled(LCBProvince, china);
-    setEditorEnabled(LCBArea, china);
+    const bool china = inChina(m_companySource->dataSet());
+    setEditorEnabled(m_provinceList, china);
+    setEditorEnabled(m_districtList, china);
 }
 
 } // namespace qvr

@@ -11,8 +11,7 @@ class Field;
 
 namespace qvr::widgets {
 class DBLookupComboBox;
-class DBTextEdit;
-} // namespace qvr::widgets
+}
 
 namespace qvr {
 
@@ -23,30 +22,21 @@ class CompanyTab : public BaseTab {
 public:
     explicit CompanyTab(QWidget* parent = nullptr);
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
-    void TabActived(QObject* sender) override;
-
-    // Province and district belong to employers in China (country 1) only.
-    void LCBCountryPropertiesEditValueChanged();
-
-    data::DataSource* DSCompany;
-    data::Query* QueryMinistries;
-    data::Query* QueryArea;
-    data::DataSource* DSMinistries;
-    data::DataSource* DSArea;
-
-    widgets::DBTextEdit* TEFullName;
-    widgets::DBTextEdit* TEShortName;
-    widgets::DBLookupComboBox* LCBCountry;
-    widgets::DBLookupComboBox* LCBProvince;
-    widgets::DBLookupComboBox* LCBArea;
-    widgets::DBLookupComboBox* LCBCompanyType;
-    widgets::DBLookupComboBox* LCBIndustryType;
-    widgets::DBLookupComboBox* LCBMinistriesType;
-    widgets::DBLookupComboBox* LCBMinistries;
+    void activate() override;
 
 private:
-    void fieldChanged(data::Field* field);
+    void followField(data::Field* field);
+    // Province and district belong to employers in China (country 1) only: another
+    // country clears them.
+    void applyCountry();
     void enableRegionForCountry();
+
+    data::DataSource* m_companySource;
+    data::Query* m_authoritiesQuery;
+    data::Query* m_districtsQuery;
+
+    widgets::DBLookupComboBox* m_provinceList;
+    widgets::DBLookupComboBox* m_districtList;
 };
 
 } // namespace qvr

@@ -21,8 +21,8 @@ struct Entry {
 
 ContactTab::ContactTab(QWidget* parent) : BaseTab(parent)
 {
-    FTabCaption = QStringLiteral("联系方式");
-    DSContact = makeStemSource(*this, QStringLiteral("Contact"));
+    setCaption(QStringLiteral("联系方式"));
+    data::DataSource* contactSource = makeStemSource(*this, QStringLiteral("Contact"));
     auto* layout = new QVBoxLayout(this);
     const auto addGroup = [&](const QString& caption, std::initializer_list<Entry> entries) {
         auto* group = new QGroupBox(caption, this);
@@ -30,21 +30,21 @@ ContactTab::ContactTab(QWidget* parent) : BaseTab(parent)
         auto* host = new QWidget(group);
         groupLayout->addWidget(host);
         layout->addWidget(group);
-        EditorForm form(host, DSContact);
+        EditorForm form(host, contactSource);
         for (const Entry& e : entries)
             form.text(e.name, e.caption, e.column);
     };
-    addGroup(QStringLiteral("本人信息"), {{"TEMobile", "移动电话", "移动电话"},
-                                          {"TEPhone", "固定电话", "固定电话"},
-                                          {"TEFax", "传真", "传真"},
-                                          {"TEEmail", "电子邮箱", "电子邮箱"},
-                                          {"TEAddress", "通讯地址", "通讯地址"},
-                                          {"TEPostcode", "邮政编码", "邮政编码"}});
-    addGroup(QStringLiteral("家庭信息"), {{"TESpouse", "配偶姓名", "配偶姓名"},
-                                          {"TEHomeAddress", "家庭地址", "家庭地址"},
-                                          {"TEHomePostcode", "邮政编码", "家庭邮政编码"}});
+    addGroup(QStringLiteral("本人信息"), {{"mobileEdit", "移动电话", "移动电话"},
+                                          {"phoneEdit", "固定电话", "固定电话"},
+                                          {"faxEdit", "传真", "传真"},
+                                          {"emailEdit", "电子邮箱", "电子邮箱"},
+                                          {"addressEdit", "通讯地址", "通讯地址"},
+                                          {"postcodeEdit", "邮政编码", "邮政编码"}});
+    addGroup(QStringLiteral("家庭信息"), {{"spouseNameEdit", "配偶姓名", "配偶姓名"},
+                                          {"homeAddressEdit", "家庭地址", "家庭地址"},
+                                          {"homePostcodeEdit", "邮政编码", "家庭邮政编码"}});
     addGroup(QStringLiteral("其它联系人信息"),
-             {{"TEContactName", "联系人姓名", "联系人姓名"}, {"TEContactPhone", "联系电话", "联系人联系方式"}});
+             {{"contactNameEdit", "联系人姓名", "联系人姓名"}, {"contactPhoneEdit", "联系电话", "联系人联系方式"}});
     layout->addStretch();
 }
 

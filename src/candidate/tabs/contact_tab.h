@@ -2,10 +2,6 @@
 
 #include "base_tab.h"
 
-namespace qvr::data {
-class DataSource;
-}
-
 namespace qvr {
 
 // Tab "联系方式": the candidate's one row of contact data.
@@ -14,8 +10,6 @@ class ContactTab : public BaseTab {
 public:
     explicit ContactTab(QWidget* parent = nullptr);
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
-
-    data::DataSource* DSContact;
 };
 
 } // namespace qvr

@@ -6,15 +6,6 @@ namespace qvr::data {
 class DataSource;
 }
 
-namespace qvr::widgets {
-class DBComboBox;
-class DBGrid;
-class DBLookupComboBox;
-class DBPopupEdit;
-class DBSpinEdit;
-class DBTextEdit;
-} // namespace qvr::widgets
-
 namespace qvr {
 
 // Tab "主要学历": the candidate's education, at most six rows, and the education columns of
@@ -25,22 +16,8 @@ public:
     explicit EducationTab(QWidget* parent = nullptr);
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
 
-    data::DataSource* DSCandidate;
-    widgets::DBLookupComboBox* LCBFirstSchoolLevel;
-    widgets::DBLookupComboBox* LCBFirstDegree;
-    widgets::DBLookupComboBox* LCBTopSchoolLevel;
-    widgets::DBLookupComboBox* LCBTopDegree;
-    widgets::DBComboBox* CBPostDoctor;
-
-    data::DataSource* DSSchoolRecord;
-    widgets::DBGrid* DBGridSchoolRecord;
-    widgets::DBSpinEdit* SESeq;
-    widgets::DBPopupEdit* PEBeginMonth;
-    widgets::DBPopupEdit* PEEndMonth;
-    widgets::DBTextEdit* TESchool;
-    widgets::DBTextEdit* TESpeciality;
-    widgets::DBLookupComboBox* LCBSchoolLevel;
-    widgets::DBLookupComboBox* LCBDegree;
+private:
+    data::DataSource* m_schoolRecordSource;
 };
 
 } // namespace qvr

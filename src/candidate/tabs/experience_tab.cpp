@@ -18,25 +18,23 @@ ExperienceTab::ExperienceTab(QWidget* parent) : BaseTab(parent)
                                       {column("序号", 40), column("开始年月"), column("结束年月"), column("单位", 180, "单位名称"),
                                        column("行政职务", 70), column("技术职务", 70), column("技术职称", 70)},
                                       makeListButtons());
-    DSExperience = frame.source;
-    DBGridExperience = frame.grid;
-    SESeq = frame.SESeq;
+    m_experienceSource = frame.source;
     EditorForm& form = frame.form;
-    PEBeginMonth = form.month(*this, "PEBeginMonth", "开始年月", "开始年月", 0, 180);
-    PEEndMonth = form.month(*this, "PEEndMonth", "结束年月", "结束年月", 1, 180);
-    TECompany = form.text("TECompany", "单位名称", "单位");
-    TEAdministrationDuty = form.text("TEAdministrationDuty", "行政职务", "行政职务");
-    TETechDuty = form.text("TETechDuty", "技术职务", "技术职务");
+    form.month(*this, "beginMonthEdit", "开始年月", "开始年月", 0, 180);
+    form.month(*this, "endMonthEdit", "结束年月", "结束年月", 1, 180);
+    form.text("employerEdit", "单位名称", "单位");
+    form.text("administrativePostEdit", "行政职务", "行政职务");
+    form.text("technicalPostEdit", "技术职务", "技术职务");
     // Bound to the key: the grid's 技术职称 column follows it.
-    TEProfTitle = form.lookup("TEProfTitle", "技术职称", "职称ID", &DataModule::shared().profTitlesSource());
+    form.lookup("professionalTitleList", "技术职称", "职称ID", &DataModule::shared().profTitlesSource());
 }
 
 void ExperienceTab::setUp(const std::vector<data::DataSet*>& dataSets)
 {
     BaseTab::setUp(dataSets);
-    FTabCaption = QStringLiteral("主要经历");
-    FTabDataSet = DSExperience->dataSet();
-    FMaxRecord = 10;
+    setCaption(QStringLiteral("主要经历"));
+    setListDataSet(m_experienceSource->dataSet());
+    setMaxRows(10);
 }
 
 } // namespace qvr

@@ -6,14 +6,6 @@ namespace qvr::data {
 class DataSource;
 }
 
-namespace qvr::widgets {
-class DBGrid;
-class DBLookupComboBox;
-class DBPopupEdit;
-class DBSpinEdit;
-class DBTextEdit;
-} // namespace qvr::widgets
-
 namespace qvr {
 
 // Tab "主要经历": the candidate's career, at most ten rows.
@@ -23,15 +15,8 @@ public:
     explicit ExperienceTab(QWidget* parent = nullptr);
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
 
-    data::DataSource* DSExperience;
-    widgets::DBGrid* DBGridExperience;
-    widgets::DBSpinEdit* SESeq;
-    widgets::DBPopupEdit* PEBeginMonth;
-    widgets::DBPopupEdit* PEEndMonth;
-    widgets::DBTextEdit* TECompany;
-    widgets::DBTextEdit* TEAdministrationDuty;
-    widgets::DBTextEdit* TETechDuty;
-    widgets::DBLookupComboBox* TEProfTitle;
+private:
+    data::DataSource* m_experienceSource;
 };
 
 } // namespace qvr

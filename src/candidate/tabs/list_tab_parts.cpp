@@ -104,7 +104,7 @@ DBPopupEdit* EditorForm::month(BaseTab& tab, const char* name, const char* capti
         edit->setContent(MonthPopup::instance()->content());
     if (popupWidth > 0)
         edit->setPopupWidth(popupWidth);
-    edit->onPopup = [&tab, edit](PopupEditorBase&) { tab.MonthPopupEditPropertiesPopup(*edit); };
+    edit->onPopup = [&tab, edit](PopupEditorBase&) { tab.prepareMonthPicker(*edit); };
     return place(name, caption, edit, field, false);
 }
 
@@ -130,7 +130,7 @@ ListTabFrame buildListTab(BaseTab& tab, QVBoxLayout& layout, const QString& stem
     data::DataSource* source = makeStemSource(tab, stem);
 
     auto* grid = new DBGrid(&tab);
-    grid->setObjectName(QStringLiteral("DBGrid") + stem);
+    grid->setObjectName(QStringLiteral("listGrid"));
     grid->setDataSource(source);
     grid->setColumns(std::move(columns));
     if (groupCaption.isEmpty()) {
@@ -144,7 +144,7 @@ ListTabFrame buildListTab(BaseTab& tab, QVBoxLayout& layout, const QString& stem
 
     auto* numberRow = new QHBoxLayout;
     auto* number = new DBSpinEdit(&tab);
-    number->setObjectName(QStringLiteral("SESeq"));
+    number->setObjectName(QStringLiteral("sequenceEdit"));
     number->setReadOnly(true);
     number->setButtonSymbols(QAbstractSpinBox::NoButtons);
     number->setFixedWidth(60);

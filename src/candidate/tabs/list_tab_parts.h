@@ -31,7 +31,7 @@ class BaseTab;
 
 // Captioned editors bound to one data source, placed left to right in `pairs` caption and
 // editor pairs per line; memos and notes take a line of their own. Each editor gets the
-// component name it is given, its caption label has the editor as buddy.
+// object name it is given, its caption label has the editor as buddy.
 class EditorForm {
 public:
     EditorForm(QWidget* host, data::DataSource* source, int pairs = 2);
@@ -67,12 +67,13 @@ private:
 };
 
 // What every list tab shows: the grid over its list (inside a group when a caption is
-// given), the read-only 序号 editor next to the list buttons, and the form for the editors
-// of the current row. The data source is the tab's "DS" + stem.
+// given; object name "listGrid"), the read-only 序号 editor next to the list buttons (object
+// name "sequenceEdit"), and the form for the editors of the current row. The data source is
+// the tab's "DS" + stem.
 struct ListTabFrame {
     data::DataSource* source;
     widgets::DBGrid* grid;
-    widgets::DBSpinEdit* SESeq;
+    widgets::DBSpinEdit* sequenceEdit;
     EditorForm form;
 };
 

@@ -36,87 +36,89 @@ DBMemo* captionedMemo(QWidget* group, QVBoxLayout* layout, const QString& captio
 
 NominationOpinionsTab::NominationOpinionsTab(QWidget* parent) : BaseTab(parent)
 {
-    DSExtraInfo = new DataSource(nullptr, this);
-    DSExtraInfo->setObjectName(QStringLiteral("DSExtraInfo"));
-    DSAcadList = new DataSource(nullptr, this);
-    DSAcadList->setObjectName(QStringLiteral("DSAcadList"));
-    DSCandidate = new DataSource(nullptr, this);
-    DSCandidate->setObjectName(QStringLiteral("DSCandidate"));
+    m_extraInfoSource = new DataSource(nullptr, this);
+    m_extraInfoSource->setObjectName(QStringLiteral("DSExtraInfo"));
+    m_academiciansSource = new DataSource(nullptr, this);
+    m_academiciansSource->setObjectName(QStringLiteral("DSAcadList"));
+    m_candidateSource = new DataSource(nullptr, this);
+    m_candidateSource->setObjectName(QStringLiteral("DSCandidate"));
 
     auto* layout = new QVBoxLayout(this);
 
-    dxLayoutControl1Group1 = new QGroupBox(QStringLiteral("单位提名意见"), this);
-    dxLayoutControl1Group1->setObjectName(QStringLiteral("dxLayoutControl1Group1"));
-    auto* unitLayout = new QVBoxLayout(dxLayoutControl1Group1);
-    MemoUnitCheck = captionedMemo(dxLayoutControl1Group1, unitLayout, QStringLiteral("提名单位资料审查意见（限150字）"),
-                                  150, false);
-    MemoUnitCheck->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    MemoUnitCheck->setFixedHeight(80);
-    MemoUnitOpinion = captionedMemo(dxLayoutControl1Group1, unitLayout, QStringLiteral("提名单位意见（限600字）"), 600, true);
-    layout->addWidget(dxLayoutControl1Group1, 1);
+    m_unitOpinionsGroup = new QGroupBox(QStringLiteral("单位提名意见"), this);
+    m_unitOpinionsGroup->setObjectName(QStringLiteral("unitOpinionsGroup"));
+    auto* unitLayout = new QVBoxLayout(m_unitOpinionsGroup);
+    DBMemo* unitReviewMemo = captionedMemo(m_unitOpinionsGroup, unitLayout,
+                                           QStringLiteral("提名单位资料审查意见（限150字）"), 150, false);
+    unitReviewMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    unitReviewMemo->setFixedHeight(80);
+    DBMemo* unitOpinionMemo =
+        captionedMemo(m_unitOpinionsGroup, unitLayout, QStringLiteral("提名单位意见（限600字）"), 600, true);
+    layout->addWidget(m_unitOpinionsGroup, 1);
 
-    dxLayoutControl1Group2 = new QGroupBox(QStringLiteral("院士提名意见"), this);
-    dxLayoutControl1Group2->setObjectName(QStringLiteral("dxLayoutControl1Group2"));
-    auto* acadLayout = new QVBoxLayout(dxLayoutControl1Group2);
-    acadLayout->addWidget(new QLabel(QStringLiteral("提名院士列表"), dxLayoutControl1Group2));
-    DBGrid1 = new DBGrid(dxLayoutControl1Group2);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setDataSource(DSAcadList);
-    DBGrid1->setColumns({{QStringLiteral("院士所在学部"), QStringLiteral("院士所在学部"), 250},
-                         {QStringLiteral("提名院士姓名"), QStringLiteral("提名院士姓名"), 120}});
-    DBGrid1->setGridEditable(true);
-    acadLayout->addWidget(DBGrid1, 1);
+    m_academicianOpinionsGroup = new QGroupBox(QStringLiteral("院士提名意见"), this);
+    m_academicianOpinionsGroup->setObjectName(QStringLiteral("academicianOpinionsGroup"));
+    auto* academicianLayout = new QVBoxLayout(m_academicianOpinionsGroup);
+    academicianLayout->addWidget(new QLabel(QStringLiteral("提名院士列表"), m_academicianOpinionsGroup));
+    auto* academicianGrid = new DBGrid(m_academicianOpinionsGroup);
+    academicianGrid->setObjectName(QStringLiteral("academicianGrid"));
+    academicianGrid->setDataSource(m_academiciansSource);
+    academicianGrid->setColumns({{QStringLiteral("院士所在学部"), QStringLiteral("院士所在学部"), 250},
+                                 {QStringLiteral("提名院士姓名"), QStringLiteral("提名院士姓名"), 120}});
+    academicianGrid->setGridEditable(true);
+    academicianLayout->addWidget(academicianGrid, 1);
 
-    ActionAdd = new Action(QStringLiteral("添加"), 2, this);
-    ActionDelete = new Action(QStringLiteral("删除"), 3, this);
-    ActionAdd->onExecute = [this] { ActionAddExecute(); };
-    ActionDelete->onExecute = [this] { ActionDeleteExecute(); };
+    m_addAcademicianAction = new Action(QStringLiteral("添加"), 2, this);
+    m_deleteAcademicianAction = new Action(QStringLiteral("删除"), 3, this);
+    m_addAcademicianAction->onExecute = [this] { addAcademician(); };
+    m_deleteAcademicianAction->onExecute = [this] { deleteAcademician(); };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(new ActionButton(ActionAdd, dxLayoutControl1Group2));
-    buttons->addWidget(new ActionButton(ActionDelete, dxLayoutControl1Group2));
-    acadLayout->addLayout(buttons);
+    buttons->addWidget(new ActionButton(m_addAcademicianAction, m_academicianOpinionsGroup));
+    buttons->addWidget(new ActionButton(m_deleteAcademicianAction, m_academicianOpinionsGroup));
+    academicianLayout->addLayout(buttons);
 
-    MemoAcadOpinion = captionedMemo(dxLayoutControl1Group2, acadLayout, QStringLiteral("提名院士意见（限600字）"), 600, true);
-    layout->addWidget(dxLayoutControl1Group2, 1);
+    DBMemo* academicianOpinionMemo = captionedMemo(m_academicianOpinionsGroup, academicianLayout,
+                                                   QStringLiteral("提名院士意见（限600字）"), 600, true);
+    layout->addWidget(m_academicianOpinionsGroup, 1);
 
-    MemoUnitCheck->setDataBinding(DSExtraInfo, QStringLiteral("提名单位材料审查意见"));
-    MemoUnitOpinion->setDataBinding(DSExtraInfo, QStringLiteral("提名单位意见"));
-    MemoAcadOpinion->setDataBinding(DSExtraInfo, QStringLiteral("提名院士意见"));
+    unitReviewMemo->setDataBinding(m_extraInfoSource, QStringLiteral("提名单位材料审查意见"));
+    unitOpinionMemo->setDataBinding(m_extraInfoSource, QStringLiteral("提名单位意见"));
+    academicianOpinionMemo->setDataBinding(m_extraInfoSource, QStringLiteral("提名院士意见"));
 }
 
 void NominationOpinionsTab::setUp(const std::vector<DataSet*>& dataSets)
 {
     BaseTab::setUp(dataSets);
-    FTabCaption = QStringLiteral("提名意见");
+    setCaption(QStringLiteral("提名意见"));
 
     // The candidate's own channel decides, whatever the installation is set to now.
-    const Field& channel = DSCandidate->dataSet()->fieldByName(QStringLiteral("提名渠道ID"));
+    const Field& channel = m_candidateSource->dataSet()->fieldByName(QStringLiteral("提名渠道ID"));
     if (channel.isNull()) {
         showMessage(QStringLiteral("请先设置提名渠道"), MessageIcon::Warning);
     } else {
         const bool academicians = channel.asInteger() == 1;
-        dxLayoutControl1Group1->setVisible(!academicians);
-        dxLayoutControl1Group2->setVisible(academicians);
+        m_unitOpinionsGroup->setVisible(!academicians);
+        m_academicianOpinionsGroup->setVisible(academicians);
     }
 }
 
-void NominationOpinionsTab::ActionAddExecute()
+void NominationOpinionsTab::addAcademician()
 {
     // The editor's insert handlers fill in the candidate's keys and the times.
-    DSAcadList->dataSet()->append();
+    m_academiciansSource->dataSet()->append();
 }
 
-void NominationOpinionsTab::ActionDeleteExecute()
+void NominationOpinionsTab::deleteAcademician()
 {
-    DSAcadList->dataSet()->deleteRecord();
+    m_academiciansSource->dataSet()->deleteRecord();
 }
 
-bool NominationOpinionsTab::GetValueModified() const
+bool NominationOpinionsTab::hasUnpostedEdits() const
 {
-    if (BaseTab::GetValueModified())
+    if (BaseTab::hasUnpostedEdits())
         return true;
-    const DataSet* academicians = DSAcadList->dataSet();
+    const DataSet* academicians = m_academiciansSource->dataSet();
     return academicians && academicians->isEditing()
            && !academicians->fieldByName(QStringLiteral("提名院士ID")).isNull();
 }

@@ -10,9 +10,7 @@ class DataSource;
 
 namespace qvr::widgets {
 class Action;
-class DBGrid;
-class DBMemo;
-} // namespace qvr::widgets
+}
 
 namespace qvr {
 
@@ -24,23 +22,23 @@ public:
     explicit NominationOpinionsTab(QWidget* parent = nullptr);
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
     // Also true while a new or changed academician row with a chosen academician is unposted.
-    bool GetValueModified() const override;
+    bool hasUnpostedEdits() const override;
 
-    void ActionAddExecute();
-    void ActionDeleteExecute();
+    void addAcademician();
+    void deleteAcademician();
 
-    data::DataSource* DSExtraInfo;
-    data::DataSource* DSAcadList;
-    data::DataSource* DSCandidate;
+    widgets::Action* addAcademicianAction() const { return m_addAcademicianAction; }
+    widgets::Action* deleteAcademicianAction() const { return m_deleteAcademicianAction; }
 
-    QGroupBox* dxLayoutControl1Group1; // "单位提名意见"
-    widgets::DBMemo* MemoUnitCheck;
-    widgets::DBMemo* MemoUnitOpinion;
-    QGroupBox* dxLayoutControl1Group2; // "院士提名意见"
-    widgets::DBGrid* DBGrid1;
-    widgets::Action* ActionAdd;
-    widgets::Action* ActionDelete;
-    widgets::DBMemo* MemoAcadOpinion;
+private:
+    data::DataSource* m_extraInfoSource;
+    data::DataSource* m_academiciansSource;
+    data::DataSource* m_candidateSource;
+
+    QGroupBox* m_unitOpinionsGroup;
+    QGroupBox* m_academicianOpinionsGroup;
+    widgets::Action* m_addAcademicianAction;
+    widgets::Action* m_deleteAcademicianAction;
 };
 
 } // namespace qvr

@@ -16,22 +16,20 @@ PartTimeJobsTab::PartTimeJobsTab(QWidget* parent) : BaseTab(parent)
                                       {column("序号", 40), column("开始年月"), column("结束年月"), column("单位名称", 200),
                                        column("职务", 100)},
                                       makeListButtons());
-    DSPartTimeJob = frame.source;
-    DBGridPartTimeJob = frame.grid;
-    SESeq = frame.SESeq;
+    m_partTimeJobsSource = frame.source;
     EditorForm& form = frame.form;
-    PEBeginMonth = form.month(*this, "PEBeginMonth", "开始年月", "开始年月", 0, 180);
-    PEEndMonth = form.month(*this, "PEEndMonth", "结束年月", "结束年月", 1, 180);
-    TECompany = form.text("TECompany", "单位名称", "单位名称");
-    TEDuty = form.text("TEDuty", "职务", "职务");
+    form.month(*this, "beginMonthEdit", "开始年月", "开始年月", 0, 180);
+    form.month(*this, "endMonthEdit", "结束年月", "结束年月", 1, 180);
+    form.text("organisationEdit", "单位名称", "单位名称");
+    form.text("postEdit", "职务", "职务");
 }
 
 void PartTimeJobsTab::setUp(const std::vector<data::DataSet*>& dataSets)
 {
     BaseTab::setUp(dataSets);
-    FTabCaption = QStringLiteral("主要兼职");
-    FTabDataSet = DSPartTimeJob->dataSet();
-    FMaxRecord = 6;
+    setCaption(QStringLiteral("主要兼职"));
+    setListDataSet(m_partTimeJobsSource->dataSet());
+    setMaxRows(6);
 }
 
 } // namespace qvr

@@ -20,44 +20,42 @@ PartyTab::PartyTab(QWidget* parent) : BaseTab(parent)
     ListTabFrame frame = buildListTab(*this, *layout, QStringLiteral("Party"), QString(),
                                       {column("序号", 40), column("党派名称", 172), column("参加日期", 96), column("党内职务", 96)},
                                       makeListButtons());
-    DSParty = frame.source;
-    DBGridParty = frame.grid;
-    SESeq = frame.SESeq;
-    SESeq->setMinimum(1);
+    m_partySource = frame.source;
+    frame.sequenceEdit->setMinimum(1);
     EditorForm& form = frame.form;
-    LCBPartyName = form.nameLookup("LCBPartyName", "党派", "党派名称", &DataModule::shared().partiesSource());
-    DEJoinDate = form.date("DEJoinDate", "参加日期", "参加日期");
-    TEPartyDuty = form.text("TEPartyDuty", "党内职务", "党内职务");
+    form.nameLookup("partyNameList", "党派", "党派名称", &DataModule::shared().partiesSource());
+    form.date("joinDateEdit", "参加日期", "参加日期");
+    form.text("partyPostEdit", "党内职务", "党内职务");
 
-    LCBPartyID = new widgets::DBLookupComboBox(this);
-    LCBPartyID->setObjectName(QStringLiteral("LCBPartyID"));
-    LCBPartyID->tag = 1; // never edited by the user
-    LCBPartyID->setToolTip(QStringLiteral("根据党派名称反查党派ID"));
-    LCBPartyID->setListSource(&DataModule::shared().partiesSource(), QStringLiteral("名称"), QStringLiteral("ID"));
-    LCBPartyID->setDataBinding(DSParty, QStringLiteral("党派名称"));
-    LCBPartyID->hide();
+    m_partyIdLookBack = new widgets::DBLookupComboBox(this);
+    m_partyIdLookBack->setObjectName(QStringLiteral("partyIdLookBack"));
+    m_partyIdLookBack->tag = 1; // never edited by the user
+    m_partyIdLookBack->setToolTip(QStringLiteral("根据党派名称反查党派ID"));
+    m_partyIdLookBack->setListSource(&DataModule::shared().partiesSource(), QStringLiteral("名称"), QStringLiteral("ID"));
+    m_partyIdLookBack->setDataBinding(m_partySource, QStringLiteral("党派名称"));
+    m_partyIdLookBack->hide();
     // Connected after the look-back's own binding, so that it already shows the new ID.
-    connect(DSParty, &data::DataSource::fieldChanged, this, &PartyTab::fieldChanged);
+    connect(m_partySource, &data::DataSource::fieldChanged, this, &PartyTab::followField);
 }
 
 void PartyTab::setUp(const std::vector<data::DataSet*>& dataSets)
 {
     BaseTab::setUp(dataSets);
-    FTabCaption = QStringLiteral("所属党派");
-    FTabDataSet = DSParty->dataSet();
-    FMaxRecord = 3;
+    setCaption(QStringLiteral("所属党派"));
+    setListDataSet(m_partySource->dataSet());
+    setMaxRows(3);
 }
 
-void PartyTab::fieldChanged(data::Field* field)
+void PartyTab::followField(data::Field* field)
 {
     if (field && field->fieldName() == QStringLiteral("党派名称"))
-        LCBPartyIDPropertiesEditValueChanged();
+        takePartyId();
 }
 
-void PartyTab::LCBPartyIDPropertiesEditValueChanged()
+void PartyTab::takePartyId()
 {
-    const QString id = LCBPartyID->displayText().trimmed();
-    data::DataSet* party = DSParty->dataSet();
+    const QString id = m_partyIdLookBack->displayText().trimmed();
+    data::DataSet* party = m_partySource->dataSet();
     if (id.isEmpty() || !party)
         return;
     if (!party->isEditing())

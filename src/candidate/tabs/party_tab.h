@@ -8,12 +8,8 @@ class Field;
 } // namespace qvr::data
 
 namespace qvr::widgets {
-class DBDateEdit;
-class DBGrid;
 class DBLookupComboBox;
-class DBSpinEdit;
-class DBTextEdit;
-} // namespace qvr::widgets
+}
 
 namespace qvr {
 
@@ -24,20 +20,14 @@ public:
     explicit PartyTab(QWidget* parent = nullptr);
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
 
+private:
+    void followField(data::Field* field);
     // The hidden look-back shows the ID of the party named in 党派名称; a name the
     // dictionary knows sets 党派ID, any other keeps the one there.
-    void LCBPartyIDPropertiesEditValueChanged();
+    void takePartyId();
 
-    data::DataSource* DSParty;
-    widgets::DBGrid* DBGridParty;
-    widgets::DBSpinEdit* SESeq;
-    widgets::DBLookupComboBox* LCBPartyName;
-    widgets::DBDateEdit* DEJoinDate;
-    widgets::DBTextEdit* TEPartyDuty;
-    widgets::DBLookupComboBox* LCBPartyID;
-
-private:
-    void fieldChanged(data::Field* field);
+    data::DataSource* m_partySource;
+    widgets::DBLookupComboBox* m_partyIdLookBack;
 };
 
 } // namespace qvr

@@ -6,14 +6,6 @@ namespace qvr::data {
 class DataSource;
 }
 
-namespace qvr::widgets {
-class DBComboBox;
-class DBGrid;
-class DBMemo;
-class DBSpinEdit;
-class DBTextEdit;
-} // namespace qvr::widgets
-
 namespace qvr {
 
 // Tab "发明专利": the candidate's patents, at most six rows.
@@ -23,18 +15,8 @@ public:
     explicit PatentsTab(QWidget* parent = nullptr);
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
 
-    data::DataSource* DSPatent;
-    widgets::DBGrid* DBGridPatent;
-    widgets::DBSpinEdit* SESeq;
-    widgets::DBComboBox* CBYear;
-    widgets::DBTextEdit* TEName;
-    widgets::DBComboBox* CBType;
-    widgets::DBTextEdit* TENumber;
-    widgets::DBComboBox* CBRank;
-    widgets::DBTextEdit* TEInventor;
-    widgets::DBTextEdit* TEPartners;
-    widgets::DBMemo* MEContribution;
-    widgets::DBMemo* MEUse;
+private:
+    data::DataSource* m_patentsSource;
 };
 
 } // namespace qvr

@@ -16,26 +16,24 @@ PublicationsTab::PublicationsTab(QWidget* parent) : BaseTab(parent)
                                       QStringLiteral("论文和论著（限填有代表性的论文和著作十篇/册）"),
                                       {column("序号", 40), column("发表年份", 95), column("著作名称", 300)},
                                       makeListButtons());
-    DSPaper = frame.source;
-    DBGridPaper = frame.grid;
-    SESeq = frame.SESeq;
+    m_publicationsSource = frame.source;
     EditorForm& form = frame.form;
-    CBYear = form.choice("CBYear", "发表年份", "发表年份", {}, true);
-    CBYear->tag = 1; // filled with the years by the tab framework
-    TEName = form.text("TEName", "论文专著名称", "著作名称");
-    TEJournal = form.text("TEJournal", "发表刊物或出版社", "发表刊物");
-    CBRank = form.choice("CBRank", "本人排名", "排名", chineseOrdinals(10));
-    TEPartners = form.text("TEPartners", "主要合作者", "主要合作者");
-    MEContribution = form.memo("MEContribution", "个人主要贡献（限100字）", "主要贡献");
-    MERemarks = form.memo("MERemarks", "有关专著的说明（限100字）", "有关情况");
+    widgets::DBComboBox* yearBox = form.choice("yearBox", "发表年份", "发表年份", {}, true);
+    yearBox->tag = 1; // filled with the years by the tab's set-up
+    form.text("titleEdit", "论文专著名称", "著作名称");
+    form.text("journalEdit", "发表刊物或出版社", "发表刊物");
+    form.choice("rankBox", "本人排名", "排名", chineseOrdinals(10));
+    form.text("partnersEdit", "主要合作者", "主要合作者");
+    form.memo("contributionMemo", "个人主要贡献（限100字）", "主要贡献");
+    form.memo("remarksMemo", "有关专著的说明（限100字）", "有关情况");
 }
 
 void PublicationsTab::setUp(const std::vector<data::DataSet*>& dataSets)
 {
     BaseTab::setUp(dataSets);
-    FTabCaption = QStringLiteral("论文专著");
-    FTabDataSet = DSPaper->dataSet();
-    FMaxRecord = 10;
+    setCaption(QStringLiteral("论文专著"));
+    setListDataSet(m_publicationsSource->dataSet());
+    setMaxRows(10);
 }
 
 } // namespace qvr

@@ -6,14 +6,6 @@ namespace qvr::data {
 class DataSource;
 }
 
-namespace qvr::widgets {
-class DBComboBox;
-class DBGrid;
-class DBMemo;
-class DBSpinEdit;
-class DBTextEdit;
-} // namespace qvr::widgets
-
 namespace qvr {
 
 // Tab "论文专著": representative papers and books, at most ten rows.
@@ -23,16 +15,8 @@ public:
     explicit PublicationsTab(QWidget* parent = nullptr);
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
 
-    data::DataSource* DSPaper;
-    widgets::DBGrid* DBGridPaper;
-    widgets::DBSpinEdit* SESeq;
-    widgets::DBComboBox* CBYear;
-    widgets::DBTextEdit* TEName;
-    widgets::DBTextEdit* TEJournal;
-    widgets::DBComboBox* CBRank;
-    widgets::DBTextEdit* TEPartners;
-    widgets::DBMemo* MEContribution;
-    widgets::DBMemo* MERemarks;
+private:
+    data::DataSource* m_publicationsSource;
 };
 
 } // namespace qvr

@@ -15,20 +15,18 @@ ResultsTab::ResultsTab(QWidget* parent) : BaseTab(parent)
                                       QStringLiteral("重要成果（工程设计、建设、运行、管理方面的重要成果，限填五项以内）"),
                                       {column("序号", 40), column("成果简介", 300)},
                                       makeListButtons());
-    DSFruit = frame.source;
-    DBGridFruit = frame.grid;
-    SESeq = frame.SESeq;
+    m_resultsSource = frame.source;
     EditorForm& form = frame.form;
-    MESummary = form.memo("MESummary", "成果简介（限100字）", "成果简介");
-    MEContribution = form.memo("MEContribution", "本人主要贡献（限100字）", "个人主要贡献");
+    form.memo("summaryMemo", "成果简介（限100字）", "成果简介");
+    form.memo("contributionMemo", "本人主要贡献（限100字）", "个人主要贡献");
 }
 
 void ResultsTab::setUp(const std::vector<data::DataSet*>& dataSets)
 {
     BaseTab::setUp(dataSets);
-    FTabCaption = QStringLiteral("重要成果");
-    FTabDataSet = DSFruit->dataSet();
-    FMaxRecord = 5;
+    setCaption(QStringLiteral("重要成果"));
+    setListDataSet(m_resultsSource->dataSet());
+    setMaxRows(5);
 }
 
 } // namespace qvr

@@ -6,12 +6,6 @@ namespace qvr::data {
 class DataSource;
 }
 
-namespace qvr::widgets {
-class DBGrid;
-class DBMemo;
-class DBSpinEdit;
-} // namespace qvr::widgets
-
 namespace qvr {
 
 // Tab "重要成果": main engineering achievements, at most five rows.
@@ -21,11 +15,8 @@ public:
     explicit ResultsTab(QWidget* parent = nullptr);
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
 
-    data::DataSource* DSFruit;
-    widgets::DBGrid* DBGridFruit;
-    widgets::DBSpinEdit* SESeq;
-    widgets::DBMemo* MESummary;
-    widgets::DBMemo* MEContribution;
+private:
+    data::DataSource* m_resultsSource;
 };
 
 } // namespace qvr

@@ -8,13 +8,8 @@ class Field;
 } // namespace qvr::data
 
 namespace qvr::widgets {
-class DBComboBox;
-class DBGrid;
 class DBLookupComboBox;
-class DBPopupEdit;
-class DBSpinEdit;
-class DBTextEdit;
-} // namespace qvr::widgets
+}
 
 namespace qvr {
 
@@ -26,22 +21,14 @@ public:
     explicit SocialPostsTab(QWidget* parent = nullptr);
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
 
-    // A national office has no province: choosing "全国" hides and clears it.
-    void cxDBComboBox3PropertiesEditValueChanged();
-
-    data::DataSource* DSSocietyJob;
-    widgets::DBGrid* DBGridSocietyJob;
-    widgets::DBSpinEdit* SESeq;
-    widgets::DBPopupEdit* PEBeginMonth;
-    widgets::DBPopupEdit* PEEndMonth;
-    widgets::DBComboBox* CBBody;
-    widgets::DBComboBox* CBLevel;
-    widgets::DBLookupComboBox* LCBProvince;
-    widgets::DBTextEdit* TEPost;
-
 private:
-    void fieldChanged(data::Field* field);
+    void followField(data::Field* field);
+    // A national office has no province: choosing "全国" hides and clears it.
+    void applyLevel();
     void showProvinceForCurrentRow();
+
+    data::DataSource* m_officesSource;
+    widgets::DBLookupComboBox* m_provinceList;
 };
 
 } // namespace qvr
