@@ -43,11 +43,11 @@ protected:
 TEST_F(UnitPagesTest, UnitListCountsLiveCandidatesPerDistinctUnitTriple)
 {
     const QString unit = QStringLiteral("甲大学"), other = QStringLiteral("乙研究所");
-    const QString head = QStringLiteral("张校长"), head2 = QStringLiteral("李副校长"), reviewer = QStringLiteral("王处长");
+    const QString head = QStringLiteral("张校长"), deputyHead = QStringLiteral("李副校长"), reviewer = QStringLiteral("王处长");
     insertNominated(unit, head, reviewer);
     insertNominated(unit, head, reviewer);
     insertNominated(unit, head, reviewer, QStringLiteral("是"));
-    insertNominated(unit, head2, reviewer);
+    insertNominated(unit, deputyHead, reviewer);
     insertNominated(other, head, reviewer);
     insertNominated(QVariant(), QVariant(), QVariant());
     insertNominated(QString(QLatin1String("")), QString(QLatin1String("")), QVariant());
@@ -63,7 +63,7 @@ TEST_F(UnitPagesTest, UnitListCountsLiveCandidatesPerDistinctUnitTriple)
                          list.fieldByName(QStringLiteral("候选人人数")).asString());
     rows.sort();
     QStringList expected{QStringLiteral("|||2"), unit + u'|' + head + u'|' + reviewer + QStringLiteral("|2"),
-                         unit + u'|' + head2 + u'|' + reviewer + QStringLiteral("|1"),
+                         unit + u'|' + deputyHead + u'|' + reviewer + QStringLiteral("|1"),
                          other + u'|' + head + u'|' + reviewer + QStringLiteral("|1")};
     expected.sort();
     EXPECT_EQ(rows, expected);

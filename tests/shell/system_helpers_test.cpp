@@ -10,7 +10,7 @@
 using namespace qvr;
 using namespace qvr::testing;
 
-TEST(makeTempFileName, GivesUniqueNamesInTheTemporaryFolder)
+TEST(TempFileName, GivesUniqueNamesInTheTemporaryFolder)
 {
     TempFolder folder;
     qputenv("Temp", folder.path(QString()).toLocal8Bit());
