@@ -25,6 +25,20 @@ protected:
     DBLookupComboBox* list(const char* name) const { return child<DBLookupComboBox>(info(), name); }
     DBComboBox* districtBox(const char* name) const { return child<DBComboBox>(info(), name); }
     DBCheckComboBox* historyBox(const char* name) const { return child<DBCheckComboBox>(info(), name); }
+    // The native place's and the birthplace's country, province and district editors.
+    struct PlaceEditors {
+        DBLookupComboBox* nativeCountry;
+        DBLookupComboBox* nativeProvince;
+        DBComboBox* nativeDistrict;
+        DBLookupComboBox* birthCountry;
+        DBLookupComboBox* birthProvince;
+        DBComboBox* birthDistrict;
+    };
+    PlaceEditors placeEditors() const
+    {
+        return {list("nativeCountryList"),  list("nativeProvinceList"), districtBox("nativeDistrictBox"),
+                list("birthCountryList"), list("birthProvinceList"),  districtBox("birthDistrictBox")};
+    }
     ClientDataSet& candidate() const { return dataSet(QStringLiteral("Candidate")); }
     QVariant value(const QString& field) const { return candidate().fieldByName(field).value(); }
 
@@ -164,12 +178,8 @@ TEST_F(CandidateInfoTabTest, APhotoThatCannotBeReadChangesNothing)
 
 TEST_F(CandidateInfoTabTest, AForeignCountryDisablesAndClearsOnlyItsOwnPlace)
 {
-    DBLookupComboBox* nativeCountry = list("nativeCountryList");
-    DBLookupComboBox* nativeProvince = list("nativeProvinceList");
-    DBComboBox* nativeDistrict = districtBox("nativeDistrictBox");
-    DBLookupComboBox* birthCountry = list("birthCountryList");
-    DBLookupComboBox* birthProvince = list("birthProvinceList");
-    DBComboBox* birthDistrict = districtBox("birthDistrictBox");
+    const auto [nativeCountry, nativeProvince, nativeDistrict, birthCountry, birthProvince, birthDistrict] =
+        placeEditors();
     EXPECT_FALSE(nativeProvince->isEnabled()) << "no country yet";
     EXPECT_FALSE(birthDistrict->isEnabled());
 
@@ -288,12 +298,8 @@ TEST_F(CandidateInfoTabTest, HistoryTextAndTicksConvertBothWays)
 
 TEST_F(CandidateInfoTabTest, DistrictListsComeFromTheirOwnProvinceOnEntry)
 {
-    DBLookupComboBox* nativeCountry = list("nativeCountryList");
-    DBLookupComboBox* nativeProvince = list("nativeProvinceList");
-    DBComboBox* nativeDistrict = districtBox("nativeDistrictBox");
-    DBLookupComboBox* birthCountry = list("birthCountryList");
-    DBLookupComboBox* birthProvince = list("birthProvinceList");
-    DBComboBox* birthDistrict = districtBox("birthDistrictBox");
+    const auto [nativeCountry, nativeProvince, nativeDistrict, birthCountry, birthProvince, birthDistrict] =
+        placeEditors();
     const QString districts = QStringLiteral("SELECT 名称 FROM 字典省市地区 WHERE 属地ID = :p ORDER BY 编码");
     choose(nativeCountry, 1);
     enter(nativeDistrict);
