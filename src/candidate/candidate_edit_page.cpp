@@ -53,7 +53,7 @@ QString listQuery(const char* table)
 
 QString stemOf(const DataSet& ds)
 {
-    return ds.objectName().mid(3);
+    return ds.objectName();
 }
 
 template <class Tab>
@@ -143,15 +143,15 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
 void CandidateEditPage::addChain(const QString& stem, const QString& sql)
 {
     auto* query = new Query(DataModule::shared().connection(), this);
-    query->setObjectName(QStringLiteral("Query") + stem);
+    query->setObjectName(stem + QStringLiteral("Query"));
     query->setSql(sql);
     query->tag = 1;
     auto* provider = new Provider(query, this);
-    provider->setObjectName(QStringLiteral("DSP") + stem);
+    provider->setObjectName(stem + QStringLiteral("Provider"));
     if (stem == QStringLiteral("ExtraInfo"))
         provider->keyFields = {QStringLiteral("候选人ID")};
     auto* dataSet = new ClientDataSet(this);
-    dataSet->setObjectName(QStringLiteral("CDS") + stem);
+    dataSet->setObjectName(stem); // the tabs' data sources find it by this name
     dataSet->setProvider(provider);
     dataSet->tag = 1;
     m_chains.push_back({stem, query, provider, dataSet});

@@ -16,7 +16,7 @@ public:
     {
         BaseTab::setUp(dataSets);
         for (DataSet* ds : dataSets)
-            if (ds->objectName() == QStringLiteral("CDSSchoolRecord"))
+            if (ds->objectName() == QStringLiteral("SchoolRecord"))
                 setListDataSet(ds);
         setMaxRows(6);
     }
@@ -68,11 +68,11 @@ protected:
 
 TEST_F(CandidateEditorTest, OpensEveryDatasetInOrderWithNothingPending)
 {
-    const QStringList expected{QStringLiteral("CDSParty"),     QStringLiteral("CDSSchoolRecord"), QStringLiteral("CDSExperience"),
-                               QStringLiteral("CDSPartTimeJob"), QStringLiteral("CDSPrize"),      QStringLiteral("CDSPatent"),
-                               QStringLiteral("CDSPaper"),     QStringLiteral("CDSFruit"),        QStringLiteral("CDSCandidate"),
-                               QStringLiteral("CDSExtraInfo"), QStringLiteral("CDSCompany"),      QStringLiteral("CDSContact"),
-                               QStringLiteral("CDSSocietyJob"), QStringLiteral("CDSAcadList")};
+    const QStringList expected{QStringLiteral("Party"),     QStringLiteral("SchoolRecord"), QStringLiteral("Experience"),
+                               QStringLiteral("PartTimeJob"), QStringLiteral("Prize"),      QStringLiteral("Patent"),
+                               QStringLiteral("Paper"),     QStringLiteral("Fruit"),        QStringLiteral("Candidate"),
+                               QStringLiteral("ExtraInfo"), QStringLiteral("Company"),      QStringLiteral("Contact"),
+                               QStringLiteral("SocietyJob"), QStringLiteral("AcadList")};
     QStringList names;
     for (DataSet* ds : editor->dataSets())
         names << ds->objectName();

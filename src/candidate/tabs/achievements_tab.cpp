@@ -43,7 +43,7 @@ QLabel* centredLabel(const QString& text, QWidget* parent)
 AchievementsTab::AchievementsTab(QWidget* parent) : BaseTab(parent)
 {
     m_extraInfoSource = new DataSource(nullptr, this);
-    m_extraInfoSource->setObjectName(QStringLiteral("DSExtraInfo"));
+    m_extraInfoSource->setObjectName(sourceNameFor(QStringLiteral("ExtraInfo")));
 
     QLabel* note = centredLabel(
         QStringLiteral("点击按钮使用Word填写，在工程科技方面的主要成就和贡献，填写完毕直接关闭Word即可"), this);

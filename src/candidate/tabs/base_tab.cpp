@@ -68,13 +68,17 @@ BaseTab::BaseTab(QWidget* parent) : QWidget(parent)
     };
 }
 
+QString sourceNameFor(const QString& stem)
+{
+    return stem + QStringLiteral("Source");
+}
+
 void BaseTab::setUp(const std::vector<DataSet*>& dataSets)
 {
-    // Binding by stem: "DSParty" takes the dataset "CDSParty".
+    // Binding by stem: "PartySource" shows the dataset "Party".
     for (DataSource* source : findChildren<DataSource*>()) {
-        const QString stem = source->objectName().mid(2);
         for (DataSet* ds : dataSets)
-            if (ds && ds->objectName().mid(3) == stem && !stem.isEmpty())
+            if (ds && !ds->objectName().isEmpty() && source->objectName() == sourceNameFor(ds->objectName()))
                 source->setDataSet(ds);
     }
     // Year lists: from this year down to 1949, newest first.

@@ -15,9 +15,14 @@ class DBPopupEdit;
 
 namespace qvr {
 
+// The editor holds one dataset per table of the dossier, named by the table's stem
+// ("Party", "Candidate", ...). A tab's data source named sourceNameFor(stem) shows that
+// dataset once the tab is set up.
+QString sourceNameFor(const QString& stem);
+
 // The base of every tab of the candidate editor. A tab builds its widgets in its
-// constructor; setUp(dataSets) binds its data sources to the editor's datasets by name
-// stem ("DS" + stem <-> "CDS" + stem), fills year lists and then runs the tab's own set-up.
+// constructor; setUp(dataSets) binds its data sources to the editor's datasets by stem,
+// fills year lists and then runs the tab's own set-up.
 class BaseTab : public QWidget {
     Q_OBJECT
 public:

@@ -82,9 +82,9 @@ void addPair(QGridLayout* grid, int row, int column, const QString& caption, QWi
 CandidateInfoTab::CandidateInfoTab(QWidget* parent) : BaseTab(parent)
 {
     m_candidateSource = new DataSource(nullptr, this);
-    m_candidateSource->setObjectName(QStringLiteral("DSCandidate"));
+    m_candidateSource->setObjectName(sourceNameFor(QStringLiteral("Candidate")));
     m_extraInfoSource = new DataSource(nullptr, this);
-    m_extraInfoSource->setObjectName(QStringLiteral("DSExtraInfo"));
+    m_extraInfoSource->setObjectName(sourceNameFor(QStringLiteral("ExtraInfo")));
 
     std::array<DataSource*, 3> disciplineSources;
     for (int i = 0; i < 3; ++i) {

@@ -120,7 +120,7 @@ QLabel* EditorForm::note(const QString& text)
 data::DataSource* makeStemSource(BaseTab& tab, const QString& stem)
 {
     auto* source = new data::DataSource(nullptr, &tab);
-    source->setObjectName(QStringLiteral("DS") + stem);
+    source->setObjectName(sourceNameFor(stem));
     return source;
 }
 

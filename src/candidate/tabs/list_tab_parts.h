@@ -69,7 +69,7 @@ private:
 // What every list tab shows: the grid over its list (inside a group when a caption is
 // given; object name "listGrid"), the read-only 序号 editor next to the list buttons (object
 // name "sequenceEdit"), and the form for the editors of the current row. The data source is
-// the tab's "DS" + stem.
+// the tab's source of the stem.
 struct ListTabFrame {
     data::DataSource* source;
     widgets::DBGrid* grid;
@@ -80,7 +80,7 @@ struct ListTabFrame {
 ListTabFrame buildListTab(BaseTab& tab, QVBoxLayout& layout, const QString& stem, const QString& groupCaption,
                           std::vector<widgets::GridColumn> columns, QWidget* listButtons);
 
-// A data source owned by the tab, named "DS" + stem so that it binds to the editor's dataset.
+// A data source owned by the tab, named so that it binds to the editor's dataset of the stem.
 data::DataSource* makeStemSource(BaseTab& tab, const QString& stem);
 
 // Shows or hides an editor together with its caption.

@@ -37,11 +37,11 @@ DBMemo* captionedMemo(QWidget* group, QVBoxLayout* layout, const QString& captio
 NominationOpinionsTab::NominationOpinionsTab(QWidget* parent) : BaseTab(parent)
 {
     m_extraInfoSource = new DataSource(nullptr, this);
-    m_extraInfoSource->setObjectName(QStringLiteral("DSExtraInfo"));
+    m_extraInfoSource->setObjectName(sourceNameFor(QStringLiteral("ExtraInfo")));
     m_academiciansSource = new DataSource(nullptr, this);
-    m_academiciansSource->setObjectName(QStringLiteral("DSAcadList"));
+    m_academiciansSource->setObjectName(sourceNameFor(QStringLiteral("AcadList")));
     m_candidateSource = new DataSource(nullptr, this);
-    m_candidateSource->setObjectName(QStringLiteral("DSCandidate"));
+    m_candidateSource->setObjectName(sourceNameFor(QStringLiteral("Candidate")));
 
     auto* layout = new QVBoxLayout(this);
 
