@@ -30,13 +30,36 @@ QString deliveredDatabasePath()
     return QDir(programFolder).absoluteFilePath(QStringLiteral("../share/qvr/") + QLatin1String(kLocalDatabaseName));
 }
 
+QString leftoverJournal(const QString& databasePath)
+{
+    // An empty journal holds no write to complete or undo.
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const QFileInfo journal(databasePath + QLatin1String(suffix));
+        if (journal.exists() && (!journal.isFile() || journal.size() > 0))
+            return journal.filePath();
+    }
+    return QString();
+}
+
 QString ensureLocalDatabase(const QString& folder, const QString& deliveredPath)
 {
     const QString local = QDir(folder).absoluteFilePath(QLatin1String(kLocalDatabaseName));
     if (QFileInfo::exists(local))
         return local;
+    // A fresh copy beside the journal of the missing file would take that journal for its
+    // own when it is opened, and be damaged by it.
+    const QString localJournal = leftoverJournal(local);
+    if (!localJournal.isEmpty())
+        throw EngineError(QStringLiteral("找不到数据库文件 %1，但它的日志文件 %2 还在。为免损坏数据，程序不会另建数据库；"
+                                         "请找回该数据库文件，或在确认不再需要后移走这个日志文件。")
+                              .arg(local, localJournal));
     if (!QFileInfo(deliveredPath).isFile())
         throw EngineError(QStringLiteral("找不到随系统提供的数据库 %1").arg(deliveredPath));
+    const QString deliveredJournal = leftoverJournal(deliveredPath);
+    if (!deliveredJournal.isEmpty())
+        throw EngineError(QStringLiteral("随系统提供的数据库 %1 旁有未完成写入的日志文件 %2，它可能正被其他程序修改，"
+                                         "暂不能复制。请稍后再试。")
+                              .arg(deliveredPath, deliveredJournal));
     // Copy under a temporary name and rename, so that a failed copy leaves no half file.
     const QString partial = local + QStringLiteral(".part");
     QFile::remove(partial);

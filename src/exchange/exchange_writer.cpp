@@ -1,5 +1,6 @@
 #include "exchange_writer.h"
 
+#include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/external_database.h"
@@ -11,7 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <cerrno>
 #include <filesystem>
+#include <limits>
+#include <signal.h>
+#include <unistd.h>
 
 namespace qvr::exchange {
 
@@ -32,17 +39,67 @@ bool sameFile(const QString& a, const QString& b)
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
+// The machine in a temporary's name, as letters, digits and '-' only, so that the name
+// splits back into its parts, and short, so that a long file name still fits.
+QString machineTag()
+{
+    QString tag = QSysInfo::machineHostName().left(32);
+    for (QChar& c : tag) {
+        if (c.unicode() >= 128 || !(c.isLetterOrNumber() || c == QLatin1Char('-')))
+            c = QLatin1Char('-');
+    }
+    return tag.isEmpty() ? QStringLiteral("localhost") : tag;
+}
+
 // A name beside the target that nothing uses yet; hidden, so that a half-written file is
-// not mistaken for an exchange file.
+// not mistaken for an exchange file. It names the machine and the process that writes it
+// (".候选人.mdb.host.1234.9f3ac2.tmp"), so that a later export can tell the temporary of a
+// killed export from one still being written.
 QString temporaryNameBeside(const QString& target)
 {
     const QFileInfo info(target);
     for (;;) {
         const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 16);
-        const QString name = info.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(info.fileName(), suffix));
+        const QString name = info.dir().filePath(
+            QStringLiteral(".%1.%2.%3.%4.tmp").arg(info.fileName(), machineTag(), QString::number(::getpid()), suffix));
         if (!QFileInfo::exists(name))
             return name;
     }
+}
+
+// Removes the temporaries, with their journals, that exports on this machine left in the
+// folder when they were killed: those whose process no longer exists. A temporary of a
+// running export, or of another machine sharing the folder, stays.
+void removeAbandonedTemporaries(const QDir& folder)
+{
+    static const QRegularExpression temporaryName(
+        QStringLiteral("^\\..+\\.([A-Za-z0-9-]+)\\.([0-9]+)\\.[0-9a-f]+\\.tmp(-journal)?$"));
+    const QString machine = machineTag();
+    const QFileInfoList entries = folder.entryInfoList({QStringLiteral(".*.tmp"), QStringLiteral(".*.tmp-journal")},
+                                                       QDir::Files | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        const QRegularExpressionMatch match = temporaryName.match(entry.fileName());
+        if (entry.isSymLink() || !match.hasMatch() || match.captured(1) != machine)
+            continue;
+        bool ok = false;
+        const qint64 pid = match.captured(2).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue; // running, or not ours to ask about: still in use
+        QFile::remove(entry.filePath());
+    }
+}
+
+// Refuses a target with a journal beside it: the journal belongs to the file there, and
+// the engine would take it for the new file's own when the new file is opened.
+void checkNoJournalBeside(const QString& target, const QString& path)
+{
+    const QString journal = data::leftoverJournal(target);
+    if (!journal.isEmpty())
+        throw ExchangeError(QStringLiteral("文件 %1 旁有未完成写入的日志文件 %2，它可能正被其他程序使用。"
+                                           "请换一个文件名，或稍后再试。")
+                                .arg(path, journal));
 }
 
 void removeFile(const QString& path)
@@ -107,6 +164,8 @@ void ExchangeWriter::write(const QString& path, const QList<qint64>& candidateId
     const QString target = QFileInfo(path).absoluteFilePath();
     if (QFileInfo(target).isDir() || sameFile(target, m_local.path()))
         throw ExchangeError(cannotWriteMessage(path));
+    checkNoJournalBeside(target, path);
+    removeAbandonedTemporaries(QFileInfo(target).dir());
 
     const QString temporary = temporaryNameBeside(target);
     try {
@@ -129,6 +188,12 @@ void ExchangeWriter::write(const QString& path, const QList<qint64>& candidateId
     } catch (const data::DataError& e) {
         removeFile(temporary);
         throw ExchangeError(e.message());
+    } catch (...) {
+        removeFile(temporary);
+        throw;
+    }
+    try {
+        checkNoJournalBeside(target, path);
     } catch (...) {
         removeFile(temporary);
         throw;

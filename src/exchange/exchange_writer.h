@@ -22,7 +22,9 @@ public:
 
     // Writes the live candidates with these IDs to a new file at `path`. The file is built
     // beside the path under another name, readable by the owner only, and takes the place
-    // of whatever is at the path only when complete. Progress counts the tables written.
+    // of whatever is at the path only when complete; the temporaries that killed exports
+    // left in that folder are removed first. A file at the path with a journal beside it is
+    // not replaced. Progress counts the tables written.
     // Throws ExchangeError with the message to show (ExchangeCancelled when the progress
     // callback cancels); then nothing is left behind and a file that was at the path stays.
     void write(const QString& path, const QList<qint64>& candidateIds, const ProgressCallback& progress = {});

@@ -1,10 +1,10 @@
 #include "candidate_list.h"
 
 #include "data/engine/statement.h"
-#include "data/engine/transaction.h"
 #include "data/settings_store.h"
 #include "printing/excel_report.h"
 #include "printing/print_templates.h"
+#include "printing/printable_candidates.h"
 #include "shell/system_helpers.h"
 
 #include <QStringList>
@@ -37,14 +37,15 @@ QueryRows listRows(data::Connection& connection, const QList<qint64>& ids, const
         ~DropList() { connection.execute(QStringLiteral("DROP TABLE IF EXISTS temp.打印名单")); }
     } dropList{connection};
     {
-        data::Transaction transaction(connection);
+        // Only the connection's own temporary table is written, one statement at a time: a
+        // transaction would take the database's write lock and make the list wait for (or
+        // give up on) another program's import.
         data::Statement insert(connection, QStringLiteral("INSERT OR IGNORE INTO temp.打印名单 (ID) VALUES (:id)"));
         for (qint64 id : ids) {
             insert.reset();
             insert.bind({{QStringLiteral("id"), id}});
             insert.run();
         }
-        transaction.commit();
     }
     const QString sql = QStringLiteral(
         "SELECT 候选人.姓名, 候选人.性别, 学科.名称 AS 学科名称, 候选人.专业专长, 职称.名称 AS 技术职称,\n"
@@ -105,6 +106,7 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
 {
     if (candidateIds.isEmpty())
         throw std::runtime_error("没有选择候选人");
+    refuseDeletedCandidates(connection, candidateIds);
     const int channel = installationChannel(connection);
     const bool byAcademicians = channel == 1;
     const QString templateName = byAcademicians ? QStringLiteral("提名名单院士") : QStringLiteral("提名名单单位");

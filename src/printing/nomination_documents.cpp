@@ -4,6 +4,7 @@
 #include "printing/document_fillers.h"
 #include "printing/office/word_document.h"
 #include "printing/print_templates.h"
+#include "printing/printable_candidates.h"
 #include "printing/query_rows.h"
 #include "printing/word_filling.h"
 #include "shell/system_helpers.h"
@@ -88,6 +89,11 @@ QString printNominationDocument(data::Connection& connection, NominationDocument
     const NominationDocumentInfo& info = documentInfo(kind);
     const QString caption = QString::fromUtf8(info.errorCaption);
 
+    try {
+        refuseDeletedCandidates(connection, {candidateId});
+    } catch (const std::exception& e) {
+        throw PrintError(caption, QString::fromUtf8(e.what()));
+    }
     startWord();
 
     QString output;

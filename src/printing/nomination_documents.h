@@ -49,8 +49,8 @@ struct PrintOptions {
 };
 
 // Fills the kind's template with the candidate's data and saves it as a new .doc; returns
-// its path. Throws PrintError; then no document is left behind and nothing is written to
-// the database.
+// its path. A candidate marked deleted is refused. Throws PrintError;
+// then no document is left behind and nothing is written to the database.
 QString printNominationDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
                                 const PrintOptions& options = {});
 

@@ -64,4 +64,32 @@ TEST_F(BatchPrint, WithoutAWorkingOfficeSaysSoAndWritesNothing)
     EXPECT_EQ(runBatch({QStringLiteral("print"), QStringLiteral("poster"), QStringLiteral("--db"), databasePath}).status, 2);
 }
 
+TEST_F(BatchPrint, RefusesCandidatesMarkedDeletedAsExportDoes)
+{
+    const qint64 live = addCandidate(QStringLiteral("甲"), 2);
+    const qint64 deleted = addCandidate(QStringLiteral("乙"), 2, {{QStringLiteral("是否删除"), QStringLiteral("是")}});
+    const struct {
+        const char* what;
+        QList<qint64> ids;
+    } cases[] = {
+        {"cover", {deleted}},
+        {"info", {deleted}},
+        {"select", {deleted}},
+        {"list", {live, deleted}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = outputFolder + QLatin1Char('/') + QLatin1String(c.what);
+        QStringList arguments{QStringLiteral("print"), QString::fromLatin1(c.what), QStringLiteral("--db"), databasePath,
+                              QStringLiteral("--out"), out, QStringLiteral("--id")};
+        for (qint64 id : c.ids)
+            arguments << QString::number(id);
+        const BatchRun run = runBatch(arguments);
+        EXPECT_EQ(run.status, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("没有 ID 为 %1 的候选人（或已删除），无法打印").arg(deleted)))
+            << run.errors.toStdString();
+        EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty()) << "a document was written";
+    }
+}
+
 } // namespace

@@ -12,27 +12,25 @@ namespace qvr::data {
 namespace {
 
 // Opens a handle, applies the key and reads once; closes the handle on any failure so that
-// no half-open connection is left behind.
+// no half-open connection is left behind. The handle waits for other programs' locks from
+// its first statement on: the read that checks the key waits like any other.
 sqlite3* openKeyed(const QString& path, const QString& password, int flags)
 {
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
     int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        sqlite3_close(db);
-        throw EngineError(QStringLiteral("无法打开数据库 %1：%2").arg(path, message), rc);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, Connection::kDefaultBusyTimeout);
+        const QByteArray key = password.toUtf8();
+        rc = sqlite3_key(db, key.constData(), int(key.size()));
     }
-    const QByteArray key = password.toUtf8();
-    rc = sqlite3_key(db, key.constData(), int(key.size()));
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        const QString message = engineErrorMessage(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
         sqlite3_close(db);
         throw EngineError(QStringLiteral("无法打开数据库 %1：%2").arg(path, message), rc);
     }
-    sqlite3_busy_timeout(db, 5000);
     return db;
 }
 
@@ -55,7 +53,7 @@ void Connection::createDatabase(const QString& path, const QString& password)
     const int rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
     QString message;
     if (rc != SQLITE_OK)
-        message = QString::fromUtf8(sqlite3_errmsg(db));
+        message = engineErrorMessage(rc, QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw EngineError(QStringLiteral("无法创建数据库 %1：%2").arg(path, message), rc);
@@ -79,7 +77,7 @@ void Connection::executeScript(const QString& sql)
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
+        const QString message = engineErrorMessage(rc, QString::fromUtf8(error ? error : sqlite3_errmsg(m_db)));
         sqlite3_free(error);
         throw EngineError(message, rc);
     }
@@ -101,6 +99,11 @@ qint64 Connection::lastInsertId() const
 bool Connection::inTransaction() const
 {
     return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void Connection::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(m_db, milliseconds);
 }
 
 const std::vector<TableColumn>& Connection::tableColumns(const QString& table)

@@ -48,6 +48,11 @@ public:
     qint64 lastInsertId() const;
     bool inTransaction() const;
 
+    // How long a statement waits for another program's lock before it gives up; a new
+    // connection waits kDefaultBusyTimeout milliseconds.
+    void setBusyTimeout(int milliseconds);
+    static constexpr int kDefaultBusyTimeout = 5000;
+
     // Columns of a table in their order, from the engine's catalogue (cached).
     const std::vector<TableColumn>& tableColumns(const QString& table);
     bool tableExists(const QString& table, const QString& schema = QStringLiteral("main"));

@@ -9,9 +9,9 @@ namespace qvr::data {
 
 namespace {
 
-QString engineMessage(sqlite3* db)
+EngineError engineError(sqlite3* db, int code)
 {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    return EngineError(engineErrorMessage(code, QString::fromUtf8(sqlite3_errmsg(db))), code);
 }
 
 QString textOf(const char* text)
@@ -21,16 +21,29 @@ QString textOf(const char* text)
 
 } // namespace
 
+QString engineErrorMessage(int code, const QString& engineText)
+{
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库正被其他程序使用，请稍后再试。");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间已满，写入失败，本次操作的内容均未保存。");
+    default:
+        return engineText.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : engineText;
+    }
+}
+
 Statement::Statement(Connection& connection, const QString& sql) : m_connection(connection)
 {
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(connection.handle(), utf8.constData(), int(utf8.size()),
                                       &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = engineMessage(connection.handle());
+        const EngineError error = engineError(connection.handle(), rc);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        throw EngineError(message, rc);
+        throw error;
     }
     if (!m_stmt)
         throw EngineError(QStringLiteral("语句为空"), SQLITE_MISUSE);
@@ -96,7 +109,7 @@ void Statement::bindValue(int index, const QVariant& value)
         }
     }
     if (rc != SQLITE_OK)
-        throw EngineError(engineMessage(m_connection.handle()), rc);
+        throw engineError(m_connection.handle(), rc);
 }
 
 bool Statement::step()
@@ -106,9 +119,9 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString message = engineMessage(m_connection.handle());
+    const EngineError error = engineError(m_connection.handle(), rc);
     sqlite3_reset(m_stmt);
-    throw EngineError(message, rc);
+    throw error;
 }
 
 void Statement::run()

@@ -52,4 +52,9 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// The message of a failed engine call as the user reads it. The conditions a user meets
+// and can act on, another program holding the database and a full disk, are told in our
+// own words; anything else in the engine's text.
+QString engineErrorMessage(int code, const QString& engineText);
+
 } // namespace qvr::data

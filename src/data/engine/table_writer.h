@@ -11,10 +11,12 @@ namespace qvr::data {
 
 class Connection;
 
-// How a changed or deleted row is found in its table.
+// What a write checks of its row before it goes ahead. Either way the row is found by its
+// key, and a write whose row another program removed or changed since it was read is
+// refused rather than overwriting that change unseen; a deleted row must be as it was read.
 enum class UpdateMode {
-    WhereKeyOnly, // by the key columns
-    WhereAll      // by every value the row had when it was loaded (large values aside)
+    WhereKeyOnly, // a changed row: the columns being changed still hold the values read
+    WhereAll      // a changed row: every value read is still there
 };
 
 // One column of a dataset's row that belongs to the table being written.
@@ -35,16 +37,23 @@ public:
 
     // Inserts the non-empty values; returns the new row's rowid.
     qint64 insert(const std::vector<QVariant>& values, const std::vector<bool>& lazy);
-    // Writes the columns whose value changed; throws when the row cannot be found.
+    // Writes the columns whose value changed. Throws EngineError, having written nothing,
+    // when the row is gone or was changed by another program since it was read.
     void update(const std::vector<QVariant>& before, const std::vector<QVariant>& after,
                 const std::vector<bool>& lazyBefore, const std::vector<bool>& lazyAfter);
+    // Deletes the row; throws like update() when it is gone or no longer as it was read.
     void remove(const std::vector<QVariant>& before, const std::vector<bool>& lazyBefore);
     // Reads the row with this rowid back, in the order of the columns.
     std::vector<QVariant> readBack(qint64 rowid);
 
 private:
+    // Where the row is: by its key, checked against the values read; a table without a key
+    // finds it by every value read.
+    QString findUnchangedRow(const std::vector<QVariant>& before, const std::vector<bool>& lazyBefore,
+                             const std::vector<size_t>& compared, QVariantMap& params, const QString& refusal) const;
     QString whereClause(const std::vector<QVariant>& before, const std::vector<bool>& lazyBefore,
                         QVariantMap& params) const;
+    std::vector<size_t> loadedColumns(const std::vector<bool>& lazyBefore) const;
 
     Connection& m_connection;
     QString m_table;
