@@ -113,10 +113,10 @@ void CandidateAddPage::saveCandidate()
 {
     m_candidateQuery->updateRecord();
     Field& number = m_candidateQuery->fieldByName(QStringLiteral("证件号码"));
-    const QString trimmed = number.asString().trimmed();
+    const QString trimmed = normalizedIdNumber(number.asString());
     number.setValue(trimmed);
     const int duplicates = DataModule::shared().connection()
-                               ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除='否' AND 证件号码=:number"),
+                               ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除='否' AND %1=:number").arg(kIdNumberKey),
                                         {{QStringLiteral("number"), trimmed}})
                                .toInt();
     if (duplicates >= 1) {

@@ -22,6 +22,7 @@
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
 #include "data/data_module.h"
+#include "data/identity_text.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 #include "widgets/message_box.h"
@@ -344,10 +345,17 @@ void CandidateEditPage::saveCandidate()
     for (DataSet* ds : m_dataSets)
         ds->updateRecord();
     ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
-    const QString number = candidate->fieldByName(QStringLiteral("证件号码")).asString();
+    Field& numberField = candidate->fieldByName(QStringLiteral("证件号码"));
+    const QString number = normalizedIdNumber(numberField.asString());
+    if (!numberField.isNull() && numberField.asString() != number) {
+        // Stored as compared: without blanks, a final x as X.
+        if (!candidate->isEditing())
+            candidate->edit();
+        numberField.setValue(number);
+    }
     const int duplicates = DataModule::shared().connection()
                                ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除='否' AND ID<>:ID "
-                                                       "AND 证件号码=:number"),
+                                                       "AND %1=:number").arg(kIdNumberKey),
                                         {{QStringLiteral("ID"), tag()}, {QStringLiteral("number"), number}})
                                .toInt();
     if (duplicates >= 1) {

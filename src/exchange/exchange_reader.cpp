@@ -4,12 +4,17 @@
 #include "data/engine/engine_error.h"
 #include "data/engine/sql_value.h"
 #include "data/engine/statement.h"
+#include "data/engine/field_kind.h"
 #include "data/engine/transaction.h"
+#include "data/identity_text.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace qvr::exchange {
 
@@ -21,8 +26,12 @@ namespace {
 const QString kUuidColumn = QStringLiteral("候选人UUID");
 const QString kNumberTable = QStringLiteral("temp.qvr_import_numbers");
 
+// One file under two names: a symbolic link, or a hard link (same device and inode).
 bool sameFile(const QString& a, const QString& b)
 {
+    struct stat first {}, second {};
+    if (::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     const QString canonical = QFileInfo(a).canonicalFilePath();
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
@@ -60,9 +69,38 @@ QVariant settingValue(const QString& text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
+// Why a file value cannot go into its column; empty when it can. Values are checked against
+// the declared type, and the flag and year columns against what the program writes there.
+QString invalidValue(const QString& column, const data::ColumnType& type, const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    const int kind = value.typeId();
+    const bool text = kind == QMetaType::QString;
+    if (column == QStringLiteral("是否删除") && !(text && (value.toString() == QStringLiteral("是") || value.toString() == QStringLiteral("否"))))
+        return QStringLiteral("应为“是”或“否”");
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (column == QStringLiteral("增选年度") && !fourDigits.match(value.toString()).hasMatch())
+        return QStringLiteral("应为四位数字的年份");
+    switch (type.kind) {
+    case data::FieldKind::Integer:
+    case data::FieldKind::AutoInc:
+        return kind == QMetaType::LongLong ? QString() : QStringLiteral("应为整数");
+    case data::FieldKind::Float:
+        return kind == QMetaType::LongLong || kind == QMetaType::Double ? QString() : QStringLiteral("应为数值");
+    case data::FieldKind::DateTime:
+        return text && data::dateTimeFromText(value.toString()).isValid() ? QString() : QStringLiteral("应为日期");
+    case data::FieldKind::Blob:
+        return kind == QMetaType::QByteArray ? QString() : QStringLiteral("应为二进制数据");
+    default:
+        return text ? QString() : QStringLiteral("应为文本");
+    }
+}
+
 // Copies file rows into one local table by column position: the local AutoNumber `ID` is
 // left to the engine, and the named columns take the caller's values instead of the file's.
-// The file's layout was checked against the local one when it was opened.
+// The file's layout was checked against the local one when it was opened; every copied
+// value is checked against its column before it is written.
 class RowCopy {
 public:
     RowCopy(Connection& local, const QString& table, const QStringList& overridden) : m_table(table)
@@ -71,12 +109,14 @@ public:
         QStringList markers;
         const auto& columns = local.tableColumns(table);
         for (int position = 0; position < int(columns.size()); ++position) {
-            const QString& name = columns[size_t(position)].name;
-            if (name == QStringLiteral("ID"))
+            const data::TableColumn& column = columns[size_t(position)];
+            if (column.name == QStringLiteral("ID"))
                 continue;
             m_positions.push_back(position);
-            m_override.push_back(int(overridden.indexOf(name)));
-            names << Connection::quoteIdentifier(name);
+            m_override.push_back(int(overridden.indexOf(column.name)));
+            m_names << column.name;
+            m_types.push_back(data::parseDeclaredType(column.declaredType, column.autoIncrement));
+            names << Connection::quoteIdentifier(column.name);
             markers << QStringLiteral("?");
         }
         m_insert = std::make_unique<Statement>(
@@ -86,11 +126,21 @@ public:
     }
 
     // Copies the current row of `source` (a SELECT * on the file's table of the same name).
-    void copy(const Statement& source, const QVariantList& overrides = {})
+    // `owner` names whose row it is in the message that refuses a wrong value.
+    void copy(const Statement& source, const QVariantList& overrides = {}, const QString& owner = QString())
     {
         for (size_t i = 0; i < m_positions.size(); ++i) {
             const int override = m_override[i];
-            m_insert->bindValue(int(i) + 1, override >= 0 ? overrides.at(override) : source.value(m_positions[i]));
+            if (override >= 0) {
+                m_insert->bindValue(int(i) + 1, overrides.at(override));
+                continue;
+            }
+            const QVariant value = source.value(m_positions[i]);
+            const QString problem = invalidValue(m_names[int(i)], m_types[i], value);
+            if (!problem.isEmpty())
+                throw ExchangeError(QStringLiteral("数据文件已损坏，无法导入：%1表“%2”中“%3”的值“%4”有误，%5。")
+                                        .arg(owner, m_table, m_names[int(i)], value.toString().left(40), problem));
+            m_insert->bindValue(int(i) + 1, value);
         }
         m_insert->run();
         m_insert->reset();
@@ -102,6 +152,8 @@ private:
     QString m_table;
     std::vector<int> m_positions;
     std::vector<int> m_override;
+    QStringList m_names;
+    std::vector<data::ColumnType> m_types;
     std::unique_ptr<Statement> m_insert;
 };
 
@@ -173,6 +225,24 @@ void collectRows(Connection& file, const QHash<QString, int>& importing, bool co
 
 } // namespace
 
+QString importSummary(const QString& file, const ImportResult& result)
+{
+    QString summary = QStringLiteral("已导入 %1：%2 名候选人（替换 %3 名），保留现有 %4 名")
+                          .arg(file)
+                          .arg(result.imported)
+                          .arg(result.replaced)
+                          .arg(result.kept);
+    if (result.withoutUuid > 0)
+        summary += QStringLiteral("，%1 名没有候选人UUID，未导入").arg(result.withoutUuid);
+    if (result.notLive > 0)
+        summary += QStringLiteral("，%1 名在数据文件中已标记删除，未导入").arg(result.notLive);
+    if (result.renewedUuids > 0)
+        summary += QStringLiteral("，%1 名的候选人UUID与本地候选人相同，已重新生成").arg(result.renewedUuids);
+    if (result.committeeTaken)
+        summary += QStringLiteral("，并导入了遴选委员会");
+    return summary;
+}
+
 ExchangeReader::ExchangeReader(Connection& local, QString password) : m_local(local), m_password(std::move(password))
 {
 }
@@ -240,7 +310,8 @@ void ExchangeReader::openFile(const QString& path)
             checkTable(table);
 
         Statement list(*m_file, QStringLiteral("SELECT ID, 姓名, 性别, 证件类型, 证件号码, 出生日期, 拟提名学部ID, "
-                                               "候选人UUID, 遴选委员会UUID FROM 候选人"));
+                                               "候选人UUID, 遴选委员会UUID, 是否删除 FROM 候选人"));
+        QHash<QString, QString> nameByUuid;
         while (nextFileRow(list)) {
             FileCandidate candidate;
             candidate.id = list.value(0).toLongLong();
@@ -253,6 +324,18 @@ void ExchangeReader::openFile(const QString& path)
             candidate.departmentId = list.value(6).toInt();
             candidate.uuid = list.value(7).toString();
             candidate.committeeUuid = list.value(8).toString();
+            const QVariant deleted = list.value(9);
+            if (deleted != QVariant(QStringLiteral("否")) && deleted != QVariant(QStringLiteral("是")))
+                throw ExchangeError(QStringLiteral("数据文件已损坏，无法导入：候选人%1的“是否删除”值“%2”有误，应为“是”或“否”。")
+                                        .arg(candidate.name, deleted.toString()));
+            candidate.live = deleted.toString() == QStringLiteral("否");
+            // Two rows of one identity would both be written, each with the other's dossier rows.
+            if (!candidate.uuid.trimmed().isEmpty()) {
+                if (nameByUuid.contains(candidate.uuid))
+                    throw ExchangeError(QStringLiteral("数据文件已损坏，无法导入：候选人%1与%2的候选人UUID相同。")
+                                            .arg(nameByUuid.value(candidate.uuid), candidate.name));
+                nameByUuid.insert(candidate.uuid, candidate.name);
+            }
             m_candidates.push_back(candidate);
         }
     } catch (const data::EngineError& e) {
@@ -301,40 +384,51 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
             wanted.insert(uuid);
     }
 
-    // The working list, in file order, one entry per UUID.
+    // The working list, in file order. A candidate the file marks deleted is not imported:
+    // it would be invisible here, and replacing a live candidate with it would lose one.
     std::vector<const FileCandidate*> chosen;
-    QSet<QString> seenUuids;
     QHash<QString, const FileCandidate*> byNumber;
     for (const FileCandidate& candidate : m_candidates) {
-        if (!wanted.contains(candidate.uuid) || seenUuids.contains(candidate.uuid))
+        if (!wanted.contains(candidate.uuid))
             continue;
-        seenUuids.insert(candidate.uuid);
-        if (!candidate.idNumber.isEmpty()) {
+        if (!candidate.live) {
+            ++result.notLive;
+            continue;
+        }
+        const QString number = data::normalizedIdNumber(candidate.idNumber);
+        if (!number.isEmpty()) {
             // Two of them would both end up live under one number.
-            if (byNumber.contains(candidate.idNumber))
+            if (byNumber.contains(number))
                 throw ExchangeError(QStringLiteral("数据文件中候选人%1与%2的证件号码同为 %3，无法导入")
-                                        .arg(byNumber.value(candidate.idNumber)->name, candidate.name,
-                                             candidate.idNumber));
-            byNumber.insert(candidate.idNumber, &candidate);
+                                        .arg(byNumber.value(number)->name, candidate.name, number));
+            byNumber.insert(number, &candidate);
         }
         chosen.push_back(&candidate);
     }
 
-    // Every question before any change.
+    // Every question before any change, on the data as they are now. What another writer
+    // changes meanwhile is looked at again once this import holds the database.
     const bool committee = offersCommittee() && questions.takeOverCommittee && questions.takeOverCommittee();
+    QHash<QString, bool> answers; // UUID to the answer to its replace question
+    for (const FileCandidate* candidate : chosen)
+        if (hasLiveCandidate(candidate->idNumber))
+            answers.insert(candidate->uuid, questions.replaceCandidate && questions.replaceCandidate(*candidate));
+
+    data::Transaction transaction(m_local);
+
     QHash<QString, int> importing; // UUID to position in the import
     QStringList replacedNumbers;
     for (const FileCandidate* candidate : chosen) {
-        const int live = m_local
-                             .scalar(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 是否删除 = '否' AND 证件号码 = :number"),
-                                     {{QStringLiteral("number"), candidate->idNumber}})
-                             .toInt();
-        if (live > 0) {
-            if (!questions.replaceCandidate || !questions.replaceCandidate(*candidate)) {
+        if (hasLiveCandidate(candidate->idNumber)) {
+            // A number that became live since the questions is asked about now.
+            const bool replace = answers.contains(candidate->uuid)
+                                     ? answers.value(candidate->uuid)
+                                     : questions.replaceCandidate && questions.replaceCandidate(*candidate);
+            if (!replace) {
                 ++result.kept;
                 continue;
             }
-            replacedNumbers << candidate->idNumber;
+            replacedNumbers << data::normalizedIdNumber(candidate->idNumber);
             ++result.replaced;
         }
         importing.insert(candidate->uuid, int(importing.size()));
@@ -349,16 +443,15 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
     } catch (const data::EngineError& e) {
         throw damagedFile(e);
     }
-
     Progress counter(progress, total);
-    data::Transaction transaction(m_local);
 
     if (committee) {
+        const QString owner = QStringLiteral("遴选委员会信息中");
         m_local.execute(QStringLiteral("DELETE FROM 遴选单位信息"));
         RowCopy unitInfo(m_local, kUnitInfoTable, {});
         Statement infoRows(*m_file, QStringLiteral("SELECT * FROM 遴选单位信息"));
         while (nextFileRow(infoRows)) {
-            unitInfo.copy(infoRows);
+            unitInfo.copy(infoRows, {}, owner);
             counter.advance();
         }
         RowCopy groupCopy(m_local, kCommitteeTable, {});
@@ -372,7 +465,7 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
             m_local.execute(QStringLiteral("DELETE FROM 遴选委员会成员 WHERE 遴选委员会UUID = :uuid"), key);
             groupRows.bind(key);
             while (nextFileRow(groupRows)) {
-                groupCopy.copy(groupRows);
+                groupCopy.copy(groupRows, {}, owner);
                 counter.advance();
             }
             groupRows.reset();
@@ -381,7 +474,7 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
                 QStringLiteral("SELECT ID FROM 遴选委员会 WHERE 遴选委员会UUID = :uuid ORDER BY ID LIMIT 1"), key);
             memberRows.bind(key);
             while (nextFileRow(memberRows)) {
-                memberCopy.copy(memberRows, {localGroup});
+                memberCopy.copy(memberRows, {localGroup}, owner);
                 counter.advance();
             }
             memberRows.reset();
@@ -389,48 +482,58 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
         result.committeeTaken = true;
     }
 
-    if (!replacedNumbers.isEmpty()) {
-        m_local.execute(QStringLiteral("CREATE TABLE %1 (证件号码 TEXT PRIMARY KEY)").arg(kNumberTable));
-        Statement insert(m_local, QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (:number)").arg(kNumberTable));
-        for (const QString& number : replacedNumbers) {
-            insert.bind({{QStringLiteral("number"), number}});
-            insert.run();
-            insert.reset();
-        }
-        // Live and deleted rows with the number go, with every row that carries their UUIDs.
-        const QString replaced = QStringLiteral("SELECT 证件号码 FROM %1").arg(kNumberTable);
-        for (const QString& table : kRelatedTables) {
-            m_local.execute(QStringLiteral("DELETE FROM main.%1 WHERE 候选人UUID IN "
-                                           "(SELECT 候选人UUID FROM main.候选人 WHERE 证件号码 IN (%2))")
-                                .arg(Connection::quoteIdentifier(table), replaced));
-        }
-        m_local.execute(QStringLiteral("DELETE FROM main.候选人 WHERE 证件号码 IN (%1)").arg(replaced));
-        m_local.execute(QStringLiteral("DROP TABLE %1").arg(kNumberTable));
+    removeReplacedCandidates(replacedNumbers);
+
+    // Two local candidates never share an identity: one that is still held here after the
+    // replacements comes in under a new one, with its rows.
+    QSet<QString> heldUuids;
+    Statement held(m_local, QStringLiteral("SELECT DISTINCT 候选人UUID FROM main.候选人 WHERE 候选人UUID IS NOT NULL"));
+    while (held.step())
+        heldUuids.insert(held.value(0).toString());
+    std::vector<QString> localUuids(size_t(importing.size()));
+    std::vector<QString> owners(size_t(importing.size()));
+    for (const FileCandidate* candidate : chosen) {
+        const auto position = importing.constFind(candidate->uuid);
+        if (position == importing.constEnd())
+            continue;
+        const bool renew = heldUuids.contains(candidate->uuid);
+        localUuids[size_t(*position)] = renew ? data::newIdentityText() : candidate->uuid;
+        if (renew)
+            ++result.renewedUuids;
+        owners[size_t(*position)] = QStringLiteral("候选人%1的").arg(candidate->name);
     }
 
-    // The candidates, stamped with this installation's channel and department; then their
-    // related rows, tied to the new local IDs through the file's UUIDs.
+    // The candidates, stamped with this installation's channel and department and stored
+    // with their normalised number; then their related rows, tied to the new local IDs.
     std::vector<qint64> localIds(size_t(importing.size()), 0);
-    const QVariantList stamps{settingValue(readSetting(m_local, kKeyChannel)),
-                              settingValue(readSetting(m_local, kKeyDepartment))};
+    const QVariant channel = settingValue(readSetting(m_local, kKeyChannel));
+    const QVariant department = settingValue(readSetting(m_local, kKeyDepartment));
     for (const PickedRows& rows : picked) {
         const bool candidates = rows.table == kCandidateTable;
         RowCopy copy(m_local, rows.table,
-                     candidates ? QStringList{QStringLiteral("提名渠道ID"), QStringLiteral("遴选部门ID")}
-                                : QStringList{QStringLiteral("候选人ID")});
+                     candidates ? QStringList{QStringLiteral("提名渠道ID"), QStringLiteral("遴选部门ID"), kUuidColumn,
+                                              QStringLiteral("证件号码")}
+                                : QStringList{QStringLiteral("候选人ID"), kUuidColumn});
         Statement row(*m_file, QStringLiteral("SELECT * FROM %1 WHERE rowid = :row").arg(Connection::quoteIdentifier(rows.table)));
+        const int numberColumn = candidates ? int(columnNames(*m_file, rows.table).indexOf(QStringLiteral("证件号码"))) : -1;
         for (const auto& [rowId, candidate] : rows.rows) {
             row.bind({{QStringLiteral("row"), rowId}});
             if (!nextFileRow(row))
                 throw ExchangeError(QStringLiteral("数据文件在读取时被改动，无法导入"));
+            const QString& uuid = localUuids[size_t(candidate)];
+            const QString& owner = owners[size_t(candidate)];
             if (candidates) {
-                copy.copy(row, stamps);
+                const QVariant number = row.value(numberColumn);
+                copy.copy(row,
+                          {channel, department, uuid,
+                           number.isNull() ? number : QVariant(data::normalizedIdNumber(number.toString()))},
+                          owner);
                 if (localIds[size_t(candidate)] == 0) {
                     localIds[size_t(candidate)] = m_local.lastInsertId();
                     ++result.imported;
                 }
             } else {
-                copy.copy(row, {localIds[size_t(candidate)]});
+                copy.copy(row, {localIds[size_t(candidate)], uuid}, owner);
             }
             row.reset();
             counter.advance();
@@ -439,6 +542,39 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
 
     transaction.commit();
     return result;
+}
+
+bool ExchangeReader::hasLiveCandidate(const QString& idNumber)
+{
+    return m_local
+               .scalar(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 是否删除 = '否' AND %1 = :number").arg(data::kIdNumberKey),
+                       {{QStringLiteral("number"), data::normalizedIdNumber(idNumber)}})
+               .toInt()
+           > 0;
+}
+
+void ExchangeReader::removeReplacedCandidates(const QStringList& numbers)
+{
+    if (numbers.isEmpty())
+        return;
+    m_local.execute(QStringLiteral("CREATE TABLE %1 (证件号码 TEXT PRIMARY KEY)").arg(kNumberTable));
+    Statement insert(m_local, QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (:number)").arg(kNumberTable));
+    for (const QString& number : numbers) {
+        insert.bind({{QStringLiteral("number"), number}});
+        insert.run();
+        insert.reset();
+    }
+    // Live and deleted rows with the number go, each with the rows that are its own: those
+    // that carry both its ID and its UUID.
+    const QString replaced =
+        QStringLiteral("SELECT ID, 候选人UUID FROM main.候选人 WHERE %1 IN (SELECT 证件号码 FROM %2)").arg(data::kIdNumberKey, kNumberTable);
+    for (const QString& table : kRelatedTables) {
+        m_local.execute(QStringLiteral("DELETE FROM main.%1 WHERE EXISTS (SELECT 1 FROM (%2) AS r "
+                                       "WHERE r.ID = %1.候选人ID AND r.候选人UUID IS %1.候选人UUID)")
+                            .arg(Connection::quoteIdentifier(table), replaced));
+    }
+    m_local.execute(QStringLiteral("DELETE FROM main.候选人 WHERE %1 IN (SELECT 证件号码 FROM %2)").arg(data::kIdNumberKey, kNumberTable));
+    m_local.execute(QStringLiteral("DROP TABLE %1").arg(kNumberTable));
 }
 
 } // namespace qvr::exchange

@@ -26,6 +26,7 @@ struct FileCandidate {
     int departmentId = 0; // 拟提名学部ID; 0 when empty
     QString uuid; // empty: the candidate cannot be imported
     QString committeeUuid;
+    bool live = true; // false: the file marks the candidate deleted, and it is not imported
 };
 
 // The caller's answers; both are asked before anything changes. A missing answer is No.
@@ -38,12 +39,18 @@ struct ImportQuestions {
 };
 
 struct ImportResult {
-    int imported = 0; // candidates copied in
+    int imported = 0; // live candidates copied in
     int replaced = 0; // of those, how many replaced local candidates
     int kept = 0; // not imported: the local candidate was kept
     int withoutUuid = 0; // selected rows without a 候选人UUID: never imported
+    int notLive = 0; // selected rows the file marks deleted: never imported
+    int renewedUuids = 0; // imported under a new 候选人UUID, the file's being held here already
     bool committeeTaken = false;
 };
+
+// What an import did, in one line for the user: counts of what came in and of what was
+// skipped, with why.
+QString importSummary(const QString& file, const ImportResult& result);
 
 // Reads exchange files into the local database.
 class ExchangeReader {
@@ -73,8 +80,10 @@ public:
 
     // Imports the file's candidates with these UUIDs (empty ones are counted and skipped)
     // and, when the answer is Yes, the committee. All questions come first; the changes
-    // then run in one transaction. Progress counts the file rows read. Throws ExchangeError
-    // (ExchangeCancelled on cancel); the local database is then exactly as before.
+    // then run in one writing transaction, which decides again on the data as they are
+    // then (another program may have written meanwhile). Progress counts the file rows
+    // read. Throws ExchangeError (ExchangeCancelled on cancel); the local database is then
+    // exactly as before.
     ImportResult import(const QStringList& uuids, const ImportQuestions& questions,
                         const ProgressCallback& progress = {});
 
@@ -82,6 +91,11 @@ private:
     void openFile(const QString& path);
     ImportResult importFile(const QStringList& uuids, const ImportQuestions& questions,
                             const ProgressCallback& progress);
+    // Whether a live local candidate has this identity number (compared normalised).
+    bool hasLiveCandidate(const QString& idNumber);
+    // Deletes the local candidates (live and deleted) with these normalised numbers and
+    // the related rows that are their own.
+    void removeReplacedCandidates(const QStringList& numbers);
 
     data::Connection& m_local;
     QString m_password;

@@ -89,13 +89,13 @@ TEST_F(CandidateEditorTest, IdentityNumberMustBeUniqueAmongLiveCandidates)
     insertCandidate(QStringLiteral("别人"), QStringLiteral("A100"));
     insertCandidate(QStringLiteral("已删"), QStringLiteral("B200"), QStringLiteral("是"));
 
-    setField(QStringLiteral("Candidate"), QStringLiteral("证件号码"), QStringLiteral("A100"));
+    setField(QStringLiteral("Candidate"), QStringLiteral("证件号码"), QStringLiteral(" a100 "));
     save();
     EXPECT_EQ(messages, QStringList{QStringLiteral("身份证件号 A100 已存在，无法保存信息！")});
     EXPECT_EQ(stored(QStringLiteral("SELECT 证件号码 FROM 候选人 WHERE ID = :id")), QStringLiteral("110101196001010011"));
     EXPECT_TRUE(saveEnabled());
 
-    setField(QStringLiteral("Candidate"), QStringLiteral("证件号码"), QStringLiteral("B200"));
+    setField(QStringLiteral("Candidate"), QStringLiteral("证件号码"), QStringLiteral("b200 "));
     save();
     EXPECT_EQ(stored(QStringLiteral("SELECT 证件号码 FROM 候选人 WHERE ID = :id")), QStringLiteral("B200"));
 

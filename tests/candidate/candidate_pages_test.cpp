@@ -75,18 +75,18 @@ TEST_F(CandidatePagesTest, SaveIsOfferedOnlyWhenTheRequiredFactsAreThere)
     EXPECT_FALSE(saveEnabled(*page));
 }
 
-TEST_F(CandidatePagesTest, IdentityNumbersAreTrimmedAndUniqueAmongLiveCandidates)
+TEST_F(CandidatePagesTest, IdentityNumbersAreTrimmedCaseBlindAndUniqueAmongLiveCandidates)
 {
     insertLive(QStringLiteral("X1"));
     insertLive(QStringLiteral("X2"), QStringLiteral("是"));
     auto page = openAddPage();
-    fill(*page, QStringLiteral(" X1 "));
+    fill(*page, QStringLiteral(" x1 "));
     page->saveCandidate();
     EXPECT_EQ(messages, QStringList{QStringLiteral("身份证件号 X1 已存在，请勿重复添加候选人！")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人")).toInt(), 2);
     EXPECT_EQ(child<Query>(*page, "candidateQuery")->state(), DataSetState::Insert);
 
-    type(child<DBTextEdit>(*page, "idNumberEdit"), QStringLiteral(" X2 "));
+    type(child<DBTextEdit>(*page, "idNumberEdit"), QStringLiteral(" x2 "));
     page->saveCandidate();
     EXPECT_EQ(newest("证件号码").toString(), QStringLiteral("X2"));
     EXPECT_EQ(newest("是否删除").toString(), QStringLiteral("否"));

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <functional>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace qvr::data;
@@ -94,6 +95,23 @@ TEST(ExchangeBadFile, IsRefusedWithAClearMessageAndChangesNothing)
          QStringLiteral("候选人主要学历.专业"), false},
         {"two candidates with one number", [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 证件号码 = '110'")); },
          QStringLiteral("证件号码同为"), false},
+        {"numbers equal but for blanks and case",
+         [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 证件号码 = CASE 证件号码 WHEN '110' THEN '11x' ELSE ' 11X ' END")); },
+         QStringLiteral("证件号码同为 11X"), false},
+        {"two candidates with one identity",
+         [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 候选人UUID = (SELECT min(候选人UUID) FROM 候选人)")); },
+         QStringLiteral("候选人甲与乙的候选人UUID相同"), true},
+        {"a deletion flag other than 是 or 否", [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 是否删除 = 'x' WHERE 证件号码 = '120'")); },
+         QStringLiteral("候选人乙的“是否删除”值“x”有误"), true},
+        {"text in a number column", [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 民族ID = 'abc' WHERE 证件号码 = '120'")); },
+         QStringLiteral("候选人乙的表“候选人”中“民族ID”的值“abc”有误，应为整数"), false},
+        {"bytes in a number column",
+         [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人主要学历 SET 学位ID = x'00ff' WHERE rowid = (SELECT max(rowid) FROM 候选人主要学历)")); },
+         QStringLiteral("表“候选人主要学历”中“学位ID”"), false},
+        {"a birth date that is no date", [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 出生日期 = '明年春天' WHERE 证件号码 = '120'")); },
+         QStringLiteral("“出生日期”的值“明年春天”有误，应为日期"), false},
+        {"a year of two digits", [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人联系信息 SET 增选年度 = '11'")); },
+         QStringLiteral("表“候选人联系信息”中“增选年度”的值“11”有误，应为四位数字的年份"), false},
         {"cancelled halfway", [](const QString&) {}, kCancelledMessage, false, true},
     };
 
@@ -124,4 +142,25 @@ TEST(ExchangeBadFile, IsRefusedWithAClearMessageAndChangesNothing)
         }
         EXPECT_EQ(dumpDatabase(*receiver.db), before);
     }
+}
+
+TEST(ExchangeBadFile, TheDatabaseInUseIsRefusedUnderAnyName)
+{
+    Installation receiver;
+    const QStringList before = dumpDatabase(*receiver.db);
+    const QString symbolic = receiver.folder.path(QStringLiteral("symbolic.mdb"));
+    const QString hard = receiver.folder.path(QStringLiteral("hard.mdb"));
+    ASSERT_TRUE(QFile::link(receiver.path, symbolic));
+    ASSERT_EQ(::link(QFile::encodeName(receiver.path).constData(), QFile::encodeName(hard).constData()), 0);
+    for (const QString& path : {receiver.path, symbolic, hard}) {
+        SCOPED_TRACE(path.toStdString());
+        ExchangeReader reader(*receiver.db, databasePassword());
+        try {
+            reader.open(path);
+            ADD_FAILURE() << "the database in use was taken as a file";
+        } catch (const ExchangeError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("不能从本系统正在使用的数据库导入"));
+        }
+    }
+    EXPECT_EQ(dumpDatabase(*receiver.db), before);
 }

@@ -18,42 +18,6 @@ namespace {
 
 const QString kTrickyName = QStringLiteral("O'Neil\"; DROP TABLE 候选人;--");
 
-QString exportFile(Installation& from, const QList<qint64>& ids, const QString& name = QStringLiteral("out.mdb"))
-{
-    const QString path = from.folder.path(name);
-    ExchangeWriter(*from.db, databasePassword()).write(path, ids);
-    return path;
-}
-
-// Answers the questions and remembers which were asked.
-struct Answers {
-    bool committee = false;
-    bool replace = false;
-    int committeeAsked = 0;
-    QStringList replaceAsked;
-
-    ImportQuestions questions()
-    {
-        ImportQuestions q;
-        q.takeOverCommittee = [this] {
-            ++committeeAsked;
-            return committee;
-        };
-        q.replaceCandidate = [this](const FileCandidate& c) {
-            replaceAsked << replaceQuestion(c.name, c.idNumber);
-            return replace;
-        };
-        return q;
-    }
-};
-
-ImportResult importAll(Installation& to, const QString& file, Answers& answers)
-{
-    ExchangeReader reader(*to.db, databasePassword());
-    reader.open(file);
-    return reader.import(reader.allUuids(), answers.questions());
-}
-
 QStringList fileTables(Connection& file)
 {
     QStringList tables;

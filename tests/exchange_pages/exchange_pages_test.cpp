@@ -90,7 +90,7 @@ TEST_F(ExchangePagesTest, CandidatesTravelFromOneInstallationToAnother)
     EXPECT_EQ(child<QLineEdit>(*receive, "fileEdit")->text(), exchangeFile);
     receive->selectAllAction()->execute();
     EXPECT_TRUE(receive->importAction()->execute());
-    EXPECT_EQ(messages.last(), QStringLiteral("数据导入完成"));
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("数据导入完成\n已导入 "))) << messages.last().toStdString();
     EXPECT_FALSE(fileCandidates->active()) << "another import needs a new file choice";
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 提名渠道ID = 2 AND 遴选部门ID = 5")).toInt(), 3);
