@@ -3,16 +3,21 @@
 //   qvr-batch import --db DB FILE... --replace yes|no --committee yes|no
 //   qvr-batch print list --db DB (--all | --id N ...) [--out DIR]
 //   qvr-batch print cover|info|nominate|select --db DB (--all | --id N ...) [--pdf] [--out DIR]
+//   qvr-batch backup --db DB [--out FILE]
+//   qvr-batch restore --db DB FILE
 // The flags answer the questions that the pages ask. Progress goes to standard error;
 // the exit status is 0 on success, 1 when the work fails and 2 for a wrong command line.
+#include "data/backup.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
+#include "exchange/candidate_identity.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
 #include "printing/candidate_list.h"
 #include "printing/nomination_documents.h"
 #include "printing/office/office_process.h"
+#include "printing/printable_candidates.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +36,9 @@ const char* const kUsage =
     "  qvr-batch import --db 数据库 文件... --replace yes|no --committee yes|no\n"
     "  qvr-batch print list --db 数据库 (--all | --id N ...) [--out 文件夹]\n"
     "  qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--out 文件夹]\n"
-    "文档默认写入个人文件夹（文档/QVR2009）。\n";
+    "  qvr-batch backup --db 数据库 [--out 文件]\n"
+    "  qvr-batch restore --db 数据库 备份文件\n"
+    "文档默认写入个人文件夹（文档/QVR2009）；备份默认写入数据库旁的“备份”文件夹。\n";
 
 void say(const QString& text)
 {
@@ -75,10 +82,41 @@ qint64 candidateId(const QString& text)
     return id;
 }
 
+// backup --db DB [--out FILE] and restore --db DB FILE.
+Command parseBackupCommand(const QStringList& arguments)
+{
+    Command command;
+    command.action = arguments.at(1);
+    const bool restoring = command.action == QStringLiteral("restore");
+    for (int i = 2; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        auto value = [&]() -> QString {
+            if (i + 1 >= arguments.size())
+                throw UsageError{QStringLiteral("%1 缺少取值").arg(argument)};
+            return arguments.at(++i);
+        };
+        if (argument == QStringLiteral("--db"))
+            command.database = value();
+        else if (!restoring && argument == QStringLiteral("--out"))
+            command.output = value();
+        else if (restoring && !argument.startsWith(QStringLiteral("--")))
+            command.files << argument;
+        else
+            throw UsageError{QStringLiteral("未知选项“%1”").arg(argument)};
+    }
+    if (command.database.isEmpty())
+        throw UsageError{QStringLiteral("缺少 --db")};
+    if (restoring && command.files.size() != 1)
+        throw UsageError{QStringLiteral("restore 需要一个（且只要一个）备份文件")};
+    return command;
+}
+
 Command parse(const QStringList& arguments)
 {
     if (arguments.size() < 2)
         throw UsageError{QStringLiteral("缺少命令")};
+    if (arguments.at(1) == QStringLiteral("backup") || arguments.at(1) == QStringLiteral("restore"))
+        return parseBackupCommand(arguments);
     Command command;
     command.action = arguments.at(1);
     if (command.action != QStringLiteral("export") && command.action != QStringLiteral("import") &&
@@ -172,6 +210,12 @@ void runExport(data::Connection& db, const Command& command)
 // files before it stay imported.
 void runImport(data::Connection& db, const Command& command)
 {
+    // The database as it was is kept first; without that copy nothing is imported.
+    try {
+        say(QStringLiteral("导入前已备份数据库到 %1").arg(data::writeDatedBackup(db, data::databasePassword())));
+    } catch (const data::BackupError& e) {
+        throw data::BackupError(QStringLiteral("导入前备份数据库失败，没有导入任何数据：%1").arg(e.message()));
+    }
     exchange::ExchangeReader reader(db, data::databasePassword());
     exchange::ImportQuestions questions;
     const bool replace = *command.replace;
@@ -189,20 +233,34 @@ void runImport(data::Connection& db, const Command& command)
             const exchange::ImportResult result =
                 reader.import(reader.allUuids(), questions, progressLines(QStringLiteral("导入 %1").arg(file)));
             reader.close();
-            QString summary = QStringLiteral("已导入 %1：%2 名候选人（替换 %3 名），保留现有 %4 名")
-                                  .arg(file)
-                                  .arg(result.imported)
-                                  .arg(result.replaced)
-                                  .arg(result.kept);
-            if (result.withoutUuid > 0)
-                summary += QStringLiteral("，%1 名没有候选人UUID，未导入").arg(result.withoutUuid);
-            if (result.committeeTaken)
-                summary += QStringLiteral("，并导入了遴选委员会");
-            say(summary);
+            say(exchange::importSummary(file, result));
         } catch (const exchange::ExchangeError& e) {
             throw exchange::ExchangeError(QStringLiteral("导入 %1 失败：%2").arg(file, e.message()));
         }
     }
+}
+
+void runBackup(data::Connection& db, const Command& command)
+{
+    if (!command.output.isEmpty()) {
+        data::writeBackup(db, data::databasePassword(), command.output);
+        say(QStringLiteral("已备份数据库到 %1").arg(command.output));
+        return;
+    }
+    const QString written = data::writeDatedBackup(db, data::databasePassword());
+    say(QStringLiteral("已备份数据库到 %1（备份文件夹保留最近 %2 份）").arg(written).arg(data::keptBackupCount(db)));
+}
+
+// Holds no connection of its own: the database is replaced while nothing of this run has it open.
+void runRestore(const Command& command)
+{
+    const QString file = command.files.first();
+    say(QStringLiteral("检查备份文件 %1……").arg(file));
+    const QString previous =
+        data::restoreDatabase(command.database, file, data::databasePassword(), data::deliveredDatabasePath());
+    say(QStringLiteral("已用 %1 恢复数据库 %2").arg(file, command.database));
+    if (!previous.isEmpty())
+        say(QStringLiteral("恢复前的数据库已保存为 %1").arg(previous));
 }
 
 printing::NominationDocument documentKind(const QString& name)
@@ -217,6 +275,13 @@ printing::NominationDocument documentKind(const QString& name)
 }
 
 // Every document is written whole or not at all; the first failure stops the run.
+// A database that holds candidates sharing one identity is mended before any work on it.
+void reportRepairedIdentities(data::Connection& db)
+{
+    if (const int repaired = exchange::repairSharedCandidateUuids(db))
+        say(exchange::repairedIdentitiesMessage(repaired));
+}
+
 void runPrint(data::Connection& db, const Command& command)
 {
     const QList<qint64> ids = command.all ? exchange::ExchangeWriter::liveCandidateIds(db) : command.ids;
@@ -235,6 +300,8 @@ void runPrint(data::Connection& db, const Command& command)
     options.pdf = command.pdf;
     options.show = false;
     const printing::NominationDocument kind = documentKind(command.printWhat);
+    // A deleted candidate among the chosen ones stops the run before any document is written.
+    printing::refuseDeletedCandidates(db, ids);
     int done = 0;
     for (qint64 id : ids) {
         const QString path = printing::printNominationDocument(db, kind, id, options);
@@ -260,13 +327,24 @@ int main(int argc, char* argv[])
         ~OfficeShutdown() { office::OfficeProcess::shared().shutdown(); }
     } officeShutdown;
     try {
+        if (command.action == QStringLiteral("restore")) {
+            runRestore(command);
+            return 0;
+        }
         auto db = data::Connection::open(command.database, data::databasePassword());
+        if (command.action != QStringLiteral("backup"))
+            reportRepairedIdentities(*db);
         if (command.action == QStringLiteral("export"))
             runExport(*db, command);
         else if (command.action == QStringLiteral("print"))
             runPrint(*db, command);
+        else if (command.action == QStringLiteral("backup"))
+            runBackup(*db, command);
         else
             runImport(*db, command);
+    } catch (const data::BackupError& e) {
+        say(e.message());
+        return 1;
     } catch (const printing::PrintError& e) {
         say(e.caption().isEmpty() ? e.message() : e.caption() + QStringLiteral("：") + e.message());
         return 1;

@@ -148,6 +148,15 @@ QStringList DataModule::open(const QString& databasePath, const QString& passwor
     return m_startupErrors;
 }
 
+void DataModule::close()
+{
+    for (Query* query : m_queries) {
+        query->close();
+        query->setConnection(nullptr);
+    }
+    m_connection.reset();
+}
+
 QString DataModule::setting(const QString& key)
 {
     if (!m_settingsQuery.active())

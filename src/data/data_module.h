@@ -30,6 +30,9 @@ public:
     // in startupErrors()) for the caller to show.
     QStringList open(const QString& databasePath, const QString& password);
     const QStringList& startupErrors() const { return m_startupErrors; }
+    // Closes every query and the connection, so that the database file can be replaced;
+    // open() opens them again.
+    void close();
 
     // The settings store over 下发系统设置: a missing key reads as empty text; writing a
     // missing key changes nothing. Written values are in the database when the call returns.

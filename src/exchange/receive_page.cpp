@@ -2,6 +2,7 @@
 
 #include "exchange_reader.h"
 
+#include "data/backup.h"
 #include "data/database_files.h"
 #include "data/engine/data_source.h"
 #include "data/engine/memory_dataset.h"
@@ -12,6 +13,7 @@
 #include "widgets/message_box.h"
 #include "widgets/progress.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,16 +113,25 @@ void ReceivePage::importCandidates()
     questions.replaceCandidate = [](const exchange::FileCandidate& c) {
         return askYesNo(exchange::replaceQuestion(c.name, c.idNumber), MessageIcon::Question);
     };
-    ProgressWindow progress(this, QStringLiteral("正在导入数据……"), int(uuids.size()));
+    // The database as it was is kept first; without that copy nothing is imported.
     try {
-        m_reader->import(uuids, questions, progress.callback());
+        writeDatedBackup(*DataModule::shared().connection(), databasePassword());
+    } catch (const BackupError& e) {
+        showMessage(QStringLiteral("导入前备份数据库失败，没有导入任何数据：\n%1").arg(e.message()), MessageIcon::Error);
+        return;
+    }
+    ProgressWindow progress(this, QStringLiteral("正在导入数据……"), int(uuids.size()));
+    exchange::ImportResult result;
+    try {
+        result = m_reader->import(uuids, questions, progress.callback());
     } catch (const exchange::ExchangeCancelled&) {
         return;
     } catch (const exchange::ExchangeError& e) {
         showMessage(e.message(), MessageIcon::Error);
         return;
     }
-    showMessage(QStringLiteral("数据导入完成"), MessageIcon::Information);
+    showMessage(QStringLiteral("数据导入完成\n") + exchange::importSummary(QFileInfo(m_reader->path()).fileName(), result),
+                MessageIcon::Information);
     // Another import needs a new file choice.
     m_reader->close();
     m_fileCandidates->close();

@@ -3,20 +3,27 @@
 #include "main_window.h"
 #include "role_rule.h"
 
+#include "data/backup.h"
+#include "data/database_files.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
 #include "data/data_module.h"
 #include "widgets/action.h"
+#include "widgets/dialogs.h"
 #include "widgets/message_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace qvr {
@@ -67,6 +74,33 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     unitLayout->addRow(QStringLiteral("单位负责人"), m_unitHeadEdit);
     unitLayout->addRow(QStringLiteral("资料审查负责人"), m_materialCheckerEdit);
     layout->addWidget(unit);
+
+    auto* backup = new QGroupBox(QStringLiteral("数据备份"), this);
+    auto* backupLayout = new QVBoxLayout(backup);
+    auto* keptRow = new QHBoxLayout;
+    auto* buttonRow = new QHBoxLayout;
+    m_keptBackupsEdit = new QSpinBox(backup);
+    m_keptBackupsEdit->setObjectName(QStringLiteral("keptBackupsEdit"));
+    m_keptBackupsEdit->setRange(1, 999);
+    backup->setToolTip(QStringLiteral("每天第一次启动时和每次导入前，数据库自动备份到它旁边的“备份”文件夹中。"));
+    m_backupAction = new widgets::Action(QStringLiteral("备份数据库..."), -1, this);
+    m_backupAction->onExecute = [this] { backUpToChosenFile(); };
+    m_restoreAction = new widgets::Action(QStringLiteral("从备份恢复..."), -1, this);
+    m_restoreAction->onExecute = [this] { restoreFromChosenFile(); };
+    auto* backupButton = new widgets::ActionButton(m_backupAction, backup);
+    backupButton->setObjectName(QStringLiteral("backupButton"));
+    auto* restoreButton = new widgets::ActionButton(m_restoreAction, backup);
+    restoreButton->setObjectName(QStringLiteral("restoreButton"));
+    keptRow->addWidget(new QLabel(QStringLiteral("自动备份保留"), backup));
+    keptRow->addWidget(m_keptBackupsEdit);
+    keptRow->addWidget(new QLabel(QStringLiteral("份"), backup));
+    keptRow->addStretch();
+    buttonRow->addStretch();
+    buttonRow->addWidget(backupButton);
+    buttonRow->addWidget(restoreButton);
+    backupLayout->addLayout(keptRow);
+    backupLayout->addLayout(buttonRow);
+    layout->addWidget(backup);
 
     m_saveAction = new widgets::Action(QStringLiteral("保存"), 0, this);
     m_applyToDataAction = new widgets::Action(QStringLiteral("应用到已有数据"), 10, this);
@@ -131,6 +165,7 @@ void SettingsPage::setUp()
     m_unitNameEdit->setText(DataModule::shared().setting(QStringLiteral("提名单位名称")));
     m_unitHeadEdit->setText(DataModule::shared().setting(QStringLiteral("提名单位负责人")));
     m_materialCheckerEdit->setText(DataModule::shared().setting(QStringLiteral("提名单位材料审查负责人")));
+    m_keptBackupsEdit->setValue(data::keptBackupCount(*DataModule::shared().connection()));
 }
 
 int SettingsPage::chosenChannel() const
@@ -194,6 +229,12 @@ void SettingsPage::saveSettings()
     DataModule::shared().setSetting(QStringLiteral("提名单位名称"), name);
     DataModule::shared().setSetting(QStringLiteral("提名单位负责人"), inCharge);
     DataModule::shared().setSetting(QStringLiteral("提名单位材料审查负责人"), checker);
+    // The row is added only when the count is changed from the default.
+    data::Connection& connection = *DataModule::shared().connection();
+    if (m_keptBackupsEdit->value() != data::keptBackupCount(connection)) {
+        data::storeKeptBackupCount(connection, m_keptBackupsEdit->value());
+        DataModule::shared().settingsQuery().refresh();
+    }
 }
 
 namespace {
@@ -250,6 +291,127 @@ void SettingsPage::applyToData()
     }
     if (MainWindow::instance())
         MainWindow::instance()->applyRoleToNavigation();
+}
+
+namespace {
+
+const QString kDatabaseFilter = QStringLiteral("数据库文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*");
+
+// Every page of the main window: those of the tabs and those covered by another in a tab.
+QList<BasePage*> openPages()
+{
+    QList<BasePage*> pages;
+    MainWindow* window = MainWindow::instance();
+    if (!window)
+        return pages;
+    for (int i = 0; i < window->tabBar()->count(); ++i) {
+        if (auto* page = qobject_cast<BasePage*>(window->tabBar()->tabData(i).value<QObject*>()))
+            pages << page;
+    }
+    for (BasePage* page : window->contentPanel()->findChildren<BasePage*>(Qt::FindDirectChildrenOnly)) {
+        if (!pages.contains(page))
+            pages << page;
+    }
+    return pages;
+}
+
+// Pages hold queries on the program's connection, so they go before it is closed.
+void closeEveryPage()
+{
+    MainWindow* window = MainWindow::instance();
+    if (!window)
+        return;
+    const QList<BasePage*> pages = openPages();
+    {
+        const QSignalBlocker blocker(window->tabBar());
+        while (window->tabBar()->count() > 0)
+            window->tabBar()->removeTab(0);
+    }
+    qDeleteAll(pages);
+}
+
+void showHomePage()
+{
+    if (MainWindow* window = MainWindow::instance()) {
+        window->openPage(QStringLiteral("TOP"), 0, true);
+        window->applyRoleToNavigation();
+    }
+}
+
+} // namespace
+
+void SettingsPage::backUpToChosenFile()
+{
+    const QString path = widgets::chooseSaveFile(QStringLiteral("备份数据库"), kDatabaseFilter, QStringLiteral(".mdb"));
+    if (path.isEmpty())
+        return;
+    try {
+        data::writeBackup(*DataModule::shared().connection(), data::databasePassword(), path);
+    } catch (const data::BackupError& e) {
+        widgets::showMessage(QStringLiteral("备份数据库失败：%1").arg(e.message()), widgets::MessageIcon::Error);
+        return;
+    }
+    widgets::showMessage(QStringLiteral("数据库已备份到 %1").arg(path), widgets::MessageIcon::Information);
+}
+
+void SettingsPage::restoreFromChosenFile()
+{
+    const QString path = widgets::chooseOpenFile(QStringLiteral("从备份恢复数据库"), kDatabaseFilter, QStringLiteral(".mdb"));
+    if (path.isEmpty())
+        return;
+    data::Connection& working = *DataModule::shared().connection();
+    const QString databasePath = QFileInfo(working.path()).absoluteFilePath();
+    const QString password = data::databasePassword();
+    QString staged;
+    try {
+        staged = data::stageRestore(databasePath, path, password, &working);
+    } catch (const data::BackupError& e) {
+        widgets::showMessage(e.message(), widgets::MessageIcon::Error);
+        return;
+    }
+    const QString question = QStringLiteral("备份文件 %1 通过了检查。\n要用它替换当前的数据库吗？\n\n"
+                                            "当前的数据库会先备份到“备份”文件夹。恢复后所有页面都会关闭，"
+                                            "程序回到首页，显示恢复后的数据。")
+                                 .arg(path);
+    bool pagesMayClose = widgets::askYesNo(question, widgets::MessageIcon::Warning);
+    for (BasePage* page : openPages()) {
+        if (pagesMayClose && !page->canClose())
+            pagesMayClose = false;
+    }
+    if (!pagesMayClose) {
+        data::discardRestore(staged);
+        return;
+    }
+    QString previous;
+    try {
+        previous = data::writeDatedBackup(working, password);
+    } catch (const data::BackupError& e) {
+        data::discardRestore(staged);
+        widgets::showMessage(QStringLiteral("恢复前备份当前数据库失败，数据库没有改变：%1").arg(e.message()),
+                             widgets::MessageIcon::Error);
+        return;
+    }
+
+    closeEveryPage();
+    DataModule::shared().close();
+    QString failure;
+    try {
+        data::installRestore(staged, databasePath, password);
+    } catch (const data::BackupError& e) {
+        failure = e.message();
+    }
+    const QStringList openErrors = DataModule::shared().open(databasePath, password);
+    showHomePage();
+    if (failure.isEmpty())
+        widgets::showMessage(QStringLiteral("数据库已从 %1 恢复。\n恢复前的数据库已备份为 %2。\n所有页面已关闭，请重新打开要用的页面。")
+                                 .arg(path, previous),
+                             widgets::MessageIcon::Information);
+    else
+        widgets::showMessage(QStringLiteral("恢复失败，数据库没有改变：%1").arg(failure), widgets::MessageIcon::Error);
+    for (const QString& message : openErrors)
+        widgets::showMessage(message, widgets::MessageIcon::Error);
+    // The settings shown here are those of the database that was replaced.
+    closeDialog(false);
 }
 
 void SettingsPage::closeDialog(bool accepted)

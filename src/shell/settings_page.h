@@ -5,6 +5,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 
 namespace qvr::widgets {
 class Action;
@@ -14,7 +15,8 @@ class ActionButton;
 namespace qvr {
 
 // The system settings: nominating channel, selection department and the nominating
-// unit's data, stored in the settings and written into the existing rows.
+// unit's data, stored in the settings and written into the existing rows; how many
+// automatic backups are kept, a backup to a chosen file and the restore from one.
 class SettingsPage : public BasePage {
     Q_OBJECT
 public:
@@ -35,6 +37,10 @@ private:
     int chosenChannel() const;
     void saveSettings();
     void closeDialog(bool accepted);
+    void backUpToChosenFile();
+    // Checks the chosen file, backs up the database, puts the file in its place and
+    // reloads the program's data: every page closes and the home page shows.
+    void restoreFromChosenFile();
 
     QLineEdit* m_yearEdit;
     QComboBox* m_channelList;
@@ -43,9 +49,12 @@ private:
     QLineEdit* m_unitNameEdit;
     QLineEdit* m_unitHeadEdit;
     QLineEdit* m_materialCheckerEdit;
+    QSpinBox* m_keptBackupsEdit;
     widgets::Action* m_saveAction;
     widgets::Action* m_applyToDataAction;
     widgets::Action* m_cancelAction;
+    widgets::Action* m_backupAction;
+    widgets::Action* m_restoreAction;
 };
 
 } // namespace qvr

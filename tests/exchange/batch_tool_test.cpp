@@ -9,29 +9,6 @@
 using namespace qvr::data;
 using namespace qvr::testing;
 
-namespace {
-
-struct BatchRun {
-    int status = -1;
-    QString errors;
-};
-
-BatchRun runBatch(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(QVR_BATCH_PROGRAM), arguments);
-    process.waitForFinished(120000);
-    BatchRun run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.errors = QString::fromUtf8(process.readAllStandardError());
-    // The password is never printed, whatever happens.
-    EXPECT_FALSE(run.errors.contains(databasePassword()));
-    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
-    return run;
-}
-
-} // namespace
-
 TEST(ExchangeBatchTool, ExportsAndImportsWithTheFlagsAsAnswers)
 {
     Installation sender;

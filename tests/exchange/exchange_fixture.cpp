@@ -1,10 +1,13 @@
 #include "exchange_fixture.h"
-
 #include "data/database_files.h"
 #include "data/engine/field_kind.h"
 #include "data/engine/statement.h"
 #include "data/identity_text.h"
 #include "exchange/exchange_file.h"
+#include "exchange/exchange_writer.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
 
 namespace qvr::testing {
 
@@ -213,6 +216,49 @@ QMap<QString, QStringList> dossier(Connection& db, qint64 candidateId)
                                      QStringLiteral("WHERE 候选人ID = :id"), id));
     }
     return rows;
+}
+
+
+QString exportFile(Installation& from, const QList<qint64>& ids, const QString& name)
+{
+    const QString path = from.folder.path(name);
+    exchange::ExchangeWriter(*from.db, data::databasePassword()).write(path, ids);
+    return path;
+}
+
+exchange::ImportQuestions Answers::questions()
+{
+    exchange::ImportQuestions q;
+    q.takeOverCommittee = [this] {
+        ++committeeAsked;
+        return committee;
+    };
+    q.replaceCandidate = [this](const exchange::FileCandidate& c) {
+        replaceAsked << exchange::replaceQuestion(c.name, c.idNumber);
+        return replace;
+    };
+    return q;
+}
+
+exchange::ImportResult importAll(Installation& to, const QString& file, Answers& answers)
+{
+    exchange::ExchangeReader reader(*to.db, data::databasePassword());
+    reader.open(file);
+    return reader.import(reader.allUuids(), answers.questions());
+}
+
+
+BatchRun runBatch(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(QVR_BATCH_PROGRAM), arguments);
+    process.waitForFinished(120000);
+    BatchRun run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_FALSE(run.errors.contains(data::databasePassword()));
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    return run;
 }
 
 } // namespace qvr::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/engine/connection.h"
+#include "exchange/exchange_reader.h"
 #include "support/test_databases.h"
 
 #include <QMap>
@@ -34,6 +35,30 @@ struct Installation {
     QString path;
     std::unique_ptr<data::Connection> db;
 };
+
+// Writes the candidates into an exchange file in the installation's folder; returns its path.
+QString exportFile(Installation& from, const QList<qint64>& ids, const QString& name = QStringLiteral("out.mdb"));
+
+// Answers an import's questions and remembers which were asked.
+struct Answers {
+    bool committee = false;
+    bool replace = false;
+    int committeeAsked = 0;
+    QStringList replaceAsked;
+
+    exchange::ImportQuestions questions();
+};
+
+// Imports every candidate of the file.
+exchange::ImportResult importAll(Installation& to, const QString& file, Answers& answers);
+
+// One run of the batch tool: its exit status (-1 when it crashed) and what it wrote to
+// standard error. The password never appears, and nothing goes to standard output.
+struct BatchRun {
+    int status = -1;
+    QString errors;
+};
+BatchRun runBatch(const QStringList& arguments);
 
 // Every table of the database, row by row, blobs as hex: equal dumps mean equal databases.
 QStringList dumpDatabase(data::Connection& db);

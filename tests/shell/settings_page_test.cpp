@@ -1,12 +1,25 @@
+#include "data/backup.h"
+#include "data/database_files.h"
 #include "data/engine/engine_error.h"
+#include "data/engine/statement.h"
+#include "shell/main_window.h"
 #include "shell/page_registry.h"
 #include "shell/settings_page.h"
 #include "support/child_widgets.h"
 #include "support/shell_fixture.h"
+#include "widgets/dialogs.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QTabBar>
+#include <sys/stat.h>
 
 using namespace qvr;
 using namespace qvr::testing;
@@ -40,6 +53,47 @@ protected:
         auto* channels = child<QComboBox>(page, "channelList");
         channels->setCurrentIndex(channels->findData(channel));
     }
+    void TearDown() override
+    {
+        window.reset();
+        ShellFixture::TearDown();
+    }
+    QStringList candidateNames(data::Connection& db)
+    {
+        QStringList names;
+        data::Statement statement(db, QStringLiteral("SELECT 姓名 FROM 候选人 ORDER BY ID"));
+        while (statement.step())
+            names << statement.value(0).toString();
+        return names;
+    }
+    QByteArray fingerprint(const QString& path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+    // The main window with the candidate list in a second tab, and the settings dialog
+    // opened from it with the restore button clicked.
+    void restoreThroughTheDialog()
+    {
+        if (!window) {
+            window = std::make_unique<MainWindow>();
+            window->show();
+            window->showPage(QStringLiteral("候选人列表"), true);
+        }
+        widgets::setDialogHook([](QDialog& dialog) {
+            child<QAbstractButton>(dialog, "restoreButton")->click();
+            return dialog.result();
+        });
+        window->showDialog(QStringLiteral("系统设置"));
+    }
+    QStringList tabTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < window->tabBar()->count(); ++i)
+            texts << window->tabBar()->tabText(i);
+        return texts;
+    }
     QStringList candidates(const char* column)
     {
         QStringList values;
@@ -50,6 +104,15 @@ protected:
                           .toString();
         return values;
     }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+// A page that refuses to be left, like an editor whose user keeps unsaved changes.
+class RefusingPage : public BasePage {
+public:
+    using BasePage::BasePage;
+    bool canClose() override { return false; }
 };
 
 } // namespace
@@ -143,4 +206,132 @@ TEST_F(SettingsPageTest, ASettingThatIsNotANumberKeepsThePageFromOpening)
 {
     setSetting(QStringLiteral("是否提名单位"), QStringLiteral("x"));
     EXPECT_THROW(openPage(), data::DataError);
+}
+
+TEST_F(SettingsPageTest, TheBackupButtonWritesAKeyedOwnerOnlyCopyToTheChosenFile)
+{
+    auto page = openPage();
+    page->show();
+    const QString chosen = folder.path(QStringLiteral("手动备份.mdb"));
+    QStringList asked;
+    widgets::setFileDialogHook([&](const QString& title, bool saving) {
+        asked << title + (saving ? QStringLiteral(" (save)") : QStringLiteral(" (open)"));
+        return chosen;
+    });
+    child<QAbstractButton>(*page, "backupButton")->click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("备份数据库 (save)")});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first(), QStringLiteral("数据库已备份到 %1").arg(chosen));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(chosen).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(candidateNames(*data::Connection::open(chosen, data::databasePassword())),
+              (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+
+    // Onto the database itself: refused with the reason.
+    widgets::setFileDialogHook([&](const QString&, bool) { return databasePath; });
+    const QByteArray before = fingerprint(databasePath);
+    child<QAbstractButton>(*page, "backupButton")->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("备份数据库失败：不能把数据库备份到它自己的文件上"));
+    EXPECT_EQ(fingerprint(databasePath), before);
+}
+
+TEST_F(SettingsPageTest, TheRestoreButtonReplacesTheDatabaseAndReopensTheProgramOnIt)
+{
+    const QString saved = folder.path(QStringLiteral("saved.mdb"));
+    data::writeBackup(*dataModule->connection(), data::databasePassword(), saved);
+    dataModule->connection()->execute(QStringLiteral("DELETE FROM 候选人 WHERE 姓名 = '乙'"));
+    dataModule->connection()->execute(QStringLiteral("INSERT INTO 候选人 (姓名, 是否删除) VALUES ('丙', '否')"));
+    widgets::setFileDialogHook([&](const QString&, bool) { return saved; });
+
+    answer({true});
+    restoreThroughTheDialog();
+    ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("要用它替换当前的数据库吗？")));
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("数据库已从 %1 恢复。").arg(saved))) << messages[1].toStdString();
+    EXPECT_EQ(candidateNames(*dataModule->connection()), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QStringLiteral("3")) << "the settings are read again";
+    EXPECT_EQ(tabTexts(), QStringList{QStringLiteral("首页")}) << "every page closed, the home page shows";
+    const QStringList backups = data::datedBackups(databasePath);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(candidateNames(*data::Connection::open(backups.first(), data::databasePassword())),
+              (QStringList{QStringLiteral("甲"), QStringLiteral("丙")}))
+        << "the database as it was is kept first";
+
+    // The reopened program works on the restored file: a page opens and reads it.
+    window->showPage(QStringLiteral("候选人列表"), true);
+    EXPECT_EQ(tabTexts(), (QStringList{QStringLiteral("首页"), QStringLiteral("候选人列表")}));
+}
+
+TEST_F(SettingsPageTest, ARestoreThatIsRefusedOrDeclinedChangesNothing)
+{
+    const QString damaged = folder.path(QStringLiteral("damaged.mdb"));
+    data::writeBackup(*dataModule->connection(), data::databasePassword(), damaged);
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() - 8192);
+        file.write(QByteArray(4096, 'z'));
+    }
+    const QString sound = folder.path(QStringLiteral("sound.mdb"));
+    data::writeBackup(*dataModule->connection(), data::databasePassword(), sound);
+    registerPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"), pageClass<RefusingPage>(), -1,
+                 {PageUsage::Any}, -1);
+    dataModule->connection()->execute(QStringLiteral("DELETE FROM 候选人 WHERE 姓名 = '乙'"));
+    const QByteArray before = fingerprint(databasePath);
+
+    const struct {
+        const char* name;
+        QString file;
+        bool agree;
+        bool refusingPage;
+        QString lastMessage;
+    } cases[] = {
+        {"damaged", damaged, true, false, QStringLiteral("不能用文件 %1 恢复：文件已损坏（完整性检查未通过）。数据库没有改变。").arg(damaged)},
+        {"the database itself", databasePath, true, false, QStringLiteral("所选的文件就是正在使用的数据库")},
+        {"declined", sound, false, false, QString()},
+        {"a page keeps its changes", sound, true, true, QString()},
+        {"no file chosen", QString(), true, false, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        widgets::setFileDialogHook([&](const QString&, bool) { return c.file; });
+        answer({c.agree});
+        if (!window) {
+            window = std::make_unique<MainWindow>();
+            window->show();
+            window->showPage(QStringLiteral("候选人列表"), true);
+        }
+        if (c.refusingPage)
+            window->openPage(QStringLiteral("拒绝"), 0, true);
+        const QStringList tabsBefore = tabTexts();
+        restoreThroughTheDialog();
+        m_answers.clear();
+        if (!c.lastMessage.isEmpty()) {
+            ASSERT_FALSE(messages.isEmpty());
+            EXPECT_EQ(messages.last(), c.lastMessage);
+        }
+        EXPECT_EQ(fingerprint(databasePath), before);
+        EXPECT_EQ(candidateNames(*dataModule->connection()), QStringList{QStringLiteral("甲")});
+        EXPECT_EQ(tabTexts(), tabsBefore);
+        EXPECT_TRUE(data::datedBackups(databasePath).isEmpty());
+        EXPECT_EQ(QDir(folder.path(QString())).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden), QStringList())
+            << "no staged copy is left";
+    }
+}
+
+TEST_F(SettingsPageTest, TheKeptBackupCountIsShownAndSavedWithTheSettings)
+{
+    auto page = openPage();
+    auto* kept = child<QSpinBox>(*page, "keptBackupsEdit");
+    EXPECT_EQ(kept->value(), data::kDefaultKeptBackups);
+    page->save();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 下发系统设置 WHERE 字段 = :k"), {{QStringLiteral("k"), data::kKeptBackupsKey}}).toInt(), 0)
+        << "the default needs no row";
+    kept->setValue(5);
+    page->save();
+    EXPECT_EQ(data::keptBackupCount(*dataModule->connection()), 5);
+    EXPECT_EQ(dataModule->setting(data::kKeptBackupsKey), QStringLiteral("5"));
+    EXPECT_EQ(child<QSpinBox>(*openPage(), "keptBackupsEdit")->value(), 5);
 }

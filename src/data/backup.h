@@ -1,0 +1,114 @@
+#pragma once
+
+// Backups of the working database, their checks and the restore from one: shared by the
+// desktop program and the batch tool. Nothing here shows a widget; every failure is a
+// BackupError whose message is ready to show.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+namespace qvr::data {
+
+class Connection;
+
+// A backup, check or restore that could not be done. The database is as it was, and no
+// half-written file is left behind.
+class BackupError : public std::runtime_error {
+public:
+    explicit BackupError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Backups of a database go into this folder beside it.
+inline const QString kBackupFolderName = QStringLiteral("备份");
+// The settings row that says how many dated backups are kept; without it, the default.
+inline const QString kKeptBackupsKey = QStringLiteral("备份保留份数");
+inline constexpr int kDefaultKeptBackups = 20;
+
+// The folder of the database's backups (it may not exist yet).
+QString backupFolder(const QString& databasePath);
+
+// How many dated backups are kept: the settings row when it holds a positive number,
+// else kDefaultKeptBackups.
+int keptBackupCount(Connection& connection);
+// Stores the count in the settings, adding the row when the database has none.
+void storeKeptBackupCount(Connection& connection, int count);
+
+// Writes a consistent copy of the database open on `source` to `target` through SQLite's
+// online backup, keyed with `password`: other connections and programs may go on working
+// while it is taken. The file is readable by the owner only from its first byte and appears
+// whole or not at all; a file at `target` is replaced. Throws BackupError.
+void writeBackup(Connection& source, const QString& password, const QString& target);
+
+// Writes a backup into the backup folder, named by the database and the time
+// ("qvr2011-20261215-093012.mdb", then "-2", "-3"... within one second), then keeps the
+// newest keptBackupCount() dated backups and removes the older ones. Returns the new
+// file's path. Throws BackupError; a failure to remove an old backup is not one.
+QString writeDatedBackup(Connection& source, const QString& password,
+                         const QDateTime& when = QDateTime::currentDateTime());
+
+// The database's dated backups, newest first. Other files in the folder are not backups.
+QStringList datedBackups(const QString& databasePath);
+// Removes all but the newest `keep` dated backups, and temporaries left by backups whose
+// program has ended; returns the backups removed.
+QStringList pruneBackups(const QString& databasePath, int keep);
+// Whether a dated backup was taken on that day.
+bool hasBackupOfDay(const QString& databasePath, const QDate& day);
+
+// Runs PRAGMA quick_check on the database. Returns empty text when it is sound, else the
+// reason in Chinese. Opening it rolls back a journal left by a program that ended mid-write.
+QString checkDatabase(const QString& path, const QString& password);
+
+// Checks a file before it may replace the database: it opens with the password, passes
+// PRAGMA integrity_check, holds the software version row and, against `reference` (the
+// working or the delivered database), the same version and every table and view with the
+// same columns. Returns empty text when it passes, else the reason in Chinese.
+QString checkBackupFile(const QString& path, const QString& password, Connection* reference);
+
+// Restoring runs in two steps, so that the program can close its own connection between
+// them: the chosen file is copied beside the database and checked, then put in its place.
+
+// Copies `backupFile` beside the database under a hidden name (owner-only, synced to disk)
+// and checks the copy with checkBackupFile(). Returns the copy's path. Throws BackupError
+// with the reason; then nothing is left behind.
+QString stageRestore(const QString& databasePath, const QString& backupFile, const QString& password,
+                     Connection* reference);
+// Puts the staged copy in the database's place in one step (rename, then the folder synced).
+// This program's connections to the database must be closed; another program's transaction
+// is waited for, then refused. Refused also while a journal lies beside the database,
+// which belongs to the file it lies beside. Throws BackupError; then the database is as it
+// was and the copy is removed.
+void installRestore(const QString& stagedCopy, const QString& databasePath, const QString& password);
+// Removes a staged copy that will not be installed.
+void discardRestore(const QString& stagedCopy);
+
+// The whole restore for a caller that holds no connection to the database (the batch tool,
+// the start-up check): a database that passes checkDatabase() is the reference of the
+// checks and is backed up first (a dated backup); a damaged one is kept in the backup folder
+// as it is ("qvr2011-20261215-093012-损坏.mdb") and `referencePath` (the delivered
+// database) is the reference. Returns the path of the copy of the database as it was (empty
+// when there was no database). Throws BackupError; then the database is as it was.
+QString restoreDatabase(const QString& databasePath, const QString& backupFile, const QString& password,
+                        const QString& referencePath);
+
+// What the start-up check found and what to tell the user.
+struct StartupCheck {
+    enum class Outcome { Sound, Restored, Unusable };
+    Outcome outcome = Outcome::Sound;
+    QString message; // empty when sound
+};
+
+// The check at start-up, before anything uses the database: a damaged database is not used.
+// The newest dated backup that passes checkBackupFile() against `referencePath` is offered
+// through `offerRestore` (the question; true restores it). Unusable when the user declines,
+// when there is no usable backup or when the restore fails.
+StartupCheck checkDatabaseAtStart(const QString& databasePath, const QString& password, const QString& referencePath,
+                                  const std::function<bool(const QString& question)>& offerRestore);
+
+} // namespace qvr::data

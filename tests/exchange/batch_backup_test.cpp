@@ -1,0 +1,130 @@
+// The batch tool's backup and restore, and its backup before an import, run as a program
+// on real databases.
+#include "data/backup.h"
+#include "data/database_files.h"
+#include "exchange_fixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace qvr::data;
+using namespace qvr::testing;
+
+namespace {
+
+QByteArray fingerprint(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+int countIn(const QString& path, const QString& sql)
+{
+    return Connection::open(path, databasePassword())->scalar(sql).toInt();
+}
+
+} // namespace
+
+TEST(BatchBackup, EachCommandEndsWithItsStatusAndSaysWhy)
+{
+    Installation installation;
+    installation.addCandidate(QStringLiteral("甲"), QStringLiteral("110"));
+    const QString db = installation.path;
+    const QString out = installation.folder.path(QStringLiteral("手动备份.mdb"));
+    const QString damaged = installation.folder.path(QStringLiteral("损坏.mdb"));
+    writeBackup(*installation.db, databasePassword(), damaged);
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() - 8192);
+        file.write(QByteArray(4096, 'z'));
+    }
+    const QString none = installation.folder.path(QStringLiteral("none.mdb"));
+    const struct {
+        QStringList arguments;
+        int status;
+        QString message;
+    } cases[] = {
+        {{QStringLiteral("backup"), QStringLiteral("--db"), db}, 0, QStringLiteral("已备份数据库到 %1").arg(backupFolder(db))},
+        {{QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--out"), out}, 0,
+         QStringLiteral("已备份数据库到 %1").arg(out)},
+        {{QStringLiteral("backup")}, 2, QStringLiteral("缺少 --db")},
+        {{QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--out")}, 2, QStringLiteral("--out 缺少取值")},
+        {{QStringLiteral("backup"), QStringLiteral("--db"), db, out}, 2, QStringLiteral("未知选项")},
+        {{QStringLiteral("backup"), QStringLiteral("--db"), none}, 1, QStringLiteral("找不到数据库文件")},
+        {{QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--out"), db}, 1,
+         QStringLiteral("不能把数据库备份到它自己的文件上")},
+        {{QStringLiteral("restore"), QStringLiteral("--db"), db}, 2, QStringLiteral("restore 需要一个")},
+        {{QStringLiteral("restore"), QStringLiteral("--db"), db, out, out}, 2, QStringLiteral("restore 需要一个")},
+        {{QStringLiteral("restore"), out}, 2, QStringLiteral("缺少 --db")},
+        {{QStringLiteral("restore"), QStringLiteral("--db"), db, damaged}, 1, QStringLiteral("文件已损坏")},
+        {{QStringLiteral("restore"), QStringLiteral("--db"), db, none}, 1, QStringLiteral("找不到备份文件")},
+    };
+    installation.db.reset();
+    const QByteArray before = fingerprint(db);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const BatchRun run = runBatch(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.errors.contains(c.message)) << run.errors.toStdString();
+        EXPECT_EQ(fingerprint(db), before);
+    }
+    EXPECT_EQ(datedBackups(db).size(), 1);
+    EXPECT_EQ(countIn(out, QStringLiteral("SELECT count(*) FROM 候选人 WHERE 证件号码 = '110'")), 1);
+}
+
+TEST(BatchBackup, RestoreReplacesTheDatabaseAndKeepsItFirst)
+{
+    Installation installation;
+    installation.addCandidate(QStringLiteral("甲"), QStringLiteral("110"));
+    const QString saved = installation.folder.path(QStringLiteral("saved.mdb"));
+    ASSERT_EQ(runBatch({QStringLiteral("backup"), QStringLiteral("--db"), installation.path, QStringLiteral("--out"), saved}).status, 0);
+    installation.addCandidate(QStringLiteral("乙"), QStringLiteral("120"));
+    installation.db.reset();
+
+    const BatchRun run = runBatch({QStringLiteral("restore"), QStringLiteral("--db"), installation.path, saved});
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("恢复前的数据库已保存为"))) << run.errors.toStdString();
+    EXPECT_EQ(countIn(installation.path, QStringLiteral("SELECT count(*) FROM 候选人")), 1);
+    const QStringList backups = datedBackups(installation.path);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(countIn(backups.first(), QStringLiteral("SELECT count(*) FROM 候选人")), 2);
+}
+
+TEST(BatchBackup, AnImportKeepsTheDatabaseFirstAndDoesNotRunWithoutThatCopy)
+{
+    Installation sender;
+    sender.beDepartment(12);
+    sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110"));
+    const QString file = sender.folder.path(QStringLiteral("all.mdb"));
+    ASSERT_EQ(runBatch({QStringLiteral("export"), QStringLiteral("--db"), sender.path, QStringLiteral("--out"), file,
+                        QStringLiteral("--all")})
+                  .status,
+              0);
+    Installation receiver;
+    receiver.beDepartment(12);
+    receiver.addCandidate(QStringLiteral("乙"), QStringLiteral("120"));
+    // The copy that has to come first cannot be written: a file holds the folder's name.
+    QFile(backupFolder(receiver.path)).open(QIODevice::WriteOnly);
+    const QStringList before = dumpDatabase(*receiver.db);
+    const QStringList import{QStringLiteral("import"), QStringLiteral("--db"), receiver.path, file, QStringLiteral("--replace"),
+                             QStringLiteral("yes"), QStringLiteral("--committee"), QStringLiteral("no")};
+    BatchRun run = runBatch(import);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("导入前备份数据库失败，没有导入任何数据"))) << run.errors.toStdString();
+    EXPECT_EQ(dumpDatabase(*receiver.db), before);
+
+    QFile::remove(backupFolder(receiver.path));
+    run = runBatch(import);
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人")), 2);
+    const QStringList backups = datedBackups(receiver.path);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(dumpDatabase(*Connection::open(backups.first(), databasePassword())), before)
+        << "the backup holds the database as it was before the import";
+}
