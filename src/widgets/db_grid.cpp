@@ -1,6 +1,7 @@
 #include "db_grid.h"
 
 #include "message_box.h"
+#include "record_selection_model.h"
 
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
@@ -8,7 +9,9 @@
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 
 namespace qvr::widgets {
 
@@ -16,6 +19,8 @@ using namespace qvr::data;
 
 int characterWidth(const QWidget& widget, int characters)
 {
+    if (characters <= 0)
+        return 0;
     return characters * widget.fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
 }
 
@@ -43,8 +48,8 @@ void DataSetModel::setDataSource(DataSource* source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (source) {
-        connect(source, &DataSource::rowsChanged, this, &DataSetModel::reset);
-        connect(source, &DataSource::stateChanged, this, &DataSetModel::reset);
+        connect(source, &DataSource::rowsChanged, this, &DataSetModel::update);
+        connect(source, &DataSource::stateChanged, this, &DataSetModel::update);
         connect(source, &DataSource::dataSetChanged, this, &DataSetModel::reset);
         connect(source, &DataSource::fieldChanged, this, [this] {
             if (rowCount() > 0)
@@ -60,19 +65,47 @@ void DataSetModel::setColumns(std::vector<GridColumn> columns)
     reset();
 }
 
-void DataSetModel::reset()
+std::vector<GridColumn> DataSetModel::effectiveColumns() const
 {
-    beginResetModel();
-    m_effective = m_columns;
+    std::vector<GridColumn> columns = m_columns;
     const DataSet* ds = dataSet();
-    if (m_effective.empty() && ds && ds->active()) {
+    if (columns.empty() && ds && ds->active()) {
         for (int i = 0; i < ds->fieldCount(); ++i) {
             const Field& f = ds->field(i);
             if (f.visible)
-                m_effective.push_back({f.fieldName(), f.displayLabel, f.displayWidth, f.readOnly});
+                columns.push_back({f.fieldName(), f.displayLabel, f.displayWidth, f.readOnly});
         }
     }
+    return columns;
+}
+
+void DataSetModel::reset()
+{
+    beginResetModel();
+    m_effective = effectiveColumns();
     endResetModel();
+    const DataSet* ds = dataSet();
+    m_shownActive = ds && ds->active();
+    m_shownRows = rowCount();
+}
+
+// A reset closes every open cell editor, and a dataset enters and leaves edit while an
+// editor writes its value: repaint the rows when the shape stays.
+void DataSetModel::update()
+{
+    const DataSet* ds = dataSet();
+    const std::vector<GridColumn> columns = effectiveColumns();
+    const bool sameColumns = std::equal(columns.begin(), columns.end(), m_effective.begin(), m_effective.end(),
+                                        [](const GridColumn& a, const GridColumn& b) {
+                                            return a.fieldName == b.fieldName && a.title == b.title && a.width == b.width
+                                                && a.readOnly == b.readOnly;
+                                        });
+    if (!sameColumns || (ds && ds->active()) != m_shownActive || rowCount() != m_shownRows) {
+        reset();
+        return;
+    }
+    if (m_shownRows > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(m_shownRows - 1, columnCount() - 1));
 }
 
 Field* DataSetModel::fieldAt(int column) const
@@ -98,17 +131,26 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != LookupKeyRole)
         return QVariant();
     const DataSet* ds = dataSet();
     const Field* f = fieldAt(index.column());
     if (!ds || !f)
         return QVariant();
+    if (role == LookupKeyRole) {
+        if (!f->isLookup())
+            return QVariant();
+        f = ds->findField(f->lookup().sourceKeyField);
+        if (!f)
+            return QVariant();
+    }
     QVariant value;
     if (ds->state() == DataSetState::Insert && index.row() == ds->recordCount())
         value = f->value(); // the row being inserted
     else
         value = ds->valueAt(index.row(), *f);
+    if (role == LookupKeyRole)
+        return value;
     if (value.typeId() == QMetaType::QDateTime) {
         const QDateTime dt = value.toDateTime();
         return dt.time() == QTime(0, 0) ? dt.date().toString(Qt::ISODate) : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -138,42 +180,73 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 {
     DataSet* ds = dataSet();
     Field* f = fieldAt(index.column());
-    if (role != Qt::EditRole || !ds || !f)
+    if (!ds || !f || !index.isValid())
         return false;
+    if (role == LookupKeyRole) {
+        Field* key = f->isLookup() ? ds->findField(f->lookup().sourceKeyField) : nullptr;
+        return key && writeCell(index, *key, value, LookupKeyRole);
+    }
+    return role == Qt::EditRole && writeCell(index, *f, value, Qt::EditRole);
+}
+
+bool DataSetModel::writeCell(const QModelIndex& index, Field& field, const QVariant& value, int heldRole)
+{
+    // Compared as the cell shows it: an empty text is no value, dates as the editor reads them.
+    auto shown = [](QVariant v) {
+        return v.typeId() == QMetaType::QString && v.toString().isEmpty() ? QVariant() : v;
+    };
+    if (sameValue(shown(value), shown(data(index, heldRole))))
+        return true;
+    DataSet* ds = dataSet();
     return runGuarded([&] {
-        if (!(ds->state() == DataSetState::Insert && index.row() == ds->recordCount()))
+        const bool insertedRow = ds->state() == DataSetState::Insert && index.row() == ds->recordCount();
+        if (!insertedRow && index.row() != ds->recNo() - 1)
             ds->setRecNo(index.row() + 1);
         if (!m_source->edit())
             return;
-        f->setValue(value);
+        field.setValue(value);
     });
 }
 
 // ---- grid ----------------------------------------------------------------------------
 
-DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(this))
+DBGrid::DBGrid(QWidget* parent)
+    : QTableView(parent), m_model(new DataSetModel(this)), m_selection(new RecordSelectionModel(m_model, this))
 {
     setModel(m_model);
+    QItemSelectionModel* initial = selectionModel();
+    setSelectionModel(m_selection);
+    delete initial;
+    m_selection->enterRow = [this](int row) { return enterRow(row); };
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setDefaultSectionSize(22);
     horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { keepUserWidth(column, width); });
     setItemDelegate(new LookupDelegate(m_model, this));
+    // The record follows the current row as it changes; a click on a row the record could
+    // not move to is no click on it, and a click that moved the row was handled on press.
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        rowActivated(index);
-        if (onCellClick)
+        const bool handled = std::exchange(m_rowEnteredByPress, false);
+        if (!m_clickPressed && index.row() != currentIndex().row()) {
+            // A click reported without a press moves the row as the press would have.
+            setCurrentIndex(index);
+            return;
+        }
+        if (onCellClick && !handled && index.row() == currentIndex().row())
             runGuarded([&] { onCellClick(index.row(), index.column()); });
     });
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        rowActivated(index);
-        if (onDoubleClick)
+        if (!m_clickPressed && index.row() != currentIndex().row())
+            setCurrentIndex(index);
+        if (onDoubleClick && index.row() == currentIndex().row())
             runGuarded([&] { onDoubleClick(index.row(), index.column()); });
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        for (int i = 0; i < int(m_model->columns().size()); ++i)
-            if (m_model->columns()[size_t(i)].width > 0)
-                setColumnWidth(i, m_model->columns()[size_t(i)].width);
+        sizeColumns();
         followDataSet();
     });
 }
@@ -183,8 +256,12 @@ void DBGrid::setDataSource(DataSource* source)
     if (dataSource())
         disconnect(dataSource(), nullptr, this, nullptr);
     m_model->setDataSource(source);
-    if (source)
+    if (source) {
+        // Connected after the model, so the model has its rows when the grid follows.
         connect(source, &DataSource::scrolled, this, &DBGrid::followDataSet);
+        connect(source, &DataSource::rowsChanged, this, &DBGrid::followDataSet);
+        connect(source, &DataSource::stateChanged, this, &DBGrid::followDataSet);
+    }
     followDataSet();
 }
 
@@ -196,6 +273,7 @@ void DBGrid::setColumns(std::vector<GridColumn> columns)
 void DBGrid::setMultiSelect(bool multiSelect)
 {
     setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    m_selection->setSingleRow(!multiSelect);
 }
 
 void DBGrid::setGridEditable(bool editable)
@@ -204,27 +282,119 @@ void DBGrid::setGridEditable(bool editable)
     setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
 }
 
-void DBGrid::rowActivated(const QModelIndex& index)
+int DBGrid::recordRow() const
+{
+    const DataSet* ds = dataSource() ? dataSource()->dataSet() : nullptr;
+    if (!ds || !ds->active())
+        return -1;
+    return ds->state() == DataSetState::Insert ? ds->recordCount() : ds->recNo() - 1;
+}
+
+// Asked before the current row changes: moves the record there, posting the row being
+// left. Returns false, with the highlight back on the record, when the record stays.
+bool DBGrid::enterRow(int row)
 {
     DataSet* ds = dataSource() ? dataSource()->dataSet() : nullptr;
-    if (!ds || !ds->active() || !index.isValid() || index.row() >= ds->recordCount())
+    if (m_following || !ds || !ds->active() || row == recordRow())
+        return true;
+    // What the cell editor holds belongs to the row being left; written there, and the
+    // editor closed while it is still this view's, before the row is posted.
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    bool moved = false;
+    {
+        const QScopedValueRollback following(m_following, true);
+        moved = row < ds->recordCount() && runGuarded([&] { ds->setRecNo(row + 1); }) && recordRow() == row;
+    }
+    if (!moved)
+        followDataSet();
+    return moved;
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_following || !current.isValid() || current.row() == previous.row() || current.row() != recordRow())
         return;
-    m_syncing = true;
-    runGuarded([&] { ds->setRecNo(index.row() + 1); });
-    m_syncing = false;
+    m_rowEnteredByPress = m_pressing;
+    emit currentRowChanged(current.row());
+    if (onCellClick)
+        runGuarded([&] { onCellClick(current.row(), current.column()); });
+}
+
+// Rows are what the grid shows: Home and End go to the first and last row.
+QModelIndex DBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction == MoveHome || cursorAction == MoveEnd) {
+        const int row = cursorAction == MoveHome ? 0 : m_model->rowCount() - 1;
+        return m_model->index(row, std::max(0, currentIndex().column()));
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event)
+{
+    m_rowEnteredByPress = false;
+    m_clickPressed = true;
+    const QScopedValueRollback pressing(m_pressing, true);
+    QTableView::mousePressEvent(event);
+}
+
+void DBGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    m_clickPressed = false;
+    m_rowEnteredByPress = false;
 }
 
 void DBGrid::followDataSet()
 {
-    if (m_syncing || selectionMode() == QAbstractItemView::ExtendedSelection)
+    if (m_following)
         return;
-    const DataSet* ds = dataSource() ? dataSource()->dataSet() : nullptr;
-    if (!ds || !ds->active() || ds->recNo() < 1)
+    const int row = recordRow();
+    if (row < 0 || row >= m_model->rowCount())
         return;
-    const int row = ds->state() == DataSetState::Insert ? ds->recordCount() : ds->recNo() - 1;
-    selectionModel()->select(m_model->index(row, 0),
-                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    setCurrentIndex(m_model->index(row, std::max(0, currentIndex().column())));
+    const QScopedValueRollback following(m_following, true);
+    const QModelIndex target = m_model->index(row, std::max(0, currentIndex().column()));
+    if (selectionMode() == QAbstractItemView::ExtendedSelection)
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    else
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// Widths the user drags are kept by field name, so that they outlive resets and reopens.
+bool DBGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_userResizing = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_userResizing = false;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void DBGrid::keepUserWidth(int column, int width)
+{
+    if (m_userResizing && column >= 0 && column < int(m_model->columns().size()))
+        m_userWidths.insert(m_model->columns()[size_t(column)].fieldName, width);
+}
+
+void DBGrid::sizeColumns()
+{
+    const QScopedValueRollback notByUser(m_userResizing, false);
+    const std::vector<GridColumn>& columns = m_model->columns();
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const GridColumn& c = columns[size_t(i)];
+        if (const auto kept = m_userWidths.constFind(c.fieldName); kept != m_userWidths.constEnd())
+            setColumnWidth(i, *kept);
+        else if (c.width > 0)
+            setColumnWidth(i, c.width);
+        else
+            resizeColumnToContents(i);
+    }
 }
 
 std::vector<int> DBGrid::selectedRowNumbers() const
@@ -246,28 +416,41 @@ void DBGrid::clearRowSelection()
     clearSelection();
 }
 
-// ---- lookup delegate -----------------------------------------------------------------
+// ---- cell editors --------------------------------------------------------------------
 
 LookupDelegate::LookupDelegate(DataSetModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
 
 QWidget* LookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const Field* f = m_model->fieldAt(index.column());
-    if (!f || !f->isLookup() || !f->lookup().dataSet)
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (!f || !f->isLookup() || !f->lookup().dataSet) {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && f && isTextKind(f->kind()) && f->size() > 0)
+            line->setMaxLength(f->size());
+        return editor;
+    }
+    // Each choice carries its key: two rows of one name stay two choices.
     auto* box = new QComboBox(parent);
     const DataSet* list = f->lookup().dataSet;
     const Field* shown = list->findField(f->lookup().resultField);
+    const Field* key = list->findField(f->lookup().keyField);
     box->addItem(QString());
-    for (int row = 0; shown && row < list->recordCount(); ++row)
-        box->addItem(list->valueAt(row, *shown).toString());
+    for (int row = 0; shown && key && row < list->recordCount(); ++row)
+        box->addItem(list->valueAt(row, *shown).toString(), list->valueAt(row, *key));
     return box;
 }
 
 void LookupDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
-        box->setCurrentIndex(std::max(0, box->findText(index.data(Qt::EditRole).toString())));
+        const QVariant key = index.data(DataSetModel::LookupKeyRole);
+        int chosen = 0;
+        for (int i = 1; i < box->count() && !key.isNull(); ++i)
+            if (sameValue(box->itemData(i), key)) {
+                chosen = i;
+                break;
+            }
+        box->setCurrentIndex(chosen);
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -276,7 +459,7 @@ void LookupDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
 void LookupDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
-        model->setData(index, box->currentText().isEmpty() ? QVariant() : QVariant(box->currentText()), Qt::EditRole);
+        model->setData(index, box->currentData(), DataSetModel::LookupKeyRole);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -16,7 +17,9 @@ class Field;
 
 namespace qvr::widgets {
 
-// One column of a grid: a field, its title and width in pixels (0: from the field).
+class RecordSelectionModel;
+
+// One column of a grid: a field, its title and width in pixels (0: fitted to its title and contents).
 struct GridColumn {
     QString fieldName;
     QString title;
@@ -24,16 +27,21 @@ struct GridColumn {
     bool readOnly = false;
 };
 
-// Width in pixels of n characters of the widget's font, as grids size their columns.
+// Width in pixels of n characters of the widget's font, as grids size their columns; 0 for none.
 int characterWidth(const QWidget& widget, int characters);
-// Columns titled with their field names, widths given in characters.
+// Columns titled with their field names, widths given in characters (0: fitted).
 std::vector<GridColumn> columnsInCharacters(const QWidget& widget, std::initializer_list<std::pair<const char*, int>> shown,
                                             bool readOnly = false);
 
 // The rows of a dataset as a table model; the row being inserted shows as an extra row.
+// The model resets only when its shape changes (rows added or removed, columns, opening),
+// so that an editor open in a cell survives the dataset entering and leaving edit.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The key behind a lookup cell (the value of its source key field).
+    static constexpr int LookupKeyRole = Qt::UserRole + 1;
+
     explicit DataSetModel(QObject* parent = nullptr);
     void setDataSource(data::DataSource* source);
     data::DataSource* dataSource() const { return m_source; }
@@ -47,22 +55,31 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Writing the value a cell already holds changes nothing: the row stays as it is.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     bool editable = false;
 
 private:
     void reset();
+    void update();
+    std::vector<GridColumn> effectiveColumns() const;
+    bool writeCell(const QModelIndex& index, data::Field& field, const QVariant& value, int heldRole);
     data::DataSet* dataSet() const;
 
     QPointer<data::DataSource> m_source;
     std::vector<GridColumn> m_columns;
     std::vector<GridColumn> m_effective;
+    int m_shownRows = 0;
+    bool m_shownActive = false;
 };
 
-// A grid over a data source: whole-row selection that follows the dataset's current row,
-// optional multiple selection with Ctrl, optional editing with drop-down lists in lookup
-// columns, and cell-click and double-click events.
+// A grid over a data source: the dataset's current record and the grid's current row are
+// one, whatever moves either (keys, clicks, type-ahead, code); whole-row selection, optional
+// multiple selection with Ctrl, optional editing with drop-down lists in lookup columns and
+// text cells limited to their field's size, and cell-click and double-click events.
+// Columns without a width fit their title and contents; widths the user drags are kept
+// for the life of the grid.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -81,18 +98,42 @@ public:
     void clearRowSelection();
     int selectedRowCount() const { return int(selectedRowNumbers().size()); }
 
+    // Run once for each click on a cell and each move of the current row to another row,
+    // whatever moved it (keys, click, type-ahead): pages show what depends on the row here.
     std::function<void(int row, int column)> onCellClick;
     std::function<void(int row, int column)> onDoubleClick;
 
+signals:
+    // The record followed the grid's current row to another row (by key, click or
+    // type-ahead); not emitted when the dataset moved by itself.
+    void currentRowChanged(int row);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    bool enterRow(int row);
+    int recordRow() const;
     void followDataSet();
-    void rowActivated(const QModelIndex& index);
+    void sizeColumns();
+    void keepUserWidth(int column, int width);
 
     DataSetModel* m_model;
-    bool m_syncing = false;
+    RecordSelectionModel* m_selection;
+    bool m_following = false;
+    bool m_pressing = false;
+    bool m_clickPressed = false; // between a press on the cells and its release
+    bool m_rowEnteredByPress = false; // the click that follows already ran onCellClick
+    bool m_userResizing = false;
+    QHash<QString, int> m_userWidths; // by field name
 };
 
-// Drop-down lists for the lookup columns of an editable grid.
+// The cell editors of an editable grid: drop-down lists in lookup columns, and text
+// limited to the field's size.
 class LookupDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

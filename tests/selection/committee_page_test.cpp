@@ -9,7 +9,9 @@
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QTest>
 #include <QRadioButton>
 #include <QRegularExpression>
 
@@ -454,4 +456,67 @@ TEST_F(CommitteePageTest, CommandsFollowWhatIsBeingEdited)
     ASSERT_TRUE(page->saveModeAction()->execute());
     ASSERT_EQ(shownGroups(*page), QStringList{kWhole});
     EXPECT_EQ(state(), QStringLiteral("00001000 grid"));
+}
+
+TEST_F(CommitteePageTest, MembersGoToTheGroupTheKeysHighlighted)
+{
+    const int groupIds[] = {addGroup(1, QStringLiteral("第一组")), addGroup(2, QStringLiteral("第二组")),
+                            addGroup(3, QStringLiteral("第三组"))};
+    const struct {
+        const char* what;
+        std::vector<Qt::Key> keys;
+        int row;
+    } cases[] = {
+        {"Down", {Qt::Key_Down}, 1},
+        {"Down Down", {Qt::Key_Down, Qt::Key_Down}, 2},
+        {"End Up", {Qt::Key_End, Qt::Key_Up}, 1},
+        {"Page Down Home", {Qt::Key_PageDown, Qt::Key_Home}, 0},
+    };
+    auto page = openPage();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    DBGrid* grid = page->groupGrid();
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Home);
+        for (Qt::Key key : c.keys)
+            QTest::keyClick(grid, key);
+        const QString name = shownGroups(*page).value(c.row);
+        EXPECT_EQ(child<QGroupBox>(*page, "membersBox")->title(),
+                  QStringLiteral("遴选委员会 %1-%2 分组成员").arg(c.row + 1).arg(name));
+        ASSERT_TRUE(page->addMemberAction()->execute());
+        const QString member = QStringLiteral("成员%1").arg(++added);
+        set(membersQuery(*page), "姓名", member);
+        ASSERT_TRUE(page->saveMemberAction()->execute());
+        EXPECT_EQ(members(groupIds[c.row]).filter(member).size(), 1) << "added to another group";
+    }
+}
+
+TEST_F(CommitteePageTest, ACellLeftWithoutAChangeLeavesTheGroupOutOfEdit)
+{
+    addGroup(1, QStringLiteral("第一组"));
+    addGroup(2, QStringLiteral("第二组"));
+    auto page = openPage();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    DBGrid* grid = page->groupGrid();
+    const struct {
+        int row;
+        int column;
+    } cells[] = {{1, 1}, {0, 2}}; // 名称, 投票人数
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.column);
+        const QPoint cell = grid->visualRect(grid->model()->index(c.row, c.column)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != grid && grid->isAncestorOf(editor)) << "the click opened no editor";
+        QTest::keyClick(editor, Qt::Key_Tab);
+        EXPECT_EQ(groupsQuery(*page)->state(), DataSetState::Browse);
+        EXPECT_TRUE(enabled(page->addGroupAction()));
+        EXPECT_TRUE(enabled(page->deleteGroupAction()));
+        EXPECT_FALSE(enabled(page->saveGroupAction()));
+        EXPECT_TRUE(page->memberGrid()->isEnabled());
+    }
 }
