@@ -103,6 +103,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(widgets::applicationTitle());
     QApplication::setApplicationDisplayName(widgets::applicationTitle());
     widgets::applySharedLook(app);
+    widgets::applyChineseTexts(app);
 
     SplashWindow splash;
     splash.show();

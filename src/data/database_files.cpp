@@ -65,12 +65,12 @@ QString ensureLocalDatabase(const QString& folder, const QString& deliveredPath)
     QFile::remove(partial);
     if (!QFile::copy(deliveredPath, partial)) {
         QFile::remove(partial);
-        throw EngineError(QStringLiteral("无法复制数据库到 %1").arg(local));
+        throw EngineError(QStringLiteral("无法复制数据库到 %1，请检查该文件夹是否可写、磁盘是否已满。").arg(local));
     }
     QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!QFile::rename(partial, local)) {
         QFile::remove(partial);
-        throw EngineError(QStringLiteral("无法复制数据库到 %1").arg(local));
+        throw EngineError(QStringLiteral("无法复制数据库到 %1，请检查该文件夹是否可写、磁盘是否已满。").arg(local));
     }
     return local;
 }

@@ -36,7 +36,9 @@ QString makeTempFileName(const QString& extension)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            throw std::runtime_error(std::strerror(errno));
+            throw std::runtime_error(QStringLiteral("无法在临时文件夹 %1 中建立临时文件，请检查该文件夹是否存在、是否可写。（%2）")
+                                         .arg(folder, QString::fromLocal8Bit(std::strerror(errno)))
+                                         .toStdString());
         }
         ::close(fd);
         if (extension.isEmpty())
@@ -47,19 +49,23 @@ QString makeTempFileName(const QString& extension)
             continue;
         return withExtension;
     }
-    throw std::runtime_error("no unique temporary file name could be made");
+    throw std::runtime_error(
+        QStringLiteral("无法在临时文件夹 %1 中找到未被占用的临时文件名，请清理该文件夹后重试。").arg(folder).toStdString());
 }
 
 void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw std::runtime_error(QStringLiteral("无法创建临时文件 %1：%2").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("无法创建临时文件 %1，请检查临时文件夹是否可写。（%2）")
+                                     .arg(path, file.errorString())
+                                     .toStdString());
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString error = file.errorString();
         file.close();
         QFile::remove(path);
-        throw std::runtime_error(QStringLiteral("无法写入临时文件 %1：%2").arg(path, error).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("无法写入临时文件 %1，请检查磁盘是否已满。（%2）").arg(path, error).toStdString());
     }
 }
 
@@ -81,7 +87,8 @@ QString personalFolder()
     const QString path = specialFolder(kPersonalFolder) + QStringLiteral("/QVR2009/");
     // The documents folder itself may not exist yet on a fresh account.
     if (!QDir(path).exists() && !QDir().mkpath(path))
-        throw std::runtime_error(("cannot create the folder " + path).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("无法创建文件夹 %1，请检查文档文件夹是否存在、是否可写。").arg(path).toStdString());
     return path;
 }
 

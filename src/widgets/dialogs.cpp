@@ -24,6 +24,9 @@ QString runFileDialog(const QString& title, const QString& filter, const QString
     if (fileHook())
         return fileHook()(title, saving);
     QFileDialog dialog(QApplication::activeWindow(), title);
+    // Qt's own dialog speaks the program's Chinese; a desktop's native one follows the
+    // desktop's language instead.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter(toQtFilter(filter));
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -1,10 +1,15 @@
 #include "message_box.h"
 
 #include "data/engine/engine_error.h"
+#include "shared_look.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 
 namespace qvr::widgets {
 
@@ -19,6 +24,42 @@ QString& currentCaption()
 {
     static QString caption;
     return caption;
+}
+
+// Qt sizes a message box for its title in a font of its own guess, narrower than many
+// window managers draw it: the title would end in "…". The box is made as wide as the
+// title in the program's font, with room for the window's icon and buttons beside it.
+void keepTitleWhole(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QFontMetrics metrics(box.font());
+    constexpr int kTitleBarControls = 120;
+    int width = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarControls;
+    if (const QScreen* screen = box.screen())
+        width = qMin(width, screen->availableGeometry().width() * 9 / 10);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+// Text that opens with a Chinese character or an opening mark of Chinese text.
+bool readsAsChinese(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const char16_t first = text.front().unicode();
+    return (first >= 0x4E00 && first <= 0x9FFF) || first == u'“' || first == u'《' || first == u'「' || first == u'【'
+           || first == u'（';
+}
+
+// An error that reached no handler of its own may carry only a component's English text:
+// the user is told first, in Chinese, that the command did not complete.
+QString unforeseenErrorMessage(const QString& text)
+{
+    if (readsAsChinese(text))
+        return text;
+    return QStringLiteral("操作没有完成，请重试；如果仍然出错，请把下面的信息告诉系统管理员。\n%1").arg(text);
 }
 } // namespace
 
@@ -52,6 +93,7 @@ MessageResult showMessage(const QString& caption, const QString& text, MessageIc
     if (hook())
         return hook()(text, icon, buttons);
     QMessageBox box(QApplication::activeWindow());
+    box.setFont(programFont());
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
@@ -63,10 +105,12 @@ MessageResult showMessage(const QString& caption, const QString& text, MessageIc
     if (buttons == MessageButtons::YesNo) {
         QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
         box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        keepTitleWhole(box);
         box.exec();
         return box.clickedButton() == static_cast<QAbstractButton*>(yes) ? MessageResult::Yes : MessageResult::No;
     }
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    keepTitleWhole(box);
     box.exec();
     return MessageResult::Ok;
 }
@@ -79,11 +123,11 @@ bool runGuarded(const std::function<void()>& command)
     } catch (const data::Abort&) {
         return false;
     } catch (const data::EngineError& e) {
-        showMessage(e.message(), MessageIcon::Error);
+        showMessage(unforeseenErrorMessage(e.message()), MessageIcon::Error);
     } catch (const data::DataError& e) {
-        showMessage(e.message(), MessageIcon::Error);
+        showMessage(unforeseenErrorMessage(e.message()), MessageIcon::Error);
     } catch (const std::exception& e) {
-        showMessage(QString::fromUtf8(e.what()), MessageIcon::Error);
+        showMessage(unforeseenErrorMessage(QString::fromUtf8(e.what())), MessageIcon::Error);
     }
     return false;
 }

@@ -1,9 +1,12 @@
 #include "shared_look.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QToolTip>
+#include <QTranslator>
 #include <QWidget>
 
 namespace qvr::widgets {
@@ -28,6 +31,23 @@ void applySharedLook(QApplication& app)
     palette.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFB, 0xE6));
     palette.setColor(QPalette::ToolTipText, Qt::black);
     app.setPalette(palette);
+}
+
+bool applyChineseTexts(QApplication& app)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    app.installTranslator(translator);
+    return true;
+}
+
+QFont programFont()
+{
+    return pixelFont(QStringLiteral("新宋体"), 16);
 }
 
 QFont pixelFont(const QString& family, int pixelSize)

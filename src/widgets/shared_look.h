@@ -12,6 +12,15 @@ namespace qvr::widgets {
 // "宋体" and "新宋体" mapped to an installed CJK serif font.
 void applySharedLook(QApplication& app);
 
+// Qt's own texts (file dialogs, calendar, context menus, standard buttons) in Chinese, and
+// zh_CN as the locale of every widget: loads Qt's Chinese translations from the system's
+// Qt translations folder. False when they are not installed; Qt then speaks English.
+bool applyChineseTexts(QApplication& app);
+
+// The font of the program's windows: what the main window, its pages and its message
+// boxes are drawn in.
+QFont programFont();
+
 // A font of the given family at a size in pixels.
 QFont pixelFont(const QString& family, int pixelSize);
 

@@ -1,5 +1,5 @@
 // Test entry for widget tests: a QApplication on the offscreen platform with the
-// program's look.
+// program's look and Qt's Chinese texts, as the user sees them.
 #include "widgets/shared_look.h"
 
 #include <QApplication>
@@ -12,6 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     qvr::widgets::applySharedLook(app);
+    qvr::widgets::applyChineseTexts(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -11,6 +11,34 @@ namespace qvr::data {
 
 namespace {
 
+// What the user can make of the engine's refusal to open a file, said before the engine's
+// own words. The engine cannot tell a wrong password from a file that is no database.
+QString openFailureMessage(int code, const QString& engineMessage)
+{
+    QString explanation;
+    switch (code & 0xFF) {
+    case SQLITE_NOTADB:
+        explanation = QStringLiteral("文件不是本系统的数据库，或密码不符。");
+        break;
+    case SQLITE_CORRUPT:
+        explanation = QStringLiteral("文件已损坏，请用备份恢复。");
+        break;
+    case SQLITE_CANTOPEN:
+        explanation = QStringLiteral("文件无法打开，请检查文件是否存在、是否有读写权限。");
+        break;
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+        explanation = QStringLiteral("没有读写该文件的权限，请检查文件的权限。");
+        break;
+    case SQLITE_IOERR:
+        explanation = QStringLiteral("读写文件时出错，请检查磁盘。");
+        break;
+    default:
+        return engineMessage;
+    }
+    return engineMessage.isEmpty() ? explanation : QStringLiteral("%1（%2）").arg(explanation, engineMessage);
+}
+
 // Opens a handle, applies the key and reads once; closes the handle on any failure so that
 // no half-open connection is left behind. The handle waits for other programs' locks from
 // its first statement on: the read that checks the key waits like any other.
@@ -29,7 +57,7 @@ sqlite3* openKeyed(const QString& path, const QString& password, int flags)
     if (rc != SQLITE_OK) {
         const QString message = engineErrorMessage(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
         sqlite3_close(db);
-        throw EngineError(QStringLiteral("无法打开数据库 %1：%2").arg(path, message), rc);
+        throw EngineError(QStringLiteral("无法打开数据库 %1：%2").arg(path, openFailureMessage(rc, message)), rc);
     }
     return db;
 }
@@ -56,7 +84,7 @@ void Connection::createDatabase(const QString& path, const QString& password)
         message = engineErrorMessage(rc, QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_close(db);
     if (rc != SQLITE_OK)
-        throw EngineError(QStringLiteral("无法创建数据库 %1：%2").arg(path, message), rc);
+        throw EngineError(QStringLiteral("无法创建数据库 %1：%2").arg(path, openFailureMessage(rc, message)), rc);
 }
 
 Connection::~Connection()
