@@ -1,5 +1,6 @@
 // Draws the main window, the system settings dialog, the candidate editor on a filled
-// dossier and the selection committee with sample groups into PNG files, for the documentation:  shell_screenshot OUTPUT_FOLDER
+// dossier (and its education tab after a keyboard move), the candidate list after keyboard
+// moves and the selection committee with sample groups into PNG files, for the documentation:  shell_screenshot OUTPUT_FOLDER
 // Runs on the offscreen platform; works on a private copy of the delivered database.
 #include "app/page_table.h"
 #include "data/database_files.h"
@@ -10,6 +11,7 @@
 #include "shell/page_registry.h"
 #include "shell/settings_page.h"
 #include "selection/committee_page.h"
+#include "candidate/candidate_list_page.h"
 #include "data/engine/connection.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
@@ -19,7 +21,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace qvr;
 
@@ -46,6 +50,29 @@ int addSampleCandidate(data::Connection& db)
                               "('2011', :id, :uuid, 2, '1986.9', '1991.7', '机械工程', 1, 1, '东岳工业大学')"),
                keys);
     return id;
+}
+
+// More invented candidates, for the list.
+void addListCandidates(data::Connection& db)
+{
+    const struct {
+        const char* name;
+        const char* sex;
+        const char* birth;
+        const char* number;
+        int division;
+    } people[] = {{"沈清和", "女", "1968-07-21", "320106196807210026", 2},
+                  {"顾南山", "男", "1962-11-03", "440104196211030017", 3},
+                  {"叶知秋", "女", "1971-02-14", "510107197102140048", 4}};
+    for (const auto& person : people)
+        db.execute(QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 证件类型, 证件号码, 性别, 出生日期, 拟提名学部ID, 候选人UUID, 是否删除) "
+                                  "VALUES ('2011', :name, '居民身份证', :number, :sex, :birth, :division, :uuid, '否')"),
+                   {{QStringLiteral("name"), QString::fromUtf8(person.name)},
+                    {QStringLiteral("number"), QString::fromUtf8(person.number)},
+                    {QStringLiteral("sex"), QString::fromUtf8(person.sex)},
+                    {QStringLiteral("birth"), QStringLiteral("%1 00:00:00").arg(QString::fromUtf8(person.birth))},
+                    {QStringLiteral("division"), person.division},
+                    {QStringLiteral("uuid"), data::newIdentityText()}});
 }
 
 // A sample committee of the department with invented groups and members.
@@ -120,8 +147,34 @@ int main(int argc, char* argv[])
     window.showDialog(QStringLiteral("系统设置"));
     window.grab().save(output.filePath(QStringLiteral("main-window.png")));
 
-    window.openPage(QStringLiteral("编辑候选人"), addSampleCandidate(*dataModule.connection()), false);
+    const int sample = addSampleCandidate(*dataModule.connection());
+    window.openPage(QStringLiteral("编辑候选人"), sample, false);
     window.grab().save(output.filePath(QStringLiteral("candidate-editor.png")));
+
+    // The education tab after the user moved down its list with the keyboard: the editors
+    // below show the highlighted row.
+    if (auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("tabWidget"))) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("主要学历"))
+                tabs->setCurrentIndex(i);
+        if (auto* list = tabs->currentWidget()->findChild<widgets::DBGrid*>(QStringLiteral("listGrid"))) {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down);
+        }
+    }
+    widgets::updateAllActions();
+    window.grab().save(output.filePath(QStringLiteral("education-tab.png")));
+
+    // The candidate list after two presses of the down arrow.
+    addListCandidates(*dataModule.connection());
+    window.showPage(QStringLiteral("候选人列表"), false);
+    if (auto* list = window.findChild<CandidateListPage*>()) {
+        list->candidateGrid()->setFocus();
+        QTest::keyClick(list->candidateGrid(), Qt::Key_Down);
+        QTest::keyClick(list->candidateGrid(), Qt::Key_Down);
+    }
+    widgets::updateAllActions();
+    window.grab().save(output.filePath(QStringLiteral("candidate-list-page.png")));
 
     // The committee of a selection department, its first group chosen.
     dataModule.setSetting(QStringLiteral("遴选部门ID"), QStringLiteral("101"));

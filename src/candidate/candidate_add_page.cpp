@@ -84,6 +84,9 @@ void CandidateAddPage::setUp()
 {
     BasePage::setUp();
     m_candidateQuery->open();
+    // The facts saving needs: their lists offer no empty choice.
+    for (const char* name : {"性别", "证件类型", "拟提名学部ID"})
+        m_candidateQuery->fieldByName(QString::fromUtf8(name)).required = true;
     m_candidateQuery->append();
     m_nameEdit->setDataBinding(m_candidateSource, QStringLiteral("姓名"));
     m_genderList->setDataBinding(m_candidateSource, QStringLiteral("性别"));
@@ -106,7 +109,7 @@ void CandidateAddPage::updateSaveAction(Action& action)
 
 void CandidateAddPage::presetBirthDateCalendar()
 {
-    m_birthDateEdit->setChosenValue(QDateTime(QDate(1950, 1, 1), QTime(0, 0)));
+    m_birthDateEdit->setCalendarStart(QDate(1950, 1, 1));
 }
 
 void CandidateAddPage::saveCandidate()

@@ -196,6 +196,7 @@ void CandidateEditPage::setUp()
         {"Patent", {"年份", "名称", "专利号", "专利类型"}},
         {"Paper", {"发表年份", "著作名称"}},
         {"SocietyJob", {"类别"}},
+        {"Candidate", {"拟提名学部ID"}},
     };
     for (const auto& r : required)
         for (const char* name : r.fields)

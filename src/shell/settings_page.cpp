@@ -33,7 +33,7 @@ using data::Query;
 
 SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
 {
-    setFixedWidth(480);
+    setMinimumWidth(480);
     auto* layout = new QVBoxLayout(this);
 
     auto* nomination = new QGroupBox(QStringLiteral("提名设置"), this);
@@ -44,7 +44,7 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     m_yearEdit->setFixedWidth(60);
     m_channelList = new QComboBox(nomination);
     m_channelList->setObjectName(QStringLiteral("channelList"));
-    m_channelList->setFixedWidth(120);
+    m_channelList->setMinimumWidth(120);
     m_departmentList = new QComboBox(nomination);
     m_departmentList->setObjectName(QStringLiteral("departmentList"));
     m_namedUnitCheck = new QCheckBox(QStringLiteral("是否为具体提名单位"), nomination);
@@ -66,10 +66,10 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     m_unitNameEdit->setFixedWidth(300);
     m_unitHeadEdit = new QLineEdit(unit);
     m_unitHeadEdit->setObjectName(QStringLiteral("unitHeadEdit"));
-    m_unitHeadEdit->setFixedWidth(121);
+    m_unitHeadEdit->setMinimumWidth(121);
     m_materialCheckerEdit = new QLineEdit(unit);
     m_materialCheckerEdit->setObjectName(QStringLiteral("materialCheckerEdit"));
-    m_materialCheckerEdit->setFixedWidth(121);
+    m_materialCheckerEdit->setMinimumWidth(121);
     unitLayout->addRow(QStringLiteral("单位名称"), m_unitNameEdit);
     unitLayout->addRow(QStringLiteral("单位负责人"), m_unitHeadEdit);
     unitLayout->addRow(QStringLiteral("资料审查负责人"), m_materialCheckerEdit);

@@ -48,6 +48,8 @@ bool BoundEditor::commit()
 {
     if (!m_modified || !m_link->dataSource())
         return true;
+    if (!typedValueAcceptable())
+        return false;
     m_modified = false;
     const bool ok = runGuarded([&] { m_link->write(editorValue()); });
     refresh();
@@ -71,6 +73,12 @@ void BoundEditor::refresh()
 } // namespace qvr::widgets
 
 namespace qvr::widgets {
+
+int BoundEditor::columnSize() const
+{
+    const data::Field* f = field();
+    return f && data::isTextKind(f->kind()) ? f->size() : 0;
+}
 
 void BoundEditor::refreshIfWaiting()
 {

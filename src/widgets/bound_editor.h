@@ -23,6 +23,8 @@ public:
     virtual QString displayText() const = 0;
     // Shows the field's value again (after the editor's choices changed).
     void showFieldValue() { refresh(); }
+    // The most characters the bound column holds (TEXT(n), CHAR(n)); 0 when unlimited.
+    int columnSize() const;
 
     int tag = 0;
 
@@ -39,6 +41,9 @@ protected:
     bool userChanging();
     // Writes a modified value into the field; errors are shown and the field keeps its value.
     bool commit();
+    // Whether what the user typed may be written; an editor that refuses it says why and
+    // keeps the text for the user to correct.
+    virtual bool typedValueAcceptable() { return true; }
     // Shows the field's current value and clears the modified flag.
     void refresh();
     // Editors of large values read them only once they are on screen.

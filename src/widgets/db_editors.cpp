@@ -4,11 +4,57 @@
 #include "data/engine/dataset.h"
 #include "data/engine/field.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 
 namespace qvr::widgets {
+
+namespace {
+
+// One-character lists (男/女) still get a box this many characters wide, easy to see and hit.
+constexpr int kLeastItemCharacters = 4;
+
+// The size a drop-down needs to show every item whole in its own font.
+QSize sizeForItems(const QComboBox& box, const QStyleOptionComboBox& option, const QSize& qtSize)
+{
+    const QFontMetrics metrics = box.fontMetrics();
+    int text = kLeastItemCharacters * metrics.horizontalAdvance(QChar(0x4E2D));
+    for (int i = 0; i < box.count(); ++i)
+        text = std::max(text, metrics.horizontalAdvance(box.itemText(i)));
+    // The line editor of an editable box keeps a small margin of its own on each side.
+    text += 4;
+    const QSize needed = box.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), &box);
+    return QSize(std::max(qtSize.width(), needed.width()), qtSize.height());
+}
+
+// QComboBox works out its size once; items that come later must ask for a new layout.
+void relayoutOnItemChanges(QComboBox& box)
+{
+    QAbstractItemModel* model = box.model();
+    const auto relayout = [&box] { box.updateGeometry(); };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &box, relayout);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &box, relayout);
+    QObject::connect(model, &QAbstractItemModel::modelReset, &box, relayout);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &box, relayout);
+}
+
+// Marks the empty first item of an optional lookup list.
+constexpr int kEmptyChoiceRole = Qt::UserRole + 1;
+
+} // namespace
+
+void limitToColumn(QLineEdit& edit, const BoundEditor& editor)
+{
+    if (const int size = editor.columnSize(); size > 0)
+        edit.setMaxLength(std::min(edit.maxLength(), size));
+}
 
 // ---- text ----------------------------------------------------------------------------
 
@@ -21,9 +67,7 @@ DBTextEdit::DBTextEdit(QWidget* parent) : QLineEdit(parent), BoundEditor(this)
 void DBTextEdit::showValue(const QVariant& value)
 {
     const data::Field* f = field();
-    // A limit the page set below the column's width stays.
-    if (f && data::isTextKind(f->kind()) && f->size() > 0)
-        setMaxLength(std::min(maxLength(), f->size()));
+    limitToColumn(*this, *this);
     setText(f ? f->asString() : value.toString());
 }
 
@@ -44,6 +88,7 @@ DBComboBox::DBComboBox(bool editable, QWidget* parent) : QComboBox(parent), Boun
     });
     if (editable)
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] { userChanging(); });
+    relayoutOnItemChanges(*this);
 }
 
 void DBComboBox::showValue(const QVariant& value)
@@ -51,8 +96,24 @@ void DBComboBox::showValue(const QVariant& value)
     const QString text = value.isNull() ? QString() : value.toString().trimmed();
     const int index = findText(text);
     setCurrentIndex(index);
-    if (isEditable())
+    if (isEditable()) {
+        limitToColumn(*lineEdit(), *this);
         setEditText(text);
+    }
+}
+
+QSize DBComboBox::minimumSizeHint() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return sizeForItems(*this, option, QComboBox::minimumSizeHint());
+}
+
+QSize DBComboBox::sizeHint() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return sizeForItems(*this, option, QComboBox::sizeHint());
 }
 
 void DBComboBox::focusOutEvent(QFocusEvent* event)
@@ -69,6 +130,45 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent), BoundEd
         if (userChanging())
             commit();
     });
+    relayoutOnItemChanges(*this);
+}
+
+QSize DBLookupComboBox::minimumSizeHint() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return sizeForItems(*this, option, QComboBox::minimumSizeHint());
+}
+
+QSize DBLookupComboBox::sizeHint() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return sizeForItems(*this, option, QComboBox::sizeHint());
+}
+
+bool DBLookupComboBox::offersEmptyChoice() const
+{
+    // Typed lists are cleared by deleting the text; required fields may not be cleared.
+    const data::Field* f = field();
+    return !isEditable() && f && !f->required;
+}
+
+bool DBLookupComboBox::hasEmptyChoice() const
+{
+    return count() > 0 && itemData(0, kEmptyChoiceRole).toBool();
+}
+
+void DBLookupComboBox::matchEmptyChoice()
+{
+    // An empty list stays empty: there is nothing to choose from, nor to clear to.
+    const bool wanted = offersEmptyChoice() && count() > (hasEmptyChoice() ? 1 : 0);
+    if (wanted && !hasEmptyChoice()) {
+        insertItem(0, QString(), QVariant());
+        setItemData(0, true, kEmptyChoiceRole);
+    } else if (!wanted && hasEmptyChoice()) {
+        removeItem(0);
+    }
 }
 
 void DBLookupComboBox::setLookupEditable(bool editable)
@@ -115,13 +215,17 @@ void DBLookupComboBox::reloadItems()
 
 void DBLookupComboBox::showValue(const QVariant& value)
 {
+    matchEmptyChoice();
+    // Nothing chosen shows as no item, as in any list; the empty choice is there to pick.
     int index = -1;
-    for (int i = 0; i < count() && !value.isNull(); ++i)
+    for (int i = hasEmptyChoice() ? 1 : 0; i < count() && !value.isNull(); ++i)
         if (data::sameValue(itemData(i), value))
             index = i;
     setCurrentIndex(index);
-    if (isEditable())
+    if (isEditable()) {
+        limitToColumn(*lineEdit(), *this);
         setEditText(index >= 0 ? itemText(index) : value.toString().trimmed());
+    }
 }
 
 QVariant DBLookupComboBox::editorValue() const
@@ -166,33 +270,155 @@ void DBSpinEdit::focusOutEvent(QFocusEvent* event)
 
 // ---- memo ----------------------------------------------------------------------------
 
-DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), BoundEditor(this)
+DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), BoundEditor(this), m_hint(new QLabel(this))
 {
+    m_hint->setObjectName(QStringLiteral("limitHint"));
+    m_hint->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    m_hint->setForegroundRole(QPalette::PlaceholderText);
+    m_hint->hide();
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_updating)
-            return;
-        enforceLimit();
-        userChanging();
+        if (!m_updating) {
+            cutToLimit();
+            userChanging();
+        }
+        showHint();
     });
 }
 
-void DBMemo::enforceLimit()
+void DBMemo::setMaxLength(int maxLength)
 {
-    if (m_maxLength <= 0 || toPlainText().size() <= m_maxLength)
+    m_maxLength = maxLength;
+    showHint();
+}
+
+int DBMemo::limit() const
+{
+    const int column = columnSize();
+    if (m_maxLength > 0 && column > 0)
+        return std::min(m_maxLength, column);
+    return std::max(m_maxLength, column);
+}
+
+QString DBMemo::limitHint() const
+{
+    return limit() > 0 ? QStringLiteral("最多 %1 字，已输入 %2 字").arg(limit()).arg(toPlainText().size()) : QString();
+}
+
+void DBMemo::showHint()
+{
+    const QString hint = limitHint();
+    setToolTip(hint);
+    if (hint.isEmpty()) {
+        m_hint->hide();
+        setViewportMargins(0, 0, 0, 0);
         return;
-    m_updating = true;
-    QTextCursor cursor = textCursor();
-    const int position = std::min(cursor.position(), m_maxLength);
-    setPlainText(toPlainText().left(m_maxLength));
-    cursor = textCursor();
-    cursor.setPosition(position);
-    setTextCursor(cursor);
-    m_updating = false;
+    }
+    // Two short lines beside the text, wide enough for the largest count.
+    m_hint->setText(QString(hint).replace(QStringLiteral("，"), QStringLiteral("，\n")));
+    const QFontMetrics metrics = m_hint->fontMetrics();
+    const QString widest = QStringLiteral("已输入 %1 字").arg(QString(QString::number(limit()).size() + 1, QLatin1Char('8')));
+    const int width = std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(hint.section(QStringLiteral("，"), 0, 0) + QStringLiteral("，"))) + 8;
+    setViewportMargins(0, 0, width, 0);
+    const QRect text = viewport()->geometry();
+    m_hint->setGeometry(text.right() + 5, text.top(), width - 6, text.height());
+    m_hint->show();
+}
+
+void DBMemo::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    showHint();
+}
+
+void DBMemo::cutToLimit()
+{
+    // What a person types, pastes or drops never gets here; text set by code as a whole does.
+    const int most = limit();
+    if (most <= 0 || document()->characterCount() - 1 <= most)
+        return;
+    QTextCursor tail(document());
+    tail.setPosition(most);
+    tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    tail.removeSelectedText();
+}
+
+QString DBMemo::fitting(const QString& text) const
+{
+    const int most = limit();
+    if (most <= 0)
+        return text;
+    const int kept = toPlainText().size() - textCursor().selectedText().size();
+    const int room = std::max(0, most - kept);
+    if (text.size() <= room)
+        return text;
+    QString part = text.left(room);
+    if (!part.isEmpty() && part.back().isHighSurrogate())
+        part.chop(1); // never half a character
+    return part;
+}
+
+void DBMemo::keyPressEvent(QKeyEvent* event)
+{
+    const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QString text = newLine ? QStringLiteral("\n") : event->text();
+    const bool inserts = !isReadOnly() && !text.isEmpty() && (newLine || text.front().isPrint() || text == QLatin1String("\t"))
+                         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (inserts && limit() > 0) {
+        const QString part = fitting(text);
+        if (part.isEmpty()) {
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+        if (part.size() < text.size()) {
+            insertPlainText(part);
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void DBMemo::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    if (limit() > 0 && !commit.isEmpty()) {
+        const QString part = fitting(commit);
+        if (part.size() < commit.size()) {
+            QInputMethodEvent shortened(event->preeditString(), event->attributes());
+            shortened.setCommitString(part, event->replacementStart(), event->replacementLength());
+            QPlainTextEdit::inputMethodEvent(&shortened);
+            QApplication::beep();
+            return;
+        }
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void DBMemo::insertFromMimeData(const QMimeData* source)
+{
+    if (limit() <= 0 || isReadOnly() || !source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QString text = source->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString part = fitting(text);
+    if (part.size() < text.size())
+        QApplication::beep();
+    if (!part.isEmpty()) {
+        QTextCursor cursor = textCursor();
+        cursor.insertText(part); // one undo step, like any paste
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
 }
 
 void DBMemo::showValue(const QVariant& value)
 {
     setPlainText(value.isNull() ? QString() : value.toString());
+    showHint();
 }
 
 void DBMemo::focusOutEvent(QFocusEvent* event)

@@ -11,6 +11,10 @@
 
 namespace qvr::widgets {
 
+// Keeps a line editor to the size of the column its editor is bound to; a smaller limit
+// the page set stays.
+void limitToColumn(QLineEdit& edit, const BoundEditor& editor);
+
 // Text editor of one field.
 class DBTextEdit : public QLineEdit, public BoundEditor {
     Q_OBJECT
@@ -30,6 +34,9 @@ class DBComboBox : public QComboBox, public BoundEditor {
 public:
     explicit DBComboBox(bool editable = false, QWidget* parent = nullptr);
     QString displayText() const override { return currentText(); }
+    // Wide enough for the longest item in the editor's font, whenever the items came.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
     void showValue(const QVariant& value) override;
@@ -48,6 +55,10 @@ public:
     QString displayText() const override { return currentText(); }
     // Rebuilds the items from the list dataset (done when its rows change).
     void reloadItems();
+    // A list of an optional field starts with an empty choice that clears the field.
+    bool hasEmptyChoice() const;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
     void showValue(const QVariant& value) override;
@@ -55,6 +66,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    bool offersEmptyChoice() const;
+    void matchEmptyChoice();
     QPointer<data::DataSource> m_list;
     QString m_keyField;
     QString m_listField;
@@ -73,23 +86,36 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
 
-// Memo with a character limit.
+// Memo with a character limit: typing, pasting and dropping take only what fits (each an
+// ordinary undo step), and a hint beside the text counts the characters.
 class DBMemo : public QPlainTextEdit, public BoundEditor {
     Q_OBJECT
 public:
     explicit DBMemo(QWidget* parent = nullptr);
-    void setMaxLength(int maxLength) { m_maxLength = maxLength; }
+    void setMaxLength(int maxLength);
     int maxLength() const { return m_maxLength; }
+    // The limit in force: the page's, or the column's size when that is smaller; 0: none.
+    int limit() const;
+    // "最多 600 字，已输入 N 字"; empty without a limit.
+    QString limitHint() const;
     QString displayText() const override { return toPlainText(); }
 
 protected:
     void showValue(const QVariant& value) override;
     QVariant editorValue() const override { return toPlainText(); }
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void enforceLimit();
+    // The part of `text` that fits in place of the selection.
+    QString fitting(const QString& text) const;
+    void cutToLimit();
+    void showHint();
     int m_maxLength = 0; // 0: no limit
+    QLabel* m_hint;
 };
 
 // A picture from a blob field (a bitmap file image), stretched into the widget.

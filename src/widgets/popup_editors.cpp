@@ -1,5 +1,6 @@
 #include "popup_editors.h"
 
+#include "db_editors.h"
 #include "message_box.h"
 
 #include "data/engine/field.h"
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,7 +56,8 @@ bool PopupEditorBase::popupVisible() const
 
 void PopupEditorBase::showPopup()
 {
-    commit();
+    if (!commit())
+        return;
     aboutToPopup();
     if (!m_popup) {
         m_popup = new PopupWindow(this);
@@ -103,6 +106,7 @@ DBPopupEdit::DBPopupEdit(QWidget* parent) : PopupEditorBase(parent)
 
 void DBPopupEdit::showValue(const QVariant& value)
 {
+    limitToColumn(*m_text, *this);
     m_text->setText(value.isNull() ? QString() : value.toString().trimmed());
 }
 
@@ -127,25 +131,42 @@ void DBPopupEdit::popupClosed()
 
 // ---- date ----------------------------------------------------------------------------
 
+QString dateText(const QDate& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+QDate dateFromTyped(const QString& typed)
+{
+    static const QRegularExpression separated(QStringLiteral("^(\\d{4})[/.-](\\d{1,2})[/.-](\\d{1,2})$"));
+    static const QRegularExpression digits(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    const QString text = typed.trimmed();
+    QRegularExpressionMatch match = separated.match(text);
+    if (!match.hasMatch())
+        match = digits.match(text);
+    if (!match.hasMatch())
+        return QDate();
+    return QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+}
+
 DBDateEdit::DBDateEdit(QWidget* parent) : PopupEditorBase(parent)
 {
-    m_text->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    m_text->setPlaceholderText(QStringLiteral("yyyy/mm/dd"));
     connect(m_text, &QLineEdit::editingFinished, this, [this] {
-        if (!popupVisible() && checkTypedDate())
+        if (!popupVisible())
             commit();
     });
 }
 
 QDate DBDateEdit::date() const
 {
-    return QDate::fromString(m_text->text().trimmed(), Qt::ISODate);
+    return dateFromTyped(m_text->text());
 }
 
 void DBDateEdit::showValue(const QVariant& value)
 {
     const data::Field* f = field();
-    const QDate d = f ? f->asDateTime().date() : value.toDate();
-    m_text->setText(d.isValid() ? d.toString(Qt::ISODate) : QString());
+    m_text->setText(dateText(f ? f->asDateTime().date() : value.toDate()));
 }
 
 QVariant DBDateEdit::editorValue() const
@@ -154,13 +175,19 @@ QVariant DBDateEdit::editorValue() const
     return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
 }
 
-bool DBDateEdit::checkTypedDate()
+bool DBDateEdit::typedValueAcceptable()
 {
-    const QString typed = m_text->text().trimmed();
-    if (typed.isEmpty() || date().isValid())
+    if (m_text->text().trimmed().isEmpty() || date().isValid())
         return true;
+    // Showing the message moves the focus away and back: one complaint is enough.
+    if (m_complaining)
+        return false;
+    m_complaining = true;
     showMessage(QString::fromUtf8(kDateInvalidMessage), MessageIcon::Error);
-    refresh();
+    // The typed text stays, selected, for the user to correct or replace.
+    m_text->setFocus(Qt::OtherFocusReason);
+    m_text->selectAll();
+    m_complaining = false;
     return false;
 }
 
@@ -173,12 +200,15 @@ QWidget* DBDateEdit::popupContent()
     auto* calendar = new QCalendarWidget(panel);
     if (date().isValid())
         calendar->setSelectedDate(date());
+    else if (m_calendarStart.isValid())
+        calendar->setSelectedDate(m_calendarStart);
     layout->addWidget(calendar);
     const auto choose = [this](const QVariant& value) {
         setChosenValue(value);
         closePopup();
     };
     connect(calendar, &QCalendarWidget::clicked, this, [choose](QDate d) { choose(QDateTime(d, QTime(0, 0))); });
+    connect(calendar, &QCalendarWidget::activated, this, [choose](QDate d) { choose(QDateTime(d, QTime(0, 0))); });
     if (m_dateButtons) {
         auto* buttons = new QHBoxLayout;
         auto* today = new QPushButton(QString::fromUtf8(kDateTodayCaption), panel);

@@ -89,19 +89,31 @@ class DBDateEdit : public PopupEditorBase {
     Q_OBJECT
 public:
     explicit DBDateEdit(QWidget* parent = nullptr);
+    // The date typed or shown; invalid when the text is no date.
     QDate date() const;
     // Whether the calendar offers the "今天" and "清空" buttons (it does unless told not to).
     void setDateButtons(bool shown) { m_dateButtons = shown; }
+    // Where the calendar opens while the field has no date (today unless told otherwise).
+    // Only the calendar's page: the field keeps its value until a date is chosen.
+    void setCalendarStart(const QDate& start) { m_calendarStart = start; }
 
 protected:
     void showValue(const QVariant& value) override;
     QVariant editorValue() const override;
     QWidget* popupContent() override;
+    bool typedValueAcceptable() override;
 
 private:
-    bool checkTypedDate();
     bool m_dateButtons = true;
+    bool m_complaining = false;
+    QDate m_calendarStart;
 };
+
+// Dates as the program shows them: 2001/02/03.
+QString dateText(const QDate& date);
+// A date as people type it: 2001/2/3, 2001-02-03, 2001.2.3 or 20010203. Invalid when the
+// text cannot be a date.
+QDate dateFromTyped(const QString& typed);
 
 // Check-list drop-down: items with check boxes; the value is the checked items joined by
 // the delimiter, in item order.

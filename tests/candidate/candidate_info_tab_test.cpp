@@ -50,13 +50,15 @@ protected:
         box->setCurrentIndex(index);
         emit box->activated(index);
     }
+    // The keys a list offers, without the empty choice of an optional field.
     static QList<QVariant> keys(const DBLookupComboBox* box)
     {
         QList<QVariant> result;
-        for (int i = 0; i < box->count(); ++i)
+        for (int i = box->hasEmptyChoice() ? 1 : 0; i < box->count(); ++i)
             result << box->itemData(i);
         return result;
     }
+    static QVariant key(const DBLookupComboBox* box, int i) { return keys(box).value(i); }
     QList<QVariant> column(const QString& sql, const Params& params = {}) const
     {
         Query query(dataModule->connection());
@@ -224,20 +226,20 @@ TEST_F(CandidateInfoTabTest, DisciplineListsFollowTheLevelAboveAndADivisionChang
     EXPECT_EQ(keys(firstDiscipline), column(firstLevels, {{QStringLiteral("d"), 1}}));
     EXPECT_EQ(secondDiscipline->count(), 0) << "nothing below an empty level";
 
-    const QVariant level1 = firstDiscipline->itemData(1);
+    const QVariant level1 = key(firstDiscipline, 1);
     choose(firstDiscipline, level1);
     EXPECT_EQ(keys(secondDiscipline), column(children, {{QStringLiteral("p"), level1}}))
         << "the list follows before the row is posted";
-    const QVariant level2 = secondDiscipline->itemData(0);
+    const QVariant level2 = key(secondDiscipline, 0);
     choose(secondDiscipline, level2);
-    const QVariant level3 = thirdDiscipline->itemData(0);
+    const QVariant level3 = key(thirdDiscipline, 0);
     ASSERT_TRUE(level3.isValid());
     choose(thirdDiscipline, level3);
     candidate().post();
     EXPECT_EQ(value(QStringLiteral("学科ID")), level3);
 
     // A new second level takes the third with it, and only the third.
-    choose(secondDiscipline, secondDiscipline->itemData(1));
+    choose(secondDiscipline, key(secondDiscipline, 1));
     EXPECT_TRUE(value(QStringLiteral("三级学科ID")).isNull());
     EXPECT_EQ(value(QStringLiteral("一级学科ID")), level1);
     choose(secondDiscipline, level2);

@@ -9,6 +9,9 @@
 #include "widgets/db_grid.h"
 #include "widgets/popup_editors.h"
 
+#include <QHeaderView>
+#include <QTest>
+
 using namespace qvr;
 using namespace qvr::data;
 using namespace qvr::testing;
@@ -140,12 +143,13 @@ TEST_F(CandidatePagesTest, ANewCandidateGetsItsCompanionRowsAndTheInstallationsD
 
 TEST_F(CandidatePagesTest, TheBirthDateCalendarOpensIn1950)
 {
+    // 1950 is where the calendar opens, not a value: a date typed before stays.
     auto page = openAddPage();
     auto* birthDate = child<DBDateEdit>(*page, "birthDateEdit");
     type(birthDate->lineEdit(), QStringLiteral("1970-05-05"));
     birthDate->showPopup();
     EXPECT_EQ(child<Query>(*page, "candidateQuery")->fieldByName(QStringLiteral("出生日期")).asDateTime().date(),
-              QDate(1950, 1, 1));
+              QDate(1970, 5, 5));
     birthDate->closePopup();
 }
 
@@ -170,4 +174,30 @@ TEST_F(CandidatePagesTest, DeletingMarksTheCandidateAfterConfirmation)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除 = '是'")).toInt(), 1);
     EXPECT_EQ(page->candidateGrid()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("姓名"));
     EXPECT_EQ(page->candidateGrid()->model()->columnCount(), 6);
+}
+
+TEST_F(CandidatePagesTest, TheListsCommandsActOnTheHighlightedRow)
+{
+    for (const char* number : {"K1", "K2", "K3"})
+        insertLive(QString::fromLatin1(number));
+    auto page = std::unique_ptr<CandidateListPage>(static_cast<CandidateListPage*>(createPage(pageClass<CandidateListPage>(), 0)));
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    DBGrid* grid = page->candidateGrid();
+    grid->setFocus();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+        QTest::keyClick(grid, key);
+    const QString highlighted = grid->model()->index(grid->currentIndex().row(), 4).data().toString();
+    EXPECT_EQ(highlighted, QStringLiteral("K2"));
+
+    answer({true});
+    EXPECT_TRUE(child<Action>(*page, "deleteAction")->execute());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 证件号码 FROM 候选人 WHERE 是否删除 = '是'")).toString(), highlighted);
+
+    // 性别 and 证件类型 have no width of their own: they fit their titles.
+    for (int column : {1, 3}) {
+        SCOPED_TRACE(column);
+        EXPECT_GE(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column));
+    }
 }

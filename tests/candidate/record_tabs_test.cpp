@@ -351,12 +351,15 @@ TEST_F(RecordTabsTest, EmployerListsOpenWithTheTabAndFollowTheRow)
     activate(company);
     ASSERT_TRUE(authoritiesQuery->active());
     ASSERT_TRUE(districtsQuery->active());
-    EXPECT_EQ(authority->count(), authorities(2));
+    // Besides the authorities, the empty first choice that clears the optional field.
+    const auto offered = [authority] { return authority->count() - (authority->hasEmptyChoice() ? 1 : 0); };
+    EXPECT_TRUE(authority->hasEmptyChoice());
+    EXPECT_EQ(offered(), authorities(2));
     // The list follows a change of the kind while the row is still being edited.
     chooseKey(authorityType, 1);
-    EXPECT_EQ(authority->count(), authorities(1));
-    chooseKey(authority, authority->itemData(0));
-    EXPECT_EQ(field(stem, QStringLiteral("所属部门ID")).value(), authority->itemData(0));
+    EXPECT_EQ(offered(), authorities(1));
+    chooseKey(authority, authority->itemData(1));
+    EXPECT_EQ(field(stem, QStringLiteral("所属部门ID")).value(), authority->itemData(1));
 
     // Province and district belong to employers in China only.
     EXPECT_FALSE(province->isEnabled());
@@ -519,4 +522,40 @@ TEST_F(RecordTabsTest, ContactDataTypedOnTheTabIsSaved)
                      {{QStringLiteral("id"), candidateId}})
                   .toString(),
               QStringLiteral("13800000000/100080"));
+}
+
+TEST_F(RecordTabsTest, TheEducationEditorsWriteIntoTheRowTheKeysHighlighted)
+{
+    auto* school = tab<EducationTab>();
+    const QString stem = QStringLiteral("SchoolRecord");
+    for (const char* name : {"甲大学", "乙大学", "丙大学"}) {
+        ASSERT_TRUE(school->appendAction()->execute());
+        type(child<DBTextEdit>(school, "schoolEdit"), QString::fromUtf8(name));
+        dataSet(stem).post();
+    }
+    activate(school);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    auto* grid = child<DBGrid>(school, "listGrid");
+    const struct {
+        std::vector<Qt::Key> keys;
+        int row;
+        const char* typed;
+    } moves[] = {
+        {{Qt::Key_Up}, 1, "乙改"},
+        {{Qt::Key_End}, 2, "丙改"},
+        {{Qt::Key_PageUp}, 0, "甲改"},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.typed);
+        for (Qt::Key key : m.keys)
+            QTest::keyClick(grid, key);
+        ASSERT_EQ(grid->currentIndex().row(), m.row);
+        auto* edit = child<DBTextEdit>(school, "schoolEdit");
+        edit->selectAll();
+        type(edit, QString::fromUtf8(m.typed));
+        dataSet(stem).post();
+        EXPECT_EQ(grid->model()->index(m.row, 3).data().toString(), QString::fromUtf8(m.typed))
+            << "written into another row";
+    }
 }

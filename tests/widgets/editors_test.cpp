@@ -8,7 +8,17 @@
 #include "widgets/message_box.h"
 #include "widgets/popup_editors.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
 #include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTableView>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -25,7 +35,8 @@ protected:
     void SetUp() override
     {
         db = makeDatabase(folder, QStringLiteral(
-            "CREATE TABLE 人员 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 TEXT(10), 生日 DATETIME, 学部ID INTEGER);"
+            "CREATE TABLE 人员 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 TEXT(10), 生日 DATETIME, 学部ID INTEGER,"
+            " 代号 TEXT(3), 简介 LONGTEXT);"
             "CREATE TABLE 学部 (ID INTEGER PRIMARY KEY, 名称 TEXT(20));"
             "INSERT INTO 学部 VALUES (1, '机械'), (2, '信息');"
             "INSERT INTO 人员 (姓名, 学部ID) VALUES ('甲', 1), ('乙', 2), ('丙', 2);"));
@@ -88,8 +99,9 @@ TEST_F(EditorsTest, LookupListShowsNamesAndStoresKeys)
     division.setDataBinding(&source, QStringLiteral("学部ID"));
     division.setListSource(&list, QStringLiteral("ID"), QStringLiteral("名称"));
     EXPECT_EQ(division.currentText(), QStringLiteral("机械"));
-    division.setCurrentIndex(1);
-    emit division.activated(1);
+    const int second = division.findData(2);
+    division.setCurrentIndex(second);
+    emit division.activated(second);
     EXPECT_EQ(people.fieldByName(QStringLiteral("学部ID")).asInteger(), 2);
     EXPECT_EQ(people.state(), DataSetState::Edit);
 }
@@ -140,4 +152,258 @@ TEST_F(EditorsTest, UpdateHandlersRunWhenTheEventLoopGoesIdle)
     EXPECT_FALSE(save.execute());
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(save.isEnabled());
+}
+
+namespace {
+
+// A window the keyboard can reach: focus moves between its editors as a person moves it.
+struct FocusWindow {
+    QWidget window;
+    QHBoxLayout* layout = new QHBoxLayout(&window);
+    QLineEdit* next = new QLineEdit(&window);
+    void add(QWidget* editor) { layout->insertWidget(layout->count() - 1, editor); }
+    bool show()
+    {
+        layout->addWidget(next);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
+
+} // namespace
+
+TEST_F(EditorsTest, EveryTextEditorTakesAtMostItsColumnsSize)
+{
+    // 代号 is TEXT(3): the fourth character typed goes nowhere, in every kind of editor.
+    DBTextEdit text;
+    DBComboBox editableChoice(true);
+    editableChoice.addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+    DBLookupComboBox nameLookup;
+    nameLookup.setLookupEditable(true);
+    DBPopupEdit popup;
+    DBMemo memo;
+    struct Case {
+        const char* name;
+        BoundEditor* editor;
+        QWidget* keys;
+    } cases[] = {
+        {"text", &text, &text},
+        {"editable choice", &editableChoice, editableChoice.lineEdit()},
+        {"name lookup", &nameLookup, nameLookup.lineEdit()},
+        {"popup", &popup, popup.lineEdit()},
+        {"memo", &memo, &memo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.editor->setDataBinding(&source, QStringLiteral("代号"));
+        QTest::keyClicks(c.keys, "abcdef");
+        EXPECT_EQ(c.editor->displayText(), QStringLiteral("abc"));
+        people.post();
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT 代号 FROM 人员 WHERE ID = 1")).toString(), QStringLiteral("abc"));
+        c.editor->setDataBinding(nullptr, QString());
+        people.edit();
+        people.fieldByName(QStringLiteral("代号")).clear();
+        people.post();
+    }
+}
+
+TEST_F(EditorsTest, AMemoRefusesWhatDoesNotFitAndKeepsTheRest)
+{
+    struct Case {
+        const char* name;
+        const char* before;
+        int cursor;
+        bool paste;
+        const char* input;
+        const char* after;
+    } cases[] = {
+        {"typing at the end", "abcd", 4, false, "xyz", "abcdx"},
+        {"typing in the middle", "abcd", 1, false, "XY", "aXbcd"},
+        {"pasting at the end", "ab", 2, true, "123456", "ab123"},
+        {"pasting in the middle", "abcd", 2, true, "123", "ab1cd"},
+        {"typing into a full memo", "abcde", 2, false, "q", "abcde"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBMemo memo;
+        memo.setMaxLength(5);
+        memo.setDataBinding(&source, QStringLiteral("简介"));
+        memo.setPlainText(QString::fromUtf8(c.before));
+        QTextCursor cursor = memo.textCursor();
+        cursor.setPosition(c.cursor);
+        memo.setTextCursor(cursor);
+        if (c.paste) {
+            QApplication::clipboard()->setText(QString::fromUtf8(c.input));
+            QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(&memo, c.input);
+        }
+        EXPECT_EQ(memo.toPlainText(), QString::fromUtf8(c.after));
+        EXPECT_EQ(memo.toolTip(), QStringLiteral("最多 5 字，已输入 %1 字").arg(memo.toPlainText().size()));
+        auto* hint = memo.findChild<QLabel*>(QStringLiteral("limitHint"));
+        ASSERT_NE(hint, nullptr) << "the hint is shown beside the text";
+        EXPECT_EQ(hint->text().remove(QLatin1Char('\n')), memo.toolTip());
+        // What was accepted can be undone step by step, down to the text before.
+        EXPECT_TRUE(memo.document()->isUndoAvailable() || QString::fromUtf8(c.before) == memo.toPlainText());
+        while (memo.document()->isUndoAvailable())
+            memo.undo();
+        EXPECT_EQ(memo.toPlainText(), QString::fromUtf8(c.before));
+        people.cancel();
+    }
+}
+
+TEST_F(EditorsTest, DatesShowWithSlashesAndAcceptTheUsualForms)
+{
+    people.edit();
+    people.fieldByName(QStringLiteral("生日")).setValue(QDateTime(QDate(2001, 2, 3), QTime(0, 0)));
+    people.post();
+    DBDateEdit birthday;
+    birthday.setDataBinding(&source, QStringLiteral("生日"));
+    EXPECT_EQ(birthday.lineEdit()->text(), QStringLiteral("2001/02/03"));
+
+    const char* typed[] = {"1999/7/9", "1999-07-09", "1999.7.9", "19990709", " 1999/07/09 "};
+    for (const char* t : typed) {
+        SCOPED_TRACE(t);
+        birthday.lineEdit()->clear();
+        QTest::keyClicks(birthday.lineEdit(), t);
+        QTest::keyClick(birthday.lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(people.fieldByName(QStringLiteral("生日")).asDateTime().date(), QDate(1999, 7, 9));
+        EXPECT_EQ(birthday.lineEdit()->text(), QStringLiteral("1999/07/09"));
+        people.cancel();
+    }
+}
+
+TEST_F(EditorsTest, ABadDateKeepsTheFocusWithTheTypedTextSelected)
+{
+    FocusWindow window;
+    auto& birthday = *new DBDateEdit(&window.window);
+    window.add(&birthday);
+    ASSERT_TRUE(window.show());
+    birthday.setDataBinding(&source, QStringLiteral("生日"));
+    const char* typed[] = {"2010/02/30", "20100230", "2010-13-01", "2010/2", "abc", "201002301"};
+    for (const char* t : typed) {
+        SCOPED_TRACE(t);
+        messages.clear();
+        birthday.lineEdit()->setFocus();
+        birthday.lineEdit()->clear();
+        QTest::keyClicks(birthday.lineEdit(), t);
+        QTest::keyClick(birthday.lineEdit(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(kDateInvalidMessage)});
+        EXPECT_TRUE(people.fieldByName(QStringLiteral("生日")).isNull());
+        EXPECT_EQ(QApplication::focusWidget(), birthday.lineEdit());
+        EXPECT_EQ(birthday.lineEdit()->text(), QString::fromLatin1(t));
+        EXPECT_EQ(birthday.lineEdit()->selectedText(), QString::fromLatin1(t));
+    }
+}
+
+TEST_F(EditorsTest, TheCalendarChangesNothingOnEscapeAndTakesADateOnEnter)
+{
+    struct Case {
+        const char* name;
+        QVariant stored;
+    } cases[] = {{"empty", QVariant()}, {"a date", QDateTime(QDate(2001, 2, 3), QTime(0, 0))}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        people.edit();
+        people.fieldByName(QStringLiteral("生日")).setValue(c.stored);
+        people.post();
+        FocusWindow window;
+        auto& birthday = *new DBDateEdit(&window.window);
+        window.add(&birthday);
+        ASSERT_TRUE(window.show());
+        birthday.setDataBinding(&source, QStringLiteral("生日"));
+        const QString shown = birthday.lineEdit()->text();
+        QTest::mouseClick(birthday.findChild<QToolButton*>(), Qt::LeftButton);
+        ASSERT_TRUE(birthday.popupVisible());
+        auto* calendar = QApplication::activePopupWidget()->findChild<QCalendarWidget*>();
+        ASSERT_NE(calendar, nullptr);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(birthday.popupVisible());
+        EXPECT_EQ(people.state(), DataSetState::Browse);
+        EXPECT_TRUE(data::sameValue(people.fieldByName(QStringLiteral("生日")).value(), people.fieldByName(QStringLiteral("生日")).oldValue()));
+        EXPECT_EQ(people.fieldByName(QStringLiteral("生日")).isNull(), c.stored.isNull());
+        EXPECT_EQ(birthday.lineEdit()->text(), shown);
+        EXPECT_FALSE(birthday.editModified());
+
+        // Chosen with the keyboard: the next day, then Enter.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::mouseClick(birthday.findChild<QToolButton*>(), Qt::LeftButton);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        calendar = QApplication::activePopupWidget()->findChild<QCalendarWidget*>();
+        const QDate next = calendar->selectedDate().addDays(1);
+        QWidget* days = calendar->findChild<QTableView*>();
+        ASSERT_NE(days, nullptr);
+        QTest::keyClick(days, Qt::Key_Right);
+        QTest::keyClick(days, Qt::Key_Return);
+        EXPECT_EQ(people.fieldByName(QStringLiteral("生日")).asDateTime().date(), next);
+        EXPECT_EQ(birthday.lineEdit()->text(), dateText(next));
+        people.cancel();
+    }
+}
+
+TEST_F(EditorsTest, AnOptionalListOffersAnEmptyChoiceThatClearsTheField)
+{
+    Query divisions(db.get());
+    divisions.setSql(QStringLiteral("SELECT * FROM 学部"));
+    divisions.open();
+    DataSource list(&divisions);
+    for (const bool required : {false, true}) {
+        SCOPED_TRACE(required ? "required" : "optional");
+        people.fieldByName(QStringLiteral("学部ID")).required = required;
+        DBLookupComboBox division;
+        division.setDataBinding(&source, QStringLiteral("学部ID"));
+        division.setListSource(&list, QStringLiteral("ID"), QStringLiteral("名称"));
+        EXPECT_EQ(division.count(), required ? 2 : 3);
+        if (required)
+            continue;
+        EXPECT_EQ(division.itemText(0), QString());
+        EXPECT_EQ(division.currentText(), QStringLiteral("机械"));
+        // Chosen with the keyboard: Home picks the first item.
+        QTest::keyClick(&division, Qt::Key_Home);
+        EXPECT_EQ(division.currentText(), QString());
+        EXPECT_TRUE(people.fieldByName(QStringLiteral("学部ID")).isNull());
+        people.post();
+        EXPECT_TRUE(db->scalar(QStringLiteral("SELECT 学部ID FROM 人员 WHERE ID = 1")).isNull());
+    }
+    people.fieldByName(QStringLiteral("学部ID")).required = false;
+}
+
+TEST_F(EditorsTest, DropDownsAreWideEnoughForTheirLongestItem)
+{
+    // Items arrive after the first layout, as the lists of a page do when their data opens.
+    Query divisions(db.get());
+    divisions.setSql(QStringLiteral("SELECT * FROM 学部"));
+    DataSource list(&divisions);
+    QWidget window;
+    auto& choice = *new DBComboBox(false, &window);
+    auto& lookup = *new DBLookupComboBox(&window);
+    lookup.setListSource(&list, QStringLiteral("ID"), QStringLiteral("名称"));
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(&choice);
+    layout->addWidget(&lookup);
+    layout->addStretch();
+    window.show();
+    QCoreApplication::processEvents();
+    choice.addItems({QStringLiteral("男"), QStringLiteral("国务院有关部门")});
+    db->execute(QStringLiteral("INSERT INTO 学部 VALUES (3, '单位材料审查负责人所在学部')"));
+    divisions.open();
+    window.adjustSize();
+    QCoreApplication::processEvents();
+    for (QComboBox* box : {static_cast<QComboBox*>(&choice), static_cast<QComboBox*>(&lookup)}) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        int longest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            longest = std::max(longest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        EXPECT_GE(field.width(), longest) << box->metaObject()->className();
+    }
+    // Two one-character items still leave room for the caption's width of two characters.
+    DBComboBox gender;
+    gender.addItems({QStringLiteral("男"), QStringLiteral("女")});
+    EXPECT_GE(gender.minimumSizeHint().width(), gender.fontMetrics().horizontalAdvance(QStringLiteral("男男男男")));
 }
