@@ -92,7 +92,7 @@ void GroupAssignmentPage::setUp()
         field.visible = f.visible;
         field.displayWidth = f.width;
         if (f.visible)
-            columns.push_back({field.fieldName(), field.fieldName(), characterWidth(*this, std::max(f.width, 4)), f.readOnly});
+            columns.push_back({field.fieldName(), field.fieldName(), 0, f.readOnly, std::max(f.width, 4)});
     }
     m_candidateGrid->setColumns(columns);
 }

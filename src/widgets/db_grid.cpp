@@ -29,7 +29,7 @@ std::vector<GridColumn> columnsInCharacters(const QWidget& widget, std::initiali
 {
     std::vector<GridColumn> columns;
     for (const auto& [name, width] : shown)
-        columns.push_back({QString::fromUtf8(name), QString::fromUtf8(name), characterWidth(widget, width), readOnly});
+        columns.push_back({QString::fromUtf8(name), QString::fromUtf8(name), 0, readOnly, width});
     return columns;
 }
 
@@ -98,7 +98,7 @@ void DataSetModel::update()
     const bool sameColumns = std::equal(columns.begin(), columns.end(), m_effective.begin(), m_effective.end(),
                                         [](const GridColumn& a, const GridColumn& b) {
                                             return a.fieldName == b.fieldName && a.title == b.title && a.width == b.width
-                                                && a.readOnly == b.readOnly;
+                                                && a.readOnly == b.readOnly && a.characters == b.characters;
                                         });
     if (!sameColumns || (ds && ds->active()) != m_shownActive || rowCount() != m_shownRows) {
         reset();
@@ -382,6 +382,13 @@ void DBGrid::keepUserWidth(int column, int width)
         m_userWidths.insert(m_model->columns()[size_t(column)].fieldName, width);
 }
 
+void DBGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        sizeColumns();
+}
+
 void DBGrid::sizeColumns()
 {
     const QScopedValueRollback notByUser(m_userResizing, false);
@@ -390,6 +397,8 @@ void DBGrid::sizeColumns()
         const GridColumn& c = columns[size_t(i)];
         if (const auto kept = m_userWidths.constFind(c.fieldName); kept != m_userWidths.constEnd())
             setColumnWidth(i, *kept);
+        else if (c.characters > 0)
+            setColumnWidth(i, characterWidth(*this, c.characters));
         else if (c.width > 0)
             setColumnWidth(i, c.width);
         else

@@ -23,8 +23,9 @@ class RecordSelectionModel;
 struct GridColumn {
     QString fieldName;
     QString title;
-    int width = 0;
+    int width = 0; // pixels; 0 with no characters: fitted to the title and contents
     bool readOnly = false;
+    int characters = 0; // when set, the width is this many characters of the grid's own font
 };
 
 // Width in pixels of n characters of the widget's font, as grids size their columns; 0 for none.
@@ -114,6 +115,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The page's font reaches the grid when the page is placed in the main window: widths
+    // in characters and fitted widths are measured again then.
+    void changeEvent(QEvent* event) override;
 
 private:
     bool enterRow(int row);

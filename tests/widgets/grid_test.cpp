@@ -277,14 +277,24 @@ TEST_F(GridTest, TypingIntoCellsAndMovingOnRaisesNoEditorWarnings)
 
 TEST_F(GridTest, AColumnWithoutAWidthFitsItsTitleAndContents)
 {
-    grid.setColumns(columnsInCharacters(grid, {{"职务", 0}, {"姓名", 0}, {"学部", 10}}));
-    for (int column : {0, 1}) {
-        SCOPED_TRACE(column);
-        EXPECT_GE(grid.columnWidth(column), grid.horizontalHeader()->sectionSizeHint(column)) << "the title is cut";
-        for (int row = 0; row < grid.model()->rowCount(); ++row) {
-            const QString text = grid.model()->index(row, column).data().toString();
-            EXPECT_GT(grid.columnWidth(column), grid.fontMetrics().horizontalAdvance(text)) << "cut: " << text.toStdString();
+    grid.setColumns(columnsInCharacters(grid, {{"学部", 10}, {"职务", 0}, {"姓名", 0}}));
+    // A page's columns are set before the page takes the main window's larger font.
+    for (const int pixels : {0, 24}) {
+        SCOPED_TRACE(pixels);
+        if (pixels > 0) {
+            QFont larger = grid.font();
+            larger.setPixelSize(pixels);
+            grid.setFont(larger);
         }
+        for (int column : {1, 2}) {
+            SCOPED_TRACE(column);
+            EXPECT_GE(grid.columnWidth(column), grid.horizontalHeader()->sectionSizeHint(column)) << "the title is cut";
+            for (int row = 0; row < grid.model()->rowCount(); ++row) {
+                const QString text = grid.model()->index(row, column).data().toString();
+                EXPECT_GT(grid.columnWidth(column), grid.fontMetrics().horizontalAdvance(text)) << "cut: " << text.toStdString();
+            }
+        }
+        EXPECT_EQ(grid.columnWidth(0), characterWidth(grid, 10)) << "ten characters of the grid's own font";
     }
 }
 
