@@ -67,7 +67,7 @@ void CandidateListPage::setUp()
 {
     BasePage::setUp();
     m_candidatesQuery->open();
-    m_candidateGrid->setColumns(columnsInCharacters(*this, {{"姓名", 10}, {"性别", 0}, {"出生日期", 10}, {"证件类型", 0},
+    m_candidateGrid->setColumns(columnsInCharacters({{"姓名", 10}, {"性别", 0}, {"出生日期", 10}, {"证件类型", 0},
                                                             {"证件号码", 18}, {"拟提名学部", 28}}));
 }
 

@@ -67,7 +67,7 @@ void LiveCandidatePickPage::setUp()
     BasePage::setUp();
     m_candidatesQuery->open();
     candidateGrid()->setColumns(
-        columnsInCharacters(*this, {{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4}, {"拟提名学部", 24}}, true));
+        columnsInCharacters({{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4}, {"拟提名学部", 24}}, true));
 }
 
 void CandidatePickPage::setCandidates(DataSet* candidates)

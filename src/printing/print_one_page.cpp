@@ -64,8 +64,7 @@ void PrintOnePage::setUp()
 {
     BasePage::setUp();
     m_candidatesQuery->open();
-    m_candidateGrid->setColumns(columnsInCharacters(*this,
-                                                    {{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4},
+    m_candidateGrid->setColumns(columnsInCharacters({{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4},
                                                      {"拟提名学部", 24}, {"提名渠道ID", 10}, {"遴选得票数", 10}},
                                                     true));
     m_documentButtons->hide();

@@ -190,11 +190,10 @@ void CommitteePage::setUp()
     applyGroupingFilter();
 
     // 序号 is kept by the page, never typed.
-    std::vector<GridColumn> groupColumns = columnsInCharacters(*this, {{"序号", 5}, {"名称", 20}, {"投票人数", 8}});
+    std::vector<GridColumn> groupColumns = columnsInCharacters({{"序号", 5}, {"名称", 20}, {"投票人数", 8}});
     groupColumns[0].readOnly = true;
     m_groupGrid->setColumns(groupColumns);
-    std::vector<GridColumn> memberColumns = columnsInCharacters(
-        *this, {{"序号", 5}, {"姓名", 10}, {"工作单位", 24}, {"专业", 16}, {"ProfTitle", 16}, {"遴选委员会职务", 12}});
+    std::vector<GridColumn> memberColumns = columnsInCharacters({{"序号", 5}, {"姓名", 10}, {"工作单位", 24}, {"专业", 16}, {"ProfTitle", 16}, {"遴选委员会职务", 12}});
     memberColumns[0].readOnly = true;
     memberColumns[4].title = QStringLiteral("技术职称");
     m_memberGrid->setColumns(memberColumns);

@@ -72,8 +72,7 @@ void NominatingUnitListPage::setUp()
     BasePage::setUp();
     if (m_unitsQuery->tag == 1)
         m_unitsQuery->open();
-    m_unitGrid->setColumns(columnsInCharacters(
-        *this, {{"提名单位名称", 20}, {"提名单位负责人", 10}, {"提名单位材料审查负责人", 10}, {"候选人人数", 6}}, true));
+    m_unitGrid->setColumns(columnsInCharacters({{"提名单位名称", 20}, {"提名单位负责人", 10}, {"提名单位材料审查负责人", 10}, {"候选人人数", 6}}, true));
 }
 
 } // namespace qvr

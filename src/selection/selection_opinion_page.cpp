@@ -117,9 +117,9 @@ void SelectionOpinionPage::setUp()
         if (query->tag == 1)
             query->open();
     m_opinionBox->hide();
-    m_groupGrid->setColumns(columnsInCharacters(*this, {{"序号", 4}, {"名称", 20}, {"投票人数", 4}}, true));
+    m_groupGrid->setColumns(columnsInCharacters({{"序号", 4}, {"名称", 20}, {"投票人数", 4}}, true));
     m_candidateGrid->setColumns(
-        columnsInCharacters(*this, {{"姓名", 10}, {"性别", 2}, {"拟提名学部", 20}, {"遴选得票数", 4}}, true));
+        columnsInCharacters({{"姓名", 10}, {"性别", 2}, {"拟提名学部", 20}, {"遴选得票数", 4}}, true));
 }
 
 void SelectionOpinionPage::refreshMaxVotes()

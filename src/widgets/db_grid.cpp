@@ -24,7 +24,7 @@ int characterWidth(const QWidget& widget, int characters)
     return characters * widget.fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
 }
 
-std::vector<GridColumn> columnsInCharacters(const QWidget& widget, std::initializer_list<std::pair<const char*, int>> shown,
+std::vector<GridColumn> columnsInCharacters(std::initializer_list<std::pair<const char*, int>> shown,
                                             bool readOnly)
 {
     std::vector<GridColumn> columns;

@@ -31,7 +31,7 @@ struct GridColumn {
 // Width in pixels of n characters of the widget's font, as grids size their columns; 0 for none.
 int characterWidth(const QWidget& widget, int characters);
 // Columns titled with their field names, widths given in characters (0: fitted).
-std::vector<GridColumn> columnsInCharacters(const QWidget& widget, std::initializer_list<std::pair<const char*, int>> shown,
+std::vector<GridColumn> columnsInCharacters(std::initializer_list<std::pair<const char*, int>> shown,
                                             bool readOnly = false);
 
 // The rows of a dataset as a table model; the row being inserted shows as an extra row.

@@ -277,7 +277,7 @@ TEST_F(GridTest, TypingIntoCellsAndMovingOnRaisesNoEditorWarnings)
 
 TEST_F(GridTest, AColumnWithoutAWidthFitsItsTitleAndContents)
 {
-    grid.setColumns(columnsInCharacters(grid, {{"学部", 10}, {"职务", 0}, {"姓名", 0}}));
+    grid.setColumns(columnsInCharacters({{"学部", 10}, {"职务", 0}, {"姓名", 0}}));
     // A page's columns are set before the page takes the main window's larger font.
     for (const int pixels : {0, 24}) {
         SCOPED_TRACE(pixels);
