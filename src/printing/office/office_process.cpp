@@ -117,6 +117,9 @@ void OfficeProcess::start()
         return;
     if (!QFileInfo(d->program).isExecutable())
         throw OfficeError(QStringLiteral("找不到 LibreOffice 程序: %1").arg(d->program));
+    // The bridge talks to LibreOffice over a pipe; when LibreOffice goes first (at the end
+    // of the run), a write must fail with an error instead of ending our process.
+    ::signal(SIGPIPE, SIG_IGN);
 
     const QString id = QUuid::createUuid().toString(QUuid::Id128).left(12);
     const QString pipe = QStringLiteral("qvr-office-%1-%2").arg(QCoreApplication::applicationPid()).arg(id);
