@@ -26,11 +26,6 @@ namespace qvr::data {
 
 namespace {
 
-// The settings row that exchange files are checked by as well: a backup of another
-// version of the program does not fit this one.
-const QString kVersionKey = QStringLiteral("软件版本");
-const QString kSettingsTable = QStringLiteral("下发系统设置");
-const QString kBusyMessage = QStringLiteral("数据库正被其他程序使用，请稍后再试。");
 const QString kDiskFullMessage = QStringLiteral("磁盘空间不足。");
 const QString kDamagedFile = QStringLiteral("文件已损坏（完整性检查未通过）");
 // How long a backup waits for a writer of another program to finish its commit.
@@ -47,15 +42,11 @@ bool isBusy(int code)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-// The engine's codes in words a user understands; its own texts are English.
+// The engine's codes in words a user understands, for what a backup file can suffer; the
+// rest (busy, full disk, ...) as the engine words them everywhere.
 QString engineFault(int code)
 {
     switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return kBusyMessage;
-    case SQLITE_FULL:
-        return kDiskFullMessage;
     case SQLITE_NOTADB:
         return QStringLiteral("文件不是本系统的数据库，或已损坏，或不是用本系统的数据库密码加密的");
     case SQLITE_CORRUPT:
@@ -65,7 +56,7 @@ QString engineFault(int code)
     case SQLITE_READONLY:
         return QStringLiteral("无法打开或写入文件（请检查文件夹的权限）");
     default:
-        return QStringLiteral("数据库引擎报告错误（代码 %1）").arg(code);
+        return engineErrorMessage(code, QString());
     }
 }
 
@@ -498,7 +489,7 @@ QString checkDatabase(const QString& path, const QString& password)
             return QStringLiteral("快速检查发现数据库已损坏");
     } catch (const EngineError& e) {
         if (isBusy(e.code()))
-            throw BackupError(kBusyMessage);
+            throw BackupError(engineFault(e.code()));
         return engineFault(e.code());
     }
     return QString();

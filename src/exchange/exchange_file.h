@@ -13,7 +13,7 @@
 
 namespace qvr::exchange {
 
-inline const QString kSettingsTable = QStringLiteral("下发系统设置");
+inline const QString kSettingsTable = data::kSettingsTable;
 inline const QString kCandidateTable = QStringLiteral("候选人");
 inline const QString kCommitteeTable = QStringLiteral("遴选委员会");
 inline const QString kMemberTable = QStringLiteral("遴选委员会成员");
@@ -45,7 +45,7 @@ inline QStringList exchangeTables()
 }
 
 // Settings keys that the exchange reads.
-inline const QString kKeyVersion = QStringLiteral("软件版本");
+inline const QString kKeyVersion = data::kVersionKey;
 inline const QString kKeyChannel = QStringLiteral("遴选部门类别ID");
 inline const QString kKeyDepartment = QStringLiteral("遴选部门ID");
 inline const QString kKeyIsUnit = QStringLiteral("是否提名单位");

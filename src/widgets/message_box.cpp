@@ -43,21 +43,11 @@ void keepTitleWhole(QMessageBox& box)
                   grid->columnCount());
 }
 
-// Text that opens with a Chinese character or an opening mark of Chinese text.
-bool readsAsChinese(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    const char16_t first = text.front().unicode();
-    return (first >= 0x4E00 && first <= 0x9FFF) || first == u'“' || first == u'《' || first == u'「' || first == u'【'
-           || first == u'（';
-}
-
 // An error that reached no handler of its own may carry only a component's English text:
 // the user is told first, in Chinese, that the command did not complete.
 QString unforeseenErrorMessage(const QString& text)
 {
-    if (readsAsChinese(text))
+    if (data::readsAsChinese(text))
         return text;
     return QStringLiteral("操作没有完成，请重试；如果仍然出错，请把下面的信息告诉系统管理员。\n%1").arg(text);
 }

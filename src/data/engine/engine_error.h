@@ -5,6 +5,17 @@
 
 namespace qvr::data {
 
+// Whether a message opens with a Chinese character or an opening mark of Chinese text: the
+// engine's and the system's own texts are English, and a user is told in Chinese first.
+inline bool readsAsChinese(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const char16_t first = text.front().unicode();
+    return (first >= 0x4E00 && first <= 0x9FFF) || first == u'“' || first == u'《' || first == u'「' || first == u'【'
+           || first == u'（';
+}
+
 // An error reported by the database engine; carries the engine's own message and code.
 class EngineError : public std::runtime_error {
 public:

@@ -32,8 +32,7 @@ QString engineErrorMessage(int code, const QString& engineText)
     default: {
         const QString text = engineText.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : engineText;
         // The engine's own texts are English; our rules' texts (raised by triggers) are Chinese.
-        const bool chinese = !text.isEmpty() && text.front().unicode() >= 0x4E00 && text.front().unicode() <= 0x9FFF;
-        return chinese ? text : QStringLiteral("数据库操作失败，请重试；如果仍然出错，请把以下信息告诉系统管理员：%1").arg(text);
+        return readsAsChinese(text) ? text : QStringLiteral("数据库操作失败，请重试；如果仍然出错，请把以下信息告诉系统管理员：%1").arg(text);
     }
     }
 }
