@@ -6,7 +6,7 @@ QVR_PACKAGES=(
   qt6-base-dev qt6-translations-l10n
   libsqlcipher-dev
   libjpeg62-turbo-dev
-  libreoffice-dev libreoffice-writer libreoffice-calc
+  libreoffice-dev libreoffice-writer libreoffice-calc libreoffice-l10n-zh-cn
   fonts-noto-cjk
   libgtest-dev
   xvfb xauth

@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
@@ -303,10 +304,22 @@ void runPrint(data::Connection& db, const Command& command)
     // A deleted candidate among the chosen ones stops the run before any document is written.
     printing::refuseDeletedCandidates(db, ids);
     int done = 0;
+    QElapsedTimer all;
+    all.start();
     for (qint64 id : ids) {
+        QElapsedTimer one;
+        one.start();
         const QString path = printing::printNominationDocument(db, kind, id, options);
-        say(QStringLiteral("%1/%2 已写入 %3").arg(++done).arg(ids.size()).arg(path));
+        say(QStringLiteral("%1/%2 已写入 %3（%4 秒）")
+                .arg(++done)
+                .arg(ids.size())
+                .arg(path)
+                .arg(one.elapsed() / 1000.0, 0, 'f', 2));
     }
+    say(QStringLiteral("共 %1 份，用时 %2 秒，平均每份 %3 秒")
+            .arg(done)
+            .arg(all.elapsed() / 1000.0, 0, 'f', 1)
+            .arg(all.elapsed() / 1000.0 / done, 0, 'f', 2));
 }
 
 } // namespace
@@ -322,10 +335,9 @@ int main(int argc, char* argv[])
         std::fputs(kUsage, stderr);
         return 2;
     }
-    // A LibreOffice started for printing ends with the run, whatever happens.
-    struct OfficeShutdown {
-        ~OfficeShutdown() { office::OfficeProcess::shared().shutdown(); }
-    } officeShutdown;
+    // A LibreOffice started for printing ends with the run, whatever happens, also when
+    // this process is killed.
+    office::OfficeSession officeSession(office::OfficeEnding::Always);
     try {
         if (command.action == QStringLiteral("restore")) {
             runRestore(command);

@@ -5,6 +5,7 @@
 #include "data/engine/engine_error.h"
 #include "data/data_module.h"
 #include "exchange/candidate_identity.h"
+#include "printing/office/office_process.h"
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
 #include "shell/month_popup.h"
@@ -104,6 +105,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(widgets::applicationTitle());
     widgets::applySharedLook(app);
     widgets::applyChineseTexts(app);
+
+    // Documents the user still has open when the program ends stay open in LibreOffice.
+    office::OfficeSession officeSession(office::OfficeEnding::KeepUserDocuments);
 
     SplashWindow splash;
     splash.show();

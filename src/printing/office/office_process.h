@@ -16,32 +16,67 @@ public:
     QString message() const;
 };
 
-// One LibreOffice process, started on first need and reused for the rest of the
-// run. It runs with its own profile so it never meets the user's own LibreOffice.
+// How LibreOffice ends with the program.
+enum class OfficeEnding {
+    // It always ends with the program, also when the program is killed (the batch tool, tests).
+    Always,
+    // Documents the user still has open stay open in a LibreOffice that lives on, and the
+    // next run uses that LibreOffice; without open documents it ends with the program.
+    KeepUserDocuments,
+};
+
+// One LibreOffice process group, started on first need and reused for the rest of the
+// run; started again when it has gone away (a crash, or the user chose Exit in it).
+// It runs with its own profile so it never meets the user's own LibreOffice.
 class OfficeProcess
 {
 public:
     // The program comes from QVR_SOFFICE if set, otherwise the system's soffice.
-    OfficeProcess();
+    explicit OfficeProcess(OfficeEnding ending = OfficeEnding::Always);
+    // Ends the session as finish() does.
     ~OfficeProcess();
     OfficeProcess(const OfficeProcess&) = delete;
     OfficeProcess& operator=(const OfficeProcess&) = delete;
 
-    // The program-wide process used by documents and workbooks.
+    // The program-wide process used by documents and workbooks. It is never destroyed by
+    // itself: its end is a step of the program's exit (OfficeSession, or shutdown()).
     static OfficeProcess& shared();
 
-    // Starts LibreOffice and connects to it if not done yet; throws OfficeError.
+    void setEnding(OfficeEnding ending);
+
+    // Starts LibreOffice and connects to it if not done yet, or again when it has gone;
+    // throws OfficeError.
     void start();
     bool isRunning() const;
     // Without a display, or with QVR_OFFICE_HEADLESS=1, nothing is ever shown.
     static bool headless();
-    // Ends LibreOffice: asks it to quit, kills it if it does not.
+
+    // Documents open in LibreOffice (shown or not); 0 when it does not run.
+    int openDocumentCount() const;
+    // The process group LibreOffice runs in; 0 when it does not run.
+    qint64 processGroup() const;
+
+    enum class Outcome { NotStarted, Ended, LeftForUser };
+    // The end of the program's office session, as the ending says.
+    Outcome finish();
+    // Ends LibreOffice whatever is open: asks it to quit, ends the whole group if it does not.
     void shutdown();
 
 private:
     friend struct OfficeAccess;
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// Held by main(): sets how the program's LibreOffice ends, and ends it in order when the
+// program leaves main(), before any static object goes.
+class OfficeSession
+{
+public:
+    explicit OfficeSession(OfficeEnding ending);
+    ~OfficeSession();
+    OfficeSession(const OfficeSession&) = delete;
+    OfficeSession& operator=(const OfficeSession&) = delete;
 };
 
 } // namespace qvr::office

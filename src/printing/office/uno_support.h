@@ -50,10 +50,26 @@ struct OfficeAccess
 css::uno::Reference<css::lang::XComponent> loadDocument(const QString& path, bool asTemplate,
                                                         const char* blankFactory);
 
+// Writes a copy to the file; the document stays what it was.
 void storeDocument(const css::uno::Reference<css::lang::XComponent>& document, const QString& path,
                    const char* filter);
+// Writes the document to the file and makes that file its own: its window's title is the
+// file's name, and saving writes the file.
+void storeDocumentAs(const css::uno::Reference<css::lang::XComponent>& document, const QString& path,
+                     const char* filter);
+// Where the document was last stored as its own file; empty when never.
+QString documentLocation(const css::uno::Reference<css::lang::XComponent>& document);
 void closeDocument(css::uno::Reference<css::lang::XComponent>& document);
 void showDocument(const css::uno::Reference<css::lang::XComponent>& document);
+
+// Our sentence first; what LibreOffice said (in English) after it, on a line of its own.
+inline QString withOfficeDetail(const QString& what, const QString& detail)
+{
+    const QString trimmed = detail.trimmed();
+    if (trimmed.isEmpty())
+        return what;
+    return what + QStringLiteral("。\n详细信息：") + trimmed;
+}
 
 // Runs an office call and turns every UNO or runtime failure into OfficeError.
 template <class F>
@@ -64,9 +80,9 @@ auto guarded(const QString& what, F&& f) -> decltype(f())
     } catch (const OfficeError&) {
         throw;
     } catch (const css::uno::Exception& e) {
-        throw OfficeError(what + QStringLiteral(": ") + fromUno(e.Message));
+        throw OfficeError(withOfficeDetail(what, fromUno(e.Message)));
     } catch (const std::exception& e) {
-        throw OfficeError(what + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        throw OfficeError(withOfficeDetail(what, QString::fromUtf8(e.what())));
     }
 }
 

@@ -117,7 +117,8 @@ Workbook Workbook::create(const QString& templatePath)
 {
     Workbook result;
     result.d->doc = loadDocument(templatePath, !templatePath.isEmpty(), "scalc");
-    result.d->sheets();
+    // Anything but a spreadsheet (a text document saved as .xlt, say) is refused here.
+    guarded(QStringLiteral("%1 不是电子表格模板").arg(templatePath), [&] { result.d->sheets(); });
     return result;
 }
 
@@ -365,13 +366,19 @@ double Workbook::fontSize(int sheet, int row, int column) const
 
 void Workbook::saveAs(const QString& path)
 {
-    d->sheets();
-    storeDocument(d->doc, path, "MS Excel 97");
+    guarded(QStringLiteral("无法保存 %1").arg(path), [&] { d->sheets(); });
+    // The workbook becomes that file's own: what the user shows and saves is the file.
+    storeDocumentAs(d->doc, path, "MS Excel 97");
+}
+
+QString Workbook::location() const
+{
+    return documentLocation(d->doc);
 }
 
 void Workbook::show()
 {
-    d->sheets();
+    guarded(QStringLiteral("无法显示工作簿"), [&] { d->sheets(); });
     showDocument(d->doc);
 }
 

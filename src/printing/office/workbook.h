@@ -86,8 +86,11 @@ public:
     int columnWidth(int sheet, int column) const;
     double fontSize(int sheet, int row, int column) const;
 
-    // Stores as Excel 97 (.xls).
+    // Stores as Excel 97 (.xls) and makes that file the workbook's own: shown, its title is
+    // the file's name and saving writes the file.
     void saveAs(const QString& path);
+    // Where the workbook was last stored as its own file; empty when never.
+    QString location() const;
     void show();
     void close();
     // Leaves the document open in the office for the user: this object lets go of it

@@ -52,6 +52,8 @@ TEST_F(OfficeWorkbook, ListFromTemplateFillsFormatsMergesBordersAndSavesXls)
     book.setBorders(1, {5, 1, 1004, 6});
     const QString saved = path(QStringLiteral("名单.xls"));
     book.saveAs(saved);
+    // What the user is shown is the saved file itself, not an untitled copy.
+    EXPECT_EQ(book.location(), saved);
     book.close();
 
     Workbook back = Workbook::open(saved);
@@ -100,3 +102,14 @@ TEST_F(OfficeWorkbook, SheetsAddCopyRenameAndDelete)
 }
 
 } // namespace
+
+TEST_F(OfficeWorkbook, ATemplateThatIsNoSpreadsheetIsRefusedWithAnError)
+{
+    const QString text = writeFodt(QStringLiteral("不是表格.fodt"), QStringLiteral("<text:p>正文</text:p>"));
+    try {
+        Workbook::create(text);
+        FAIL() << "a text document passed for a spreadsheet template";
+    } catch (const OfficeError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("不是电子表格模板"))) << e.message().toStdString();
+    }
+}
