@@ -155,3 +155,46 @@ TEST_F(OfficeLifetimeBatch, KillingABatchPrintLeavesNoLibreOffice)
     if (groupAlive(group))
         killGroup(group);
 }
+
+// The real desktop program, driven from inside by the test plugin: it prints a document,
+// its main window is closed, and it ends well, taking its idle LibreOffice with it.
+TEST_F(OfficeLifetimeBatch, TheDesktopProgramEndsWellAfterPrintingAndLeavesNoLibreOffice)
+{
+    addCandidate(QStringLiteral("甲"), 2);
+    db.reset();
+    TempFolder work;
+    ASSERT_TRUE(QFile::copy(databasePath, work.path(QStringLiteral("qvr2011.mdb"))));
+    const QString home = work.path(QStringLiteral("home"));
+    QDir().mkpath(home);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QVR_OFFICE_HEADLESS"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(QVR_TEST_PLUGINS));
+    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("qvrdesktopdriver"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(work.path(QString()));
+    program.start(QStringLiteral(QVR_DESKTOP_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted());
+    qint64 group = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (!program.waitForFinished(200) && timer.elapsed() < 120000)
+        if (group == 0)
+            group = groupLedByChildOf(program.processId());
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished();
+    }
+    const QString steps = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << steps.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << steps.toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("printed"))) << steps.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/Documents/QVR2009/甲的提名书.doc"))) << steps.toStdString();
+    ASSERT_GT(group, 0) << "no LibreOffice was started";
+    EXPECT_TRUE(waitForGroupEnd(group, 3000)) << "LibreOffice outlived the program";
+    if (groupAlive(group))
+        killGroup(group);
+}
