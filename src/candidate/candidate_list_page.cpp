@@ -6,6 +6,7 @@
 #include "shell/main_window.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
+#include "widgets/grid_search_box.h"
 #include "widgets/message_box.h"
 
 #include <QApplication>
@@ -26,19 +27,38 @@ void addDivisionLookup(Query& query)
                          50);
 }
 
+QString workUnitColumn()
+{
+    // One work unit a candidate; the first by number should a file have brought more.
+    return QStringLiteral("(SELECT 全称 FROM 候选人工作单位 WHERE 候选人工作单位.候选人ID = 候选人.ID"
+                          " ORDER BY 序号, ID LIMIT 1) AS 工作单位");
+}
+
+QStringList candidateSearchFields()
+{
+    return {QStringLiteral("姓名"), QStringLiteral("证件号码"), QStringLiteral("工作单位"), QStringLiteral("提名单位名称")};
+}
+
 CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
 {
     m_candidatesQuery = new Query(DataModule::shared().connection(), this);
     m_candidatesQuery->setObjectName(QStringLiteral("candidatesQuery"));
-    m_candidatesQuery->setSql(QStringLiteral("SELECT *\nFROM 候选人\nWHERE 是否删除='否'"));
+    m_candidatesQuery->setSql(QStringLiteral("SELECT *, %1\nFROM 候选人\nWHERE 是否删除='否'").arg(workUnitColumn()));
     addDivisionLookup(*m_candidatesQuery);
     m_candidatesSource = new data::DataSource(m_candidatesQuery, this);
 
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("候选人列表"), this);
+    group->setObjectName(QStringLiteral("candidatesBox"));
     auto* groupLayout = new QVBoxLayout(group);
     m_candidateGrid = new DBGrid(group);
     m_candidateGrid->setDataSource(m_candidatesSource);
+    m_candidateGrid->setSortable(true);
+    auto* search = new GridSearchBox(m_candidateGrid, candidateSearchFields(), group);
+    search->setObjectName(QStringLiteral("searchBox"));
+    search->setPlaceholderText(QStringLiteral("按姓名、证件号码或单位查找"));
+    search->countInCaption(group);
+    groupLayout->addWidget(search);
     groupLayout->addWidget(m_candidateGrid);
     layout->addWidget(group, 1);
 
@@ -68,7 +88,7 @@ void CandidateListPage::setUp()
     BasePage::setUp();
     m_candidatesQuery->open();
     m_candidateGrid->setColumns(columnsInCharacters({{"姓名", 10}, {"性别", 0}, {"出生日期", 10}, {"证件类型", 0},
-                                                            {"证件号码", 18}, {"拟提名学部", 28}}));
+                                                            {"证件号码", 18}, {"拟提名学部", kRemainingWidth}}));
 }
 
 void CandidateListPage::addCandidate()

@@ -1,11 +1,13 @@
 #include "candidate_pick_page.h"
 
+#include "candidate/candidate_list_page.h"
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
 #include "data/engine/query.h"
 #include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
+#include "widgets/grid_search_box.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,7 +21,7 @@ using namespace qvr::widgets;
 data::Query* newLiveCandidateQuery(QObject* parent)
 {
     auto* query = new Query(DataModule::shared().connection(), parent);
-    query->setSql(QStringLiteral("SELECT *\n  FROM 候选人\n WHERE 是否删除='否'"));
+    query->setSql(QStringLiteral("SELECT *, %1\n  FROM 候选人\n WHERE 是否删除='否'").arg(workUnitColumn()));
     query->addLookupField(QStringLiteral("拟提名学部"),
                           {QStringLiteral("拟提名学部ID"), &DataModule::shared().allDivisionsQuery(), QStringLiteral("ID"),
                            QStringLiteral("名称")},
@@ -32,9 +34,12 @@ CandidatePickPage::CandidatePickPage(const QString& groupCaption, QWidget* paren
     m_candidatesSource = new data::DataSource(nullptr, this);
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(groupCaption, this);
+    group->setObjectName(QStringLiteral("candidatesBox"));
+    m_groupBox = group;
     m_groupLayout = new QVBoxLayout(group);
     m_candidateGrid = new DBGrid(group);
     m_candidateGrid->setMultiSelect(true);
+    m_candidateGrid->setSortable(true);
     m_candidateGrid->setDataSource(m_candidatesSource);
     m_groupLayout->addWidget(m_candidateGrid, 1);
     layout->addWidget(group, 1);
@@ -60,6 +65,11 @@ LiveCandidatePickPage::LiveCandidatePickPage(const QString& groupCaption, QWidge
     , m_candidatesQuery(newLiveCandidateQuery(this))
 {
     setCandidates(m_candidatesQuery);
+    auto* search = new GridSearchBox(candidateGrid(), candidateSearchFields(), m_groupBox);
+    search->setObjectName(QStringLiteral("searchBox"));
+    search->setPlaceholderText(QStringLiteral("按姓名、证件号码或单位查找"));
+    search->countInCaption(m_groupBox);
+    m_groupLayout->insertWidget(0, search);
 }
 
 void LiveCandidatePickPage::setUp()
@@ -67,7 +77,8 @@ void LiveCandidatePickPage::setUp()
     BasePage::setUp();
     m_candidatesQuery->open();
     candidateGrid()->setColumns(
-        columnsInCharacters({{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4}, {"拟提名学部", 24}}, true));
+        columnsInCharacters({{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4}, {"拟提名学部", kRemainingWidth}},
+                            true));
 }
 
 void CandidatePickPage::setCandidates(DataSet* candidates)

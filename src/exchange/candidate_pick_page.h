@@ -2,6 +2,7 @@
 
 #include "shell/base_page.h"
 
+class QGroupBox;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -18,12 +19,12 @@ class DBGrid;
 
 namespace qvr {
 
-// Every candidate not marked deleted, with the division's name looked up: the list that the
-// exchange and printing pages choose from.
+// Every candidate not marked deleted, with the division's name looked up and the work unit:
+// the list that the exchange and printing pages choose from.
 data::Query* newLiveCandidateQuery(QObject* parent);
 
-// What the pages that pick candidates share: a grid of candidates with a multiple selection and
-// the actions "全选" and "不选".
+// What the pages that pick candidates share: a grid of candidates, ordered by the column the
+// user clicks, with a multiple selection and the actions "全选" and "不选".
 class CandidatePickPage : public BasePage {
     Q_OBJECT
 public:
@@ -42,7 +43,8 @@ protected:
     // Lists these candidates in the grid.
     void setCandidates(data::DataSet* candidates);
 
-    // The group box's layout (for editors above the grid) and the button row.
+    // The group box, its layout (for editors above the grid) and the button row.
+    QGroupBox* m_groupBox;
     QVBoxLayout* m_groupLayout;
     QHBoxLayout* m_buttons;
 
@@ -53,7 +55,8 @@ private:
     widgets::Action* m_deselectAllAction;
 };
 
-// Picking among the live candidates of the local database.
+// Picking among the live candidates of the local database, found by typing into a search
+// box above them.
 class LiveCandidatePickPage : public CandidatePickPage {
     Q_OBJECT
 public:

@@ -58,7 +58,8 @@ void ReceivePage::setUp()
 {
     BasePage::setUp();
     m_reader = std::make_unique<exchange::ExchangeReader>(*DataModule::shared().connection(), databasePassword());
-    candidateGrid()->setColumns(columnsInCharacters({{"姓名", 8}, {"性别", 4}, {"证件类型", 8}, {"证件号码", 18}, {"出生日期", 10}, {"拟提名学部", 24}}, true));
+    candidateGrid()->setColumns(columnsInCharacters(
+        {{"姓名", 8}, {"性别", 4}, {"证件类型", 8}, {"证件号码", 18}, {"出生日期", 10}, {"拟提名学部", kRemainingWidth}}, true));
 }
 
 void ReceivePage::chooseFile()

@@ -1,5 +1,6 @@
 #include "candidate_list.h"
 
+#include "data/engine/collation.h"
 #include "data/engine/statement.h"
 #include "data/settings_store.h"
 #include "printing/excel_report.h"
@@ -8,6 +9,7 @@
 #include "shell/system_helpers.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <stdexcept>
 
 namespace qvr::printing {
@@ -56,7 +58,13 @@ QueryRows listRows(data::Connection& connection, const QList<qint64>& ids, const
         "  LEFT JOIN 字典学部 学部 ON 学部.ID = 候选人.拟提名学部ID\n"
         " WHERE 候选人.ID IN (SELECT ID FROM temp.打印名单)\n"
         " ORDER BY 候选人.姓名").arg(sixthColumn);
-    return readRows(connection, sql);
+    QueryRows rows = readRows(connection, sql);
+    // The list's heading says "按姓名排序": in pinyin, as readers look names up; SQLite orders
+    // by code point (张 before 李). Equal names keep the statement's order.
+    std::stable_sort(rows.rows.begin(), rows.rows.end(), [](const QList<QVariant>& a, const QList<QVariant>& b) {
+        return data::compareChinese(a[0].toString(), b[0].toString()) < 0;
+    });
+    return rows;
 }
 
 // Row runs [first, last] whose text may not fit its column on one line. The estimate is

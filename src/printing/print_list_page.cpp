@@ -9,7 +9,9 @@
 #include "widgets/message_box.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
+#include <QLabel>
 
 namespace qvr {
 
@@ -23,6 +25,11 @@ PrintListPage::PrintListPage(QWidget* parent)
     m_printAction->onExecute = [this] { runGuarded([this] { printList(); }); };
     m_printAction->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
     m_buttons->addWidget(new ActionButton(m_printAction, this));
+    // Where the last list went, beside the buttons.
+    m_outputLabel = new QLabel(this);
+    m_outputLabel->setObjectName(QStringLiteral("outputLabel"));
+    m_outputLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_buttons->insertWidget(0, m_outputLabel, 1);
 }
 
 void PrintListPage::printList()
@@ -32,11 +39,13 @@ void PrintListPage::printList()
         ids << id.toLongLong();
     if (ids.isEmpty())
         return;
+    m_outputLabel->clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
     m_lastOutput = printing::printCandidateList(*DataModule::shared().connection(), ids);
+    m_outputLabel->setText(QStringLiteral("已生成文件：%1").arg(QDir::toNativeSeparators(m_lastOutput)));
 }
 
 } // namespace qvr

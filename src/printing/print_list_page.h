@@ -2,6 +2,8 @@
 
 #include "exchange/candidate_pick_page.h"
 
+class QLabel;
+
 namespace qvr {
 
 // "打印候选人名单": the chosen live candidates as a list in a spreadsheet, from the list
@@ -19,6 +21,7 @@ public:
 
 private:
     widgets::Action* m_printAction;
+    QLabel* m_outputLabel;
     QString m_lastOutput;
 };
 

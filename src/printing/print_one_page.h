@@ -4,6 +4,7 @@
 #include "shell/base_page.h"
 
 class QGroupBox;
+class QLabel;
 class QPushButton;
 
 namespace qvr::data {
@@ -18,7 +19,8 @@ class DBGrid;
 namespace qvr {
 
 // "打印提名书": one of the four official documents of the current candidate, filled from
-// its template, saved in the personal folder and left open for the user to print.
+// its template, saved in the personal folder and left open for the user to print. The
+// document buttons are there from the start and work once the user has chosen a row.
 class PrintOnePage : public BasePage {
     Q_OBJECT
 public:
@@ -26,7 +28,8 @@ public:
     void setUp() override;
 
     // Offers the documents of the current candidate; the selection opinions only to a
-    // candidate not nominated by academicians.
+    // candidate not nominated by academicians. From then on the buttons follow the
+    // current candidate.
     void showDocumentButtons();
     // Prints the document of the current candidate; a failure is shown in a box.
     void printDocument(printing::NominationDocument kind);
@@ -41,7 +44,9 @@ private:
     widgets::DBGrid* m_candidateGrid;
     QGroupBox* m_documentButtons;
     QPushButton* m_selectionOpinionsButton;
+    QLabel* m_outputLabel;
     QString m_lastOutput;
+    bool m_rowChosen = false;
 };
 
 } // namespace qvr

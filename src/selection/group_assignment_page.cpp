@@ -1,6 +1,7 @@
 #include "group_assignment_page.h"
 #include "grouping_mode.h"
 
+#include "candidate/candidate_list_page.h"
 #include "data/engine/client_dataset.h"
 #include "data/engine/data_source.h"
 #include "data/engine/provider.h"
@@ -22,9 +23,10 @@ using namespace qvr::widgets;
 GroupAssignmentPage::GroupAssignmentPage(QWidget* parent) : BasePage(parent)
 {
     m_candidatesQuery = new Query(DataModule::shared().connection(), this);
-    m_candidatesQuery->setSql(QStringLiteral("SELECT ID, 姓名, 性别 ,拟提名学部ID, 遴选委员会UUID\n"
+    m_candidatesQuery->setSql(QStringLiteral("SELECT ID, 姓名, 证件号码, %1, 性别 ,拟提名学部ID, 遴选委员会UUID\n"
                                              "FROM 候选人\n"
-                                             "WHERE 是否删除=:live"));
+                                             "WHERE 是否删除=:live")
+                                  .arg(workUnitColumn()));
     m_candidatesQuery->setParam(QStringLiteral("live"), QStringLiteral("否"));
     m_candidatesProvider = new Provider(m_candidatesQuery, this);
     // A candidate changed elsewhere since the page was opened is not overwritten.
@@ -50,6 +52,7 @@ GroupAssignmentPage::GroupAssignmentPage(QWidget* parent) : BasePage(parent)
     m_candidateGrid = new DBGrid(group);
     m_candidateGrid->setDataSource(m_candidatesSource);
     m_candidateGrid->setGridEditable(true);
+    m_candidateGrid->setSortable(true);
     groupLayout->addWidget(m_candidateGrid);
 
     m_saveAction = new Action(QStringLiteral("保存"), 0, this);
@@ -73,7 +76,8 @@ void GroupAssignmentPage::setUp()
     BasePage::setUp();
     m_candidatesQuery->open();
     m_candidatesDataSet->open();
-    selectGroupsOfMode(*m_groupsQuery, QStringLiteral("Select * from 遴选委员会"), QString());
+    // The drop-down offers the groups in the committee's own order.
+    selectGroupsOfMode(*m_groupsQuery, QStringLiteral("Select * from 遴选委员会"), QStringLiteral("\nOrder by 序号"));
     m_groupsQuery->open();
 
     const struct {
@@ -82,6 +86,7 @@ void GroupAssignmentPage::setUp()
         bool visible;
         int width;
     } fields[] = {{"ID", true, false, 0},           {"姓名", true, true, 10},
+                  {"证件号码", true, true, 18},      {"工作单位", true, true, 20},
                   {"性别", true, true, 2},          {"拟提名学部ID", true, false, 0},
                   {"遴选委员会UUID", false, false, 0}, {"拟提名学部", true, true, 20},
                   {"遴选委员会分组", false, true, 20}};

@@ -72,6 +72,7 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
     auto* committeeLayout = new QVBoxLayout(groupCommittee);
     m_groupGrid = new DBGrid(groupCommittee);
     m_groupGrid->setDataSource(m_groupsSource);
+    m_groupGrid->setSortable(true);
     m_groupGrid->onCellClick = [this](int, int) { refreshMaxVotes(); };
     committeeLayout->addWidget(m_groupGrid);
     layout->addWidget(groupCommittee, 1);
@@ -80,6 +81,7 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
     auto* candidatesLayout = new QVBoxLayout(groupCandidates);
     m_candidateGrid = new DBGrid(groupCandidates);
     m_candidateGrid->setDataSource(m_candidatesSource);
+    m_candidateGrid->setSortable(true);
     m_candidateGrid->onCellClick = [this](int, int) { showOpinionOfCurrentCandidate(); };
     candidatesLayout->addWidget(m_candidateGrid);
     layout->addWidget(groupCandidates, 2);

@@ -28,8 +28,10 @@ std::vector<GridColumn> columnsInCharacters(std::initializer_list<std::pair<cons
                                             bool readOnly)
 {
     std::vector<GridColumn> columns;
-    for (const auto& [name, width] : shown)
-        columns.push_back({QString::fromUtf8(name), QString::fromUtf8(name), 0, readOnly, width});
+    for (const auto& [name, width] : shown) {
+        const bool fill = width == kRemainingWidth;
+        columns.push_back({QString::fromUtf8(name), QString::fromUtf8(name), 0, readOnly, fill ? 0 : width, fill});
+    }
     return columns;
 }
 
@@ -98,7 +100,8 @@ void DataSetModel::update()
     const bool sameColumns = std::equal(columns.begin(), columns.end(), m_effective.begin(), m_effective.end(),
                                         [](const GridColumn& a, const GridColumn& b) {
                                             return a.fieldName == b.fieldName && a.title == b.title && a.width == b.width
-                                                && a.readOnly == b.readOnly && a.characters == b.characters;
+                                                && a.readOnly == b.readOnly && a.characters == b.characters
+                                                && a.fill == b.fill;
                                         });
     if (!sameColumns || (ds && ds->active()) != m_shownActive || rowCount() != m_shownRows) {
         reset();
@@ -224,6 +227,11 @@ DBGrid::DBGrid(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(22);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->viewport()->installEventFilter(this);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        if (m_sortable && !m_showingOrder)
+            orderByColumn(column, order);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { keepUserWidth(column, width); });
     setItemDelegate(new LookupDelegate(m_model, this));
@@ -248,6 +256,7 @@ DBGrid::DBGrid(QWidget* parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         sizeColumns();
         followDataSet();
+        showOrderInHeader();
     });
 }
 
@@ -280,6 +289,63 @@ void DBGrid::setGridEditable(bool editable)
 {
     m_model->editable = editable;
     setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+}
+
+void DBGrid::setSortable(bool sortable)
+{
+    m_sortable = sortable;
+    horizontalHeader()->setSectionsClickable(sortable);
+    horizontalHeader()->setSortIndicatorShown(sortable);
+    showOrderInHeader();
+}
+
+void DBGrid::orderByColumn(int column, Qt::SortOrder order)
+{
+    if (column >= 0 && column < int(m_model->columns().size())) {
+        const QString fieldName = m_model->columns()[size_t(column)].fieldName;
+        changeViewKeepingSelection(
+            [&](DataSet& ds) { ds.setDisplayOrder(fieldName, order == Qt::DescendingOrder); });
+    }
+    showOrderInHeader();
+}
+
+void DBGrid::setRowTest(std::function<bool(const DataSet::RowValues&)> test)
+{
+    changeViewKeepingSelection([&](DataSet& ds) { ds.setRowTest(std::move(test)); });
+}
+
+// Rows are selected by their place: the records selected before the change are selected
+// again where they now are (a dataset that cannot leave the row being edited stays as it was).
+void DBGrid::changeViewKeepingSelection(const std::function<void(DataSet&)>& change)
+{
+    DataSet* ds = dataSource() ? dataSource()->dataSet() : nullptr;
+    if (!ds)
+        return;
+    const bool several = selectionMode() == QAbstractItemView::ExtendedSelection;
+    std::vector<Bookmark> selected;
+    if (several && ds->active())
+        for (int row : selectedRowNumbers())
+            selected.push_back(ds->bookmarkAt(row));
+    if (!runGuarded([&] { change(*ds); }) || !several)
+        return;
+    QItemSelection selection;
+    for (const Bookmark bookmark : selected)
+        if (const int row = ds->rowOfBookmark(bookmark); row >= 0)
+            selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void DBGrid::showOrderInHeader()
+{
+    const DataSet* ds = dataSource() ? dataSource()->dataSet() : nullptr;
+    const QString field = ds ? ds->displayOrderField() : QString();
+    int column = -1;
+    for (int i = 0; i < int(m_model->columns().size()) && !field.isEmpty(); ++i)
+        if (m_model->columns()[size_t(i)].fieldName.compare(field, Qt::CaseInsensitive) == 0)
+            column = i;
+    const QScopedValueRollback showing(m_showingOrder, true);
+    horizontalHeader()->setSortIndicator(
+        column, ds && ds->displayOrderDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 int DBGrid::recordRow() const
@@ -378,7 +444,7 @@ bool DBGrid::eventFilter(QObject* watched, QEvent* event)
 
 void DBGrid::keepUserWidth(int column, int width)
 {
-    if (m_userResizing && column >= 0 && column < int(m_model->columns().size()))
+    if (m_userResizing && column >= 0 && column < int(m_model->columns().size()) && !m_model->columns()[size_t(column)].fill)
         m_userWidths.insert(m_model->columns()[size_t(column)].fieldName, width);
 }
 
@@ -393,12 +459,20 @@ void DBGrid::sizeColumns()
 {
     const QScopedValueRollback notByUser(m_userResizing, false);
     const std::vector<GridColumn>& columns = m_model->columns();
+    QHeaderView* header = horizontalHeader();
+    const bool filling = std::any_of(columns.begin(), columns.end(), [](const GridColumn& c) { return c.fill; });
+    header->setStretchLastSection(!filling);
     for (int i = 0; i < int(columns.size()); ++i) {
         const GridColumn& c = columns[size_t(i)];
+        header->setSectionResizeMode(i, c.fill ? QHeaderView::Stretch : QHeaderView::Interactive);
+        if (c.fill)
+            continue;
         if (const auto kept = m_userWidths.constFind(c.fieldName); kept != m_userWidths.constEnd())
             setColumnWidth(i, *kept);
         else if (c.characters > 0)
-            setColumnWidth(i, characterWidth(*this, c.characters));
+            // A whole identity number or name, however wide its characters.
+            setColumnWidth(i, std::max({characterWidth(*this, c.characters), sizeHintForColumn(i),
+                                        header->sectionSizeHint(i)}));
         else if (c.width > 0)
             setColumnWidth(i, c.width);
         else

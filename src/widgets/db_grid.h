@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "data/engine/data_source.h"
+#include "data/engine/dataset.h"
 
 namespace qvr::data {
-class DataSet;
 class Field;
 } // namespace qvr::data
 
@@ -25,12 +25,17 @@ struct GridColumn {
     QString title;
     int width = 0; // pixels; 0 with no characters: fitted to the title and contents
     bool readOnly = false;
-    int characters = 0; // when set, the width is this many characters of the grid's own font
+    int characters = 0; // when set, at least this many characters of the grid's own font, and the widest value
+    bool fill = false;  // takes the width the other columns leave
 };
+
+// A width in characters for columnsInCharacters: the column takes the width the others leave.
+constexpr int kRemainingWidth = -1;
 
 // Width in pixels of n characters of the widget's font, as grids size their columns; 0 for none.
 int characterWidth(const QWidget& widget, int characters);
-// Columns titled with their field names, widths given in characters (0: fitted).
+// Columns titled with their field names, widths given in characters (0: fitted;
+// kRemainingWidth: what the others leave).
 std::vector<GridColumn> columnsInCharacters(std::initializer_list<std::pair<const char*, int>> shown,
                                             bool readOnly = false);
 
@@ -79,8 +84,11 @@ private:
 // one, whatever moves either (keys, clicks, type-ahead, code); whole-row selection, optional
 // multiple selection with Ctrl, optional editing with drop-down lists in lookup columns and
 // text cells limited to their field's size, and cell-click and double-click events.
-// Columns without a width fit their title and contents; widths the user drags are kept
-// for the life of the grid.
+// Columns without a width fit their title and contents, a width in characters grows to the
+// widest value; widths the user drags are kept for the life of the grid. A sortable grid
+// orders its rows by the column whose title is clicked (again: the other way), and a row
+// test hides rows: both in the dataset's own view, so rows, the current record and the
+// selection stay one with what the user sees.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -91,6 +99,15 @@ public:
     void setColumns(std::vector<GridColumn> columns);
     void setMultiSelect(bool multiSelect);
     void setGridEditable(bool editable);
+    // Clicks on a column's title order the rows by it. Off until asked: some lists keep an
+    // order of their own (numbered rows moved up and down).
+    void setSortable(bool sortable);
+    bool sortable() const { return m_sortable; }
+    // Orders the rows by a column, as clicks on its title do; the selected rows stay selected.
+    void orderByColumn(int column, Qt::SortOrder order);
+    // Shows only the rows that pass the test (empty: all); the selected rows still shown stay
+    // selected.
+    void setRowTest(std::function<bool(const data::DataSet::RowValues&)> test);
     DataSetModel* dataModel() const { return m_model; }
 
     // The selected rows (0-based, ascending) in a multiple selection.
@@ -125,6 +142,8 @@ private:
     void followDataSet();
     void sizeColumns();
     void keepUserWidth(int column, int width);
+    void changeViewKeepingSelection(const std::function<void(data::DataSet&)>& change);
+    void showOrderInHeader();
 
     DataSetModel* m_model;
     RecordSelectionModel* m_selection;
@@ -133,6 +152,8 @@ private:
     bool m_clickPressed = false; // between a press on the cells and its release
     bool m_rowEnteredByPress = false; // the click that follows already ran onCellClick
     bool m_userResizing = false;
+    bool m_sortable = false;
+    bool m_showingOrder = false; // the header's indicator set from the dataset, not clicked
     QHash<QString, int> m_userWidths; // by field name
 };
 

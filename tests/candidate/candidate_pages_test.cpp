@@ -1,14 +1,17 @@
 #include "candidate/candidate_add_page.h"
 #include "candidate/candidate_list_page.h"
 #include "data/engine/query.h"
+#include "shell/main_window.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
+#include "support/typing.h"
 #include "support/shell_fixture.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 #include "widgets/db_grid.h"
 #include "widgets/popup_editors.h"
 
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QTest>
 
@@ -62,6 +65,55 @@ protected:
     {
         return scalar(QStringLiteral("SELECT %1 FROM 候选人 ORDER BY ID DESC LIMIT 1").arg(QString::fromUtf8(column)));
     }
+};
+
+// The candidate list on screen, over candidates with names, numbers and work units.
+class CandidateListTest : public CandidatePagesTest {
+protected:
+    int insertNamed(const QString& name, const QString& number, const QString& unit = QString())
+    {
+        dataModule->connection()->execute(
+            QStringLiteral("INSERT INTO 候选人 (姓名, 证件号码, 是否删除) VALUES (:name, :number, '否')"),
+            {{QStringLiteral("name"), name}, {QStringLiteral("number"), number}});
+        const int id = int(dataModule->connection()->lastInsertId());
+        dataModule->connection()->execute(
+            QStringLiteral("INSERT INTO 候选人工作单位 (候选人ID, 序号, 全称) VALUES (:id, 1, :unit)"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("unit"), unit}});
+        return id;
+    }
+    void openList()
+    {
+        page.reset(static_cast<CandidateListPage*>(createPage(pageClass<CandidateListPage>(), 0)));
+        page->resize(900, 500);
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    }
+    void clickHeader(int column)
+    {
+        QHeaderView* header = page->candidateGrid()->horizontalHeader();
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    }
+    void clickRow(int row)
+    {
+        DBGrid* grid = page->candidateGrid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+    }
+    // A column of the list as shown, top to bottom.
+    QStringList shown(int column) const
+    {
+        QStringList texts;
+        const QAbstractItemModel* model = page->candidateGrid()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, column).data().toString();
+        return texts;
+    }
+    QString caption() const { return child<QGroupBox>(*page, "candidatesBox")->title(); }
+
+    static constexpr int kNameColumn = 0;
+    static constexpr int kNumberColumn = 4;
+    std::unique_ptr<CandidateListPage> page;
 };
 
 } // namespace
@@ -200,4 +252,108 @@ TEST_F(CandidatePagesTest, TheListsCommandsActOnTheHighlightedRow)
         SCOPED_TRACE(column);
         EXPECT_GE(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column));
     }
+}
+
+TEST_F(CandidateListTest, NamesSortInPinyinByTheirTitleAndEqualNamesKeepTheirOrder)
+{
+    // Names in the order they are entered, each with its number; then the numbers in the
+    // order of one click on 姓名, and of a second click.
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> entered;
+        QStringList ascending;
+        QStringList descending;
+    } cases[] = {
+        {"common surnames", {{"张", "1"}, {"李", "2"}, {"王", "3"}, {"赵", "4"}, {"陈", "5"}},
+         {"5", "2", "3", "1", "4"}, {"4", "1", "3", "2", "5"}},
+        {"by the first syllable, then the next", {{"周杰", "1"}, {"安然", "2"}, {"阿明", "3"}, {"白雪", "4"}, {"安德", "5"}},
+         {"3", "5", "2", "4", "1"}, {"1", "4", "2", "5", "3"}},
+        {"equal names keep the list's order either way", {{"张伟", "1"}, {"李娜", "2"}, {"张伟", "3"}, {"李娜", "4"}},
+         {"2", "4", "1", "3"}, {"1", "3", "2", "4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dataModule->connection()->execute(QStringLiteral("DELETE FROM 候选人"));
+        for (const auto& [name, number] : c.entered)
+            insertNamed(QString::fromUtf8(name), QString::fromUtf8(number));
+        openList();
+        clickHeader(kNameColumn);
+        EXPECT_EQ(shown(kNumberColumn), c.ascending);
+        clickHeader(kNameColumn);
+        EXPECT_EQ(shown(kNumberColumn), c.descending);
+    }
+}
+
+TEST_F(CandidateListTest, EditAndDeleteActOnTheRowClickedInTheSortedList)
+{
+    const int zhao = insertNamed(QStringLiteral("赵一"), QStringLiteral("K1"));
+    const int chen = insertNamed(QStringLiteral("陈二"), QStringLiteral("K2"));
+    insertNamed(QStringLiteral("李三"), QStringLiteral("K3"));
+    MainWindow window;
+    openList();
+    clickHeader(kNameColumn);
+    ASSERT_EQ(shown(kNameColumn), (QStringList{QStringLiteral("陈二"), QStringLiteral("李三"), QStringLiteral("赵一")}));
+
+    clickRow(0);
+    EXPECT_TRUE(child<Action>(*page, "editAction")->execute());
+    ASSERT_NE(window.currentPage(), nullptr);
+    EXPECT_EQ(window.currentPage()->tag(), chen) << "the editor opened on the clicked candidate";
+
+    clickRow(2);
+    answer({true});
+    EXPECT_TRUE(child<Action>(*page, "deleteAction")->execute());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM 候选人 WHERE 是否删除 = '是'")).toInt(), zhao);
+    EXPECT_EQ(shown(kNameColumn), (QStringList{QStringLiteral("陈二"), QStringLiteral("李三")})) << "still sorted after the reload";
+}
+
+TEST_F(CandidateListTest, TheSearchBoxFiltersAsOneTypesAndTheCaptionCounts)
+{
+    insertNamed(QStringLiteral("张伟"), QStringLiteral("11010519491231002X"), QStringLiteral("北京大学"));
+    insertNamed(QStringLiteral("李娜"), QStringLiteral("310101198001010011"), QStringLiteral("清华大学"));
+    insertNamed(QStringLiteral("王芳"), QStringLiteral("P1234567"), QStringLiteral("北京理工大学"));
+    openList();
+    EXPECT_EQ(caption(), QStringLiteral("候选人列表（3/3）"));
+    auto* search = child<QLineEdit>(*page, "searchBox");
+    ASSERT_NE(search, nullptr);
+    const struct {
+        const char* typed;
+        QStringList names;
+    } cases[] = {
+        {"李", {QStringLiteral("李娜")}},
+        {"北京", {QStringLiteral("张伟"), QStringLiteral("王芳")}},
+        {"002x", {QStringLiteral("张伟")}},
+        {" 3101 ", {QStringLiteral("李娜")}},
+        {"无此人", {}},
+        {"", {QStringLiteral("张伟"), QStringLiteral("李娜"), QStringLiteral("王芳")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        search->clear();
+        typeText(search, QString::fromUtf8(c.typed));
+        EXPECT_EQ(shown(kNameColumn), c.names);
+        EXPECT_EQ(caption(), QStringLiteral("候选人列表（%1/3）").arg(c.names.size()));
+    }
+
+    // The commands act on what the search left.
+    typeText(search, QStringLiteral("王"));
+    clickRow(0);
+    answer({true});
+    EXPECT_TRUE(child<Action>(*page, "deleteAction")->execute());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE 是否删除 = '是'")).toString(), QStringLiteral("王芳"));
+    EXPECT_EQ(caption(), QStringLiteral("候选人列表（0/2）"));
+}
+
+TEST_F(CandidateListTest, TheNumberAndTheNameShowWholeAndTheDivisionTakesTheRest)
+{
+    insertNamed(QStringLiteral("欧阳娜娜·阿不都热合曼"), QStringLiteral("WWWWWWWWWWWWWWWWWW"));
+    openList();
+    DBGrid* grid = page->candidateGrid();
+    for (int column : {kNameColumn, kNumberColumn}) {
+        SCOPED_TRACE(column);
+        const QString text = grid->model()->index(0, column).data().toString();
+        EXPECT_GT(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(text)) << "cut: " << text.toStdString();
+    }
+    const int last = grid->model()->columnCount() - 1;
+    ASSERT_EQ(grid->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("拟提名学部"));
+    EXPECT_EQ(grid->horizontalHeader()->sectionViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
 }

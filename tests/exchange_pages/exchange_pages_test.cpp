@@ -7,13 +7,17 @@
 #include "exchange/send_page.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
+#include "support/typing.h"
 #include "support/shell_fixture.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
 
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace qvr;
 using namespace qvr::data;
@@ -61,6 +65,40 @@ protected:
         ASSERT_TRUE(dataModule->open(path, databasePassword()).isEmpty());
         setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("2"));
         setSetting(QStringLiteral("遴选部门ID"), QStringLiteral("5"));
+    }
+
+    // Shows a page as the user sees it, to click and type into.
+    template <class Page>
+    void showPage(Page& page)
+    {
+        page.resize(900, 500);
+        page.show();
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    }
+    static void clickHeader(DBGrid* grid, int column)
+    {
+        QHeaderView* header = grid->horizontalHeader();
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    }
+    static void clickRow(DBGrid* grid, int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, grid->visualRect(grid->model()->index(row, 0)).center());
+    }
+    static QStringList shown(DBGrid* grid, int column)
+    {
+        QStringList texts;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            texts << grid->model()->index(row, column).data().toString();
+        return texts;
+    }
+    static QStringList texts(const QVariantList& values)
+    {
+        QStringList list;
+        for (const QVariant& value : values)
+            list << value.toString();
+        return list;
     }
 
     TempFolder readerFolder;
@@ -126,4 +164,65 @@ TEST_F(ExchangePagesTest, AFileOfAnotherVersionIsRefused)
     EXPECT_FALSE(fileCandidates->active());
     receive->selectAllAction()->update();
     EXPECT_FALSE(receive->selectAllAction()->isEnabled());
+}
+
+TEST_F(ExchangePagesTest, ThePickerFindsSortsAndKeepsTheChoiceOfTheCandidatesShown)
+{
+    auto send = open<SendPage>();
+    showPage(*send);
+    DBGrid* grid = send->candidateGrid();
+    constexpr int kNumberColumn = 2;
+    auto* box = child<QGroupBox>(*send, "candidatesBox");
+    EXPECT_EQ(box->title(), QStringLiteral("候选人列表（3/3）（按住Ctrl键可进行多选操作）"));
+
+    // Sorted the other way, two chosen, sorted back: the same two stay chosen.
+    clickHeader(grid, kNumberColumn);
+    clickHeader(grid, kNumberColumn);
+    ASSERT_EQ(shown(grid, kNumberColumn), (QStringList{QStringLiteral("S3"), QStringLiteral("S2"), QStringLiteral("S1")}));
+    clickRow(grid, 0);
+    clickRow(grid, 2, Qt::ControlModifier);
+    clickHeader(grid, kNumberColumn);
+    EXPECT_EQ(shown(grid, kNumberColumn), (QStringList{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3")}));
+    EXPECT_EQ(texts(send->selectedValues(QStringLiteral("证件号码"))), (QStringList{QStringLiteral("S1"), QStringLiteral("S3")}));
+
+    // A search keeps what it still shows chosen; 全选 chooses what it shows.
+    auto* search = child<QLineEdit>(*send, "searchBox");
+    ASSERT_NE(search, nullptr);
+    typeText(search, QStringLiteral("s3"));
+    EXPECT_EQ(box->title(), QStringLiteral("候选人列表（1/3）（按住Ctrl键可进行多选操作）"));
+    EXPECT_EQ(texts(send->selectedValues(QStringLiteral("证件号码"))), QStringList{QStringLiteral("S3")});
+    search->clear();
+    typeText(search, QStringLiteral("S"));
+    send->selectAllAction()->execute();
+    EXPECT_EQ(send->selectedCount(), 3);
+    QTest::keyClick(search, Qt::Key_2);
+    EXPECT_EQ(texts(send->selectedValues(QStringLiteral("证件号码"))), QStringList{QStringLiteral("S2")});
+    EXPECT_TRUE(send->exportAction()->execute());
+    send.reset();
+
+    // What was exported is what was shown and chosen.
+    switchToReader();
+    auto receive = open<ReceivePage>();
+    receive->chooseFile();
+    auto* fileCandidates = child<MemoryDataSet>(*receive, "fileCandidates");
+    ASSERT_EQ(fileCandidates->recordCount(), 1) << "only the candidate shown was exported";
+}
+
+TEST_F(ExchangePagesTest, TheImportListSortsByTheClickedTitle)
+{
+    auto send = open<SendPage>();
+    send->selectAllAction()->execute();
+    ASSERT_TRUE(send->exportAction()->execute());
+    send.reset();
+    switchToReader();
+    auto receive = open<ReceivePage>();
+    showPage(*receive);
+    receive->chooseFile();
+    DBGrid* grid = receive->candidateGrid();
+    constexpr int kNumberColumn = 3;
+    clickHeader(grid, kNumberColumn);
+    clickHeader(grid, kNumberColumn);
+    EXPECT_EQ(shown(grid, kNumberColumn), (QStringList{QStringLiteral("S3"), QStringLiteral("S2"), QStringLiteral("S1")}));
+    clickRow(grid, 0);
+    EXPECT_EQ(texts(receive->selectedValues(QStringLiteral("证件号码"))), QStringList{QStringLiteral("S3")});
 }

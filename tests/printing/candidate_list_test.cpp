@@ -35,8 +35,8 @@ TEST_F(CandidateList, ChosenCandidatesSortedByNameFromRowFiveFramed)
     // IDs without a candidate are passed over; a long list is no problem for the query.
     for (int i = 0; i < 1500; ++i)
         ids << 100000 + i;
-    QStringList sorted{QStringLiteral("丙"), QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("戊")};
-    std::sort(sorted.begin(), sorted.end());
+    // In pinyin: bing, jia, wu, yi.
+    const QStringList sorted{QStringLiteral("丙"), QStringLiteral("甲"), QStringLiteral("戊"), QStringLiteral("乙")};
 
     const QString path = printing::printCandidateList(*db, ids, outputFolder, false);
     EXPECT_EQ(path, outputFolder + QStringLiteral("/提名名单单位.xls"));

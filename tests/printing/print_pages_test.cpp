@@ -3,13 +3,19 @@
 #include "printing/print_one_page.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
+#include "support/typing.h"
 #include "support/shell_fixture.h"
 #include "widgets/action.h"
+#include "widgets/db_grid.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace qvr;
 using namespace qvr::testing;
@@ -62,11 +68,13 @@ TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
     page->show();
     auto* buttons = child<QGroupBox>(*page, "documentButtons");
     auto* candidates = child<data::Query>(*page, "candidatesQuery");
-    EXPECT_FALSE(buttons->isVisible()) << "no button before a click";
+    EXPECT_TRUE(buttons->isVisible()) << "the buttons are there from the start";
+    EXPECT_FALSE(buttons->isEnabled()) << "and work once a candidate is chosen";
 
     ASSERT_TRUE(candidates->locate(QStringLiteral("姓名"), QStringLiteral("院士提名者")));
     page->showDocumentButtons();
     EXPECT_TRUE(buttons->isVisible());
+    EXPECT_TRUE(buttons->isEnabled());
     EXPECT_EQ(buttons->title(), QStringLiteral("打印候选人 院士提名者 的资料"));
     EXPECT_FALSE(child<QPushButton>(*page, "selectionOpinionsButton")->isVisible());
 
@@ -78,6 +86,7 @@ TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(page->lastOutput(), personalFile(QStringLiteral("单位提名者的提名书封皮.doc")));
     EXPECT_TRUE(QFileInfo::exists(page->lastOutput()));
+    EXPECT_TRUE(child<QLabel>(*page, "outputLabel")->text().contains(page->lastOutput())) << "the page says where the file is";
 
     // A spoilt template: the document's own caption, and no file.
     dataModule->connection()->execute(QStringLiteral("UPDATE 打印模板 SET 内容 = NULL WHERE 名称 = '提名书个人信息'"));
@@ -94,6 +103,41 @@ TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
     EXPECT_FALSE(QFileInfo::exists(personalFile(QStringLiteral("单位提名者的提名书.doc"))));
 }
 
+TEST_F(PrintPages, TheDocumentPageShowsTheChannelByNameAndFollowsTheRowClickedAfterSortingAndSearching)
+{
+    auto page = open<PrintOnePage>();
+    page->resize(1000, 500);
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    widgets::DBGrid* grid = page->candidateGrid();
+    const QAbstractItemModel* model = grid->model();
+    int channelColumn = -1;
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (model->headerData(column, Qt::Horizontal).toString().startsWith(QStringLiteral("提名渠道")))
+            channelColumn = column;
+    ASSERT_GE(channelColumn, 0);
+    EXPECT_EQ(model->headerData(channelColumn, Qt::Horizontal).toString(), QStringLiteral("提名渠道"));
+    QStringList channels;
+    for (int row = 0; row < model->rowCount(); ++row)
+        channels << model->index(row, channelColumn).data().toString();
+    EXPECT_EQ(channels, (QStringList{QStringLiteral("院士提名"), QStringLiteral("省、自治区、直辖市提名"),
+                                     QStringLiteral("省、自治区、直辖市提名")}));
+
+    // 院士提名者 yuan, 单位提名者 dan, 另一位 ling: by name, 单位提名者 comes first.
+    QHeaderView* header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(0, 0)).center());
+    auto* buttons = child<QGroupBox>(*page, "documentButtons");
+    EXPECT_TRUE(buttons->isEnabled());
+    EXPECT_EQ(buttons->title(), QStringLiteral("打印候选人 单位提名者 的资料"));
+
+    // A search that hides the chosen candidate: the buttons name the one now current.
+    typeText(child<QLineEdit>(*page, "searchBox"), QStringLiteral("另一"));
+    EXPECT_EQ(child<QGroupBox>(*page, "candidatesBox")->title(), QStringLiteral("候选人列表（1/3）"));
+    EXPECT_EQ(buttons->title(), QStringLiteral("打印候选人 另一位 的资料"));
+}
+
 TEST_F(PrintPages, ListPrintsTheSelectedCandidates)
 {
     auto page = open<PrintListPage>();
@@ -108,6 +152,7 @@ TEST_F(PrintPages, ListPrintsTheSelectedCandidates)
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(page->lastOutput(), personalFile(QStringLiteral("提名名单单位.xls")));
     EXPECT_TRUE(QFileInfo::exists(page->lastOutput()));
+    EXPECT_TRUE(child<QLabel>(*page, "outputLabel")->text().contains(page->lastOutput())) << "the page says where the file is";
 }
 
 } // namespace

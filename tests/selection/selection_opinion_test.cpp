@@ -4,6 +4,8 @@
 #include "widgets/db_editors.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QTest>
 
 using namespace qvr;
 using namespace qvr::testing;
@@ -168,4 +170,38 @@ TEST_F(SelectionOpinionTest, TheGroupsOfTheModeListTheirLiveCandidates)
             EXPECT_EQ(columnTexts(page->candidateGrid(), 0), c.candidates[row]) << "group row " << row;
         }
     }
+}
+
+TEST_F(SelectionOpinionTest, TheCandidatesSortByTheClickedTitleAndTheClickedOneIsEdited)
+{
+    const QString group = insertGroup(QStringLiteral("第一组"), 1, 15);
+    for (const auto& [name, votes] : {std::pair{"赵一", 9}, std::pair{"陈二", 3}, std::pair{"李三", 12}})
+        insertCandidate(QString::fromUtf8(name), group, votes);
+    auto page = openPage<SelectionOpinionPage>();
+    page->resize(900, 600);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    click(page->groupGrid(), 0);
+    DBGrid* grid = page->candidateGrid();
+    auto clickHeader = [grid](int column) {
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+    };
+    // Click after click: 姓名, 姓名 again, then 遴选得票数 (votes as numbers, 3 before 12).
+    const struct {
+        int column;
+        QStringList names;
+    } clicks[] = {
+        {0, {QStringLiteral("陈二"), QStringLiteral("李三"), QStringLiteral("赵一")}},
+        {0, {QStringLiteral("赵一"), QStringLiteral("李三"), QStringLiteral("陈二")}},
+        {3, {QStringLiteral("陈二"), QStringLiteral("赵一"), QStringLiteral("李三")}},
+    };
+    for (const auto& c : clicks) {
+        clickHeader(c.column);
+        EXPECT_EQ(columnTexts(grid, 0), c.names);
+    }
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 0)).center());
+    EXPECT_EQ(opinionBox(*page)->title(), QStringLiteral("候选人 李三 遴选意见（限600字）"));
+    EXPECT_EQ(votesEdit(*page)->text(), QStringLiteral("12"));
 }

@@ -335,3 +335,61 @@ TEST_F(GridTest, AWidthTheUserDragsOutlivesRefreshAndReopen)
         EXPECT_EQ(grid.columnWidth(1), 80);
     }
 }
+
+TEST_F(GridTest, ASortableGridOrdersByTheClickedTitleAndKeepsTheRecordsChosen)
+{
+    auto names = [this] {
+        QStringList shown;
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            shown << grid.model()->index(row, 0).data().toString();
+        return shown;
+    };
+    auto clickTitle = [this](int column) {
+        QHeaderView* header = grid.horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+    };
+    const QStringList loaded{QStringLiteral("Li Ming"), QStringLiteral("Wang Fang"), QStringLiteral("Zhao Lei"),
+                             QStringLiteral("Zhou Jie")};
+    clickTitle(2);
+    EXPECT_EQ(names(), loaded) << "a grid sorts only when asked to";
+
+    grid.setSortable(true);
+    clickCell(1, 0);
+    // 学部 is looked up: 机械 (ji) before 信息 (xin); rows of one division keep their order.
+    const struct {
+        QStringList names;
+        Qt::SortOrder order;
+    } clicks[] = {
+        {{QStringLiteral("Li Ming"), QStringLiteral("Zhou Jie"), QStringLiteral("Wang Fang"), QStringLiteral("Zhao Lei")},
+         Qt::AscendingOrder},
+        {{QStringLiteral("Wang Fang"), QStringLiteral("Zhao Lei"), QStringLiteral("Li Ming"), QStringLiteral("Zhou Jie")},
+         Qt::DescendingOrder},
+    };
+    for (const auto& c : clicks) {
+        clickTitle(2);
+        EXPECT_EQ(names(), c.names);
+        EXPECT_EQ(grid.horizontalHeader()->sortIndicatorSection(), 2);
+        EXPECT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), c.order);
+        EXPECT_EQ(people.fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("Wang Fang")) << "the record stays";
+        EXPECT_EQ(highlightedRow(), int(c.names.indexOf(QStringLiteral("Wang Fang"))));
+    }
+
+    // Records chosen in a multiple selection stay chosen where they move, while they are shown.
+    grid.setMultiSelect(true);
+    clickCell(3, 0);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, cell(0, 0));
+    auto chosen = [&] {
+        QStringList list;
+        for (int row : grid.selectedRowNumbers())
+            list << names()[row];
+        return list;
+    };
+    ASSERT_EQ(chosen(), (QStringList{QStringLiteral("Wang Fang"), QStringLiteral("Zhou Jie")}));
+    clickTitle(0);
+    EXPECT_EQ(chosen(), (QStringList{QStringLiteral("Wang Fang"), QStringLiteral("Zhou Jie")}));
+    grid.setRowTest([](const DataSet::RowValues& valueOf) { return valueOf(QStringLiteral("姓名")).toString().startsWith(u'Z'); });
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Zhao Lei"), QStringLiteral("Zhou Jie")}));
+    EXPECT_EQ(chosen(), QStringList{QStringLiteral("Zhou Jie")});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}

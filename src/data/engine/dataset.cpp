@@ -1,5 +1,6 @@
 #include "dataset.h"
 
+#include "collation.h"
 #include "engine_error.h"
 #include "filter_expression.h"
 
@@ -111,6 +112,7 @@ void DataSet::close()
     m_modified = false;
     m_view.clear();
     m_records.clear();
+    m_hiddenByRowTest = 0;
     m_cursor = -1;
     m_eof = m_bof = true;
     afterClose();
@@ -618,6 +620,47 @@ void DataSet::setIndexFieldNames(const QString& names)
     }
 }
 
+void DataSet::setDisplayOrder(const QString& fieldName, bool descending)
+{
+    m_displayOrderField = fieldName;
+    m_displayOrderDescending = descending;
+    showChangedView();
+}
+
+void DataSet::setRowTest(std::function<bool(const RowValues&)> test)
+{
+    m_rowTest = std::move(test);
+    showChangedView();
+}
+
+// The rows again after the display order or the row test changed, on the same row when
+// it is still shown, else on the first.
+void DataSet::showChangedView()
+{
+    if (!active())
+        return;
+    checkBrowseMode();
+    const Record* current = currentRecord();
+    rebuildView(current);
+    if (currentRecord() != current)
+        m_cursor = m_view.empty() ? -1 : 0;
+    m_bof = m_eof = m_view.empty();
+    notifyRowsChanged();
+}
+
+Bookmark DataSet::bookmarkAt(int row) const
+{
+    return row >= 0 && row < int(m_view.size()) ? m_view[size_t(row)]->id : 0;
+}
+
+int DataSet::rowOfBookmark(Bookmark bookmark) const
+{
+    for (size_t i = 0; i < m_view.size(); ++i)
+        if (m_view[i]->id == bookmark)
+            return int(i);
+    return -1;
+}
+
 bool DataSet::matchesFilter(const Record& record) const
 {
     if (!m_filtered || !m_filter)
@@ -628,9 +671,19 @@ bool DataSet::matchesFilter(const Record& record) const
 void DataSet::rebuildView(const Record* keep)
 {
     m_view.clear();
-    for (const auto& record : m_records)
-        if (matchesFilter(*record))
-            m_view.push_back(record.get());
+    m_hiddenByRowTest = 0;
+    for (const auto& record : m_records) {
+        if (!matchesFilter(*record))
+            continue;
+        if (m_rowTest && !m_rowTest([&](const QString& name) {
+                const Field* field = findField(name);
+                return field ? recordValue(*record, *field) : QVariant();
+            })) {
+            ++m_hiddenByRowTest;
+            continue;
+        }
+        m_view.push_back(record.get());
+    }
     if (!m_indexFields.isEmpty()) {
         std::vector<const Field*> keys;
         for (const QString& name : m_indexFields)
@@ -642,6 +695,13 @@ void DataSet::rebuildView(const Record* keep)
                     return order < 0;
             }
             return false;
+        });
+    }
+    // A field the rows no longer have (another content loaded) orders nothing.
+    if (const Field* key = m_displayOrderField.isEmpty() ? nullptr : findField(m_displayOrderField)) {
+        std::stable_sort(m_view.begin(), m_view.end(), [&](const Record* a, const Record* b) {
+            const int order = compareForDisplay(recordValue(*a, *key), recordValue(*b, *key));
+            return m_displayOrderDescending ? order > 0 : order < 0;
         });
     }
     if (keep) {

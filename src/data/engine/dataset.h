@@ -94,6 +94,26 @@ public:
     // Keeps the rows ordered by these fields (separated by ';'); empty for natural order.
     void setIndexFieldNames(const QString& names);
 
+    // An order the user chose to see, laid over the index fields: by one field, either way,
+    // texts in the order of Chinese readers (compareForDisplay). Rows of equal value keep the
+    // order beneath it. An empty name switches it off. The current row stays current.
+    void setDisplayOrder(const QString& fieldName, bool descending);
+    const QString& displayOrderField() const { return m_displayOrderField; }
+    bool displayOrderDescending() const { return m_displayOrderDescending; }
+
+    // A row's values by field name, for a row test.
+    using RowValues = std::function<QVariant(const QString& fieldName)>;
+    // A test each row must also pass to be shown, beside the text filter; empty for none (a
+    // search as the user types). The current row stays current when it is still shown.
+    void setRowTest(std::function<bool(const RowValues&)> test);
+    // The rows that the text filter lets through and the row test hides.
+    int hiddenByRowTest() const { return m_hiddenByRowTest; }
+
+    // The bookmark of a visible row (0-based), and the visible row of a bookmark (-1 when
+    // hidden or gone): selections of several rows outlive a change of order.
+    Bookmark bookmarkAt(int row) const;
+    int rowOfBookmark(Bookmark bookmark) const;
+
     // Reloads the rows, staying on the same row when it is still there.
     virtual void refresh();
 
@@ -152,6 +172,7 @@ private:
     void setCursor(int index, bool notify);
     void checkActive() const;
     void beginInsert(bool atEnd);
+    void showChangedView();
     void checkRequired() const;
 
     std::vector<std::unique_ptr<Field>> m_fields; // data fields in column order, then lookups
@@ -172,6 +193,10 @@ private:
     bool m_filtered = false;
     std::unique_ptr<FilterExpression> m_filter;
     QStringList m_indexFields;
+    QString m_displayOrderField;
+    bool m_displayOrderDescending = false;
+    std::function<bool(const RowValues&)> m_rowTest;
+    int m_hiddenByRowTest = 0;
 };
 
 } // namespace qvr::data

@@ -250,3 +250,60 @@ TEST_F(QueryTest, LargeValuesAreFetchedWhenFirstRead)
     q->post();
     EXPECT_EQ(scalar(QStringLiteral("SELECT 照片 FROM 资料")).toByteArray(), QByteArray("\x01"));
 }
+
+TEST_F(QueryTest, ADisplayOrderAndARowTestLieOverTheIndexOrderAndKeepTheCurrentRow)
+{
+    db->execute(QStringLiteral("INSERT INTO 成员 (小组ID, 序号, 姓名, 职称ID) VALUES (1, 1, '李', 2), (1, 2, '赵', 1)"));
+    Query titles(db.get());
+    titles.setSql(QStringLiteral("SELECT * FROM 职称"));
+    titles.open();
+    auto members = query(QStringLiteral("SELECT * FROM 成员 ORDER BY ID"));
+    members->addLookupField(QStringLiteral("职称"), {QStringLiteral("职称ID"), &titles, QStringLiteral("ID"), QStringLiteral("名称")});
+    members->open();
+    members->setIndexFieldNames(QStringLiteral("序号"));
+    ASSERT_EQ(names(*members, QStringLiteral("姓名")), (QStringList{"赵", "孙", "李", "钱", "赵"}));
+
+    // Pinyin (li, qian, sun, zhao); the two 赵 keep the index order either way; a lookup by its name.
+    const struct {
+        const char* field;
+        bool descending;
+        QStringList names;
+        QStringList ids;
+    } orders[] = {
+        {"姓名", false, {"李", "钱", "孙", "赵", "赵"}, {"4", "2", "3", "1", "5"}},
+        {"姓名", true, {"赵", "赵", "孙", "钱", "李"}, {"1", "5", "3", "2", "4"}},
+        {"职称", false, {"赵", "赵", "孙", "李", "钱"}, {"1", "5", "3", "4", "2"}}, // 教授 jiao before 研究员 yan
+        {"", false, {"赵", "孙", "李", "钱", "赵"}, {"1", "3", "4", "2", "5"}},
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(std::string(o.field) + (o.descending ? " descending" : ""));
+        ASSERT_TRUE(members->locate(QStringLiteral("ID"), 3));
+        members->setDisplayOrder(QString::fromUtf8(o.field), o.descending);
+        EXPECT_EQ(members->fieldByName(QStringLiteral("ID")).asInteger(), 3) << "the current row stays";
+        EXPECT_EQ(names(*members, QStringLiteral("姓名")), o.names);
+        EXPECT_EQ(names(*members, QStringLiteral("ID")), o.ids);
+    }
+
+    // A row test beside the text filter: counted apart, kept across a reopen, the current row
+    // moves to the first shown when it is hidden.
+    members->setDisplayOrder(QStringLiteral("姓名"), false);
+    members->setFilter(QStringLiteral("小组ID<>3"));
+    members->setFiltered(true);
+    ASSERT_TRUE(members->locate(QStringLiteral("ID"), 2));
+    const Bookmark qian = members->bookmark();
+    members->setRowTest([](const DataSet::RowValues& valueOf) { return valueOf(QStringLiteral("姓名")).toString() != QStringLiteral("赵"); });
+    EXPECT_EQ(names(*members, QStringLiteral("姓名")), (QStringList{"李", "钱"}));
+    EXPECT_EQ(members->hiddenByRowTest(), 2);
+    EXPECT_EQ(members->rowOfBookmark(qian), 1);
+    EXPECT_EQ(members->bookmarkAt(1), qian);
+    members->close();
+    members->open();
+    EXPECT_EQ(names(*members, QStringLiteral("姓名")), (QStringList{"李", "钱"}));
+    ASSERT_TRUE(members->locate(QStringLiteral("ID"), 4));
+    members->setRowTest([](const DataSet::RowValues& valueOf) { return valueOf(QStringLiteral("姓名")).toString() == QStringLiteral("钱"); });
+    EXPECT_EQ(members->fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("钱"));
+    EXPECT_EQ(members->rowOfBookmark(qian), -1) << "bookmarks do not outlive a reload";
+    members->setRowTest({});
+    EXPECT_EQ(members->recordCount(), 4);
+    EXPECT_EQ(members->hiddenByRowTest(), 0);
+}
