@@ -1,4 +1,5 @@
 #include "exchange_reader.h"
+#include "exchange/whole_committee.h"
 
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
@@ -350,7 +351,14 @@ bool ExchangeReader::offersCommittee()
     if (readSetting(m_local, kKeyChannel) == QStringLiteral("1") || readSetting(m_local, kKeyIsUnit) != QStringLiteral("0"))
         return false;
     try {
-        return readSetting(*m_file, kKeyDepartment) == readSetting(m_local, kKeyDepartment);
+        if (readSetting(*m_file, kKeyDepartment) != readSetting(m_local, kKeyDepartment))
+            return false;
+        // A file without committee or contact rows (a nominating unit's) has nothing to take
+        // over; Yes would only empty this department's own contact record.
+        for (const char* table : {"遴选委员会", "遴选委员会成员", "遴选单位信息"})
+            if (m_file->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(QString::fromUtf8(table))).toBool())
+                return true;
+        return false;
     } catch (const data::EngineError& e) {
         throw damagedFile(e);
     }
@@ -537,6 +545,22 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
             }
             row.reset();
             counter.advance();
+        }
+    }
+
+    // Without groups every candidate belongs to the department's "不分组" row; one that comes
+    // with a group unknown here (a unit's file has none) would be missing from the opinions.
+    if (worksWithoutGroups(m_local)) {
+        const QString whole = wholeCommitteeIdentity(m_local);
+        Statement regroup(m_local, QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID = :whole WHERE ID = :id AND "
+                                                  "(遴选委员会UUID IS NULL OR 遴选委员会UUID NOT IN "
+                                                  "(SELECT 遴选委员会UUID FROM 遴选委员会 WHERE 遴选委员会UUID IS NOT NULL))"));
+        for (const qint64 id : localIds) {
+            if (id == 0)
+                continue;
+            regroup.bind({{QStringLiteral("whole"), whole}, {QStringLiteral("id"), id}});
+            regroup.run();
+            regroup.reset();
         }
     }
 

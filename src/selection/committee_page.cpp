@@ -2,10 +2,13 @@
 
 #include "data/engine/connection.h"
 #include "data/engine/data_source.h"
+#include "data/engine/engine_error.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
 #include "data/data_module.h"
 #include "data/identity_text.h"
+#include "data/value_checks.h"
+#include "exchange/whole_committee.h"
 #include "shell/role_rule.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
@@ -23,7 +26,7 @@ using namespace qvr::widgets;
 
 namespace {
 
-const QString kWholeCommittee = QStringLiteral("不分组");
+const QString& kWholeCommittee = exchange::kWholeCommitteeName;
 
 QString setting(const char* key)
 {
@@ -33,27 +36,6 @@ QString setting(const char* key)
 Field& field(const DataSet& dataSet, const char* name)
 {
     return dataSet.fieldByName(QString::fromUtf8(name));
-}
-
-// The UUID of the department's "不分组" row, made on first use: in non-grouping mode
-// every candidate belongs to it.
-QString wholeCommitteeIdentity(Connection& db)
-{
-    const Params key{{QStringLiteral("dept"), settingAsInteger(QStringLiteral("遴选部门ID"))},
-                     {QStringLiteral("name"), kWholeCommittee}};
-    const QString where = QStringLiteral(" FROM 遴选委员会 WHERE 遴选部门ID=:dept AND 名称=:name");
-    if (db.scalar(QStringLiteral("SELECT COUNT(*)") + where, key).toLongLong() > 0)
-        return db.scalar(QStringLiteral("SELECT 遴选委员会UUID") + where + QStringLiteral(" ORDER BY ID LIMIT 1"), key)
-            .toString();
-    const QString identity = newIdentityText();
-    db.execute(QStringLiteral("INSERT INTO 遴选委员会 (增选年度, 遴选部门ID, 序号, 名称, 遴选委员会UUID) "
-                              "VALUES (:year, :dept, :number, :name, :uuid)"),
-               {{QStringLiteral("year"), setting("提名年份")},
-                {QStringLiteral("dept"), key.value(QStringLiteral("dept"))},
-                {QStringLiteral("number"), 0},
-                {QStringLiteral("name"), kWholeCommittee},
-                {QStringLiteral("uuid"), identity}});
-    return identity;
 }
 
 // Deletes the current row and closes the gap it leaves in the numbering of the list: every
@@ -92,7 +74,15 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
     m_groupsQuery->tag = 1;
     m_groupsQuery->setSql(QStringLiteral("SELECT ID AS CommID, *\nFROM 遴选委员会\nORDER BY 序号"));
     m_groupsQuery->afterInsert = [this](DataSet& ds) { fillNewGroup(ds); };
-    m_groupsQuery->beforePost = [this](DataSet& ds) { correctReservedNumberAndName(ds); };
+    m_groupsQuery->beforePost = [this](DataSet& ds) {
+        refuseWrongVoters(ds);
+        correctReservedNumberAndName(ds);
+    };
+    // The members' caption names the group whose members are shown, however it became current.
+    m_groupsQuery->afterScroll = [this](DataSet&) {
+        if (m_membersBox)
+            showCurrentGroupInMembersTitle();
+    };
     m_groupsSource = new data::DataSource(m_groupsQuery, this);
 
     m_membersQuery = new Query(DataModule::shared().connection(), this);
@@ -201,9 +191,11 @@ void CommitteePage::setUp()
 
 void CommitteePage::applyGroupingFilter()
 {
-    m_groupsQuery->setFilter(setting("是否分组") != QLatin1String("0") ? QStringLiteral("名称<>'不分组'")
-                                                                         : QStringLiteral("名称='不分组'"));
+    const bool grouping = setting("是否分组") != QLatin1String("0");
+    m_groupsQuery->setFilter(grouping ? QStringLiteral("名称<>'不分组'") : QStringLiteral("名称='不分组'"));
     m_groupsQuery->setFiltered(true);
+    // Without groups the one row shown stands for the whole committee: its name is fixed.
+    field(*m_groupsQuery, "名称").readOnly = !grouping;
 }
 
 void CommitteePage::inOneTransaction(const std::function<void()>& writes, const std::function<void()>& reload)
@@ -240,7 +232,7 @@ void CommitteePage::saveGroupingMode()
                 if (setting("遴选部门类别ID") == QLatin1String("-1") || setting("遴选部门ID") == QLatin1String("-1"))
                     return;
                 db.execute(QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID = :uuid"),
-                           {{QStringLiteral("uuid"), wholeCommitteeIdentity(db)}});
+                           {{QStringLiteral("uuid"), exchange::wholeCommitteeIdentity(db)}});
                 db.execute(clearVotes);
             } else {
                 DataModule::shared().setSetting(QStringLiteral("是否分组"), QStringLiteral("1"));
@@ -291,6 +283,15 @@ void CommitteePage::correctReservedNumberAndName(DataSet& ds)
         name.setValue(QStringLiteral("请输入名称"));
 }
 
+void CommitteePage::refuseWrongVoters(DataSet& ds)
+{
+    const QString problem = votersProblem(QStringLiteral("投票人数"), field(ds, "投票人数").value());
+    if (problem.isEmpty())
+        return;
+    showMessage(problem, MessageIcon::Error);
+    throw Abort();
+}
+
 bool CommitteePage::canAddGroup() const
 {
     return m_groupsQuery->active() && !m_groupsQuery->isEditing()
@@ -309,13 +310,23 @@ void CommitteePage::updateAddGroupAction(Action& action)
 
 void CommitteePage::deleteGroup()
 {
-    if (!askYesNo(QStringLiteral("您确定要删除该条遴选委员会分组信息吗？")))
-        return;
+    Connection& db = *DataModule::shared().connection();
     const QVariant group = field(*m_groupsQuery, "CommID").value();
+    const data::Params identity{{QStringLiteral("uuid"), field(*m_groupsQuery, "遴选委员会UUID").value()}};
+    // The candidates of the group lose their place and their votes with it: say so first.
+    const qlonglong assigned = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 遴选委员会UUID=:uuid AND 是否删除='否'"),
+                                         identity)
+                                   .toLongLong();
+    QString question = QStringLiteral("您确定要删除该条遴选委员会分组信息吗？");
+    if (assigned > 0)
+        question += QStringLiteral("\n该分组中有 %1 名候选人，删除后将同时清除他们的分组和遴选得票数。").arg(assigned);
+    if (!askYesNo(question))
+        return;
     inOneTransaction(
         [&] {
-            DataModule::shared().connection()->execute(QStringLiteral("DELETE FROM 遴选委员会成员 WHERE 遴选委员会ID=:group"),
-                                                       {{QStringLiteral("group"), group}});
+            db.execute(QStringLiteral("DELETE FROM 遴选委员会成员 WHERE 遴选委员会ID=:group"), {{QStringLiteral("group"), group}});
+            db.execute(QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID=NULL, 遴选得票数=NULL WHERE 遴选委员会UUID=:uuid"),
+                       identity);
             deleteAndRenumber(*m_groupsQuery);
         },
         [this] {
@@ -331,8 +342,12 @@ void CommitteePage::updateDeleteGroupAction(Action& action)
 
 void CommitteePage::saveGroup()
 {
+    // The saved group stays the current one, so the members shown and added are its own.
+    const QVariant saved = field(*m_groupsQuery, "遴选委员会UUID").value();
     m_groupsQuery->post();
     reopen(*m_groupsQuery);
+    m_groupsQuery->locate(QStringLiteral("遴选委员会UUID"), saved);
+    showCurrentGroupInMembersTitle();
 }
 
 void CommitteePage::updateGroupEditActions(Action& action)
@@ -347,8 +362,10 @@ void CommitteePage::cancelGroupEdit()
 
 void CommitteePage::showCurrentGroupInMembersTitle()
 {
-    if (field(*m_groupsQuery, "CommID").isNull())
+    if (!m_groupsQuery->active() || m_groupsQuery->isEmpty() || field(*m_groupsQuery, "CommID").isNull()) {
+        m_membersBox->setTitle(QStringLiteral("遴选委员会分组成员"));
         return;
+    }
     m_membersBox->setTitle(QStringLiteral("遴选委员会 %1-%2 分组成员")
                                .arg(field(*m_groupsQuery, "序号").asString(), field(*m_groupsQuery, "名称").asString()));
 }

@@ -57,6 +57,9 @@ private:
     bool canAddGroup() const;
     void fillNewGroup(data::DataSet& dataSet);
     void correctReservedNumberAndName(data::DataSet& dataSet);
+    // A group is not stored with fewer than one voter: the votes of its candidates could
+    // not be checked against it.
+    void refuseWrongVoters(data::DataSet& dataSet);
     void showCurrentGroupInMembersTitle();
 
     void addMember();
@@ -76,7 +79,7 @@ private:
 
     QRadioButton* m_inGroupsButton;
     QRadioButton* m_withoutGroupsButton;
-    QGroupBox* m_membersBox;
+    QGroupBox* m_membersBox = nullptr;
     data::Query* m_groupsQuery;
     data::DataSource* m_groupsSource;
     data::Query* m_membersQuery;

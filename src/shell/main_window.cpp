@@ -5,19 +5,23 @@
 #include "role_rule.h"
 #include "system_helpers.h"
 
+#include "data/data_module.h"
 #include "widgets/dialogs.h"
 #include "widgets/images.h"
 #include "widgets/message_box.h"
 #include "widgets/nav_bar.h"
 #include "widgets/shared_look.h"
 
+#include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QGuiApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -44,7 +48,13 @@ BasePage* pageOfTab(const QTabBar* tabs, int index)
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
     setFont(mainWindowFont());
-    auto* layout = new QHBoxLayout(this);
+    // The status bar spans the window's bottom edge; the rest keeps the window's margins.
+    auto* outer = new QVBoxLayout(this);
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(outer->contentsMargins());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addLayout(layout, 1);
     auto* left = new QVBoxLayout;
     m_navBar = new widgets::NavBar(this);
     m_navBar->setFixedWidth(150);
@@ -73,6 +83,14 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     right->addWidget(m_contentPanel, 1);
     layout->addLayout(right, 1);
 
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setSizeGripEnabled(false);
+    m_databaseLabel = new QLabel(m_statusBar);
+    m_databaseLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_statusBar->addWidget(m_databaseLabel, 1);
+    outer->addWidget(m_statusBar);
+    showDatabasePath();
+
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int) {
         leaveTab();
         enterTab();
@@ -89,6 +107,16 @@ MainWindow::~MainWindow()
         delete pageOfTab(m_tabBar, i);
     if (sharedWindow == this)
         sharedWindow = nullptr;
+}
+
+// The program may work on a file in the working directory, one named on the command line or
+// one in the user's data folder: the window says which.
+void MainWindow::showDatabasePath()
+{
+    const data::Connection* connection = data::DataModule::exists() ? data::DataModule::shared().connection() : nullptr;
+    if (qEnvironmentVariableIsSet("H18_OLD")) return;
+    m_databaseLabel->setText(connection ? QStringLiteral("数据库：%1").arg(QDir::toNativeSeparators(connection->path()))
+                                        : QStringLiteral("数据库：未打开"));
 }
 
 void MainWindow::buildNavigation()
@@ -115,6 +143,7 @@ void MainWindow::buildNavigation()
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    showDatabasePath();
     if (!m_shown) {
         m_shown = true;
         widgets::runGuarded([this] { checkRoleOnFirstShow(); });
@@ -248,6 +277,50 @@ void MainWindow::enterTab()
     if (BasePage* page = currentPage())
         attachPage(page);
     setWindowTitle(widgets::applicationTitle() + QStringLiteral(" - ") + m_tabBar->tabText(m_tabBar->currentIndex()));
+}
+
+QList<BasePage*> MainWindow::livePages() const
+{
+    QList<BasePage*> pages;
+    if (BasePage* current = currentPage())
+        pages << current;
+    for (int i = 0; i < m_tabBar->count(); ++i)
+        if (BasePage* page = pageOfTab(m_tabBar, i); page && !pages.contains(page))
+            pages << page;
+    for (BasePage* page : m_contentPanel->findChildren<BasePage*>(Qt::FindDirectChildrenOnly))
+        if (!pages.contains(page))
+            pages << page;
+    return pages;
+}
+
+void MainWindow::bringForward(BasePage* page)
+{
+    for (int i = 0; i < m_tabBar->count(); ++i)
+        if (pageOfTab(m_tabBar, i) == page)
+            m_tabBar->setCurrentIndex(i);
+    if (page->parentWidget() == m_contentPanel) {
+        page->show();
+        page->raise();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    BasePage* const current = currentPage();
+    for (BasePage* page : livePages()) {
+        bringForward(page);
+        if (!page->canClose()) {
+            event->ignore();
+            return;
+        }
+        // A covered page that had nothing to ask goes back under the current one.
+        if (page != current && page->parentWidget() == m_contentPanel && current
+            && current->parentWidget() == m_contentPanel) {
+            page->hide();
+            current->raise();
+        }
+    }
+    QWidget::closeEvent(event);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QStatusBar;
 class QTabBar;
 
 namespace qvr::widgets {
@@ -15,7 +16,7 @@ namespace qvr {
 class BasePage;
 
 // The main window: the navigation bar with the organisation's labels on the left, the
-// tab with the current page on the right.
+// tab with the current page on the right, and a status bar naming the database in use.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +41,9 @@ public:
     widgets::NavBar* navBar() const { return m_navBar; }
     QTabBar* tabBar() const { return m_tabBar; }
     QWidget* contentPanel() const { return m_contentPanel; }
+    QStatusBar* statusBar() const { return m_statusBar; }
+    // The status bar's permanent text: which database file the program works on.
+    QLabel* databaseLabel() const { return m_databaseLabel; }
     // The page of the selected tab.
     BasePage* currentPage() const;
 
@@ -51,9 +55,15 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Every page still alive is asked first, as leaving it would ask; one refusal keeps the
+    // program open on that page.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Every page alive: the current one first, then the other tabs', then covered ones.
+    QList<BasePage*> livePages() const;
+    void bringForward(BasePage* page);
     void buildNavigation();
     void checkRoleOnFirstShow();
     void placePage(const QString& pageId, int tag, bool newTab);
@@ -61,6 +71,7 @@ private:
     void enterTab();
     void attachPage(BasePage* page);
     void detachPage(BasePage* page);
+    void showDatabasePath();
 
     widgets::NavBar* m_navBar;
     QLabel* m_organisationLabel;
@@ -68,6 +79,8 @@ private:
     QLabel* m_postcodeLabel;
     QTabBar* m_tabBar;
     QWidget* m_contentPanel;
+    QStatusBar* m_statusBar;
+    QLabel* m_databaseLabel;
     int m_previousTab = -1;
     bool m_shown = false;
 };

@@ -390,7 +390,8 @@ TEST(ExchangeImport, TheCommitteeQuestionIsForADepartmentReadingItsOwnDepartment
     };
     const Case cases[] = {
         {"same department", false, 12, QStringLiteral("2"), QStringLiteral("0"), true},
-        {"a nominating unit of the same department", true, 12, QStringLiteral("2"), QStringLiteral("0"), true},
+        // A unit's file holds no committee or contact rows: nothing to take over, no question.
+        {"a nominating unit of the same department", true, 12, QStringLiteral("2"), QStringLiteral("0"), false},
         {"another department", false, 13, QStringLiteral("2"), QStringLiteral("0"), false},
         {"the receiver is a nominating unit", false, 12, QStringLiteral("2"), QStringLiteral("1"), false},
         {"the receiver is on the academicians' channel", false, 12, QStringLiteral("1"), QStringLiteral("0"), false},
@@ -418,12 +419,7 @@ TEST(ExchangeImport, TheCommitteeQuestionIsForADepartmentReadingItsOwnDepartment
         answers.committee = true;
         importAll(receiver, file, answers);
         EXPECT_EQ(answers.committeeAsked, c.asked ? 1 : 0);
-        const int unitRows = receiver.count(QStringLiteral("SELECT count(*) FROM 遴选单位信息"));
-        if (c.asked && c.senderIsUnit) {
-            // The unit's file has no committee rows: Yes empties the contact record only.
-            EXPECT_EQ(unitRows, 0);
-            EXPECT_EQ(tableRows(*receiver.db, QStringLiteral("遴选委员会")) + tableRows(*receiver.db, QStringLiteral("遴选委员会成员")), committee);
-        } else if (!c.asked) {
+        if (!c.asked) {
             EXPECT_EQ(receiver.db->scalar(QStringLiteral("SELECT 单位名称 FROM 遴选单位信息")).toString(), QStringLiteral("接收方"));
             EXPECT_EQ(tableRows(*receiver.db, QStringLiteral("遴选委员会")) + tableRows(*receiver.db, QStringLiteral("遴选委员会成员")), committee);
         }
@@ -461,4 +457,41 @@ TEST(ExchangeImport, OnlyTheChosenCandidatesWithAUuidAreCopied)
     EXPECT_EQ(result.withoutUuid, 2);
     EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 证件号码 <> '110'")), 0);
     EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人主要学历")), before + 2);
+}
+
+TEST(ExchangeImport, ADepartmentWithoutGroupsPutsImportedCandidatesInItsWholeCommittee)
+{
+    Installation unit;
+    unit.beUnit(12);
+    const QString unitFile = exportFile(unit, {unit.addCandidate(QStringLiteral("甲"), QStringLiteral("110"))});
+    Installation otherDepartment;
+    otherDepartment.beDepartment(12);
+    otherDepartment.addGroup(QStringLiteral("外地组"), 1);
+    const qint64 grouped = otherDepartment.addCandidate(QStringLiteral("乙"), QStringLiteral("120"));
+    otherDepartment.db->execute(QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID = "
+                                               "(SELECT 遴选委员会UUID FROM 遴选委员会 WHERE 名称 = '外地组') WHERE ID = :id"),
+                                {{QStringLiteral("id"), grouped}});
+    const QString groupedFile = exportFile(otherDepartment, {grouped}, QStringLiteral("grouped.mdb"));
+
+    Installation department;
+    department.beDepartment(12);
+    department.setSetting(QStringLiteral("是否分组"), QStringLiteral("0"));
+    Answers answers;
+    importAll(department, unitFile, answers);
+    answers.committee = false;
+    importAll(department, groupedFile, answers);
+
+    const QString whole = department.db->scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会 WHERE 名称 = '不分组'")).toString();
+    ASSERT_FALSE(whole.isEmpty()) << "the department's whole committee was not made";
+    for (const char* number : {"110", "120"})
+        EXPECT_EQ(department.db->scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 候选人 WHERE 证件号码 = :n"),
+                                        {{QStringLiteral("n"), QString::fromUtf8(number)}}).toString(), whole) << number;
+
+    // With groups, an imported candidate keeps what the file says.
+    Installation grouping;
+    grouping.beDepartment(12);
+    grouping.setSetting(QStringLiteral("是否分组"), QStringLiteral("1"));
+    importAll(grouping, unitFile, answers);
+    const QString sql = QStringLiteral("SELECT 遴选委员会UUID FROM 候选人 WHERE 证件号码 = '110'");
+    EXPECT_EQ(grouping.db->scalar(sql), unit.db->scalar(sql));
 }

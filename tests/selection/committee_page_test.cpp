@@ -313,12 +313,15 @@ TEST_F(CommitteePageTest, DeletingAGroupTakesItsMembersAndClosesTheGap)
 
     answer({true});
     ASSERT_TRUE(page->deleteGroupAction()->execute());
-    EXPECT_EQ(messages.last(), QStringLiteral("您确定要删除该条遴选委员会分组信息吗？"));
+    EXPECT_EQ(messages.last(), QStringLiteral("您确定要删除该条遴选委员会分组信息吗？\n"
+                                              "该分组中有 1 名候选人，删除后将同时清除他们的分组和遴选得票数。"));
     EXPECT_EQ(groups(), (QStringList{QStringLiteral("1 第一组"), QStringLiteral("2 第三组"), QStringLiteral("3 第四组")}));
     EXPECT_TRUE(members(two).isEmpty());
     EXPECT_EQ(members(three), QStringList{QStringLiteral("1 王")});
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 候选人 WHERE ID=:id"), {{QStringLiteral("id"), candidate}}),
-              staleUuid);
+    // Its candidate keeps neither the gone group nor the votes counted in it.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE ID=:id AND 遴选委员会UUID IS NULL AND 遴选得票数 IS NULL"),
+                     {{QStringLiteral("id"), candidate}}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 遴选委员会UUID=:g"), {{QStringLiteral("g"), staleUuid}}).toInt(), 0);
     EXPECT_EQ(groupsQuery(*page)->fieldByName(QStringLiteral("名称")).asString(), QStringLiteral("第三组"));
     EXPECT_EQ(membersQuery(*page)->fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("王"));
 
@@ -519,4 +522,55 @@ TEST_F(CommitteePageTest, ACellLeftWithoutAChangeLeavesTheGroupOutOfEdit)
         EXPECT_FALSE(enabled(page->saveGroupAction()));
         EXPECT_TRUE(page->memberGrid()->isEnabled());
     }
+}
+
+TEST_F(CommitteePageTest, AfterSavingAGroupItsMembersAreShownAndAddedToIt)
+{
+    addGroup(1, QStringLiteral("第一组"));
+    const int two = addGroup(2, QStringLiteral("第二组"));
+    auto page = openPage();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    DBGrid* grid = page->groupGrid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && grid->isAncestorOf(editor)) << "the click opened no editor";
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral("b"));
+    // 保存 clicked with the mouse, the cell still open.
+    ActionButton* save = nullptr;
+    for (ActionButton* button : page->findChildren<ActionButton*>())
+        if (button->action() == page->saveGroupAction())
+            save = button;
+    ASSERT_TRUE(save);
+    // Into the next cell of the row: the name is taken, the row not saved yet.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());
+    page->saveGroupAction()->update();
+    ASSERT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+
+    EXPECT_EQ(groups(), (QStringList{QStringLiteral("1 第一组"), QStringLiteral("2 第二组b")}));
+    EXPECT_EQ(child<QGroupBox>(*page, "membersBox")->title(), QStringLiteral("遴选委员会 2-第二组b 分组成员"));
+    ASSERT_TRUE(page->addMemberAction()->execute());
+    set(membersQuery(*page), "姓名", QStringLiteral("新成员"));
+    ASSERT_TRUE(page->saveMemberAction()->execute());
+    EXPECT_EQ(members(two), QStringList{QStringLiteral("1 新成员")}) << "added to another group";
+}
+
+TEST_F(CommitteePageTest, WithoutGroupsTheWholeCommitteeRowCannotBeRenamedOrDeleted)
+{
+    setSetting(QStringLiteral("是否分组"), QStringLiteral("0"));
+    addGroup(0, kWhole);
+    auto page = openPage();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    DBGrid* grid = page->groupGrid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (enabled(page->saveGroupAction()))
+        page->saveGroupAction()->execute();
+    EXPECT_EQ(shownGroups(*page), QStringList{kWhole});
+    EXPECT_EQ(groups(), QStringList{QStringLiteral("0 ") + kWhole});
+    EXPECT_FALSE(enabled(page->deleteGroupAction()));
 }

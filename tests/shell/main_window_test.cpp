@@ -13,7 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -27,7 +30,13 @@ class RefusingPage : public BasePage {
     Q_OBJECT
 public:
     using BasePage::BasePage;
-    bool canClose() override { return false; }
+    bool canClose() override
+    {
+        ++asked;
+        return !refuses;
+    }
+    static inline int asked = 0;
+    static inline bool refuses = true;
 };
 
 class MainWindowTest : public ShellFixture {
@@ -74,6 +83,21 @@ TEST_F(MainWindowTest, NavigationBarFollowsThePageTable)
                                              QStringLiteral("系统设置")}));
     EXPECT_EQ(window->tabBar()->count(), 1);
     EXPECT_EQ(window->tabBar()->tabText(0), QStringLiteral("首页"));
+}
+
+TEST_F(MainWindowTest, StatusBarAtTheBottomNamesTheDatabaseInUse)
+{
+    setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+    openWindow();
+    auto* statusBar = window->findChild<QStatusBar*>();
+    ASSERT_NE(statusBar, nullptr);
+    EXPECT_TRUE(statusBar->isVisible());
+    EXPECT_EQ(statusBar->mapTo(window.get(), QPoint(0, statusBar->height())).y(), window->height());
+    QStringList texts;
+    for (const QLabel* label : statusBar->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(QDir::toNativeSeparators(databasePath)))
+        << texts.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MainWindowTest, RoleRuleDisablesSelectionItemsForNominatingInstallations)
@@ -153,6 +177,39 @@ TEST_F(MainWindowTest, APageThatRefusesToBeLeftKeepsItsTab)
     window->openNavigationItem(pageInfoIndex(findPageInfo(QStringLiteral("系统设置"))));
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(window->currentPage(), refusing);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowAsksEveryPageStillAliveAndARefusalKeepsItOpen)
+{
+    setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+    registerPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"),
+                 pageClass<RefusingPage>(), -1, {PageUsage::Any}, -1);
+    const struct {
+        const char* where;
+        bool newTab;
+    } cases[] = {{"in another tab", true}, {"covered in the same tab", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        openWindow();
+        window->openPage(QStringLiteral("拒绝"), 0, c.newTab);
+        RefusingPage::refuses = false;
+        window->showPage(QStringLiteral("候选人列表"), c.newTab); // the refusing page is left behind, alive
+        RefusingPage::refuses = true;
+        RefusingPage::asked = 0;
+
+        EXPECT_FALSE(window->close());
+        EXPECT_EQ(RefusingPage::asked, 1);
+        EXPECT_TRUE(window->isVisible());
+        // The page that asked is the one in view.
+        const auto* refusing = window->findChild<RefusingPage*>();
+        ASSERT_NE(refusing, nullptr);
+        EXPECT_TRUE(refusing->isVisible());
+
+        RefusingPage::refuses = false;
+        EXPECT_TRUE(window->close());
+        EXPECT_FALSE(window->isVisible());
+        window.reset();
+    }
 }
 
 TEST_F(MainWindowTest, ReplacedPagesStayAliveUntilTheWindowGoes)
