@@ -6,8 +6,9 @@ source "$root/scripts/common.sh"
 qvr_install_packages
 qvr_build "$root"
 
-# The program works on qvr2011.mdb in its working directory (copied from the delivered
-# database on first start); here that is the folder run/ of the checkout.
+# Started from here, the program works on run/qvr2011.mdb of the checkout (copied from the
+# delivered database on first start), not on the user's own database.
 mkdir -p "$root/run"
 cd "$root/run"
+export QVR_DB_PATH="${QVR_DB_PATH:-$root/run/qvr2011.mdb}"
 exec "$root/build/bin/qvr" "$@"

@@ -1,11 +1,13 @@
 // Measures printing against LibreOffice doing the bare part of the same work, in the same
 // run and the same LibreOffice process:
 //   info: the personal information document of a full dossier (every related table at its
-//         row limit, a four-page achievements document) against loading the template and
-//         saving it unchanged as .doc;
+//         row limit, an identity photo, a four-page achievements document) against loading
+//         the template and saving it unchanged as .doc;
 //   list: the candidate list of N candidates against loading the list template, putting
-//         the same N x 6 values in with one array call and saving it as .xls.
-// Usage: bench_printing [rounds] [N]   (default 5 rounds, 1000 candidates)
+//         the same N x 6 values in with one array call and saving it as .xls;
+//   many: the personal information documents of M such dossiers one after the other, as the
+//         batch tool prints them, against M bare loads and saves of the template.
+// Usage: bench_printing [rounds] [N] [M]   (default 5 rounds, 1000 candidates, 200 documents)
 #include "bench_support.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
@@ -22,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
+
+#include <algorithm>
 
 using namespace qvr;
 using namespace qvr::bench;
@@ -44,6 +48,41 @@ QByteArray achievementsDocument(const QTemporaryDir& dir)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+// An identity photo as the candidate editor stores it: a 24-bit Windows bitmap, 320 x 400.
+QByteArray photoBitmap()
+{
+    constexpr int width = 320;
+    constexpr int height = 400;
+    constexpr int rowBytes = (width * 3 + 3) / 4 * 4;
+    QByteArray bmp(54 + rowBytes * height, '\0');
+    const auto put = [&](int at, quint32 value, int size) {
+        for (int k = 0; k < size; ++k)
+            bmp[at + k] = char((value >> (8 * k)) & 0xFF);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, bmp.size(), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, rowBytes * height, 4);
+    // Smooth shading with a camera's grain: it compresses as a photo does, not as a drawing.
+    quint32 grain = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            char* pixel = bmp.data() + 54 + y * rowBytes + x * 3;
+            for (int c = 0; c < 3; ++c) {
+                grain = grain * 1103515245u + 12345u;
+                const int shade = 60 + (x * (c + 1) + y * (3 - c)) * 120 / (width + height) + int((grain >> 16) % 24);
+                pixel[c] = char(std::min(shade, 255));
+            }
+        }
+    return bmp;
 }
 
 QList<qint64> addListCandidates(data::Connection& db, int count)
@@ -75,6 +114,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
     const int listSize = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
+    const int manySize = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 200;
     qputenv("QVR_OFFICE_HEADLESS", "1");
 
     QTemporaryDir dir;
@@ -84,8 +124,19 @@ int main(int argc, char* argv[])
     office::OfficeProcess::shared().start();
 
     const qint64 dossier = makeDossier(*db);
-    db->execute(QStringLiteral("UPDATE 候选人补充信息 SET 主要成就文档 = :doc WHERE 候选人ID = :id"),
-                {{QStringLiteral("doc"), achievementsDocument(dir)}, {QStringLiteral("id"), dossier}});
+    const QByteArray achievements = achievementsDocument(dir);
+    const QByteArray photo = photoBitmap();
+    const auto completeDossier = [&](qint64 id) {
+        db->execute(QStringLiteral("UPDATE 候选人补充信息 SET 主要成就文档 = :doc, 照片 = :photo WHERE 候选人ID = :id"),
+                    {{QStringLiteral("doc"), achievements}, {QStringLiteral("photo"), photo}, {QStringLiteral("id"), id}});
+    };
+    completeDossier(dossier);
+    // The same dossier without its photo: what the document cost before it carried one.
+    const qint64 withoutPhoto = makeDossier(*db, QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964F0}"),
+                                            QStringLiteral("110101196005019999"));
+    completeDossier(withoutPhoto);
+    db->execute(QStringLiteral("UPDATE 候选人补充信息 SET 照片 = NULL WHERE 候选人ID = :id"),
+                {{QStringLiteral("id"), withoutPhoto}});
     const QList<qint64> listed = addListCandidates(*db, listSize);
     const QString outputs = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(outputs);
@@ -95,7 +146,7 @@ int main(int argc, char* argv[])
         "SELECT 姓名, 性别, '燃烧学' AS 专业专长, '职称' AS 技术职称, '学部' AS 学部, 提名单位名称 FROM 候选人 "
         "WHERE 姓名 LIKE '候选人%' ORDER BY 姓名"));
 
-    std::vector<double> infoOurs, infoBare, listOurs, listBare;
+    std::vector<double> infoOurs, infoBare, plainOurs, listOurs, listBare;
     for (int round = 0; round < rounds; ++round) {
         infoBare.push_back(timeMs([&] {
             const QString tpl = printing::extractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
@@ -109,6 +160,12 @@ int main(int argc, char* argv[])
             options.show = false;
             printing::printNominationDocument(*db, printing::NominationDocument::PersonalInfo, dossier, options);
         }));
+        plainOurs.push_back(timeMs([&] {
+            printing::PrintOptions options;
+            options.folder = outputs;
+            options.show = false;
+            printing::printNominationDocument(*db, printing::NominationDocument::PersonalInfo, withoutPhoto, options);
+        }));
         listBare.push_back(timeMs([&] {
             const QString tpl = printing::extractPrintTemplate(*db, QStringLiteral("提名名单单位"), QStringLiteral(".xlt"));
             office::Workbook book = office::Workbook::create(tpl);
@@ -119,7 +176,47 @@ int main(int argc, char* argv[])
         listOurs.push_back(timeMs([&] { printing::printCandidateList(*db, listed, outputs, false); }));
     }
     report("personal information document", infoOurs, infoBare);
+    report("personal information document without a photo", plainOurs, infoBare);
     report(QStringLiteral("candidate list of %1").arg(listSize).toUtf8().constData(), listOurs, listBare);
+
+    // Printing many: one run each way, the documents written as the batch tool writes them.
+    QList<qint64> many;
+    {
+        data::Transaction transaction(*db);
+        for (int i = 0; i < manySize; ++i) {
+            many << makeDossier(*db, QStringLiteral("{00000000-0000-0000-0000-%1}").arg(i, 12, 10, QLatin1Char('0')),
+                                QStringLiteral("1101011960050%1").arg(i, 5, 10, QLatin1Char('0')));
+            completeDossier(many.last());
+        }
+        transaction.commit();
+    }
+    const QString manyOutputs = dir.filePath(QStringLiteral("many"));
+    QDir().mkpath(manyOutputs);
+    printing::PrintOptions manyOptions;
+    manyOptions.folder = manyOutputs;
+    manyOptions.show = false;
+    std::vector<double> perDocument;
+    // In turns of twenty each way, so that both sides meet the same load of the machine.
+    double manyBare = 0;
+    double manyOurs = 0;
+    for (qsizetype first = 0; first < many.size(); first += 20) {
+        const QList<qint64> turn = many.mid(first, 20);
+        manyBare += timeMs([&] {
+            for (qint64 id : turn) {
+                const QString tpl = printing::extractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
+                office::WordDocument document = office::WordDocument::open(tpl);
+                QFile::remove(tpl);
+                document.saveAs(dir.filePath(QStringLiteral("many-bare%1.doc").arg(id)));
+            }
+        });
+        manyOurs += timeMs([&] {
+            printing::printNominationDocuments(*db, printing::NominationDocument::PersonalInfo, turn, manyOptions,
+                                               [&](int, int, const QString&, double ms) { perDocument.push_back(ms); });
+        });
+    }
+    report(QStringLiteral("%1 personal information documents").arg(manySize).toUtf8().constData(), {manyOurs}, {manyBare});
+    out << "  per document: median " << QString::number(median(perDocument) / 1000, 'f', 3) << " s, slowest "
+        << QString::number(*std::max_element(perDocument.begin(), perDocument.end()) / 1000, 'f', 3) << " s" << Qt::endl;
     office::OfficeProcess::shared().shutdown();
     return 0;
 }

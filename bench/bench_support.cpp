@@ -76,6 +76,18 @@ QString selectOf(const DossierTable& t)
     return QStringLiteral("SELECT * FROM %1 WHERE %2=:ID %3").arg(QString::fromUtf8(t.table), key, QString::fromUtf8(t.order));
 }
 
+namespace {
+
+// Columns whose values the editor checks before it saves: filled as a person would.
+const QVariantMap kCheckedValues{{QStringLiteral("开始年月"), QStringLiteral("1990.9")},
+                                 {QStringLiteral("结束年月"), QStringLiteral("1995.7")},
+                                 {QStringLiteral("电子邮箱"), QStringLiteral("zi@example.com")},
+                                 {QStringLiteral("邮政编码"), QStringLiteral("100081")},
+                                 {QStringLiteral("家庭邮政编码"), QStringLiteral("100081")},
+                                 {QStringLiteral("邮编"), QStringLiteral("100081")}};
+
+} // namespace
+
 // Fills a row of the table: text columns to a realistic length, numbers, dates.
 void insertFilledRow(Connection& db, const QString& table, const QVariantMap& fixed)
 {
@@ -87,7 +99,9 @@ void insertFilledRow(Connection& db, const QString& table, const QVariantMap& fi
         if (column.autoIncrement)
             continue;
         QVariant value = fixed.value(column.name);
-        if (!fixed.contains(column.name)) {
+        if (!fixed.contains(column.name) && kCheckedValues.contains(column.name)) {
+            value = kCheckedValues.value(column.name);
+        } else if (!fixed.contains(column.name)) {
             const ColumnType type = parseDeclaredType(column.declaredType);
             if (type.kind == FieldKind::Text || type.kind == FieldKind::FixedText)
                 value = QString(std::min(type.size, 12), QChar(0x5B57));
@@ -166,6 +180,8 @@ QVariant changedValue(const QString& column, int round)
 {
     if (column.endsWith(QStringLiteral("ID")))
         return round + 1;
+    if (column.endsWith(QStringLiteral("年月"))) // a month the editor takes, different each round
+        return QStringLiteral("%1.%2").arg(1950 + round / 12 % 40).arg(round % 12 + 1);
     return QStringLiteral("改%1").arg(round);
 }
 

@@ -11,6 +11,7 @@ QVR_PACKAGES=(
   libgtest-dev
   xvfb xauth
   poppler-utils
+  dpkg-dev desktop-file-utils appstream lintian
 )
 
 qvr_install_packages() {
@@ -32,10 +33,16 @@ qvr_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 }
 
+# qvr_build ROOT [TARGET...]: every target unless some are named.
 qvr_build() {
   local root="$1"
+  shift
   local jobs
   jobs=$(nproc 2>/dev/null || echo 2)
   cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$root/build" -j "$jobs"
+  if [ $# -eq 0 ]; then
+    cmake --build "$root/build" -j "$jobs"
+  else
+    cmake --build "$root/build" -j "$jobs" --target "$@"
+  fi
 }

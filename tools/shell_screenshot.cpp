@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +74,22 @@ void addListCandidates(data::Connection& db)
                     {QStringLiteral("sex"), QString::fromUtf8(person.sex)},
                     {QStringLiteral("birth"), QStringLiteral("%1 00:00:00").arg(QString::fromUtf8(person.birth))},
                     {QStringLiteral("division"), person.division},
+                    {QStringLiteral("uuid"), data::newIdentityText()}});
+}
+
+// Namesakes of common surnames, several of one city, for the search and the pinyin order.
+void addSearchCandidates(data::Connection& db)
+{
+    const struct {
+        const char* name;
+        const char* number;
+    } people[] = {{"张伟明", "110105196304120031"}, {"李静", "110108197001230024"}, {"王海燕", "110102196612050047"},
+                  {"赵立新", "310104196509180013"}, {"陈思远", "110106196811020058"}, {"安然", "110101197203150029"}};
+    for (const auto& person : people)
+        db.execute(QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 证件类型, 证件号码, 性别, 拟提名学部ID, 候选人UUID, 是否删除) "
+                                  "VALUES ('2011', :name, '居民身份证', :number, '男', 1, :uuid, '否')"),
+                   {{QStringLiteral("name"), QString::fromUtf8(person.name)},
+                    {QStringLiteral("number"), QString::fromUtf8(person.number)},
                     {QStringLiteral("uuid"), data::newIdentityText()}});
 }
 
@@ -144,6 +162,9 @@ int main(int argc, char* argv[])
         return int(QDialog::Rejected);
     });
     window.show();
+    // The pictures keep one size, whatever the window remembers of the last run.
+    window.showNormal();
+    window.resize(933, 700);
     window.showDialog(QStringLiteral("系统设置"));
     window.grab().save(output.filePath(QStringLiteral("main-window.png")));
 
@@ -175,6 +196,32 @@ int main(int argc, char* argv[])
     }
     widgets::updateAllActions();
     window.grab().save(output.filePath(QStringLiteral("candidate-list-page.png")));
+
+    // The list ordered by name in pinyin (a click on the title) and narrowed by a search
+    // for the numbers of one city.
+    addSearchCandidates(*dataModule.connection());
+    window.showPage(QStringLiteral("TOP"), false);
+    window.showPage(QStringLiteral("候选人列表"), false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the pages replaced go
+    if (auto* list = window.findChild<CandidateListPage*>()) {
+        QHeaderView* header = list->candidateGrid()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+        if (auto* search = list->findChild<QLineEdit*>(QStringLiteral("searchBox"))) {
+            search->setFocus();
+            QTest::keyClicks(search, QStringLiteral("110"));
+        }
+    }
+    widgets::updateAllActions();
+    window.grab().save(output.filePath(QStringLiteral("candidate-list-search.png")));
+
+    // The main window on a 1366×768 screen: the navigation fits, 系统设置 included.
+    window.showPage(QStringLiteral("TOP"), false);
+    window.resize(1366, 706);
+    QTest::qWait(50);
+    widgets::updateAllActions();
+    window.grab().save(output.filePath(QStringLiteral("main-window-1366x768.png")));
+    window.resize(933, 700);
 
     // The committee of a selection department, its first group chosen.
     dataModule.setSetting(QStringLiteral("遴选部门ID"), QStringLiteral("101"));

@@ -5,8 +5,11 @@
 //   qvr-batch print cover|info|nominate|select --db DB (--all | --id N ...) [--pdf] [--out DIR]
 //   qvr-batch backup --db DB [--out FILE]
 //   qvr-batch restore --db DB FILE
+//   qvr-batch check --db DB (--all | --id N ...) [--format text|csv|json]
+//   qvr-batch --version | --help | COMMAND --help
 // The flags answer the questions that the pages ask. Progress goes to standard error;
 // the exit status is 0 on success, 1 when the work fails and 2 for a wrong command line.
+#include "app/check_command.h"
 #include "data/backup.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
@@ -39,7 +42,88 @@ const char* const kUsage =
     "  qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--out 文件夹]\n"
     "  qvr-batch backup --db 数据库 [--out 文件]\n"
     "  qvr-batch restore --db 数据库 备份文件\n"
+    "  qvr-batch check --db 数据库 (--all | --id N ...) [--format text|csv|json]\n"
     "文档默认写入个人文件夹（文档/QVR2009）；备份默认写入数据库旁的“备份”文件夹。\n";
+
+const char* const kGeneralHelp =
+    "qvr-batch：不打开桌面程序，导出、导入、打印候选人材料，备份和恢复数据库。\n"
+    "\n"
+    "命令：\n"
+    "  export   把候选人导出到数据文件\n"
+    "  import   从数据文件导入候选人\n"
+    "  print    打印候选人名单或提名材料\n"
+    "  backup   备份数据库\n"
+    "  restore  用备份文件恢复数据库\n"
+    "  check    检查候选人材料中的错误和值得核对之处\n"
+    "\n"
+    "  qvr-batch 命令 --help   显示该命令的用法\n"
+    "  qvr-batch --version     显示版本号\n"
+    "\n"
+    "进度和结果写到标准错误输出。退出码：0 全部成功；1 工作失败（已说明原因，未写出半个文件）；\n"
+    "2 命令行有误。数据库密码取自环境变量 QVR_DB_PASSWORD。\n";
+
+struct CommandHelp {
+    const char* command;
+    const char* text;
+};
+
+const CommandHelp kCommandHelp[] = {
+    {"export",
+     "用法：qvr-batch export --db 数据库 --out 文件 (--all | --id N ...)\n"
+     "把候选人导出到一个数据文件（与数据库同样加密）。\n"
+     "  --db 文件     要读取的数据库\n"
+     "  --out 文件    要写出的数据文件；写出失败时不留下半个文件\n"
+     "  --all         导出所有未删除的候选人\n"
+     "  --id N ...    只导出这些 ID 的候选人（如 --id 3 5 8）\n"
+     "示例：qvr-batch export --db qvr2011.mdb --out 候选人.mdb --all\n"},
+    {"import",
+     "用法：qvr-batch import --db 数据库 文件... --replace yes|no --committee yes|no\n"
+     "从一个或多个数据文件导入候选人。导入前先备份数据库；每个文件要么整个导入，要么完全不导入。\n"
+     "  --db 文件             要写入的数据库\n"
+     "  --replace yes|no      已有同一证件号码的候选人时，是否用文件中的替换\n"
+     "  --committee yes|no    文件包含遴选部门或遴选委员会信息时，是否导入\n"
+     "示例：qvr-batch import --db qvr2011.mdb a.mdb b.mdb --replace yes --committee no\n"},
+    {"print",
+     "用法：qvr-batch print list --db 数据库 (--all | --id N ...) [--out 文件夹]\n"
+     "      qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--out 文件夹]\n"
+     "打印候选人名单（list，Excel 97 工作簿）或每名候选人的材料（Word 97 文档）：\n"
+     "  cover 封面，info 个人信息，nominate 提名意见，select 遴选意见。\n"
+     "  --db 文件       要读取的数据库\n"
+     "  --all           所有未删除的候选人\n"
+     "  --id N ...      只打印这些 ID 的候选人\n"
+     "  --out 文件夹    写到这个文件夹（默认：个人文件夹 文档/QVR2009）\n"
+     "  --pdf           同时写出 PDF（名单除外）\n"
+     "示例：qvr-batch print info --db qvr2011.mdb --id 3 --pdf --out 存档\n"},
+    {"backup",
+     "用法：qvr-batch backup --db 数据库 [--out 文件]\n"
+     "备份数据库（与数据库同样加密，只有本人可读）。\n"
+     "  --db 文件     要备份的数据库\n"
+     "  --out 文件    备份到这个文件；不给出时写入数据库旁的“备份”文件夹，按日期时间命名，只保留最近 N 份\n"
+     "示例：qvr-batch backup --db qvr2011.mdb\n"},
+    {"restore",
+     "用法：qvr-batch restore --db 数据库 备份文件\n"
+     "检查备份文件，通过后用它替换数据库；原数据库先保存到“备份”文件夹。请先关闭桌面程序。\n"
+     "  --db 文件     要恢复的数据库\n"
+     "示例：qvr-batch restore --db qvr2011.mdb 备份/qvr2011-20261215-093012.mdb\n"},
+};
+
+// What --version and --help ask for, answered on standard output before any work;
+// nullptr when the command line asks for neither.
+const char* requestedHelp(const QStringList& arguments)
+{
+    if (arguments.size() < 2)
+        return nullptr;
+    if (arguments.at(1) == QStringLiteral("--version"))
+        return "qvr-batch " QVR_VERSION "\n";
+    if (arguments.at(1) == QStringLiteral("--help") || arguments.at(1) == QStringLiteral("-h"))
+        return kGeneralHelp;
+    if (!arguments.contains(QStringLiteral("--help")) && !arguments.contains(QStringLiteral("-h")))
+        return nullptr;
+    for (const CommandHelp& help : kCommandHelp)
+        if (arguments.at(1) == QLatin1String(help.command))
+            return help.text;
+    return nullptr;
+}
 
 void say(const QString& text)
 {
@@ -327,6 +411,13 @@ void runPrint(data::Connection& db, const Command& command)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // Checking has exit statuses of its own (1: the dossiers have errors; 2: it could not run).
+    if (QCoreApplication::arguments().value(1) == QStringLiteral("check"))
+        return app::runCheckCommand(QCoreApplication::arguments());
+    if (const char* help = requestedHelp(QCoreApplication::arguments())) {
+        std::fputs(help, stdout);
+        return 0;
+    }
     Command command;
     try {
         command = parse(QCoreApplication::arguments());

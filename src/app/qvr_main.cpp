@@ -23,6 +23,42 @@ using namespace qvr;
 
 namespace {
 
+const char* const kUsage =
+    "用法：qvr [--db 数据库文件] [Qt 选项...]\n"
+    "  --db 文件    使用这个数据库文件（不存在时由随系统提供的数据库复制而来）\n"
+    "  --version    显示版本号\n"
+    "  --help       显示本帮助\n"
+    "未给出 --db 时，依次使用：环境变量 QVR_DB_PATH 指定的文件；当前文件夹中的 qvr2011.mdb（若有）；\n"
+    "个人数据文件夹中的 qvr2011.mdb（如 ~/.local/share/qvr/qvr2011.mdb，首次启动时复制）。\n"
+    "备份保存在数据库旁的“备份”文件夹中。数据库密码取自环境变量 QVR_DB_PASSWORD。\n";
+
+// The program's own options; Qt's (-platform, -style ...) are left for QApplication.
+struct ProgramOptions {
+    bool version = false;
+    bool help = false;
+    QString database;
+    QString error;
+};
+
+ProgramOptions readProgramOptions(int argc, char* argv[])
+{
+    ProgramOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--version")
+            options.version = true;
+        else if (argument == "--help" || argument == "-h")
+            options.help = true;
+        else if (argument == "--db" && i + 1 < argc)
+            options.database = QString::fromLocal8Bit(argv[++i]);
+        else if (argument == "--db")
+            options.error = QStringLiteral("--db 缺少取值");
+        else if (argument.startsWith("--db="))
+            options.database = QString::fromLocal8Bit(argument.mid(5));
+    }
+    return options;
+}
+
 bool haveDisplay()
 {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
@@ -33,9 +69,9 @@ bool haveDisplay()
 widgets::MessageResult showBesideSplash(SplashWindow& splash, const QString& text, widgets::MessageIcon icon,
                                         widgets::MessageButtons buttons = widgets::MessageButtons::Ok)
 {
-    splash.hide();
+    splash.stepAside();
     const widgets::MessageResult result = widgets::showMessage(text, icon, buttons);
-    splash.show();
+    splash.comeBack();
     return result;
 }
 
@@ -57,9 +93,19 @@ bool checkDatabaseBeforeUse(const QString& databasePath, SplashWindow& splash)
     case data::StartupCheck::Outcome::Unusable:
         break;
     }
-    splash.hide();
+    splash.stepAside();
     widgets::showMessage(check.message, widgets::MessageIcon::Error);
     return false;
+}
+
+// A database whose tables cannot be read would leave every page failing: the program
+// says so and ends instead of going on into the main window.
+QString unreadableDatabaseMessage(const QString& databasePath, QStringList errors)
+{
+    errors.removeDuplicates();
+    return QStringLiteral("数据库 %1 不能使用：\n%2\n程序将退出。可以用 qvr-batch restore 从“备份”文件夹中的备份恢复数据库，"
+                          "或与系统管理员联系。")
+        .arg(databasePath, errors.mid(0, 3).join(QLatin1Char('\n')));
 }
 
 // The first start of a day keeps a copy of the database; a failure is told, and the
@@ -93,6 +139,17 @@ void repairSharedIdentities(data::DataModule& dataModule, SplashWindow& splash)
 
 int main(int argc, char* argv[])
 {
+    const ProgramOptions options = readProgramOptions(argc, argv);
+    if (options.version) {
+        std::fputs("qvr " QVR_VERSION "\n", stdout);
+        return 0;
+    }
+    if (options.help || !options.error.isEmpty()) {
+        if (!options.error.isEmpty())
+            std::fprintf(stderr, "%s\n", options.error.toUtf8().constData());
+        std::fputs(kUsage, options.help ? stdout : stderr);
+        return options.help ? 0 : 2;
+    }
     if (!haveDisplay()) {
         std::fputs("没有可用的图形显示。请在桌面环境中运行本程序，或在虚拟显示中运行：\n"
                    "  xvfb-run -a ./run.sh\n",
@@ -117,14 +174,20 @@ int main(int argc, char* argv[])
     data::DataModule dataModule;
     QString databasePath;
     try {
-        databasePath = data::ensureLocalDatabase(QDir::currentPath(), data::deliveredDatabasePath());
+        databasePath = data::ensureDatabaseFile(data::workingDatabasePath(options.database, QDir::currentPath()),
+                                                data::deliveredDatabasePath());
     } catch (const data::EngineError& e) {
-        showBesideSplash(splash, e.message(), widgets::MessageIcon::Error);
+        splash.stepAside();
+        widgets::showMessage(e.message(), widgets::MessageIcon::Error);
+        return 1;
     }
     if (!databasePath.isEmpty() && !checkDatabaseBeforeUse(databasePath, splash))
         return 1;
-    for (const QString& message : dataModule.open(databasePath, data::databasePassword()))
-        showBesideSplash(splash, message, widgets::MessageIcon::Error);
+    if (const QStringList errors = dataModule.open(databasePath, data::databasePassword()); !errors.isEmpty()) {
+        splash.stepAside();
+        widgets::showMessage(unreadableDatabaseMessage(databasePath, errors), widgets::MessageIcon::Error);
+        return 1;
+    }
     takeDailyBackup(dataModule, databasePath, splash);
     repairSharedIdentities(dataModule, splash);
 

@@ -1,18 +1,21 @@
 #include "candidate_add_page.h"
 
 #include "candidate_list_page.h"
+#include "entry_check.h"
 
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
 #include "data/data_module.h"
 #include "data/identity_text.h"
+#include "data/value_checks.h"
 #include "shell/main_window.h"
 #include "shell/role_rule.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 #include "widgets/message_box.h"
 #include "widgets/popup_editors.h"
+#include "widgets/tab_order.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -78,6 +81,7 @@ CandidateAddPage::CandidateAddPage(QWidget* parent) : BasePage(parent)
     buttons->addWidget(new ActionButton(m_cancelAction, this));
     layout->addLayout(buttons);
     layout->addStretch();
+    orderTabsByLayout(this);
 }
 
 void CandidateAddPage::setUp()
@@ -96,6 +100,20 @@ void CandidateAddPage::setUp()
     m_divisionList->setDataBinding(m_candidateSource, QStringLiteral("拟提名学部ID"));
     m_divisionList->setListSource(&DataModule::shared().validDivisionsSource(), QStringLiteral("ID"), QStringLiteral("名称"));
     m_birthDateEdit->onPopup = [this](PopupEditorBase&) { presetBirthDateCalendar(); };
+    // The same checks as on the editor's 基本资料.
+    refuseWhenLeft(m_birthDateEdit->lineEdit(), [this] { return birthDateProblem(); });
+    warnWhenLeft(
+        m_idNumberEdit,
+        [this] {
+            return idNumberWarning(m_idTypeList->currentText(), m_idNumberEdit->text(), m_birthDateEdit->date(),
+                                   m_genderList->currentText());
+        },
+        QString::fromUtf8(kKeepIdNumberQuestion));
+}
+
+QString CandidateAddPage::birthDateProblem() const
+{
+    return data::birthDateProblem(QStringLiteral("出生日期"), m_birthDateEdit->date());
 }
 
 void CandidateAddPage::updateSaveAction(Action& action)
@@ -115,6 +133,11 @@ void CandidateAddPage::presetBirthDateCalendar()
 void CandidateAddPage::saveCandidate()
 {
     m_candidateQuery->updateRecord();
+    if (const QString problem = birthDateProblem(); !problem.isEmpty()) {
+        showMessage(problem, MessageIcon::Error);
+        focusEditor(m_birthDateEdit);
+        return;
+    }
     Field& number = m_candidateQuery->fieldByName(QStringLiteral("证件号码"));
     const QString trimmed = normalizedIdNumber(number.asString());
     number.setValue(trimmed);
@@ -148,6 +171,12 @@ void CandidateAddPage::saveCandidate()
         }
     }
 
+    // What was typed, to be shown again when the writing fails and the user tries once more.
+    std::vector<std::pair<QString, QVariant>> typed;
+    for (int i = 0; i < m_candidateQuery->fieldCount(); ++i)
+        if (const Field& f = m_candidateQuery->field(i); !f.isLookup() && f.kind() != FieldKind::AutoInc && !f.isNull())
+            typed.emplace_back(f.fieldName(), f.value());
+
     // The candidate and its three companion rows are written together or not at all.
     Transaction transaction(*DataModule::shared().connection());
     m_candidateQuery->post();
@@ -165,6 +194,8 @@ void CandidateAddPage::saveCandidate()
         transaction.rollback();
         m_candidateQuery->refresh(); // the row posted above is gone again
         m_candidateQuery->append();
+        for (const auto& [name, value] : typed)
+            m_candidateQuery->fieldByName(name).setValue(value);
         throw;
     }
     const int id = int(m_candidateQuery->fieldByName(QStringLiteral("ID")).asInteger());

@@ -36,6 +36,8 @@ private:
     void updateSaveAction(widgets::Action& action);
     // The birth-date calendar opens in 1950, nearer most candidates than today.
     void presetBirthDateCalendar();
+    // A birth date to come is refused where it is typed and again on saving.
+    QString birthDateProblem() const;
 
     data::Query* m_candidateQuery;
     data::DataSource* m_candidateSource;

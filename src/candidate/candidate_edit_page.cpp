@@ -1,5 +1,6 @@
 #include "candidate_edit_page.h"
 
+#include "entry_check.h"
 #include "tabs/candidate_info_tab.h"
 #include "tabs/company_tab.h"
 #include "tabs/contact_tab.h"
@@ -23,9 +24,12 @@
 #include "data/engine/transaction.h"
 #include "data/data_module.h"
 #include "data/identity_text.h"
+#include "data/value_checks.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 #include "widgets/message_box.h"
+#include "widgets/tab_order.h"
+#include "widgets/wrapping_tab_bar.h"
 
 #include <QDateTime>
 #include <QFormLayout>
@@ -84,12 +88,20 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
     header->addWidget(m_receiptNumberLabel);
     layout->addLayout(header);
 
+    // Fourteen captions do not fit one row: they wrap onto rows of their own bar, all in view,
+    // instead of the tab widget's single scrolling row.
+    m_tabRows = new WrappingTabBar(this);
+    m_tabRows->setObjectName(QStringLiteral("tabRows"));
     m_tabWidget = new QTabWidget(this);
     m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
-    m_tabWidget->tabBar()->setExpanding(false);
-    // Fourteen sheets do not fit the window: the tab row scrolls rather than widening it.
-    m_tabWidget->setUsesScrollButtons(true);
-    layout->addWidget(m_tabWidget, 1);
+    m_tabWidget->tabBar()->hide();
+    connect(m_tabRows, &WrappingTabBar::currentChanged, m_tabWidget, &QTabWidget::setCurrentIndex);
+    connect(m_tabWidget, &QTabWidget::currentChanged, m_tabRows, &WrappingTabBar::setCurrentIndex);
+    auto* sheets = new QVBoxLayout;
+    sheets->setSpacing(0);
+    sheets->addWidget(m_tabRows);
+    sheets->addWidget(m_tabWidget, 1);
+    layout->addLayout(sheets, 1);
 
     m_saveAction = new Action(QStringLiteral("保存"), 0, this);
     m_cancelAction = new Action(QStringLiteral("取消"), 1, this);
@@ -102,6 +114,8 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
     buttons->addWidget(new ActionButton(m_saveAction, this));
     buttons->addWidget(new ActionButton(m_cancelAction, this));
     layout->addLayout(buttons);
+    bindKey(PageKey::Save, m_saveAction);
+    bindKey(PageKey::Cancel, m_cancelAction);
 
     addChain(QStringLiteral("Party"), listQuery("候选人所属党派"));
     addChain(QStringLiteral("SchoolRecord"), listQuery("候选人主要学历"));
@@ -224,7 +238,9 @@ void CandidateEditPage::setUp()
         tab->setParent(sheet);
         tab->setUp(m_dataSets);
         sheetLayout->addWidget(tab);
+        orderTabsByLayout(tab);
         m_tabWidget->addTab(sheet, tab->caption());
+        m_tabRows->addTab(tab->caption());
         m_tabs.push_back(tab);
     }
     connect(m_tabWidget, &QTabWidget::currentChanged, this, &CandidateEditPage::activateTab);
@@ -341,10 +357,57 @@ void CandidateEditPage::updateSaveActions(Action& action)
     action.setEnabled(hasUnsavedChanges());
 }
 
+QWidget* CandidateEditPage::editorOnTab(const QString& tabCaption, const char* name) const
+{
+    for (BaseTab* tab : m_tabs)
+        if (tab->caption() == tabCaption)
+            return tab->findChild<QWidget*>(QString::fromUtf8(name));
+    return nullptr;
+}
+
+bool CandidateEditPage::refuseWrongValues()
+{
+    const ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
+    const auto text = [this](const char* stem, const char* column) {
+        const ClientDataSet* ds = dataSet(QString::fromUtf8(stem));
+        const Field* f = ds && ds->active() && !ds->isEmpty() ? ds->findField(QString::fromUtf8(column)) : nullptr;
+        return f ? f->asString() : QString();
+    };
+    const auto empty = [&text](const char* column) { return text("Candidate", column).trimmed().isEmpty(); };
+    const QString basics = QStringLiteral("基本资料");
+    const QString contact = QStringLiteral("联系方式");
+    // The first problem found is told, and its editor brought forward.
+    const struct {
+        QString problem;
+        QWidget* editor;
+    } checks[] = {
+        {empty("姓名") ? QStringLiteral("姓名不能为空，请填写后再保存。") : QString(), m_nameEdit},
+        {empty("证件号码") ? QStringLiteral("证件号码不能为空，请填写后再保存。") : QString(), editorOnTab(basics, "idNumberEdit")},
+        {empty("拟提名学部ID") ? QStringLiteral("拟提名学部不能为空，请选择后再保存。") : QString(), m_proposedDivisionList},
+        {birthDateProblem(QStringLiteral("出生日期"), candidate->fieldByName(QStringLiteral("出生日期")).asDateTime().date()),
+         editorOnTab(basics, "birthDateEdit")},
+        {emailProblem(QStringLiteral("电子邮箱"), text("Contact", "电子邮箱")), editorOnTab(contact, "emailEdit")},
+        {postcodeProblem(QStringLiteral("邮政编码"), text("Contact", "邮政编码")), editorOnTab(contact, "postcodeEdit")},
+        {postcodeProblem(QStringLiteral("家庭邮政编码"), text("Contact", "家庭邮政编码")), editorOnTab(contact, "homePostcodeEdit")},
+        {postcodeProblem(QStringLiteral("工作单位的邮政编码"), text("Company", "邮编")),
+         editorOnTab(QStringLiteral("工作单位"), "postcodeEdit")},
+    };
+    for (const auto& check : checks) {
+        if (check.problem.isEmpty())
+            continue;
+        showMessage(check.problem, MessageIcon::Error);
+        focusEditor(check.editor);
+        return true;
+    }
+    return false;
+}
+
 void CandidateEditPage::saveCandidate()
 {
     for (DataSet* ds : m_dataSets)
         ds->updateRecord();
+    if (refuseWrongValues())
+        return;
     ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
     Field& numberField = candidate->fieldByName(QStringLiteral("证件号码"));
     const QString number = normalizedIdNumber(numberField.asString());
@@ -408,9 +471,22 @@ void CandidateEditPage::cancelChanges()
 bool CandidateEditPage::canClose()
 {
     m_saveAction->update();
-    if (!m_saveAction->isEnabled())
-        return true;
-    return askYesNo(QStringLiteral("候选人信息尚未保存，要继续吗？"), MessageIcon::Warning);
+    // 保存 goes on only once everything is written: a refused or failed save keeps the page.
+    if (m_saveAction->isEnabled()
+        && !settleUnsavedWork(
+            QStringLiteral("候选人信息尚未保存，要继续吗？"),
+            [this] {
+                saveCandidate();
+                return !hasUnsavedChanges();
+            },
+            [this] { cancelChanges(); }))
+        return false;
+    // Asked once the page is sure to go: the achievements document still open in the word
+    // processor goes with it.
+    for (BaseTab* tab : m_tabs)
+        if (auto* achievements = qobject_cast<AchievementsTab*>(tab); achievements && !achievements->canLeave())
+            return false;
+    return true;
 }
 
 void CandidateEditPage::activateTab(int index)

@@ -20,6 +20,7 @@ namespace qvr::widgets {
 class Action;
 class DBLookupComboBox;
 class DBTextEdit;
+class WrappingTabBar;
 } // namespace qvr::widgets
 
 namespace qvr {
@@ -41,7 +42,7 @@ public:
     // Drops every change not yet saved.
     void cancelChanges();
     // Whether the dossier holds changes that "保存" would write.
-    bool hasUnsavedChanges();
+    bool hasUnsavedChanges() override;
 
     // The client dataset of a table of the dossier, by its stem ("Party", "Candidate", ...).
     data::ClientDataSet* dataSet(const QString& stem) const;
@@ -66,10 +67,16 @@ private:
     void setMostSpecificDiscipline(data::DataSet& ds);
     void checkAcademicianRow(data::DataSet& ds);
     void rewriteAcademicianList(const QString& separator);
+    // Tells the first value that may not be saved (an empty name, number or division, a
+    // birth date to come, a malformed e-mail address or postcode) and brings its editor
+    // forward; false when there is none.
+    bool refuseWrongValues();
+    QWidget* editorOnTab(const QString& tabCaption, const char* name) const;
 
     widgets::DBTextEdit* m_nameEdit;
     widgets::DBLookupComboBox* m_proposedDivisionList;
     QLabel* m_receiptNumberLabel;
+    widgets::WrappingTabBar* m_tabRows;
     QTabWidget* m_tabWidget;
     widgets::Action* m_saveAction;
     widgets::Action* m_cancelAction;

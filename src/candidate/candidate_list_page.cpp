@@ -81,6 +81,8 @@ CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
     buttons->addWidget(m_deleteButton);
     layout->addLayout(buttons);
     m_candidateGrid->onDoubleClick = [this](int, int) { editCandidate(); };
+    bindKey(PageKey::Open, m_editAction, m_candidateGrid);
+    bindKey(PageKey::Delete, m_deleteAction, m_candidateGrid);
 }
 
 void CandidateListPage::setUp()
@@ -108,7 +110,13 @@ void CandidateListPage::editCandidate()
 
 void CandidateListPage::deleteCandidate()
 {
-    if (askYesNo(QStringLiteral("是否确认删除此候选人？"), MessageIcon::Warning)) {
+    // Named, with the number that tells two people of one name apart.
+    const QString name = m_candidatesQuery->fieldByName(QStringLiteral("姓名")).asString();
+    const QString number = m_candidatesQuery->fieldByName(QStringLiteral("证件号码")).asString().trimmed();
+    const QString question = number.isEmpty()
+                                 ? QStringLiteral("是否确认删除候选人%1？").arg(name)
+                                 : QStringLiteral("是否确认删除候选人%1[证件号码：%2]？").arg(name, number);
+    if (askYesNo(question, MessageIcon::Warning)) {
         m_candidatesQuery->edit();
         m_candidatesQuery->fieldByName(QStringLiteral("是否删除")).setValue(QStringLiteral("是"));
         m_candidatesQuery->post();

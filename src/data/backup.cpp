@@ -487,6 +487,9 @@ QString checkDatabase(const QString& path, const QString& password)
         Statement check(*db, QStringLiteral("PRAGMA quick_check"));
         if (!check.step() || check.value(0).toString() != QStringLiteral("ok"))
             return QStringLiteral("快速检查发现数据库已损坏");
+        // A file cut to nothing reads as an empty database, which passes the quick check.
+        if (!db->tableExists(kSettingsTable))
+            return QStringLiteral("数据库中缺少表“%1”，文件已被清空或不是本系统的数据库").arg(kSettingsTable);
     } catch (const EngineError& e) {
         if (isBusy(e.code()))
             throw BackupError(engineFault(e.code()));
@@ -564,7 +567,9 @@ void installRestore(const QString& stagedCopy, const QString& databasePath, cons
     // middle of a transaction, so none has a journal beside it.
     std::unique_ptr<Connection> guard;
     try {
-        if (QFileInfo::exists(database)) {
+        // A file cut to nothing has no writer to keep out, and locking it would leave a
+        // journal beside it that then refuses the restore.
+        if (QFileInfo(database).size() > 0) {
             guard = openIfPossible(database, password);
             if (guard)
                 guard->execute(QStringLiteral("BEGIN EXCLUSIVE"));

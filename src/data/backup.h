@@ -61,8 +61,9 @@ QStringList pruneBackups(const QString& databasePath, int keep);
 // Whether a dated backup was taken on that day.
 bool hasBackupOfDay(const QString& databasePath, const QDate& day);
 
-// Runs PRAGMA quick_check on the database. Returns empty text when it is sound, else the
-// reason in Chinese. Opening it rolls back a journal left by a program that ended mid-write.
+// Runs PRAGMA quick_check on the database and looks for its settings table. Returns empty
+// text when it is sound, else the reason in Chinese. Opening it rolls back a journal left
+// by a program that ended mid-write.
 QString checkDatabase(const QString& path, const QString& password);
 
 // Checks a file before it may replace the database: it opens with the password, passes

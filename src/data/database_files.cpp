@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace qvr::data {
 
@@ -43,7 +44,31 @@ QString leftoverJournal(const QString& databasePath)
 
 QString ensureLocalDatabase(const QString& folder, const QString& deliveredPath)
 {
-    const QString local = QDir(folder).absoluteFilePath(QLatin1String(kLocalDatabaseName));
+    return ensureDatabaseFile(QDir(folder).absoluteFilePath(QLatin1String(kLocalDatabaseName)), deliveredPath);
+}
+
+QString userDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .absoluteFilePath(QStringLiteral("qvr"));
+}
+
+QString workingDatabasePath(const QString& commandLineFile, const QString& workingFolder)
+{
+    if (!commandLineFile.isEmpty())
+        return QDir(workingFolder).absoluteFilePath(commandLineFile);
+    const QString configured = qEnvironmentVariable(kDatabasePathVariable);
+    if (!configured.isEmpty())
+        return QDir(workingFolder).absoluteFilePath(configured);
+    const QString local = QDir(workingFolder).absoluteFilePath(QLatin1String(kLocalDatabaseName));
+    if (QFileInfo::exists(local))
+        return local;
+    return QDir(userDataFolder()).absoluteFilePath(QLatin1String(kLocalDatabaseName));
+}
+
+QString ensureDatabaseFile(const QString& path, const QString& deliveredPath)
+{
+    const QString local = QFileInfo(path).absoluteFilePath();
     if (QFileInfo::exists(local))
         return local;
     // A fresh copy beside the journal of the missing file would take that journal for its
@@ -60,6 +85,13 @@ QString ensureLocalDatabase(const QString& folder, const QString& deliveredPath)
         throw EngineError(QStringLiteral("随系统提供的数据库 %1 旁有未完成写入的日志文件 %2，它可能正被其他程序修改，"
                                          "暂不能复制。请稍后再试。")
                               .arg(deliveredPath, deliveredJournal));
+    const QString folder = QFileInfo(local).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(folder))
+            throw EngineError(QStringLiteral("无法创建文件夹 %1，请检查是否有权限在那里建立文件夹。").arg(folder));
+        // The folder holds the user's database and its backups.
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     // Copy under a temporary name and rename, so that a failed copy leaves no half file.
     const QString partial = local + QStringLiteral(".part");
     QFile::remove(partial);

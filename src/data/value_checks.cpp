@@ -47,7 +47,11 @@ QString emailProblem(const QString& caption, const QString& text)
     if (value.isEmpty())
         return {};
     const qsizetype at = value.indexOf(QLatin1Char('@'));
-    if (at > 0 && at < value.size() - 1 && value.count(QLatin1Char('@')) == 1 && !value.contains(QLatin1Char(' ')))
+    // The domain needs a dot with a name on both sides of it: "example.com", not "example".
+    const QString domain = value.mid(at + 1);
+    const qsizetype dot = domain.indexOf(QLatin1Char('.'));
+    if (at > 0 && value.count(QLatin1Char('@')) == 1 && !value.contains(QLatin1Char(' ')) && dot > 0 &&
+        !domain.endsWith(QLatin1Char('.')) && !domain.contains(QStringLiteral("..")))
         return {};
     return QStringLiteral("%1“%2”不是有效的电子邮箱地址，应形如 name@example.com。").arg(caption, value);
 }
@@ -59,6 +63,15 @@ QString postcodeProblem(const QString& caption, const QString& text)
     if (value.isEmpty() || sixDigits.match(value).hasMatch())
         return {};
     return QStringLiteral("%1“%2”不正确，邮政编码应为6位数字。").arg(caption, value);
+}
+
+QString phoneProblem(const QString& caption, const QString& text)
+{
+    static const QRegularExpression phoneCharacters(QStringLiteral("^[0-9 +\\-()（）]*[0-9][0-9 +\\-()（）]*$"));
+    const QString value = text.trimmed();
+    if (value.isEmpty() || phoneCharacters.match(value).hasMatch())
+        return {};
+    return QStringLiteral("%1“%2”不正确，电话号码只能由数字、空格、“-”、“+”和括号组成。").arg(caption, value);
 }
 
 QString votersProblem(const QString& caption, const QVariant& voters)

@@ -30,10 +30,12 @@ QString periodProblem(const QString& beginCaption, const QString& begin, const Q
 
 // A birth date is not later than today.
 QString birthDateProblem(const QString& caption, const QDate& birthDate, const QDate& today = QDate::currentDate());
-// An e-mail address has one "@" with text on both sides.
+// An e-mail address has one "@" with text on both sides and a dot inside the part after it.
 QString emailProblem(const QString& caption, const QString& text);
 // A postcode is six digits.
 QString postcodeProblem(const QString& caption, const QString& text);
+// A telephone or fax number holds digits, blanks, "-", "+" and brackets only, and a digit.
+QString phoneProblem(const QString& caption, const QString& text);
 // A committee group has at least one voter (an unknown number is fine).
 QString votersProblem(const QString& caption, const QVariant& voters);
 

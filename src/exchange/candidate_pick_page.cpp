@@ -8,6 +8,7 @@
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/grid_search_box.h"
+#include "widgets/message_box.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -100,6 +101,14 @@ int CandidatePickPage::selectedCount() const
 {
     const DataSet* ds = m_candidatesSource->dataSet();
     return ds && ds->active() ? m_candidateGrid->selectedRowCount() : 0;
+}
+
+bool CandidatePickPage::requireSelection() const
+{
+    if (selectedCount() > 0)
+        return true;
+    showMessage(QStringLiteral("请先选择候选人"), MessageIcon::Information);
+    return false;
 }
 
 QVariantList CandidatePickPage::selectedValues(const QString& fieldName) const

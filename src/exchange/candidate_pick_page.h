@@ -35,6 +35,9 @@ public:
     // The selected rows' values of a field, in list order.
     QVariantList selectedValues(const QString& fieldName) const;
     int selectedCount() const;
+    // The pages' commands stay clickable with nothing chosen and answer the click: true when
+    // candidates are chosen, else says "请先选择候选人" and returns false.
+    bool requireSelection() const;
 
     widgets::DBGrid* candidateGrid() const { return m_candidateGrid; }
     widgets::Action* selectAllAction() const { return m_selectAllAction; }

@@ -228,20 +228,25 @@ void collectRows(Connection& file, const QHash<QString, int>& importing, bool co
 
 QString importSummary(const QString& file, const ImportResult& result)
 {
-    QString summary = QStringLiteral("已导入 %1：%2 名候选人（替换 %3 名），保留现有 %4 名")
-                          .arg(file)
-                          .arg(result.imported)
-                          .arg(result.replaced)
-                          .arg(result.kept);
+    QStringList lines;
+    lines << QStringLiteral("已导入 %1 中的 %2 名候选人：").arg(file).arg(result.imported);
+    lines << QStringLiteral("新增 %1 名").arg(result.imported - result.replaced);
+    lines << QStringLiteral("替换现有 %1 名").arg(result.replaced);
+    lines << (result.kept > 0 ? QStringLiteral("保留现有 %1 名（数据文件中证件号码相同的候选人未导入）").arg(result.kept)
+                              : QStringLiteral("保留现有 0 名"));
+    QStringList reasons;
     if (result.withoutUuid > 0)
-        summary += QStringLiteral("，%1 名没有候选人UUID，未导入").arg(result.withoutUuid);
+        reasons << QStringLiteral("%1 名没有候选人UUID").arg(result.withoutUuid);
     if (result.notLive > 0)
-        summary += QStringLiteral("，%1 名在数据文件中已标记删除，未导入").arg(result.notLive);
+        reasons << QStringLiteral("%1 名在数据文件中已标记删除").arg(result.notLive);
+    const int skipped = result.withoutUuid + result.notLive;
+    lines << (reasons.isEmpty() ? QStringLiteral("跳过 0 名")
+                                : QStringLiteral("跳过 %1 名：%2").arg(skipped).arg(reasons.join(QStringLiteral("，"))));
     if (result.renewedUuids > 0)
-        summary += QStringLiteral("，%1 名的候选人UUID与本地候选人相同，已重新生成").arg(result.renewedUuids);
+        lines << QStringLiteral("其中 %1 名的候选人UUID与本地候选人相同，已重新生成").arg(result.renewedUuids);
     if (result.committeeTaken)
-        summary += QStringLiteral("，并导入了遴选委员会");
-    return summary;
+        lines << QStringLiteral("并导入了遴选委员会");
+    return lines.join(QLatin1Char('\n'));
 }
 
 ExchangeReader::ExchangeReader(Connection& local, QString password) : m_local(local), m_password(std::move(password))

@@ -48,8 +48,9 @@ struct ImportResult {
     bool committeeTaken = false;
 };
 
-// What an import did, in one line for the user: counts of what came in and of what was
-// skipped, with why.
+// What an import did, for the user, a line each: how many came in, of them how many were
+// new and how many replaced local candidates, how many local candidates were kept instead,
+// and how many were skipped, with why.
 QString importSummary(const QString& file, const ImportResult& result);
 
 // Reads exchange files into the local database.

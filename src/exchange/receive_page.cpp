@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <optional>
 
 namespace qvr {
 
@@ -48,7 +50,6 @@ ReceivePage::ReceivePage(QWidget* parent) : CandidatePickPage(QStringLiteral("�
     setCandidates(m_fileCandidates);
     m_importAction = new Action(QStringLiteral("导入"), -1, this);
     m_importAction->onExecute = [this] { importCandidates(); };
-    m_importAction->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
     m_buttons->addWidget(new ActionButton(m_importAction, this));
 }
 
@@ -103,6 +104,12 @@ void ReceivePage::showFileCandidates()
 
 void ReceivePage::importCandidates()
 {
+    if (!m_reader->isOpen() || !m_fileCandidates->active()) {
+        showMessage(QStringLiteral("请先选择要导入的数据文件"), MessageIcon::Information);
+        return;
+    }
+    if (!requireSelection())
+        return;
     QStringList uuids;
     for (const QVariant& uuid : selectedValues(QStringLiteral("候选人UUID")))
         uuids << uuid.toString();
@@ -110,8 +117,24 @@ void ReceivePage::importCandidates()
     questions.takeOverCommittee = [] {
         return askYesNo(exchange::kCommitteeQuestion, MessageIcon::Question);
     };
-    questions.replaceCandidate = [](const exchange::FileCandidate& c) {
-        return askYesNo(exchange::replaceQuestion(c.name, c.idNumber), MessageIcon::Question);
+    // Asked candidate by candidate until the user answers for all the rest at once.
+    auto forAll = std::make_shared<std::optional<bool>>();
+    questions.replaceCandidate = [forAll](const exchange::FileCandidate& c) {
+        if (forAll->has_value())
+            return **forAll;
+        switch (showMessage(exchange::replaceQuestion(c.name, c.idNumber), MessageIcon::Question,
+                            MessageButtons::YesNoToAll)) {
+        case MessageResult::YesToAll:
+            *forAll = true;
+            return true;
+        case MessageResult::NoToAll:
+            *forAll = false;
+            return false;
+        case MessageResult::Yes:
+            return true;
+        default:
+            return false;
+        }
     };
     // The database as it was is kept first; without that copy nothing is imported.
     try {

@@ -7,13 +7,17 @@
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
 #include "data/data_module.h"
+#include "shell/system_helpers.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"
 #include "widgets/progress.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <stdexcept>
 
 namespace qvr {
 
@@ -25,15 +29,27 @@ SendPage::SendPage(QWidget* parent)
 {
     m_exportAction = new Action(QStringLiteral("导出"), -1, this);
     m_exportAction->onExecute = [this] { exportCandidates(); };
-    m_exportAction->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
     m_buttons->addWidget(new ActionButton(m_exportAction, this));
 }
 
 void SendPage::exportCandidates()
 {
+    if (!requireSelection())
+        return;
+    // The personal folder, not the working directory where the program's own database lies.
+    QString startFolder;
+    try {
+        startFolder = personalFolder();
+    } catch (const std::runtime_error&) {
+        startFolder = QDir::homePath();
+    }
     const QString path = chooseSaveFile(QStringLiteral("导出数据到文件"),
-                                        QStringLiteral("数据文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*"), QStringLiteral(".mdb"));
+                                        QStringLiteral("数据文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*"), QStringLiteral(".mdb"),
+                                        startFolder);
     if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path)
+        && !askYesNo(QStringLiteral("文件 %1 已存在，是否替换？").arg(QDir::toNativeSeparators(path)), MessageIcon::Warning))
         return;
     QList<qint64> ids;
     for (const QVariant& id : selectedValues(QStringLiteral("ID")))
@@ -47,7 +63,8 @@ void SendPage::exportCandidates()
         showMessage(e.message(), MessageIcon::Error);
         return;
     }
-    showMessage(QStringLiteral("数据导出成功"), MessageIcon::Information);
+    showMessage(QStringLiteral("已导出 %1 名候选人到 %2").arg(ids.size()).arg(QDir::toNativeSeparators(path)),
+                MessageIcon::Information);
 }
 
 } // namespace qvr

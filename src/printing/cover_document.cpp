@@ -8,7 +8,7 @@
 
 namespace qvr::printing {
 
-void fillCover(office::WordDocument& document, data::Connection& connection, qint64 candidateId, int channel)
+void fillCover(DocumentContent& content, data::Connection& connection, qint64 candidateId, int channel)
 {
     const data::Params id{{QStringLiteral("id"), candidateId}};
     const QueryRows candidate = readRows(connection, QStringLiteral(
@@ -21,7 +21,7 @@ void fillCover(office::WordDocument& document, data::Connection& connection, qin
         "  LEFT JOIN 视图省市部委 部门 ON 部门.ID = c.遴选部门ID\n"
         " WHERE c.ID = :id"), id);
     auto value = [&](const char* field) { return candidate.text(0, QString::fromUtf8(field)); };
-    PlaceholderFill fill;
+    PlaceholderFill& fill = content.placeholders;
 
     replacePlaceholder(fill, QStringLiteral("$候选人$姓名$"), value("姓名"));
     replacePlaceholder(fill, QStringLiteral("$候选人$技术职务$"), value("技术职务"));
@@ -38,7 +38,6 @@ void fillCover(office::WordDocument& document, data::Connection& connection, qin
         replacePlaceholder(fill, QStringLiteral("$候选人$提名单位$"), value("提名单位名称"));
         replacePlaceholder(fill, QStringLiteral("$候选人$遴选部门$"), value("遴选部门"));
     }
-    fill.applyTo(document);
 }
 
 } // namespace qvr::printing

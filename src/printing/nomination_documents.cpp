@@ -2,6 +2,7 @@
 
 #include "data/engine/connection.h"
 #include "printing/document_fillers.h"
+#include "printing/flat_text_fill.h"
 #include "printing/office/word_document.h"
 #include "printing/print_templates.h"
 #include "printing/printable_candidates.h"
@@ -9,6 +10,7 @@
 #include "printing/word_filling.h"
 #include "shell/system_helpers.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace qvr::printing {
@@ -54,26 +56,6 @@ QString templateName(NominationDocument kind, int channel)
     return QStringLiteral("提名书遴选意见");
 }
 
-namespace {
-
-void fill(NominationDocument kind, office::WordDocument& document, data::Connection& connection, qint64 id,
-          int channel)
-{
-    switch (kind) {
-    case NominationDocument::Cover:
-        return fillCover(document, connection, id, channel);
-    case NominationDocument::PersonalInfo:
-        return fillPersonalInfo(document, connection, id, channel);
-    case NominationDocument::NominationOpinions:
-        return fillNominationOpinions(document, connection, id, channel);
-    case NominationDocument::SelectionOpinions:
-        return fillSelectionOpinions(document, connection, id);
-    }
-}
-
-
-} // namespace
-
 void startWord()
 {
     try {
@@ -83,8 +65,55 @@ void startWord()
     }
 }
 
-QString printNominationDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
-                                const PrintOptions& options)
+namespace {
+
+void fill(NominationDocument kind, DocumentContent& content, data::Connection& connection, qint64 id, int channel)
+{
+    switch (kind) {
+    case NominationDocument::Cover:
+        return fillCover(content, connection, id, channel);
+    case NominationDocument::PersonalInfo:
+        return fillPersonalInfo(content, connection, id, channel);
+    case NominationDocument::NominationOpinions:
+        return fillNominationOpinions(content, connection, id, channel);
+    case NominationDocument::SelectionOpinions:
+        return fillSelectionOpinions(content, connection, id);
+    }
+}
+
+// The template filled as text and loaded once: every write to a loaded document is a round
+// trip to the office, and a dossier has some two hundred of them. A template whose
+// placeholders are split across runs of text is filled by the office instead (without its
+// pictures), and so is a row the text cannot lose on its own.
+office::WordDocument openFilled(data::Connection& connection, const QString& name, const DocumentContent& content)
+{
+    QByteArray xml = flatPrintTemplate(connection, name);
+    if (!placeholdersAreWhole(xml)) {
+        const ScopedFile templateFile(extractPrintTemplate(connection, name, QStringLiteral(".dot")));
+        office::WordDocument document = office::WordDocument::open(templateFile.path());
+        for (const QString& row : content.rowsToRemove)
+            document.deleteBookmarkRow(row);
+        content.placeholders.applyTo(document);
+        return document;
+    }
+    QStringList rowsLeft;
+    for (const QString& row : content.rowsToRemove)
+        if (!removeTableRowAtBookmark(xml, row))
+            rowsLeft << row;
+    content.placeholders.applyToFlatXml(xml);
+    for (const DocumentPicture& picture : content.pictures)
+        insertPictureAtBookmark(xml, picture.bookmark, picture.bytes, picture.widthCm, picture.heightCm);
+    // The office reads the whole file while loading; the copy holds personal data and goes then.
+    const ScopedFile source(makeTempFileName(QStringLiteral(".fodt")));
+    writeOwnerOnlyFile(source.path(), xml);
+    office::WordDocument document = office::WordDocument::open(source.path());
+    for (const QString& row : rowsLeft)
+        document.deleteBookmarkRow(row);
+    return document;
+}
+
+office::WordDocument writeDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
+                                   const PrintOptions& options, QString& output)
 {
     const NominationDocumentInfo& info = documentInfo(kind);
     const QString caption = QString::fromUtf8(info.errorCaption);
@@ -96,7 +125,6 @@ QString printNominationDocument(data::Connection& connection, NominationDocument
     }
     startWord();
 
-    QString output;
     try {
         const QueryRows candidate = readRows(
             connection, QStringLiteral("SELECT 姓名, 提名渠道ID FROM 候选人 WHERE ID = :id"),
@@ -109,12 +137,11 @@ QString printNominationDocument(data::Connection& connection, NominationDocument
         const QString folder = options.folder.isEmpty() ? personalFolder() : options.folder;
         const QString path = makeDocumentFileName(name + QString::fromUtf8(info.baseSuffix), folder);
 
-        office::WordDocument document = [&] {
-            // The template is read into the office at once; its copy is not needed afterwards.
-            const ScopedFile templateFile(extractPrintTemplate(connection, templateName(kind, channel), QStringLiteral(".dot")));
-            return office::WordDocument::open(templateFile.path());
-        }();
-        fill(kind, document, connection, candidateId, channel);
+        DocumentContent content;
+        fill(kind, content, connection, candidateId, channel);
+        office::WordDocument document = openFilled(connection, templateName(kind, channel), content);
+        for (const auto& step : content.steps)
+            step(document);
         // The first line is where the reader starts; placing the cursor lays the whole
         // document out, which a document nobody will see can do without.
         if (options.show)
@@ -123,17 +150,58 @@ QString printNominationDocument(data::Connection& connection, NominationDocument
         document.saveAs(path);
         if (options.pdf)
             document.exportPdf(path.left(path.size() - 4) + QStringLiteral(".pdf"));
-        if (options.show) {
-            document.show();
-            document.release();
-        }
-        return path;
+        return document;
     } catch (const std::exception& e) {
         // A half-written document would pass for a finished one.
         if (!output.isEmpty())
             QFile::remove(output);
+        output.clear();
         throw PrintError(caption, QString::fromUtf8(e.what()));
     }
+}
+
+} // namespace
+
+office::WordDocument makeNominationDocument(data::Connection& connection, NominationDocument kind,
+                                            qint64 candidateId, const PrintOptions& options)
+{
+    QString path;
+    return writeDocument(connection, kind, candidateId, options, path);
+}
+
+QString printNominationDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
+                                const PrintOptions& options)
+{
+    QString path;
+    office::WordDocument document = writeDocument(connection, kind, candidateId, options, path);
+    if (options.show) {
+        try {
+            document.show();
+        } catch (const office::OfficeError& e) {
+            document.close();
+            QFile::remove(path);
+            throw PrintError(QString::fromUtf8(documentInfo(kind).errorCaption), e.message());
+        }
+        document.release();
+    }
+    return path;
+}
+
+QStringList printNominationDocuments(data::Connection& connection, NominationDocument kind,
+                                     const QList<qint64>& candidateIds, const PrintOptions& options,
+                                     const DocumentPrinted& printed)
+{
+    refuseDeletedCandidates(connection, candidateIds);
+    QStringList paths;
+    for (qint64 id : candidateIds) {
+        QElapsedTimer timer;
+        timer.start();
+        paths << printNominationDocument(connection, kind, id, options);
+        if (printed)
+            printed(static_cast<int>(paths.size()), static_cast<int>(candidateIds.size()), paths.last(),
+                    double(timer.nsecsElapsed()) / 1e6);
+    }
+    return paths;
 }
 
 } // namespace qvr::printing

@@ -1,7 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "printing/office/word_document.h"
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
 #include <stdexcept>
 
 namespace qvr::data {
@@ -53,5 +58,22 @@ struct PrintOptions {
 // then no document is left behind and nothing is written to the database.
 QString printNominationDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
                                 const PrintOptions& options = {});
+
+// The same up to the save: the document stays open and is returned bound to its new file
+// (location()), as the user is given it. `options.show` only places the cursor.
+office::WordDocument makeNominationDocument(data::Connection& connection, NominationDocument kind,
+                                            qint64 candidateId, const PrintOptions& options = {});
+
+// Told of each document as it is written: its place (from 1) among `total`, its path and the
+// milliseconds it took.
+using DocumentPrinted = std::function<void(int done, int total, const QString& path, double milliseconds)>;
+
+// Prints the kind for every candidate in turn, as the batch tool does, and returns the paths.
+// A candidate marked deleted stops the run before any document is written (std::runtime_error
+// in export's words); the first failure stops it after (PrintError), the documents already
+// written staying whole.
+QStringList printNominationDocuments(data::Connection& connection, NominationDocument kind,
+                                     const QList<qint64>& candidateIds, const PrintOptions& options,
+                                     const DocumentPrinted& printed = {});
 
 } // namespace qvr::printing

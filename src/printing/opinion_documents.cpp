@@ -31,25 +31,28 @@ QString voteList(data::Connection& connection, const data::Params& id)
     return list;
 }
 
-} // namespace
-
-void fillNominationOpinions(office::WordDocument& document, data::Connection& connection, qint64 candidateId,
-                            int channel)
+// The opinion goes in at its bookmark once the document is loaded, so that nothing in it is
+// taken for a placeholder.
+void insertAfter(DocumentContent& content, const QString& bookmark, const QString& text)
 {
-    const QueryRows row = opinions(connection, {{QStringLiteral("id"), candidateId}});
-    if (channel == 1) {
-        document.insertAfterBookmark(QStringLiteral("提名院士意见"), row.text(0, QStringLiteral("提名院士意见")));
-        return;
-    }
-    document.insertAfterBookmark(QStringLiteral("提名单位材料审查意见"),
-                                 row.text(0, QStringLiteral("提名单位材料审查意见")));
-    document.insertAfterBookmark(QStringLiteral("提名单位意见"), row.text(0, QStringLiteral("提名单位意见")));
+    content.steps.push_back([bookmark, text](office::WordDocument& document) { document.insertAfterBookmark(bookmark, text); });
 }
 
-void fillSelectionOpinions(office::WordDocument& document, data::Connection& connection, qint64 candidateId)
+} // namespace
+
+void fillNominationOpinions(DocumentContent& content, data::Connection& connection, qint64 candidateId, int channel)
+{
+    const QueryRows row = opinions(connection, {{QStringLiteral("id"), candidateId}});
+    const QStringList columns = channel == 1 ? QStringList{QStringLiteral("提名院士意见")}
+                                             : QStringList{QStringLiteral("提名单位材料审查意见"), QStringLiteral("提名单位意见")};
+    for (const QString& column : columns)
+        insertAfter(content, column, row.text(0, column));
+}
+
+void fillSelectionOpinions(DocumentContent& content, data::Connection& connection, qint64 candidateId)
 {
     const data::Params id{{QStringLiteral("id"), candidateId}};
-    PlaceholderFill fill;
+    PlaceholderFill& fill = content.placeholders;
     const QueryRows group = readRows(connection, QStringLiteral(
         "SELECT w.投票人数 FROM 遴选委员会 w JOIN 候选人 c ON c.遴选委员会UUID = w.遴选委员会UUID\n"
         " WHERE c.ID = :id"), id);
@@ -64,11 +67,7 @@ void fillSelectionOpinions(office::WordDocument& document, data::Connection& con
         " WHERE c.ID = :id\n"
         " ORDER BY m.序号, m.ID"), id, QStringLiteral("遴选"), 17,
         {QStringLiteral("姓名"), QStringLiteral("职务"), QStringLiteral("工作单位")});
-    fill.applyTo(document);
-
-    // The opinion goes in after the placeholders, so that nothing in it is taken for one.
-    document.insertAfterBookmark(QStringLiteral("遴选部门意见"),
-                                 opinions(connection, id).text(0, QStringLiteral("遴选部门意见")));
+    insertAfter(content, QStringLiteral("遴选部门意见"), opinions(connection, id).text(0, QStringLiteral("遴选部门意见")));
 }
 
 } // namespace qvr::printing

@@ -21,11 +21,16 @@ void replaceFields(PlaceholderFill& fill, const QueryRows& rows, const QList<std
         replacePlaceholder(fill, QString::fromUtf8(placeholder), rows.text(0, QString::fromUtf8(field)));
 }
 
-void fillIdentity(WordDocument& document, PlaceholderFill& fill, data::Connection& connection,
-                  const data::Params& id, int channel)
+// The photo box at the top right of the first page: 3.5 by 4.5 cm inside 0.1 cm of padding.
+constexpr double kPhotoWidthCm = 3.3;
+constexpr double kPhotoHeightCm = 4.3;
+
+void fillIdentity(DocumentContent& content, data::Connection& connection, const data::Params& id, int channel)
 {
+    PlaceholderFill& fill = content.placeholders;
+    // Short dates read as everywhere in the program: yyyy/MM/dd.
     const QueryRows candidate = readRows(connection, QStringLiteral(
-        "SELECT c.姓名, c.性别, date(c.出生日期) AS 出生日期, 民族.名称 AS 民族,\n"
+        "SELECT c.姓名, c.性别, strftime('%Y/%m/%d', c.出生日期) AS 出生日期, 民族.名称 AS 民族,\n"
         "       coalesce(出生国.名称, '') || coalesce(出生省.名称, '') || coalesce(c.出生地地区, '') AS 出生地,\n"
         "       coalesce(籍贯国.名称, '') || coalesce(籍贯省.名称, '') || coalesce(c.籍贯地区, '') AS 籍贯,\n"
         "       c.证件类型, c.证件号码, 学科.名称 AS 学科, c.专业专长, 职称.名称 AS 专业技术职务,\n"
@@ -52,7 +57,7 @@ void fillIdentity(WordDocument& document, PlaceholderFill& fill, data::Connectio
 
     // Academicians nominate across departments: the row has nothing to say for them.
     if (channel == 1)
-        document.deleteBookmarkRow(QStringLiteral("遴选部门"));
+        content.rowsToRemove << QStringLiteral("遴选部门");
     else
         replaceFields(fill, candidate, {{"$候$遴选部门$", "遴选部门"}});
 
@@ -100,23 +105,33 @@ void fillSections(PlaceholderFill& fill, data::Connection& connection, const dat
 // bytes may come from an exchange file in any format the office reads: anything but a Word 97
 // file (what the achievements tab stores) is opened (macros never run) and saved again as
 // Word 97 first, the one format the insertion reads reliably.
+// Documents written from the earlier achievements template begin with its own title, which
+// would stand under the section's heading "九、主要成就和贡献" a second time.
+void dropOldTitle(WordDocument& document)
+{
+    document.replace(QStringLiteral("^主要成就和贡献$"), QString(), office::ReplaceOptions{false, true, true});
+}
+
 void insertAchievements(WordDocument& document, data::Connection& connection, const data::Params& id)
 {
     const QString bookmark = QStringLiteral("主要成就");
-    if (!document.hasBookmark(bookmark))
-        throw office::OfficeError(QStringLiteral("文档中没有书签 %1").arg(bookmark));
     const QByteArray bytes = connection
                                  .scalar(QStringLiteral("SELECT 主要成就文档 FROM 候选人补充信息 "
                                                         "WHERE 候选人ID = :id"), id)
                                  .toByteArray();
-    if (bytes.isEmpty())
+    // The insertion names a missing bookmark itself; without a document it is looked for here.
+    if (bytes.isEmpty()) {
+        if (!document.hasBookmark(bookmark))
+            throw office::OfficeError(QStringLiteral("文档中没有书签 %1").arg(bookmark));
         return;
+    }
 
     static const QByteArray compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     const ScopedFile stored(makeTempFileName(QStringLiteral(".doc")));
     writeOwnerOnlyFile(stored.path(), bytes);
     if (bytes.startsWith(compoundFile)) {
         document.insertDocumentAtBookmark(bookmark, stored.path());
+        dropOldTitle(document);
         return;
     }
     // Made owner-only first: the office keeps the permissions of a file it saves over.
@@ -127,19 +142,22 @@ void insertAchievements(WordDocument& document, data::Connection& connection, co
         achievements.saveAs(normal.path());
     }
     document.insertDocumentAtBookmark(bookmark, normal.path());
+    dropOldTitle(document);
 }
 
 } // namespace
 
-void fillPersonalInfo(WordDocument& document, data::Connection& connection, qint64 candidateId, int channel)
+void fillPersonalInfo(DocumentContent& content, data::Connection& connection, qint64 candidateId, int channel)
 {
     const data::Params id{{QStringLiteral("id"), candidateId}};
-    PlaceholderFill fill;
-    fillIdentity(document, fill, connection, id, channel);
-    fillContacts(fill, connection, id);
-    fillSections(fill, connection, id);
-    fill.applyTo(document);
-    insertAchievements(document, connection, id);
+    fillIdentity(content, connection, id, channel);
+    fillContacts(content.placeholders, connection, id);
+    fillSections(content.placeholders, connection, id);
+    const QByteArray photo =
+        connection.scalar(QStringLiteral("SELECT 照片 FROM 候选人补充信息 WHERE 候选人ID = :id"), id).toByteArray();
+    if (!photo.isEmpty())
+        content.pictures << DocumentPicture{QStringLiteral("照片"), photo, kPhotoWidthCm, kPhotoHeightCm};
+    content.steps.push_back([&connection, id](WordDocument& document) { insertAchievements(document, connection, id); });
 }
 
 } // namespace qvr::printing

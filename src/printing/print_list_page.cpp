@@ -23,7 +23,6 @@ PrintListPage::PrintListPage(QWidget* parent)
 {
     m_printAction = new Action(QStringLiteral("打印"), -1, this);
     m_printAction->onExecute = [this] { runGuarded([this] { printList(); }); };
-    m_printAction->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
     m_buttons->addWidget(new ActionButton(m_printAction, this));
     // Where the last list went, beside the buttons.
     m_outputLabel = new QLabel(this);
@@ -34,11 +33,11 @@ PrintListPage::PrintListPage(QWidget* parent)
 
 void PrintListPage::printList()
 {
+    if (!requireSelection())
+        return;
     QList<qint64> ids;
     for (const QVariant& id : selectedValues(QStringLiteral("ID")))
         ids << id.toLongLong();
-    if (ids.isEmpty())
-        return;
     m_outputLabel->clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {

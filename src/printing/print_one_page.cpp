@@ -112,8 +112,10 @@ void PrintOnePage::printDocument(NominationDocument kind)
 {
     m_lastOutput.clear();
     m_outputLabel->clear();
-    if (m_candidatesQuery->isEmpty())
+    if (m_candidatesQuery->isEmpty()) {
+        showMessage(QStringLiteral("请先选择候选人"), MessageIcon::Information);
         return;
+    }
     const qint64 id = m_candidatesQuery->fieldByName(QStringLiteral("ID")).asInteger();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {

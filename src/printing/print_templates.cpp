@@ -2,23 +2,73 @@
 
 #include "data/engine/connection.h"
 #include "data/engine/statement.h"
+#include "printing/office/word_document.h"
 #include "shell/system_helpers.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
 namespace qvr::printing {
 
-QString extractPrintTemplate(data::Connection& connection, const QString& name, const QString& extension)
+namespace {
+
+QByteArray templateBytes(data::Connection& connection, const QString& name)
 {
     data::Statement query(connection, QStringLiteral("SELECT 内容 FROM 打印模板 WHERE 名称 = :name"));
     query.bind({{QStringLiteral("name"), name}});
     const QByteArray bytes = query.step() ? query.bytes(0) : QByteArray();
     if (bytes.isEmpty())
         throw std::runtime_error(QStringLiteral("数据库中没有打印模板“%1”").arg(name).toStdString());
+    return bytes;
+}
 
+} // namespace
+
+QString extractPrintTemplate(data::Connection& connection, const QString& name, const QString& extension)
+{
+    const QByteArray bytes = templateBytes(connection, name);
     const QString path = makeTempFileName(extension);
     writeOwnerOnlyFile(path, bytes);
     return path;
+}
+
+QByteArray flatPrintTemplate(data::Connection& connection, const QString& name)
+{
+    // Keyed by content, not by name: a template replaced in the database is converted anew.
+    static QMutex lock;
+    static QHash<QByteArray, QByteArray> converted;
+    const QByteArray bytes = templateBytes(connection, name);
+    const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    {
+        const QMutexLocker guard(&lock);
+        const auto found = converted.constFind(key);
+        if (found != converted.constEnd())
+            return *found;
+    }
+    const ScopedFile word(makeTempFileName(QStringLiteral(".dot")));
+    writeOwnerOnlyFile(word.path(), bytes);
+    const ScopedFile flat(makeTempFileName(QStringLiteral(".fodt")));
+    try {
+        office::WordDocument document = office::WordDocument::open(word.path());
+        document.exportFlatXml(flat.path());
+    } catch (const office::OfficeError& e) {
+        throw office::OfficeError(QStringLiteral("打印模板“%1”无法作为文字文档模板打开（%2）").arg(name, e.message()));
+    }
+    QFile file(flat.path());
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("无法读取转换后的打印模板“%1”：%2").arg(name, file.errorString()).toStdString());
+    QByteArray xml = file.readAll();
+    // The copy it was made from is gone: the documents must not name it as their template.
+    static const QRegularExpression templateLink(QStringLiteral("<meta:template [^>]*/>"));
+    xml = QString::fromUtf8(xml).remove(templateLink).toUtf8();
+    const QMutexLocker guard(&lock);
+    converted.insert(key, xml);
+    return xml;
 }
 
 } // namespace qvr::printing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace qvr::data {
@@ -13,5 +14,11 @@ namespace qvr::printing {
 // caller removes the file. Throws std::runtime_error naming the template when there is no
 // such row or it holds no bytes; then no file is left behind.
 QString extractPrintTemplate(data::Connection& connection, const QString& name, const QString& extension);
+
+// The Word template stored under `name` as flat OpenDocument text (.fodt), ready to be filled
+// as text before the office loads it. The office converts each stored content once per run;
+// later calls reuse that. Throws std::runtime_error naming the template when it is missing,
+// office::OfficeError naming it when the office cannot read it as a text document.
+QByteArray flatPrintTemplate(data::Connection& connection, const QString& name);
 
 } // namespace qvr::printing

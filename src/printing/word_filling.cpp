@@ -1,5 +1,6 @@
 #include "word_filling.h"
 
+#include "printing/flat_text_fill.h"
 #include "printing/query_rows.h"
 
 #include <QDir>
@@ -20,6 +21,11 @@ void PlaceholderFill::replace(const QString& find, const QString& replacement)
 int PlaceholderFill::applyTo(office::WordDocument& document) const
 {
     return document.replacePlaceholders(m_values);
+}
+
+int PlaceholderFill::applyToFlatXml(QByteArray& xml) const
+{
+    return fillFlatText(xml, m_values);
 }
 
 void replacePlaceholder(PlaceholderFill& fill, const QString& find, const QString& replacement)

@@ -23,6 +23,9 @@ public:
     void replace(const QString& find, const QString& replacement);
     QString value(const QString& find) const { return m_values.value(find); }
     int applyTo(office::WordDocument& document) const;
+    // The same in a flat OpenDocument text (.fodt) before the office loads it: one pass over
+    // the runs of text, markup untouched. Returns the count.
+    int applyToFlatXml(QByteArray& xml) const;
 
 private:
     QHash<QString, QString> m_values;

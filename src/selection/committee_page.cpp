@@ -166,6 +166,13 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
                              {m_addMemberAction, m_deleteMemberAction, m_saveMemberAction, m_cancelMemberAction}),
                      5);
     layout->addLayout(lists, 1);
+    bindKey(PageKey::Save, m_saveModeAction, modeBox);
+    bindKey(PageKey::Save, m_saveGroupAction, groupBox);
+    bindKey(PageKey::Save, m_saveMemberAction, m_membersBox);
+    bindKey(PageKey::Cancel, m_cancelGroupAction, groupBox);
+    bindKey(PageKey::Cancel, m_cancelMemberAction, m_membersBox);
+    bindKey(PageKey::Delete, m_deleteGroupAction, m_groupGrid);
+    bindKey(PageKey::Delete, m_deleteMemberAction, m_memberGrid);
 }
 
 void CommitteePage::setUp()
@@ -425,6 +432,42 @@ void CommitteePage::updateMemberEditActions(Action& action)
 void CommitteePage::cancelMemberEdit()
 {
     m_membersQuery->cancel();
+}
+
+// ---- leaving -------------------------------------------------------------------------
+
+bool CommitteePage::hasUnsavedChanges()
+{
+    m_groupGrid->commitCellEditor();
+    m_memberGrid->commitCellEditor();
+    m_saveModeAction->update();
+    return m_saveModeAction->isEnabled() || m_groupsQuery->isEditing() || m_membersQuery->isEditing();
+}
+
+bool CommitteePage::saveUnsavedChanges()
+{
+    m_saveModeAction->update();
+    if (m_saveModeAction->isEnabled())
+        saveGroupingMode();
+    if (m_groupsQuery->isEditing())
+        saveGroup();
+    if (m_membersQuery->isEditing())
+        saveMember();
+    return !hasUnsavedChanges();
+}
+
+void CommitteePage::discardUnsavedChanges()
+{
+    m_membersQuery->cancel();
+    m_groupsQuery->cancel();
+    (setting("是否分组") == QLatin1String("1") ? m_inGroupsButton : m_withoutGroupsButton)->setChecked(true);
+}
+
+bool CommitteePage::canClose()
+{
+    return !hasUnsavedChanges()
+           || settleUnsavedWork(QStringLiteral("遴选委员会信息尚未保存，要继续吗？"), [this] { return saveUnsavedChanges(); },
+                                [this] { discardUnsavedChanges(); });
 }
 
 } // namespace qvr

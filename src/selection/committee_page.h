@@ -26,6 +26,8 @@ class CommitteePage : public BasePage {
 public:
     explicit CommitteePage(QWidget* parent = nullptr);
     void setUp() override;
+    // Asks 保存 / 不保存 / 取消 when a mode, group or member is changed and not saved.
+    bool canClose() override;
 
     // The lists the user works in, and the commands under them.
     widgets::DBGrid* groupGrid() const { return m_groupGrid; }
@@ -71,6 +73,12 @@ private:
     void updateMemberEditActions(widgets::Action& action);
     bool canAddMember() const;
     void fillNewMember(data::DataSet& dataSet);
+
+    // A mode chosen, or a group or member row being edited (what an open cell holds included).
+    bool hasUnsavedChanges();
+    // Saves what is pending; true when nothing is left unsaved.
+    bool saveUnsavedChanges();
+    void discardUnsavedChanges();
 
     // Runs the writes as one transaction; on failure undoes them, lets `reload` show what
     // the database holds again, and passes the error on.

@@ -69,6 +69,8 @@ GroupAssignmentPage::GroupAssignmentPage(QWidget* parent) : BasePage(parent)
     buttons->addWidget(cancelButton);
     groupLayout->addLayout(buttons);
     layout->addWidget(group, 1);
+    bindKey(PageKey::Save, m_saveAction);
+    bindKey(PageKey::Cancel, m_cancelAction);
 }
 
 void GroupAssignmentPage::setUp()
@@ -126,6 +128,25 @@ void GroupAssignmentPage::updateChangeActions(Action& action)
 {
     action.setEnabled(m_candidatesDataSet->active()
                       && (m_candidatesDataSet->hasPendingChanges() || m_candidatesDataSet->isEditing()));
+}
+
+bool GroupAssignmentPage::hasUnsavedChanges()
+{
+    m_candidateGrid->commitCellEditor();
+    return m_candidatesDataSet->active() && (m_candidatesDataSet->hasPendingChanges() || m_candidatesDataSet->isEditing());
+}
+
+bool GroupAssignmentPage::canClose()
+{
+    // Assignments that could not be written stay pending: the page stays with them.
+    return !hasUnsavedChanges()
+           || settleUnsavedWork(
+               QStringLiteral("候选人分组尚未保存，要继续吗？"),
+               [this] {
+                   saveAssignments();
+                   return !hasUnsavedChanges();
+               },
+               [this] { cancelAssignments(); });
 }
 
 } // namespace qvr

@@ -23,6 +23,8 @@ class GroupAssignmentPage : public BasePage {
 public:
     explicit GroupAssignmentPage(QWidget* parent = nullptr);
     void setUp() override;
+    // Asks 保存 / 不保存 / 取消 when assignments are changed and not saved.
+    bool canClose() override;
 
     // The list the user assigns in, and its commands.
     widgets::DBGrid* candidateGrid() const { return m_candidateGrid; }
@@ -35,6 +37,8 @@ private:
     // Drops every change since the last save.
     void cancelAssignments();
     void updateChangeActions(widgets::Action& action);
+    // Assignments changed, in the list or in a cell still open.
+    bool hasUnsavedChanges();
 
     data::Query* m_candidatesQuery;
     data::Provider* m_candidatesProvider;

@@ -7,6 +7,7 @@
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
 #include "data/data_module.h"
+#include "data/value_checks.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 #include "widgets/db_grid.h"
@@ -83,6 +84,21 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
     m_candidateGrid->setDataSource(m_candidatesSource);
     m_candidateGrid->setSortable(true);
     m_candidateGrid->onCellClick = [this](int, int) { showOpinionOfCurrentCandidate(); };
+    // Another candidate or group takes the votes and opinion box: what was typed is settled first.
+    // Once a candidate's opinion is open, the box follows whichever candidate becomes
+    // current (another group chosen, a key pressed), so its caption names the row it edits.
+    m_candidatesQuery->afterScroll = [this](DataSet&) {
+        if (!m_opinionBox || m_opinionBox->isHidden())
+            return;
+        if (!m_candidatesQuery->active() || m_candidatesQuery->isEmpty())
+            m_opinionBox->hide();
+        // The same candidate read again (a refresh after a failed save) keeps what was typed.
+        else if (m_candidatesQuery->fieldByName(QStringLiteral("ID")).asInteger()
+                 != m_opinionQuery->param(QStringLiteral("ID")).toLongLong())
+            showOpinionOfCurrentCandidate();
+    };
+    m_groupGrid->canLeaveRow = [this] { return settleVotesAndOpinion(); };
+    m_candidateGrid->canLeaveRow = [this] { return settleVotesAndOpinion(); };
     candidatesLayout->addWidget(m_candidateGrid);
     layout->addWidget(groupCandidates, 2);
 
@@ -106,6 +122,7 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
     m_saveAction->onExecute = [this] { saveVotesAndOpinion(); };
     auto* saveButton = new ActionButton(m_saveAction, m_opinionBox);
     votesRow->addWidget(saveButton);
+    bindKey(PageKey::Save, m_saveAction, m_opinionBox);
     opinionLayout->addLayout(votesRow);
     layout->addWidget(m_opinionBox, 2);
 }
@@ -153,6 +170,13 @@ void SelectionOpinionPage::saveVotesAndOpinion()
     refreshMaxVotes();
     if (!m_candidatesQuery->active() || m_candidatesQuery->isEmpty())
         return;
+    // Without a sound number of voters there is no range to check the votes against.
+    if (const QString wrongVoters = votersProblem(QStringLiteral("本组的投票人数"),
+                                                  m_groupsQuery->fieldByName(QStringLiteral("投票人数")).value());
+        !wrongVoters.isEmpty()) {
+        showMessage(wrongVoters + QStringLiteral("请先在“遴选委员会”中改正，再录入遴选得票数。"), MessageIcon::Error);
+        return;
+    }
 
     bool isNumber = false;
     const int votes = m_votesEdit->text().trimmed().toInt(&isNumber);
@@ -179,12 +203,50 @@ void SelectionOpinionPage::saveVotesAndOpinion()
         if (m_opinionQuery->isEditing())
             m_opinionQuery->post();
         transaction.commit();
+        m_votesWritten = true;
     } catch (...) {
         transaction.rollback();
         if (votesWritten)
             m_candidatesQuery->refresh(); // the votes posted above are gone again
         throw;
     }
+}
+
+bool SelectionOpinionPage::hasUnsavedVotesOrOpinion() const
+{
+    const auto typedInto = [](const Query* query) { return query->active() && query->isEditing() && query->modified(); };
+    return m_votesEdit->editModified() || m_opinionEdit->editModified() || typedInto(m_candidatesQuery)
+           || typedInto(m_opinionQuery);
+}
+
+void SelectionOpinionPage::discardVotesAndOpinion()
+{
+    m_candidatesQuery->cancel();
+    m_opinionQuery->cancel();
+    m_votesEdit->showFieldValue();
+    m_opinionEdit->showFieldValue();
+}
+
+bool SelectionOpinionPage::settleVotesAndOpinion()
+{
+    if (!hasUnsavedVotesOrOpinion())
+        return true;
+    const QString name = m_candidatesQuery->active() && !m_candidatesQuery->isEmpty()
+                             ? m_candidatesQuery->fieldByName(QStringLiteral("姓名")).asString()
+                             : QString();
+    return settleUnsavedWork(
+        QStringLiteral("候选人 %1 的遴选得票数和遴选意见尚未保存，要继续吗？").arg(name),
+        [this] {
+            m_votesWritten = false;
+            saveVotesAndOpinion();
+            return m_votesWritten;
+        },
+        [this] { discardVotesAndOpinion(); });
+}
+
+bool SelectionOpinionPage::canClose()
+{
+    return settleVotesAndOpinion();
 }
 
 } // namespace qvr

@@ -24,6 +24,8 @@ class SelectionOpinionPage : public BasePage {
 public:
     explicit SelectionOpinionPage(QWidget* parent = nullptr);
     void setUp() override;
+    // Asks 保存 / 不保存 / 取消 when votes or an opinion are typed and not saved.
+    bool canClose() override;
 
     // The lists the user picks in, and the save of votes and opinion.
     widgets::DBGrid* groupGrid() const { return m_groupGrid; }
@@ -37,6 +39,12 @@ private:
     void showOpinionOfCurrentCandidate();
     // Writes the votes and the opinion of the current candidate.
     void saveVotesAndOpinion();
+    // Votes or an opinion typed for the current candidate and not yet written.
+    bool hasUnsavedVotesOrOpinion() const;
+    // Asked before another candidate or group is chosen and before the page goes: true
+    // when the typed votes and opinion were saved or thrown away.
+    bool settleVotesAndOpinion();
+    void discardVotesAndOpinion();
 
     data::Query* m_groupsQuery;
     data::DataSource* m_groupsSource;
@@ -46,13 +54,14 @@ private:
     data::DataSource* m_opinionSource;
     widgets::DBGrid* m_groupGrid;
     widgets::DBGrid* m_candidateGrid;
-    QGroupBox* m_opinionBox;
+    QGroupBox* m_opinionBox = nullptr;
     widgets::DBMemo* m_opinionEdit;
     widgets::DBTextEdit* m_votesEdit;
     widgets::Action* m_saveAction;
 
     int m_maxVotes = 0; // the most votes a candidate of the current group may receive
     bool m_saving = false;
+    bool m_votesWritten = false; // the last save wrote the votes and the opinion
 };
 
 } // namespace qvr

@@ -5,6 +5,7 @@
 #include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
+#include "widgets/message_box.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -83,6 +84,8 @@ SelectionUnitInfoPage::SelectionUnitInfoPage(QWidget* parent) : BasePage(parent)
     buttons->addWidget(saveButton);
     buttons->addWidget(cancelButton);
     grid->addLayout(buttons, row, 0, 1, 4);
+    bindKey(PageKey::Save, m_saveAction);
+    bindKey(PageKey::Cancel, m_cancelAction);
 
     layout->addWidget(group);
     layout->addStretch();
@@ -115,6 +118,19 @@ void SelectionUnitInfoPage::cancelContactEdit()
 void SelectionUnitInfoPage::updateEditActions(Action& action)
 {
     action.setEnabled(m_contactQuery->isEditing());
+}
+
+bool SelectionUnitInfoPage::canClose()
+{
+    m_contactQuery->updateRecord();
+    return !m_contactQuery->isEditing()
+           || settleUnsavedWork(
+               QStringLiteral("遴选单位信息尚未保存，要继续吗？"),
+               [this] {
+                   saveContact();
+                   return !m_contactQuery->isEditing();
+               },
+               [this] { cancelContactEdit(); });
 }
 
 } // namespace qvr

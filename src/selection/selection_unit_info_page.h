@@ -20,6 +20,8 @@ class SelectionUnitInfoPage : public BasePage {
 public:
     explicit SelectionUnitInfoPage(QWidget* parent = nullptr);
     void setUp() override;
+    // Asks 保存 / 不保存 / 取消 when the contact record is changed and not saved.
+    bool canClose() override;
 
     // The save and cancel of the contact record.
     widgets::Action* saveAction() const { return m_saveAction; }

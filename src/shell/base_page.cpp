@@ -3,12 +3,17 @@
 #include "data/engine/dataset.h"
 #include "data/engine/query.h"
 #include "data/data_module.h"
+#include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/shared_look.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
+#include <optional>
 
 namespace qvr {
 
@@ -122,6 +127,98 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// A key acts as a click on the page's button would: the editor with the focus hands over
+// what was typed into it (a field editor writes its field, a list's cell editor its row)
+// before the command runs, and gets the focus back after unless the command put it elsewhere
+// (on a value it refused, say).
+class FocusHandover {
+public:
+    explicit FocusHandover(QWidget* focus) : m_focus(focus)
+    {
+        for (QWidget* widget = focus; widget && !m_list; widget = widget->parentWidget())
+            m_list = qobject_cast<QAbstractItemView*>(widget);
+        if (focus)
+            focus->clearFocus();
+    }
+    ~FocusHandover()
+    {
+        if (QApplication::focusWidget())
+            return;
+        if (m_focus && m_focus->isVisible())
+            m_focus->setFocus(Qt::OtherFocusReason);
+        else if (m_list && m_list->isVisible())
+            m_list->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    QPointer<QWidget> m_focus;
+    QPointer<QAbstractItemView> m_list;
+};
+
+} // namespace
+
+void BasePage::bindKey(PageKey key, widgets::Action* action, QWidget* area)
+{
+    m_keyBindings.push_back({key, action, area});
+    if (key == PageKey::Save && !m_saveShortcut) {
+        m_saveShortcut = new QShortcut(QKeySequence::Save, this);
+        m_saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        m_saveShortcut->setAutoRepeat(false);
+        connect(m_saveShortcut, &QShortcut::activated, this, [this] { runKey(PageKey::Save); });
+    }
+}
+
+void BasePage::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const int key = event->key();
+        const bool ran = (key == Qt::Key_Escape && runKey(PageKey::Cancel))
+                         || (key == Qt::Key_Delete && runKey(PageKey::Delete))
+                         || ((key == Qt::Key_Return || key == Qt::Key_Enter) && runKey(PageKey::Open));
+        if (ran) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool BasePage::runKey(PageKey key)
+{
+    QWidget* focus = QApplication::focusWidget();
+    // Deleting and opening act on the row of the list that has the focus.
+    const bool onRow = key == PageKey::Delete || key == PageKey::Open;
+    if (onRow && focus != this && !qobject_cast<QAbstractItemView*>(focus))
+        return false;
+    // The bindings of the area holding the focus come first, then the others in their order;
+    // which area holds the focus is settled before the focus moves.
+    std::vector<QPointer<widgets::Action>> focused, others;
+    for (const KeyBinding& binding : m_keyBindings) {
+        if (binding.key != key || !binding.action || (binding.area && !binding.area->isVisible()))
+            continue;
+        if (binding.area && focus && (binding.area == focus || binding.area->isAncestorOf(focus)))
+            focused.push_back(binding.action);
+        else if (!onRow || !binding.area)
+            others.push_back(binding.action);
+    }
+    if (focused.empty() && others.empty())
+        return false;
+    std::optional<FocusHandover> handover;
+    if (key == PageKey::Save || key == PageKey::Cancel)
+        handover.emplace(focus);
+    for (const auto* candidates : {&focused, &others})
+        for (const QPointer<widgets::Action>& action : *candidates) {
+            if (!action)
+                continue;
+            action->update();
+            if (action->isEnabled())
+                return action->execute();
+        }
+    return false;
+}
 
 void BasePage::autoPostGrid(widgets::DBGrid* grid)
 {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <vector>
 
 class QComboBox;
+class QShortcut;
 
 namespace qvr::data {
 class DataSet;
@@ -10,8 +13,9 @@ class DataSource;
 } // namespace qvr::data
 
 namespace qvr::widgets {
+class Action;
 class DBGrid;
-}
+} // namespace qvr::widgets
 
 namespace qvr {
 
@@ -32,6 +36,9 @@ public:
     virtual void setUp();
     // Asked before the page is replaced; false keeps it.
     virtual bool canClose() { return true; }
+    // True while the page holds work not written yet; asks nothing. A page replaced in its
+    // tab stays alive, covered, only then; otherwise it is freed.
+    virtual bool hasUnsavedChanges() { return false; }
 
     // List fillers: items carry the row's ID as their data; a default entry carries 0.
     static void fillComboBox(QComboBox* items, data::DataSet& dataSet, const QString& idField,
@@ -46,8 +53,32 @@ public:
     // Makes a grid post its row (being edited, not inserted) on Tab, Enter and cell clicks.
     static void autoPostGrid(widgets::DBGrid* grid);
 
+    // The keys that run a page's own commands: Ctrl+S its 保存, Esc its 取消, Delete its
+    // 删除 (from a list or the page, never from a text editor) and Enter its opening of the
+    // current row (from a list). A command runs only when its action is enabled.
+    enum class PageKey { Save, Cancel, Delete, Open };
+    // Declares the action a key runs. With an area, the action is the key's while the focus is
+    // inside the area (a page with a 保存 under each of two lists); an area that is hidden
+    // never runs. Without the focus in any area, Ctrl+S and Esc run the first enabled action.
+    void bindKey(PageKey key, widgets::Action* action, QWidget* area = nullptr);
+
+protected:
+    // Esc, Delete and Enter reach the page only when the widget with the focus left them:
+    // cell editors, drop-down lists and text editors keep their own use of these keys.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    struct KeyBinding {
+        PageKey key;
+        QPointer<widgets::Action> action;
+        QPointer<QWidget> area;
+    };
+    // Runs the action bound to the key for where the focus is; false when none ran.
+    bool runKey(PageKey key);
+
     int m_tag = 0;
+    std::vector<KeyBinding> m_keyBindings;
+    QShortcut* m_saveShortcut = nullptr;
 };
 
 // A widget's tag (the dynamic property "tag"); 0 when none is set.

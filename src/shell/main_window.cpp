@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -37,6 +38,13 @@ MainWindow* MainWindow::instance()
 }
 
 namespace {
+// Per user, beside the program's other settings of the desktop (not in the database, which
+// several people may share).
+QSettings placementSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("qvr"), QStringLiteral("qvr"));
+}
+
 BasePage* pageOfTab(const QTabBar* tabs, int index)
 {
     if (index < 0 || index >= tabs->count())
@@ -48,13 +56,7 @@ BasePage* pageOfTab(const QTabBar* tabs, int index)
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
     setFont(mainWindowFont());
-    // The status bar spans the window's bottom edge; the rest keeps the window's margins.
-    auto* outer = new QVBoxLayout(this);
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(outer->contentsMargins());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addLayout(layout, 1);
+    auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     m_navBar = new widgets::NavBar(this);
     m_navBar->setFixedWidth(150);
@@ -79,17 +81,17 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     m_contentPanel = new QWidget(this);
     new QGridLayout(m_contentPanel);
     m_contentPanel->layout()->setContentsMargins(0, 0, 0, 0);
-    right->addWidget(m_tabBar);
-    right->addWidget(m_contentPanel, 1);
-    layout->addLayout(right, 1);
-
+    // The status bar sits under the pages only: the navigation keeps the window's full height.
     m_statusBar = new QStatusBar(this);
     m_statusBar->setSizeGripEnabled(false);
     m_databaseLabel = new QLabel(m_statusBar);
     m_databaseLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_statusBar->addWidget(m_databaseLabel, 1);
-    outer->addWidget(m_statusBar);
     showDatabasePath();
+    right->addWidget(m_tabBar);
+    right->addWidget(m_contentPanel, 1);
+    right->addWidget(m_statusBar);
+    layout->addLayout(right, 1);
 
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int) {
         leaveTab();
@@ -98,6 +100,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     m_navBar->onLinkClick = [this](int tag) { widgets::runGuarded([&] { openNavigationItem(tag); }); };
     sharedWindow = this;
     buildNavigation();
+    restorePlacement();
 }
 
 MainWindow::~MainWindow()
@@ -114,7 +117,6 @@ MainWindow::~MainWindow()
 void MainWindow::showDatabasePath()
 {
     const data::Connection* connection = data::DataModule::exists() ? data::DataModule::shared().connection() : nullptr;
-    if (qEnvironmentVariableIsSet("H18_OLD")) return;
     m_databaseLabel->setText(connection ? QStringLiteral("数据库：%1").arg(QDir::toNativeSeparators(connection->path()))
                                         : QStringLiteral("数据库：未打开"));
 }
@@ -157,8 +159,12 @@ void MainWindow::checkRoleOnFirstShow()
         return;
     }
     showDialog(QStringLiteral("系统设置"));
-    if (settingAsInteger(QStringLiteral("遴选部门类别ID")) < 1)
+    if (settingAsInteger(QStringLiteral("遴选部门类别ID")) < 1) {
+        widgets::showMessage(QStringLiteral("尚未设置提名途径，系统无法使用，程序将退出。\n"
+                                            "请在下次启动时，在“系统设置”中选择提名途径后点击“保存”。"),
+                             widgets::MessageIcon::Information);
         emit applicationEndRequested();
+    }
 }
 
 void MainWindow::openNavigationItem(int itemTag)
@@ -212,13 +218,20 @@ void MainWindow::placePage(const QString& pageId, int tag, bool newTab)
         m_previousTab = index;
     } else {
         const int index = m_tabBar->currentIndex();
-        if (BasePage* previous = currentPage())
-            previous->hide(); // stays alive, covered: its own handler may still be running
+        if (BasePage* previous = currentPage()) {
+            previous->hide();
+            // Its own handler may still be running: it goes once that has returned. Work
+            // not saved keeps it alive, covered, until the window goes.
+            if (!previous->hasUnsavedChanges()) {
+                m_contentPanel->layout()->removeWidget(previous);
+                previous->deleteLater();
+            }
+        }
         attachPage(page);
         m_tabBar->setTabText(index, info->name);
         m_tabBar->setTabData(index, QVariant::fromValue<QObject*>(page));
     }
-    setWindowTitle(widgets::applicationTitle() + QStringLiteral(" - ") + m_tabBar->tabText(m_tabBar->currentIndex()));
+    showPageInTitle();
 }
 
 void MainWindow::attachPage(BasePage* page)
@@ -276,7 +289,27 @@ void MainWindow::enterTab()
     m_previousTab = m_tabBar->currentIndex();
     if (BasePage* page = currentPage())
         attachPage(page);
-    setWindowTitle(widgets::applicationTitle() + QStringLiteral(" - ") + m_tabBar->tabText(m_tabBar->currentIndex()));
+    showPageInTitle();
+}
+
+// "页面 - 程序名": ending in the program's name, the title is not given the name a second time
+// by the window system's own suffix.
+void MainWindow::showPageInTitle()
+{
+    setWindowTitle(m_tabBar->tabText(m_tabBar->currentIndex()) + QStringLiteral(" - ") + widgets::applicationTitle());
+}
+
+// The first start fills the screen; later ones come back where the window was closed.
+void MainWindow::restorePlacement()
+{
+    const QByteArray saved = placementSettings().value(QStringLiteral("主窗口/位置")).toByteArray();
+    if (saved.isEmpty() || !restoreGeometry(saved))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::savePlacement()
+{
+    placementSettings().setValue(QStringLiteral("主窗口/位置"), saveGeometry());
 }
 
 QList<BasePage*> MainWindow::livePages() const
@@ -320,6 +353,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
             current->raise();
         }
     }
+    savePlacement();
     QWidget::closeEvent(event);
 }
 

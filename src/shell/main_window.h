@@ -16,7 +16,7 @@ namespace qvr {
 class BasePage;
 
 // The main window: the navigation bar with the organisation's labels on the left, the
-// tab with the current page on the right, and a status bar naming the database in use.
+// tab with the current page on the right, under it a status bar naming the database in use.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +63,9 @@ protected:
 private:
     // Every page alive: the current one first, then the other tabs', then covered ones.
     QList<BasePage*> livePages() const;
+    void showPageInTitle();
+    void restorePlacement();
+    void savePlacement();
     void bringForward(BasePage* page);
     void buildNavigation();
     void checkRoleOnFirstShow();

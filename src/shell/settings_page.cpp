@@ -106,13 +106,15 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     m_applyToDataAction = new widgets::Action(QStringLiteral("应用到已有数据"), 10, this);
     m_cancelAction = new widgets::Action(QStringLiteral("取消"), 1, this);
     m_saveAction->onExecute = [this] { save(); };
-    m_applyToDataAction->onExecute = [this] { applyToData(); };
+    m_applyToDataAction->onExecute = [this] { m_appliedToData = applyToData(); };
     m_cancelAction->onExecute = [] {};
-    // "保存" stores and applies to the existing data, then closes with an OK result.
+    // "保存" stores and applies to the existing data, then closes with an OK result; the
+    // dialog stays when the user goes back to it or the writing failed.
     auto* saveAndApply = new widgets::Action(QStringLiteral("保存"), 0, this);
     saveAndApply->onExecute = [this] {
-        closeDialog(true);
-        m_applyToDataAction->execute();
+        m_appliedToData = false;
+        if (m_applyToDataAction->execute() && m_appliedToData)
+            closeDialog(true);
     };
     auto* cancel = new widgets::Action(QStringLiteral("取消"), 1, this);
     cancel->onExecute = [this] {
@@ -128,6 +130,8 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     buttons->addWidget(saveButton);
     buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
+    bindKey(PageKey::Save, saveAndApply);
+    bindKey(PageKey::Cancel, cancel);
 
     connect(m_channelList, &QComboBox::currentIndexChanged, this,
             [this] { widgets::runGuarded([this] { showDepartmentsOfChannel(); }); });
@@ -263,24 +267,30 @@ void SettingsPage::save()
         MainWindow::instance()->applyRoleToNavigation();
 }
 
-void SettingsPage::applyToData()
+bool SettingsPage::applyToData()
 {
     const int channel = chosenChannel();
     if (channel != 1 && m_namedUnitCheck->isChecked()) {
-        if (widgets::askYesNo(QStringLiteral("您确定提名途径及具体提名单位信息应用到所有候选人？"),
-                              widgets::MessageIcon::Warning)) {
-            inOneTransaction([this] {
-                saveSettings();
-                DataModule::shared().connection()->execute(
-                    QStringLiteral("UPDATE 候选人 SET 提名渠道ID=:channel, 遴选部门ID=:dept, 提名单位名称=:name, "
-                                   "提名单位负责人=:inCharge, 提名单位材料审查负责人=:checker"),
-                    {{QStringLiteral("channel"), settingAsInteger(QStringLiteral("遴选部门类别ID"))},
-                     {QStringLiteral("dept"), settingAsInteger(QStringLiteral("遴选部门ID"))},
-                     {QStringLiteral("name"), DataModule::shared().setting(QStringLiteral("提名单位名称"))},
-                     {QStringLiteral("inCharge"), DataModule::shared().setting(QStringLiteral("提名单位负责人"))},
-                     {QStringLiteral("checker"), DataModule::shared().setting(QStringLiteral("提名单位材料审查负责人"))}});
-            });
+        const widgets::MessageResult answer = widgets::askYesNoCancel(
+            QStringLiteral("您确定提名途径及具体提名单位信息应用到所有候选人？"), widgets::MessageIcon::Warning,
+            QStringLiteral("应用到所有候选人"), QStringLiteral("只保存设置"), QStringLiteral("返回修改"));
+        if (answer == widgets::MessageResult::Cancel)
+            return false;
+        if (answer == widgets::MessageResult::No) {
+            save();
+            return true;
         }
+        inOneTransaction([this] {
+            saveSettings();
+            DataModule::shared().connection()->execute(
+                QStringLiteral("UPDATE 候选人 SET 提名渠道ID=:channel, 遴选部门ID=:dept, 提名单位名称=:name, "
+                               "提名单位负责人=:inCharge, 提名单位材料审查负责人=:checker"),
+                {{QStringLiteral("channel"), settingAsInteger(QStringLiteral("遴选部门类别ID"))},
+                 {QStringLiteral("dept"), settingAsInteger(QStringLiteral("遴选部门ID"))},
+                 {QStringLiteral("name"), DataModule::shared().setting(QStringLiteral("提名单位名称"))},
+                 {QStringLiteral("inCharge"), DataModule::shared().setting(QStringLiteral("提名单位负责人"))},
+                 {QStringLiteral("checker"), DataModule::shared().setting(QStringLiteral("提名单位材料审查负责人"))}});
+        });
     } else {
         inOneTransaction([this] {
             saveSettings();
@@ -291,6 +301,7 @@ void SettingsPage::applyToData()
     }
     if (MainWindow::instance())
         MainWindow::instance()->applyRoleToNavigation();
+    return true;
 }
 
 namespace {

@@ -27,8 +27,9 @@ public:
     // Stores the settings and writes the department into the committee's rows.
     void save();
     // As save(), and also writes the channel, department (and the unit's data, after a
-    // question) into every candidate.
-    void applyToData();
+    // question) into every candidate. The question offers to save the settings only, or to
+    // go back to them: then nothing is written and false comes back.
+    bool applyToData();
 
 private:
     // Lists the departments of the chosen channel; the academicians' channel has none.
@@ -55,6 +56,7 @@ private:
     widgets::Action* m_cancelAction;
     widgets::Action* m_backupAction;
     widgets::Action* m_restoreAction;
+    bool m_appliedToData = false; // the last applyToData() wrote (not sent back to the dialog)
 };
 
 } // namespace qvr

@@ -49,7 +49,21 @@ void SplashWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_handOverTimer.stop();
-    m_mainWindowWatch.start();
+    if (!m_steppedAside)
+        m_mainWindowWatch.start();
+}
+
+void SplashWindow::stepAside()
+{
+    m_steppedAside = true;
+    hide();
+}
+
+void SplashWindow::comeBack()
+{
+    show();
+    m_steppedAside = false;
+    m_handOverTimer.start();
 }
 
 void SplashWindow::mousePressEvent(QMouseEvent* event)

@@ -22,6 +22,12 @@ public:
     void closeWhenNoMainWindowIsLeft();
     bool watchingMainWindows() const { return m_mainWindowWatch.isActive(); }
 
+    // While the program tells the user something before the main window: the splash, kept
+    // above every window, steps out of the way of the message box and comes back after it,
+    // then hands over after the full delay. Stepping aside is no hand-over.
+    void stepAside();
+    void comeBack();
+
 signals:
     void programEnd();
 
@@ -33,6 +39,7 @@ private:
     QLabel* m_picture;
     QTimer m_handOverTimer;
     QTimer m_mainWindowWatch;
+    bool m_steppedAside = false;
 };
 
 } // namespace qvr

@@ -63,13 +63,28 @@ bool Action::execute()
     return ok;
 }
 
+// The widget an action belongs to: its nearest widget ancestor, if any.
+static QWidget* owningWidget(const Action* action)
+{
+    for (QObject* parent = action->parent(); parent; parent = parent->parent())
+        if (parent->isWidgetType())
+            return static_cast<QWidget*>(parent);
+    return nullptr;
+}
+
 void updateAllActions()
 {
     // Copy: an update handler may create or destroy actions.
     const std::set<Action*> actions = liveActions();
-    for (Action* action : actions)
-        if (liveActions().count(action))
-            runGuarded([action] { action->update(); });
+    for (Action* action : actions) {
+        if (!liveActions().count(action))
+            continue;
+        // A page out of sight (covered, or in another tab) is brought up to date when it
+        // is shown again: idle passes stay as short as the page in view.
+        if (const QWidget* owner = owningWidget(action); owner && !owner->isVisible())
+            continue;
+        runGuarded([action] { action->update(); });
+    }
 }
 
 ActionButton::ActionButton(Action* action, QWidget* parent) : QPushButton(parent), m_action(action)

@@ -27,7 +27,8 @@ private:
     int m_imageIndex;
 };
 
-// Runs the update handler of every action; called when the event loop goes idle.
+// Runs the update handler of every action whose page is in view (or that belongs to no
+// widget); called when the event loop goes idle.
 void updateAllActions();
 
 // A push button showing an action: caption, small image and enabled state follow it.

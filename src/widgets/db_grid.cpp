@@ -363,6 +363,14 @@ bool DBGrid::enterRow(int row)
     DataSet* ds = dataSource() ? dataSource()->dataSet() : nullptr;
     if (m_following || !ds || !ds->active() || row == recordRow())
         return true;
+    if (canLeaveRow) {
+        bool mayLeave = false;
+        runGuarded([&] { mayLeave = canLeaveRow(); });
+        if (!mayLeave) {
+            followDataSet();
+            return false;
+        }
+    }
     // What the cell editor holds belongs to the row being left; written there, and the
     // editor closed while it is still this view's, before the row is posted.
     if (QWidget* editor = indexWidget(currentIndex())) {
@@ -377,6 +385,12 @@ bool DBGrid::enterRow(int row)
     if (!moved)
         followDataSet();
     return moved;
+}
+
+void DBGrid::commitCellEditor()
+{
+    if (QWidget* editor = indexWidget(currentIndex()))
+        commitData(editor);
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -116,6 +116,14 @@ public:
     void clearRowSelection();
     int selectedRowCount() const { return int(selectedRowNumbers().size()); }
 
+    // Writes what an open cell editor holds into its row (which stays in edit), so that a
+    // page asked whether it holds unsaved changes sees them.
+    void commitCellEditor();
+
+    // Asked before the record follows the user (keys, click, type-ahead) to another row;
+    // false keeps the current row. Empty: always allowed.
+    std::function<bool()> canLeaveRow;
+
     // Run once for each click on a cell and each move of the current row to another row,
     // whatever moved it (keys, click, type-ahead): pages show what depends on the row here.
     std::function<void(int row, int column)> onCellClick;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -18,12 +19,23 @@ DialogHook& dialogHook()
     static DialogHook instance;
     return instance;
 }
-
-QString runFileDialog(const QString& title, const QString& filter, const QString& defaultSuffix, bool saving)
+QString& currentFolder()
 {
+    static QString folder;
+    return folder;
+}
+
+QString runFileDialog(const QString& title, const QString& filter, const QString& defaultSuffix, const QString& startFolder,
+                      bool saving)
+{
+    struct FolderScope {
+        QString previous = currentFolder();
+        ~FolderScope() { currentFolder() = previous; }
+    } scope;
+    currentFolder() = startFolder.isEmpty() ? QDir::currentPath() : startFolder;
     if (fileHook())
         return fileHook()(title, saving);
-    QFileDialog dialog(QApplication::activeWindow(), title);
+    QFileDialog dialog(QApplication::activeWindow(), title, currentFolder());
     // Qt's own dialog speaks the program's Chinese; a desktop's native one follows the
     // desktop's language instead.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -55,14 +67,21 @@ QString toQtFilter(const QString& platformFilter)
     return filters.join(QStringLiteral(";;"));
 }
 
-QString chooseOpenFile(const QString& title, const QString& filter, const QString& defaultSuffix)
+QString chooseOpenFile(const QString& title, const QString& filter, const QString& defaultSuffix,
+                       const QString& startFolder)
 {
-    return runFileDialog(title, filter, defaultSuffix, false);
+    return runFileDialog(title, filter, defaultSuffix, startFolder, false);
 }
 
-QString chooseSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix)
+QString chooseSaveFile(const QString& title, const QString& filter, const QString& defaultSuffix,
+                       const QString& startFolder)
 {
-    return runFileDialog(title, filter, defaultSuffix, true);
+    return runFileDialog(title, filter, defaultSuffix, startFolder, true);
+}
+
+QString fileDialogFolder()
+{
+    return currentFolder();
 }
 
 void setFileDialogHook(FileDialogHook hook)

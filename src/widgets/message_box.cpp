@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
+#include <utility>
+#include <vector>
 
 namespace qvr::widgets {
 
@@ -73,15 +75,27 @@ MessageResult showMessage(const QString& text, MessageIcon icon, MessageButtons 
     return showMessage(applicationTitle(), text, icon, buttons);
 }
 
-MessageResult showMessage(const QString& caption, const QString& text, MessageIcon icon, MessageButtons buttons)
+namespace {
+
+// The captions of the buttons of a three-answer question, Yes (or 保存) first.
+struct ThreeCaptions {
+    QString first, second, third;
+};
+
+MessageResult showBox(const QString& caption, const QString& text, MessageIcon icon, MessageButtons buttons,
+                      const ThreeCaptions& three)
 {
     struct CaptionScope {
         QString previous = currentCaption();
         ~CaptionScope() { currentCaption() = previous; }
     } scope;
     currentCaption() = caption;
-    if (hook())
-        return hook()(text, icon, buttons);
+    if (hook()) {
+        const MessageResult answer = hook()(text, icon, buttons);
+        if (buttons == MessageButtons::SaveDiscardCancel && (answer == MessageResult::Yes || answer == MessageResult::No))
+            return answer == MessageResult::Yes ? MessageResult::Discard : MessageResult::Cancel;
+        return answer;
+    }
     QMessageBox box(QApplication::activeWindow());
     box.setFont(programFont());
     box.setWindowTitle(caption);
@@ -99,10 +113,78 @@ MessageResult showMessage(const QString& caption, const QString& text, MessageIc
         box.exec();
         return box.clickedButton() == static_cast<QAbstractButton*>(yes) ? MessageResult::Yes : MessageResult::No;
     }
+    if (buttons == MessageButtons::YesNoCancel || buttons == MessageButtons::SaveDiscardCancel) {
+        const bool saving = buttons == MessageButtons::SaveDiscardCancel;
+        QPushButton* first = box.addButton(three.first, saving ? QMessageBox::AcceptRole : QMessageBox::YesRole);
+        QPushButton* second = box.addButton(three.second, saving ? QMessageBox::DestructiveRole : QMessageBox::NoRole);
+        QPushButton* third = box.addButton(three.third, QMessageBox::RejectRole);
+        box.setDefaultButton(first);
+        box.setEscapeButton(third);
+        keepTitleWhole(box);
+        box.exec();
+        const QAbstractButton* clicked = box.clickedButton();
+        if (clicked == static_cast<QAbstractButton*>(first))
+            return saving ? MessageResult::Save : MessageResult::Yes;
+        if (clicked == static_cast<QAbstractButton*>(second))
+            return saving ? MessageResult::Discard : MessageResult::No;
+        return MessageResult::Cancel;
+    }
+    if (buttons == MessageButtons::YesNoToAll) {
+        const std::pair<const char*, MessageResult> answers[] = {{"是(&Y)", MessageResult::Yes},
+                                                                 {"否(&N)", MessageResult::No},
+                                                                 {"全部替换(&A)", MessageResult::YesToAll},
+                                                                 {"全部保留(&K)", MessageResult::NoToAll}};
+        std::vector<std::pair<QAbstractButton*, MessageResult>> shown;
+        for (const auto& [text, result] : answers)
+            shown.emplace_back(box.addButton(QString::fromUtf8(text), result == MessageResult::Yes  ? QMessageBox::YesRole
+                                                                      : result == MessageResult::No ? QMessageBox::NoRole
+                                                                                                    : QMessageBox::ActionRole),
+                               result);
+        // Closing the window answers this one item No.
+        box.setEscapeButton(shown[1].first);
+        keepTitleWhole(box);
+        box.exec();
+        for (const auto& [button, result] : shown)
+            if (box.clickedButton() == button)
+                return result;
+        return MessageResult::No;
+    }
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     keepTitleWhole(box);
     box.exec();
     return MessageResult::Ok;
+}
+
+} // namespace
+
+MessageResult showMessage(const QString& caption, const QString& text, MessageIcon icon, MessageButtons buttons)
+{
+    return showBox(caption, text, icon, buttons,
+                   buttons == MessageButtons::SaveDiscardCancel
+                       ? ThreeCaptions{QStringLiteral("保存(&S)"), QStringLiteral("不保存(&N)"), QStringLiteral("取消")}
+                       : ThreeCaptions{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("取消")});
+}
+
+MessageResult askYesNoCancel(const QString& text, MessageIcon icon, const QString& yesCaption, const QString& noCaption,
+                             const QString& cancelCaption)
+{
+    return showBox(applicationTitle(), text, icon, MessageButtons::YesNoCancel,
+                   ThreeCaptions{yesCaption, noCaption, cancelCaption});
+}
+
+bool settleUnsavedWork(const QString& question, const std::function<bool()>& save,
+                       const std::function<void()>& discard)
+{
+    switch (showMessage(question, MessageIcon::Warning, MessageButtons::SaveDiscardCancel)) {
+    case MessageResult::Save: {
+        bool saved = false;
+        return runGuarded([&] { saved = save(); }) && saved;
+    }
+    case MessageResult::Discard:
+        return runGuarded(discard);
+    default:
+        return false;
+    }
 }
 
 bool runGuarded(const std::function<void()>& command)

@@ -37,8 +37,8 @@ int NavBar::addGroup(const QString& caption, int tag)
     body->setAutoFillBackground(true);
     body->setStyleSheet(QStringLiteral("background: white;"));
     auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(2, 4, 2, 4);
-    layout->setSpacing(2);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(m_compact ? 0 : 2);
     const int index = int(m_groups.size());
     m_layout->insertWidget(m_layout->count() - 1, header);
     m_layout->insertWidget(m_layout->count() - 1, body);
@@ -52,8 +52,7 @@ int NavBar::addItem(int group, const QString& caption, const QIcon& icon, int ta
     auto* button = new QToolButton;
     button->setText(caption);
     button->setIcon(icon);
-    button->setIconSize(QSize(48, 48));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    styleItem(button, m_compact);
     button->setAutoRaise(true);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setFont(pixelFont(QStringLiteral("宋体"), 14));
@@ -101,6 +100,63 @@ void NavBar::setGroupExpanded(int group, bool expanded)
     g.header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     if (g.header->isChecked() != expanded)
         g.header->setChecked(expanded);
+    fitItems();
+}
+
+// Large icons with the caption under them, or, where that would not fit, small icons with
+// the caption beside them.
+void NavBar::styleItem(QToolButton* button, bool compact)
+{
+    button->setIconSize(compact ? QSize(24, 24) : QSize(48, 48));
+    button->setToolButtonStyle(compact ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
+}
+
+int NavBar::contentHeight(bool compact) const
+{
+    if (m_items.empty())
+        return 0;
+    QToolButton probe;
+    probe.setFont(m_items.front().button->font());
+    probe.setText(m_items.front().button->text());
+    probe.setIcon(m_items.front().button->icon());
+    styleItem(&probe, compact);
+    const int item = probe.sizeHint().height();
+    int height = 0;
+    for (const Group& g : m_groups) {
+        height += g.header->sizeHint().height() + m_layout->spacing();
+        if (!g.header->isChecked())
+            continue;
+        const QMargins margins = g.layout->contentsMargins();
+        height += margins.top() + margins.bottom() + m_layout->spacing();
+        for (const Item& i : m_items)
+            if (&m_groups[size_t(i.group)] == &g)
+                height += item + (compact ? 0 : 2);
+    }
+    return height;
+}
+
+bool NavBar::isCompact() const
+{
+    return m_compact;
+}
+
+void NavBar::fitItems()
+{
+    // A screen of 768 lines shows every item, the last group's included, without scrolling.
+    const bool compact = contentHeight(false) > viewport()->height();
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    for (const Item& item : m_items)
+        styleItem(item.button, compact);
+    for (const Group& g : m_groups)
+        g.layout->setSpacing(compact ? 0 : 2);
+}
+
+void NavBar::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    fitItems();
 }
 
 void NavBar::clickItem(int item)

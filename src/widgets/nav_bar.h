@@ -36,6 +36,12 @@ public:
 
     std::function<void(int itemTag)> onLinkClick;
 
+    // Small icons beside the captions, because the large ones would not fit the height.
+    bool isCompact() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct Group {
         QToolButton* header;
@@ -48,9 +54,14 @@ private:
         int group;
         int tag;
     };
+    static void styleItem(QToolButton* button, bool compact);
+    int contentHeight(bool compact) const;
+    void fitItems();
+
     std::vector<Group> m_groups;
     std::vector<Item> m_items;
     QVBoxLayout* m_layout;
+    bool m_compact = false;
 };
 
 } // namespace qvr::widgets

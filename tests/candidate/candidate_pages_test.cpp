@@ -13,6 +13,7 @@
 
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTest>
 
 using namespace qvr;
@@ -356,4 +357,35 @@ TEST_F(CandidateListTest, TheNumberAndTheNameShowWholeAndTheDivisionTakesTheRest
     const int last = grid->model()->columnCount() - 1;
     ASSERT_EQ(grid->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("拟提名学部"));
     EXPECT_EQ(grid->horizontalHeader()->sectionViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+}
+
+TEST_F(CandidateListTest, TheDeleteQuestionNamesTheCandidateClicked)
+{
+    insertNamed(QStringLiteral("张伟"), QStringLiteral("K1"));
+    insertNamed(QStringLiteral("张伟"), QStringLiteral("K2"));
+    insertNamed(QStringLiteral("李娜"), QString());
+    openList();
+    const struct {
+        const char* number; // of the row clicked
+        const char* question;
+    } cases[] = {
+        {"K2", "是否确认删除候选人张伟[证件号码：K2]？"},
+        {"K1", "是否确认删除候选人张伟[证件号码：K1]？"},
+        {"", "是否确认删除候选人李娜？"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        messages.clear();
+        clickRow(int(shown(kNumberColumn).indexOf(QString::fromUtf8(c.number))));
+        updateAllActions();
+        QPushButton* remove = nullptr;
+        for (QPushButton* button : page->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("删除"))
+                remove = button;
+        ASSERT_NE(remove, nullptr);
+        answer({false});
+        QTest::mouseClick(remove, Qt::LeftButton);
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.question)});
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 是否删除 = '否'")).toInt(), 3) << "every answer was No";
 }

@@ -173,6 +173,6 @@ TEST(ExchangeIdentity, TheSummaryCountsLiveCandidatesAndNamesWhatWasSkipped)
     EXPECT_EQ(result.withoutUuid, 1);
     EXPECT_EQ(receiver.liveIdOf(QStringLiteral("120")) > 0, true);
     EXPECT_EQ(importSummary(QStringLiteral("f.mdb"), result),
-              QStringLiteral("已导入 f.mdb：1 名候选人（替换 0 名），保留现有 0 名，1 名没有候选人UUID，未导入，"
-                             "1 名在数据文件中已标记删除，未导入"));
+              QStringLiteral("已导入 f.mdb 中的 1 名候选人：\n新增 1 名\n替换现有 0 名\n保留现有 0 名\n"
+                             "跳过 2 名：1 名没有候选人UUID，1 名在数据文件中已标记删除"));
 }

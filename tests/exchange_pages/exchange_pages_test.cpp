@@ -3,8 +3,12 @@
 #include "data/engine/query.h"
 #include "data/identity_text.h"
 #include "exchange/exchange_file.h"
+#include "data/backup.h"
+#include "exchange/exchange_writer.h"
 #include "exchange/receive_page.h"
 #include "exchange/send_page.h"
+#include "printing/print_list_page.h"
+#include "shell/system_helpers.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
 #include "support/typing.h"
@@ -12,8 +16,11 @@
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
+#include "widgets/message_box.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -32,6 +39,9 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
+        // The personal folder lies under a private home.
+        previousHome = qgetenv("HOME");
+        qputenv("HOME", folder.path(QStringLiteral("home")).toLocal8Bit());
         setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
         setSetting(QStringLiteral("是否提名单位"), QStringLiteral("1"));
         setSetting(QStringLiteral("遴选部门ID"), QStringLiteral("101"));
@@ -39,6 +49,11 @@ protected:
             addCandidate(QString::fromUtf8(number));
         exchangeFile = folder.path(QStringLiteral("unit.mdb"));
         setFileDialogHook([this](const QString&, bool) { return exchangeFile; });
+    }
+    void TearDown() override
+    {
+        qputenv("HOME", previousHome);
+        ShellFixture::TearDown();
     }
     void addCandidate(const QString& number)
     {
@@ -57,9 +72,10 @@ protected:
         return std::unique_ptr<Page>(static_cast<Page*>(createPage(pageClass<Page>(), 0)));
     }
     // The reading installation: another copy of the delivered database, a department of channel 2.
-    void switchToReader()
+    void switchToReader(TempFolder* other = nullptr)
     {
-        TempFolder* other = &readerFolder;
+        if (!other)
+            other = &readerFolder;
         const QString path = copyDeliveredDatabase(*other);
         dataModule = std::make_unique<DataModule>();
         ASSERT_TRUE(dataModule->open(path, databasePassword()).isEmpty());
@@ -103,6 +119,7 @@ protected:
 
     TempFolder readerFolder;
     QString exchangeFile;
+    QByteArray previousHome;
 };
 
 } // namespace
@@ -110,12 +127,14 @@ protected:
 TEST_F(ExchangePagesTest, CandidatesTravelFromOneInstallationToAnother)
 {
     auto send = open<SendPage>();
-    send->exportAction()->update();
-    EXPECT_FALSE(send->exportAction()->isEnabled()) << "nothing selected";
+    EXPECT_TRUE(send->exportAction()->execute());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请先选择候选人")}) << "nothing selected";
+    EXPECT_FALSE(QFileInfo::exists(exchangeFile));
+    messages.clear();
     send->selectAllAction()->execute();
     EXPECT_EQ(send->selectedCount(), 3);
     EXPECT_TRUE(send->exportAction()->execute());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("数据导出成功")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("已导出 3 名候选人到 %1").arg(exchangeFile)});
     ASSERT_TRUE(QFileInfo::exists(exchangeFile));
     send.reset();
 
@@ -225,4 +244,178 @@ TEST_F(ExchangePagesTest, TheImportListSortsByTheClickedTitle)
     EXPECT_EQ(shown(grid, kNumberColumn), (QStringList{QStringLiteral("S3"), QStringLiteral("S2"), QStringLiteral("S1")}));
     clickRow(grid, 0);
     EXPECT_EQ(texts(receive->selectedValues(QStringLiteral("证件号码"))), QStringList{QStringLiteral("S3")});
+}
+
+namespace {
+
+// The button of a page that shows an action, found by its caption as the user finds it.
+QPushButton* buttonCaptioned(QWidget& page, const QString& caption)
+{
+    for (QPushButton* button : page.findChildren<QPushButton*>())
+        if (button->text() == caption)
+            return button;
+    ADD_FAILURE() << "no button " << caption.toStdString();
+    return nullptr;
+}
+
+// What the idle loop does between two clicks: the actions follow the page.
+void clickButton(QWidget& page, const QString& caption)
+{
+    updateAllActions();
+    QPushButton* button = buttonCaptioned(page, caption);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+TEST_F(ExchangePagesTest, ActingWithNothingChosenSaysSoAndDoesNothing)
+{
+    ASSERT_NO_THROW(exchange::ExchangeWriter(*dataModule->connection(), databasePassword())
+                        .write(exchangeFile, exchange::ExchangeWriter::liveCandidateIds(*dataModule->connection())));
+    const QString exported = folder.path(QStringLiteral("exported.mdb"));
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<BasePage>()> openPage;
+        bool chooseFile; // on 数据读取: the file is read first
+        const char* button;
+        const char* told;
+    } cases[] = {
+        {"数据存盘", [this] { return std::unique_ptr<BasePage>(open<SendPage>()); }, false, "导出", "请先选择候选人"},
+        {"数据读取 with a file read", [this] { return std::unique_ptr<BasePage>(open<ReceivePage>()); }, true, "导入",
+         "请先选择候选人"},
+        {"数据读取 before a file", [this] { return std::unique_ptr<BasePage>(open<ReceivePage>()); }, false, "导入",
+         "请先选择要导入的数据文件"},
+        {"打印候选人名单", [this] { return std::unique_ptr<BasePage>(open<PrintListPage>()); }, false, "打印",
+         "请先选择候选人"},
+    };
+    const int before = scalar(QStringLiteral("SELECT count(*) FROM 候选人")).toInt();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        // An export would go elsewhere than the file the import reads.
+        setFileDialogHook([&](const QString&, bool saving) { return saving ? exported : exchangeFile; });
+        std::unique_ptr<BasePage> page = c.openPage();
+        showPage(*page);
+        if (c.chooseFile)
+            static_cast<ReceivePage&>(*page).chooseFile();
+        clickButton(*page, QString::fromUtf8(c.button));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.told)});
+        EXPECT_FALSE(QFileInfo::exists(exported));
+        EXPECT_EQ(datedBackups(databasePath), QStringList()) << "no import began";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 候选人")).toInt(), before);
+        if (auto* list = dynamic_cast<PrintListPage*>(page.get()))
+            EXPECT_EQ(list->lastOutput(), QString());
+    }
+}
+
+TEST_F(ExchangePagesTest, TheExportDialogOpensInThePersonalFolderAndAsksBeforeReplacingAFile)
+{
+    QString openedIn;
+    setFileDialogHook([&](const QString&, bool) {
+        openedIn = fileDialogFolder();
+        return exchangeFile;
+    });
+    {
+        QFile old(exchangeFile);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older file");
+    }
+    auto send = open<SendPage>();
+    showPage(*send);
+    clickButton(*send, QStringLiteral("全选"));
+
+    answer({false});
+    clickButton(*send, QStringLiteral("导出"));
+    EXPECT_EQ(QDir(openedIn).absolutePath(), QDir(personalFolder()).absolutePath());
+    EXPECT_NE(QDir(openedIn).absolutePath(), QFileInfo(databasePath).absolutePath());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("文件 %1 已存在，是否替换？").arg(exchangeFile)});
+    QFile old(exchangeFile);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("older file")) << "kept when the user says No";
+    old.close();
+
+    messages.clear();
+    answer({true});
+    clickButton(*send, QStringLiteral("导出"));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("文件 %1 已存在，是否替换？").arg(exchangeFile),
+                                     QStringLiteral("已导出 3 名候选人到 %1").arg(exchangeFile)}));
+    EXPECT_NE(QFileInfo(exchangeFile).size(), qint64(sizeof("older file") - 1));
+}
+
+TEST_F(ExchangePagesTest, TheImportSummarySaysWhatCameInWhatWasReplacedOrKeptAndWhatWasSkippedAndWhy)
+{
+    addCandidate(QStringLiteral("S4"));
+    addCandidate(QStringLiteral("S5"));
+    ASSERT_NO_THROW(exchange::ExchangeWriter(*dataModule->connection(), databasePassword())
+                        .write(exchangeFile, exchange::ExchangeWriter::liveCandidateIds(*dataModule->connection())));
+    {
+        auto onFile = Connection::open(exchangeFile, databasePassword());
+        onFile->execute(QStringLiteral("UPDATE 候选人 SET 是否删除 = '是' WHERE 证件号码 = 'S4'"));
+        onFile->execute(QStringLiteral("UPDATE 候选人 SET 候选人UUID = NULL WHERE 证件号码 = 'S5'"));
+    }
+    switchToReader();
+    addCandidate(QStringLiteral("S1"));
+    addCandidate(QStringLiteral("S2"));
+
+    auto receive = open<ReceivePage>();
+    showPage(*receive);
+    clickButton(*receive, QStringLiteral("选择文件"));
+    clickButton(*receive, QStringLiteral("全选"));
+    answer({true, false}); // S1 replaced, S2 kept
+    clickButton(*receive, QStringLiteral("导入"));
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages.last(), QStringLiteral("数据导入完成\n"
+                                              "已导入 unit.mdb 中的 2 名候选人：\n"
+                                              "新增 1 名\n"
+                                              "替换现有 1 名\n"
+                                              "保留现有 1 名（数据文件中证件号码相同的候选人未导入）\n"
+                                              "跳过 2 名：1 名没有候选人UUID，1 名在数据文件中已标记删除"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(证件号码) FROM (SELECT 证件号码 FROM 候选人 ORDER BY 证件号码)")),
+              QStringLiteral("S1,S2,S3"));
+}
+
+TEST_F(ExchangePagesTest, OneAnswerForAllSettlesEveryDuplicateOfTheImport)
+{
+    ASSERT_NO_THROW(exchange::ExchangeWriter(*dataModule->connection(), databasePassword())
+                        .write(exchangeFile, exchange::ExchangeWriter::liveCandidateIds(*dataModule->connection())));
+    const struct {
+        const char* what;
+        MessageResult answer;
+        bool replaced;
+        const char* counted; // the summary's line
+    } cases[] = {
+        {"全部替换", MessageResult::YesToAll, true, "替换现有 3 名"},
+        {"全部保留", MessageResult::NoToAll, false, "保留现有 3 名"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder reader;
+        switchToReader(&reader);
+        for (const char* number : {"S1", "S2", "S3"})
+            addCandidate(QString::fromUtf8(number));
+        const QString localIds = scalar(QStringLiteral("SELECT group_concat(ID) FROM 候选人")).toString();
+        QStringList questions;
+        QString summary;
+        setMessageHook([&](const QString& text, MessageIcon, MessageButtons buttons) {
+            if (buttons == MessageButtons::Ok) {
+                summary = text;
+                return MessageResult::Ok;
+            }
+            questions << text;
+            EXPECT_EQ(buttons, MessageButtons::YesNoToAll);
+            return questions.size() == 1 ? c.answer : MessageResult::Cancel;
+        });
+        auto receive = open<ReceivePage>();
+        showPage(*receive);
+        clickButton(*receive, QStringLiteral("选择文件"));
+        clickButton(*receive, QStringLiteral("全选"));
+        clickButton(*receive, QStringLiteral("导入"));
+        EXPECT_EQ(questions, QStringList{exchange::replaceQuestion(QStringLiteral("S1"), QStringLiteral("S1"))});
+        EXPECT_TRUE(summary.contains(QString::fromUtf8(c.counted))) << summary.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 候选人")).toInt(), 3);
+        const bool localRowsKept = scalar(QStringLiteral("SELECT group_concat(ID) FROM 候选人")).toString() == localIds;
+        EXPECT_EQ(localRowsKept, !c.replaced);
+        receive.reset();
+    }
 }

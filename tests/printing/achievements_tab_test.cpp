@@ -1,20 +1,37 @@
+#include "app/page_table.h"
 #include "candidate/tabs/achievements_tab.h"
+#include "data/database_files.h"
 #include "data/engine/client_dataset.h"
 #include "data/engine/field.h"
 #include "printing/office/editing_session.h"
 #include "printing/office/macro_document.h"
+#include "printing/office/office_process.h"
 #include "printing/office/word_document.h"
+#include "printing/print_templates.h"
+#include "printing_fixture.h"
+#include "shell/page_registry.h"
+#include "shell/system_helpers.h"
 #include "support/candidate_fixture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <sys/types.h>
+#include <unistd.h>
 
 using namespace qvr;
 using namespace qvr::testing;
@@ -27,6 +44,33 @@ namespace {
 
 const QString kField = QStringLiteral("主要成就文档");
 const QString kTemplateText = QStringLiteral("主要成就模板");
+const QString kLeaveQuestion =
+    QStringLiteral("主要成就和贡献文档还在文字处理软件中打开，是否把它最后保存的内容存入候选人信息？");
+
+QString recoveryQuestion(const QDateTime& when)
+{
+    return QStringLiteral("发现 %1 未存入的主要成就和贡献文档，是否恢复？")
+        .arg(when.toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+}
+
+// The text and pages of Word 97 bytes, read back through LibreOffice.
+struct ReadBack
+{
+    QString text;
+    int pages = 0;
+};
+
+ReadBack readBack(const QByteArray& bytes)
+{
+    QTemporaryDir dir;
+    QFile copy(dir.filePath(QStringLiteral("back.doc")));
+    if (!copy.open(QIODevice::WriteOnly))
+        return {};
+    copy.write(bytes);
+    copy.close();
+    WordDocument back = WordDocument::open(copy.fileName());
+    return {back.text().trimmed(), back.pageCount()};
+}
 
 QString countText(int characters, int pages)
 {
@@ -65,6 +109,8 @@ class AchievementsTabTest : public CandidateFixture {
 protected:
     void SetUp() override
     {
+        // Working copies go to the user's data folder: a folder of this test's own.
+        qputenv("XDG_DATA_HOME", QDir(m_dataHome.path()).absolutePath().toLocal8Bit());
         CandidateFixture::SetUp();
         // The template store may still be empty: this test brings its own template.
         dataModule->connection()->execute(QStringLiteral("UPDATE 打印模板 SET 内容 = :bytes WHERE 名称 = '提名书主要成就'"),
@@ -81,6 +127,22 @@ protected:
         });
         word = tab<AchievementsTab>();
         ASSERT_NE(word, nullptr);
+    }
+    void TearDown() override
+    {
+        CandidateFixture::TearDown();
+        qunsetenv("XDG_DATA_HOME");
+    }
+    void reopenEditor()
+    {
+        openEditor(candidateId);
+        word = tab<AchievementsTab>();
+    }
+    QByteArray savedDocument()
+    {
+        return scalar(QStringLiteral("SELECT 主要成就文档 FROM 候选人补充信息 WHERE 候选人ID = :id"),
+                      {{QStringLiteral("id"), candidateId}})
+            .toByteArray();
     }
 
     data::ClientDataSet& extra() const { return dataSet(QStringLiteral("ExtraInfo")); }
@@ -103,6 +165,7 @@ protected:
     QLabel* countLabel() const { return child<QLabel>(word, "countLabel"); }
     QTimer* autoSaveTimer() const { return child<QTimer>(word, "autoSaveTimer"); }
 
+    QTemporaryDir m_dataHome;
     AchievementsTab* word = nullptr;
     QStringList shown;
     std::vector<MessageIcon> icons;
@@ -196,6 +259,27 @@ TEST_F(AchievementsTabTest, MoreThanFourPagesOrThreeThousandCharactersKeepTheDoc
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(AchievementsTabTest, ARefusedCloseBringsTheMinimisedProgramBackAndLeavesItInView)
+{
+    storeDocument(documents().blankDoc);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    word->editDocument();
+    ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
+    // The user went over to the word processor, the program out of the way.
+    editor->showMinimized();
+    ASSERT_TRUE(editor->isMinimized());
+    word->session()->appendText(QString(3001, QChar(u'字')));
+    EXPECT_FALSE(word->session()->requestClose());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !shown.isEmpty(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->isMinimized()) << "the program would seem to have gone";
+    EXPECT_TRUE(editor->isVisible());
+    word->session()->undo();
+    ASSERT_TRUE(word->session()->requestClose());
+    ASSERT_TRUE(waitForEditingToEnd());
+}
+
 TEST_F(AchievementsTabTest, ClearingAsksFirst)
 {
     storeDocument("stored bytes");
@@ -216,7 +300,7 @@ TEST_F(AchievementsTabTest, ClearingAsksFirst)
     EXPECT_TRUE(saveEnabled());
 }
 
-TEST_F(AchievementsTabTest, StoredMacrosNeverRunAndClosingTheEditorTakesTheWorkingFileAlong)
+TEST_F(AchievementsTabTest, StoredMacrosNeverRunAndLeavingTheEditorTakesTheWorkingFileAlong)
 {
     // A document whose opening would run Basic that leaves a file behind.
     const QString marker = folder.path(QStringLiteral("macro-ran.txt"));
@@ -229,9 +313,337 @@ TEST_F(AchievementsTabTest, StoredMacrosNeverRunAndClosingTheEditorTakesTheWorki
 
     const QString docFile = word->workingFile();
     ASSERT_TRUE(QFileInfo::exists(docFile));
+    answer({true, false}); // leave the unsaved dossier, without the document
+    EXPECT_TRUE(editor->canClose());
     editor.reset();
     EXPECT_FALSE(leftBehind(docFile));
     EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
+TEST_F(AchievementsTabTest, ReEditingStartsWithoutThePaddingAndPadsAgainAtTheEnd)
+{
+    word->editDocument();
+    ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(word->session()->requestClose());
+    ASSERT_TRUE(waitForEditingToEnd());
+    ASSERT_EQ(readBack(storedDocument()).pages, 4);
+
+    word->editDocument();
+    ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(word->session()->pageCount(true), 1) << "the padding is gone while the user writes";
+    word->session()->appendText(QStringLiteral("\n新的一段"));
+    EXPECT_TRUE(word->session()->requestClose()) << "a new paragraph stays on page 1";
+    ASSERT_TRUE(waitForEditingToEnd());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    const ReadBack back = readBack(storedDocument());
+    EXPECT_EQ(back.text, kTemplateText + QStringLiteral("\n新的一段"));
+    EXPECT_EQ(back.pages, 4);
+    EXPECT_EQ(countLabel()->text(), countText(kTemplateText.size() + 4, 4));
+}
+
+TEST_F(AchievementsTabTest, LeavingTheEditorWhileEditingAsksWhetherToKeepTheLastSavedDocument)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "dropped");
+        reopenEditor();
+        word->editDocument();
+        ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
+        office::EditingSession* session = word->session();
+        session->appendText(QStringLiteral("\n已保存的一段"));
+        session->save();
+        session->appendText(QStringLiteral("\n未保存的一段"));
+        const QString docFile = word->workingFile();
+
+        shown.clear();
+        answer({keep});
+        EXPECT_TRUE(editor->canClose());
+        EXPECT_EQ(shown, QStringList{kLeaveQuestion});
+        EXPECT_FALSE(word->session() && word->session()->isOpen()) << "the document is closed with the page";
+        EXPECT_FALSE(leftBehind(docFile));
+        const QByteArray saved = savedDocument();
+        if (!keep) {
+            EXPECT_TRUE(saved.isEmpty());
+            continue;
+        }
+        const ReadBack back = readBack(saved);
+        EXPECT_EQ(back.text, kTemplateText + QStringLiteral("\n已保存的一段"));
+        EXPECT_EQ(back.pages, 4);
+    }
+    // Nothing open, nothing asked.
+    reopenEditor();
+    shown.clear();
+    EXPECT_TRUE(editor->canClose());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+
+    // Gone without being asked: the latest text waits in the working copy, offered next time.
+    word->editDocument();
+    ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
+    word->session()->appendText(QStringLiteral("\n未经询问"));
+    const QString docFile = word->workingFile();
+    editor.reset();
+    ASSERT_TRUE(QFileInfo::exists(docFile));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(docFile).dir().filePath(QStringLiteral(".~lock.%1#").arg(QFileInfo(docFile).fileName()))));
+    EXPECT_EQ(readBack(readAll(docFile)).text, kTemplateText + QStringLiteral("\n已保存的一段\n未经询问"));
+    answer({false});
+    reopenEditor();
+    EXPECT_FALSE(QFileInfo::exists(docFile));
+}
+
+// Run by the tests below as programs of their own, on the database and candidate they are
+// given: the editor opens, a paragraph is written and saved, and the child says where.
+class AchievementsChild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString databasePath = qEnvironmentVariable("QVR_ACHIEVEMENTS_CHILD_DB");
+        if (databasePath.isEmpty())
+            GTEST_SKIP() << "started by the tests of AchievementsTabTest";
+        ASSERT_TRUE(module.open(databasePath, data::databasePassword()).isEmpty());
+        registerAllPages();
+        widgets::setMessageHook([this](const QString& text, MessageIcon, MessageButtons) {
+            messages << text;
+            std::cerr << "message: " << text.toStdString() << std::endl;
+            return MessageResult::No;
+        });
+        page.reset(static_cast<CandidateEditPage*>(
+            createPage(pageClass<CandidateEditPage>(), qEnvironmentVariableIntValue("QVR_ACHIEVEMENTS_CHILD_ID"))));
+        for (BaseTab* t : page->tabs())
+            if (auto* found = qobject_cast<AchievementsTab*>(t))
+                tab = found;
+        ASSERT_NE(tab, nullptr);
+        tab->editDocument();
+        ASSERT_TRUE(tab->session() && tab->session()->isOpen());
+        tab->session()->appendText(QStringLiteral("\n崩溃前写下的一段"));
+        tab->session()->save();
+        std::cout << "OFFICE " << office::OfficeProcess::shared().processGroup() << "\n"
+                  << "EDITING " << tab->workingFile().toStdString() << std::endl;
+    }
+
+    data::DataModule module;
+    std::unique_ptr<CandidateEditPage> page;
+    AchievementsTab* tab = nullptr;
+    QStringList messages;
+};
+
+TEST_F(AchievementsChild, WaitsToBeKilled)
+{
+    for (;;)
+        QTest::qWait(1000);
+}
+
+TEST_F(AchievementsChild, LosesItsOffice)
+{
+    const QString copy = tab->workingFile();
+    ASSERT_GT(office::OfficeProcess::shared().processGroup(), 0);
+    ::kill(-static_cast<pid_t>(office::OfficeProcess::shared().processGroup()), SIGKILL);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000)) << "the tab said nothing";
+    EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("文字处理软件意外退出"))) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.value(0).contains(copy));
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(tab->session(), nullptr);
+    EXPECT_TRUE(child<QPushButton>(tab, "editButton")->isEnabled());
+    std::cout << "RESULT " << (HasFailure() ? "failed" : "ok") << std::endl;
+    // Its LibreOffice is gone: the program ends here, without taking leave of it.
+    std::_Exit(0);
+}
+
+// Starts one of the children above on this test's database and candidate, in a process
+// group of its own, and reads its output until it has started editing (or ended). Its end
+// kills the child and its LibreOffice.
+class ChildRun {
+public:
+    ChildRun(const QString& test, const QString& databasePath, int candidateId)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QVR_ACHIEVEMENTS_CHILD_DB"), databasePath);
+        env.insert(QStringLiteral("QVR_ACHIEVEMENTS_CHILD_ID"), QString::number(candidateId));
+        m_child.setProcessEnvironment(env);
+        m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_child.setChildProcessModifier([] { ::setpgid(0, 0); });
+        m_child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AchievementsChild.") + test});
+        waitFor([this] { return !m_workingFile.isEmpty(); }, 90000);
+    }
+    ~ChildRun()
+    {
+        for (const qint64 group : {m_child.processId(), m_officeGroup})
+            if (group > 0)
+                ::kill(-static_cast<pid_t>(group), SIGKILL);
+        m_child.waitForFinished(10000);
+    }
+
+    // Until the condition holds or the child ended; true when it holds.
+    bool waitFor(const std::function<bool()>& condition, int milliseconds)
+    {
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                read();
+                return condition() || m_child.state() == QProcess::NotRunning;
+            },
+            milliseconds);
+        read();
+        return settled && condition();
+    }
+    const QString& workingFile() const { return m_workingFile; }
+    const QStringList& output() const { return m_output; }
+
+private:
+    void read()
+    {
+        while (m_child.canReadLine()) {
+            const QString line = QString::fromUtf8(m_child.readLine()).trimmed();
+            m_output << line;
+            if (line.startsWith(QStringLiteral("EDITING ")))
+                m_workingFile = line.mid(8);
+            if (line.startsWith(QStringLiteral("OFFICE ")))
+                m_officeGroup = line.mid(7).toLongLong();
+        }
+    }
+
+    QProcess m_child;
+    qint64 m_officeGroup = 0;
+    QString m_workingFile;
+    QStringList m_output;
+};
+
+TEST_F(AchievementsTabTest, LibreOfficeEndingWhileEditingIsToldAndTheWorkingCopyStays)
+{
+    QString docFile;
+    {
+        ChildRun child(QStringLiteral("LosesItsOffice"), databasePath, candidateId);
+        ASSERT_FALSE(child.workingFile().isEmpty()) << "the child never started editing";
+        docFile = child.workingFile();
+        EXPECT_TRUE(child.waitFor([&] { return child.output().contains(QStringLiteral("RESULT ok")); }, 60000))
+            << child.output().join(u'\n').toStdString();
+    }
+    ASSERT_TRUE(QFileInfo::exists(docFile));
+    const QString question = recoveryQuestion(QFileInfo(docFile).lastModified());
+    shown.clear();
+    answer({true});
+    reopenEditor();
+    EXPECT_EQ(shown, QStringList{question});
+    EXPECT_EQ(readBack(storedDocument()).text, kTemplateText + QStringLiteral("\n崩溃前写下的一段"));
+}
+
+TEST_F(AchievementsTabTest, AWorkingCopyLeftByAKilledProgramIsOfferedAgain)
+{
+    QString docFile;
+    {
+        ChildRun child(QStringLiteral("WaitsToBeKilled"), databasePath, candidateId);
+        docFile = child.workingFile();
+    }
+    ASSERT_FALSE(docFile.isEmpty()) << "the child never started editing";
+
+    // The working copy outlived its program, owner-only, named by the candidate.
+    const QFileInfo info(docFile);
+    ASSERT_TRUE(info.exists());
+    const QString uuid = scalar(QStringLiteral("SELECT 候选人UUID FROM 候选人 WHERE ID = :id"),
+                                {{QStringLiteral("id"), candidateId}})
+                             .toString();
+    EXPECT_TRUE(info.fileName().contains(QString(uuid).remove(u'{').remove(u'}'))) << info.fileName().toStdString();
+    const auto ownerOnly = [](const QString& path, QFileDevice::Permissions allowed) {
+        return (QFile::permissions(path) & ~(allowed | QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                              QFileDevice::ExeUser)) == QFileDevice::Permissions();
+    };
+    EXPECT_TRUE(ownerOnly(docFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_TRUE(ownerOnly(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString question = recoveryQuestion(info.lastModified());
+
+    // Recovered: stored in the dossier as a finished edit would store it.
+    shown.clear();
+    answer({true});
+    reopenEditor();
+    EXPECT_EQ(shown, QStringList{question});
+    EXPECT_FALSE(QFileInfo::exists(docFile));
+    const ReadBack back = readBack(storedDocument());
+    EXPECT_EQ(back.text, kTemplateText + QStringLiteral("\n崩溃前写下的一段"));
+    EXPECT_EQ(back.pages, 4);
+    const QString count = countText(kTemplateText.size() + 8, 4);
+    EXPECT_EQ(countLabel()->text(), count);
+    EXPECT_TRUE(saveEnabled());
+    save();
+
+    // The stored document shows its counts when the tab opens; the tab names the word processor.
+    shown.clear();
+    reopenEditor();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(countLabel()->text().isEmpty()) << "nothing read before the tab opens";
+    auto* sheets = child<QTabWidget>(editor.get(), "tabWidget");
+    sheets->setCurrentIndex(sheets->indexOf(word->parentWidget()));
+    EXPECT_EQ(countLabel()->text(), count);
+    for (const QLabel* label : word->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("Word"))) << label->text().toStdString();
+
+    // Declined: the working copy goes, the dossier keeps what it had.
+    const QByteArray kept = savedDocument();
+    writeOwnerOnlyFile(docFile, documents().blankDoc);
+    const QString declined = recoveryQuestion(QFileInfo(docFile).lastModified());
+    answer({false});
+    reopenEditor();
+    EXPECT_EQ(shown, QStringList{declined});
+    EXPECT_FALSE(QFileInfo::exists(docFile));
+    EXPECT_EQ(storedDocument(), kept);
+}
+
+TEST_F(AchievementsTabTest, AWorkingCopyOverTheLimitsIsRecoveredForMoreEditing)
+{
+    word->editDocument();
+    ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
+    word->session()->appendText(QString(3001, QChar(u'字')));
+    const int characters = word->session()->characterCount();
+    const int pages = word->session()->pageCount(true);
+    const QString docFile = word->workingFile();
+    editor.reset(); // unasked: the copy stays
+
+    answer({true});
+    reopenEditor();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("发现 ")));
+    EXPECT_EQ(shown[1], QStringLiteral("主要成就与贡献不得超过4页3000字，您已经写了%1页%2字，系统无法保存，请您继续修改。")
+                            .arg(pages)
+                            .arg(characters));
+    ASSERT_TRUE(word->session() && word->session()->isOpen()) << "opened again to be shortened";
+    EXPECT_EQ(word->workingFile(), docFile);
+    EXPECT_EQ(word->session()->characterCount(), characters);
+    EXPECT_TRUE(storedDocument().isEmpty());
+}
+
+class AchievementsHeading : public PrintingTest {};
+
+TEST_F(AchievementsHeading, PersonalInfoPrintsTheHeadingOnce)
+{
+    const qint64 id = addCandidate(QStringLiteral("李四"), 2);
+    const QString templateCopy =
+        printing::extractPrintTemplate(*db, QStringLiteral("提名书主要成就"), QStringLiteral(".dot"));
+    const QString written = folder.path(QStringLiteral("achievements.doc"));
+    {
+        WordDocument document = WordDocument::open(templateCopy);
+        document.appendText(QStringLiteral("我的三项发现"));
+        document.saveAs(written);
+    }
+    QFile::remove(templateCopy);
+    setExtra(id, QStringLiteral("主要成就文档"), readAll(written));
+
+    const QString text = documentText(print(printing::NominationDocument::PersonalInfo, id));
+    EXPECT_EQ(text.count(QStringLiteral("主要成就和贡献")), 1) << text.toStdString();
+    const qsizetype heading = text.indexOf(QStringLiteral("九、主要成就和贡献"));
+    EXPECT_GE(heading, 0);
+    EXPECT_GT(text.indexOf(QStringLiteral("我的三项发现")), heading);
+}
+
+TEST_F(AchievementsHeading, ADocumentFromTheEarlierTemplateLosesItsOwnTitleInPrint)
+{
+    const qint64 id = addCandidate(QStringLiteral("王五"), 2);
+    const QString written = folder.path(QStringLiteral("earlier.doc"));
+    {
+        WordDocument document = WordDocument::create();
+        document.appendText(QStringLiteral("主要成就和贡献\n一项发现"));
+        document.saveAs(written);
+    }
+    setExtra(id, QStringLiteral("主要成就文档"), readAll(written));
+
+    const QString text = documentText(print(printing::NominationDocument::PersonalInfo, id));
+    EXPECT_EQ(text.count(QStringLiteral("主要成就和贡献")), 1) << text.toStdString();
+    EXPECT_GT(text.indexOf(QStringLiteral("一项发现")), text.indexOf(QStringLiteral("九、主要成就和贡献")));
 }
 
 } // namespace

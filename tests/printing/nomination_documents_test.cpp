@@ -1,12 +1,15 @@
 #include "printing_fixture.h"
 
+#include "candidate/photo.h"
 #include "printing/office/macro_document.h"
 #include "printing/office/word_document.h"
 #include "printing/word_filling.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 using namespace qvr;
 using namespace qvr::testing;
@@ -88,7 +91,7 @@ TEST_F(NominationDocuments, PersonalInfoCarriesTheWholeDossier)
     const QString text = documentText(first);
     EXPECT_EQ(leftPlaceholders(text), QStringList());
     for (const QString& expected :
-         {QStringLiteral("张三"), QStringLiteral("1960-05-01"), dictionaryName(QStringLiteral("字典民族"), 1),
+         {QStringLiteral("张三"), QStringLiteral("1960/05/01"), dictionaryName(QStringLiteral("字典民族"), 1),
           dictionaryName(QStringLiteral("字典国家"), 1) + dictionaryName(QStringLiteral("字典省市地区"), province) +
               QStringLiteral("海淀"),
           dictionaryName(QStringLiteral("视图省市部委"), department), QStringLiteral("二〇〇九年被提名"),
@@ -209,6 +212,9 @@ TEST_F(NominationDocuments, FailuresNameTheirDocumentAndLeaveNoFile)
     const Case cases[] = {
         {"UPDATE 打印模板 SET 内容 = NULL WHERE 名称 = '提名书遴选意见'", NominationDocument::SelectionOpinions,
          "打印遴选意见过程中发生错误", "提名书遴选意见"},
+        // A spreadsheet where the Word template should be.
+        {"UPDATE 打印模板 SET 内容 = (SELECT 内容 FROM 打印模板 WHERE 名称 = '提名名单单位') WHERE 名称 = '提名书个人信息'",
+         NominationDocument::PersonalInfo, "打印提名书过程中发生错误", "打印模板“提名书个人信息”"},
         // A template without the opinion bookmarks.
         {"UPDATE 打印模板 SET 内容 = (SELECT 内容 FROM 打印模板 WHERE 名称 = '提名书主要成就') WHERE 名称 = '提名书单位意见'",
          NominationDocument::NominationOpinions, "打印提名意见过程中发生错误", "提名单位材料审查意见"},
@@ -224,6 +230,103 @@ TEST_F(NominationDocuments, FailuresNameTheirDocumentAndLeaveNoFile)
         }
     }
     EXPECT_EQ(outputs(), QStringList());
+}
+
+TEST_F(NominationDocuments, ThePrintedDocumentIsTheSavedFileItself)
+{
+    const qint64 id = addCandidate(QStringLiteral("吴十"), 2);
+    for (const NominationDocument kind : {NominationDocument::Cover, NominationDocument::PersonalInfo,
+                                          NominationDocument::NominationOpinions, NominationDocument::SelectionOpinions}) {
+        SCOPED_TRACE(printing::documentInfo(kind).buttonCaption);
+        printing::PrintOptions options;
+        options.folder = outputFolder;
+        options.show = false;
+        const QString path =
+            outputFolder + QStringLiteral("/吴十") + QString::fromUtf8(printing::documentInfo(kind).baseSuffix) + QStringLiteral(".doc");
+        {
+            office::WordDocument document = printing::makeNominationDocument(*db, kind, id, options);
+            EXPECT_EQ(QFileInfo(document.location()).canonicalFilePath().toStdString(),
+                      QFileInfo(path).canonicalFilePath().toStdString());
+            // Nothing unsaved: closing asks no question about an untitled copy.
+            EXPECT_FALSE(document.isModified());
+            // The user's own Save writes the printed file, in its format.
+            document.appendText(QStringLiteral("用户补充的一行"));
+            document.save();
+        }
+        EXPECT_TRUE(documentText(path).contains(QStringLiteral("用户补充的一行")));
+        EXPECT_TRUE(fileBytes(path).startsWith(QByteArray("\xD0\xCF\x11\xE0", 4))) << "not a Word 97 file";
+    }
+}
+
+TEST_F(NominationDocuments, ThePhotoFillsTheBoxAtTheTopRightOfThePersonalInformation)
+{
+    const auto picture = [](int width, int height, const char* format) {
+        QImage image(width, height, QImage::Format_RGB888);
+        image.fill(QColor(40, 90, 140));
+        if (!format)
+            return bitmapFileImage(image); // what the candidate editor stores
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        QByteArray photo;
+        double shape; // height / width; 0 when the box stays empty
+    } cases[] = {
+        {"stored bitmap", picture(320, 400, nullptr), 1.25},
+        {"tall bitmap", picture(320, 640, nullptr), 2.0},
+        {"wide PNG", picture(400, 200, "PNG"), 0.5},
+        {"JPEG", picture(300, 400, "JPEG"), 4.0 / 3.0},
+        {"no photo", QByteArray(), 0},
+        {"bytes that are no picture", QByteArray(3000, 'p'), 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = addCandidate(QStringLiteral("照片%1").arg(++n), 2);
+        setExtra(id, QStringLiteral("照片"), c.photo.isEmpty() ? QVariant() : QVariant(c.photo));
+        office::WordDocument document = office::WordDocument::open(print(NominationDocument::PersonalInfo, id));
+        // The last column of the first row of the first table.
+        EXPECT_EQ(document.bookmarkCell(QStringLiteral("照片")), QStringLiteral("G1"));
+        EXPECT_EQ(leftPlaceholders(document.text()), QStringList());
+        const QList<office::PlacedGraphic> graphics = document.graphics();
+        if (c.shape == 0) {
+            EXPECT_TRUE(graphics.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(graphics.size(), 1);
+        const office::PlacedGraphic& photo = graphics.first();
+        EXPECT_EQ(photo.cellName, QStringLiteral("G1"));
+        // Scaled to fit the 3.5 x 4.5 cm box: within it, touching it on one side, undistorted.
+        EXPECT_LE(photo.width, 3500);
+        EXPECT_LE(photo.height, 4500);
+        EXPECT_TRUE(photo.width >= 3200 || photo.height >= 4200) << photo.width << " x " << photo.height;
+        EXPECT_NEAR(double(photo.height) / photo.width, c.shape, 0.02);
+    }
+}
+
+TEST_F(NominationDocuments, PrintingManyTellsOfEachDocument)
+{
+    const QList<qint64> ids{addCandidate(QStringLiteral("甲"), 2), addCandidate(QStringLiteral("乙"), 1),
+                            addCandidate(QStringLiteral("丙"), 2)};
+    printing::PrintOptions options;
+    options.folder = outputFolder;
+    options.show = false;
+    QStringList told;
+    const QStringList paths = printing::printNominationDocuments(
+        *db, NominationDocument::Cover, ids, options,
+        [&](int done, int total, const QString& path, double milliseconds) {
+            told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(QFileInfo(path).fileName());
+            EXPECT_GT(milliseconds, 0.0);
+        });
+    EXPECT_EQ(told, QStringList({QStringLiteral("1/3 甲的提名书封皮.doc"), QStringLiteral("2/3 乙的提名书封皮.doc"),
+                                 QStringLiteral("3/3 丙的提名书封皮.doc")}));
+    EXPECT_EQ(paths.size(), 3);
+    for (const QString& path : paths)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 }
 
 TEST(DocumentFileName, NeverOverwritesAndKeepsToTheFolder)

@@ -141,8 +141,10 @@ TEST_F(PrintPages, TheDocumentPageShowsTheChannelByNameAndFollowsTheRowClickedAf
 TEST_F(PrintPages, ListPrintsTheSelectedCandidates)
 {
     auto page = open<PrintListPage>();
-    page->printAction()->update();
-    EXPECT_FALSE(page->printAction()->isEnabled()) << "nothing selected";
+    EXPECT_TRUE(page->printAction()->execute());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("请先选择候选人")}) << "nothing selected";
+    EXPECT_EQ(page->lastOutput(), QString());
+    messages.clear();
     page->selectAllAction()->execute();
     page->selectAllAction()->update();
     EXPECT_FALSE(page->selectAllAction()->isEnabled()) << "all selected";

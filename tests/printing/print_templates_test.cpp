@@ -147,7 +147,8 @@ TEST_F(PrintTemplates, FourAchievementPagesFitUnderTheDossierHeading)
     const QString page = extractPrintTemplate(*db, QStringLiteral("提名书主要成就"), QStringLiteral(".dot"));
     WordDocument account = WordDocument::open(page);
     QFile::remove(page);
-    EXPECT_EQ(account.text(), QStringLiteral("主要成就和贡献\n"));
+    // No title of its own: in the dossier the heading "九、主要成就和贡献" names it.
+    EXPECT_EQ(account.text(), QString());
     account.appendText(QString(1500, QChar(u'字')));
     for (int guard = 0; account.pageCount() < 5 && guard < 500; ++guard)
         account.appendText(QStringLiteral("\n"));

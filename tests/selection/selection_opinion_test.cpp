@@ -47,6 +47,30 @@ TEST_F(SelectionOpinionTest, TheOpinionBoxOpensOnTheClickedCandidate)
     EXPECT_EQ(opinionEdit(*page)->toPlainText().size(), 600);
 }
 
+TEST_F(SelectionOpinionTest, TheOpinionBoxFollowsTheCandidateWhenAnotherGroupIsChosen)
+{
+    const QString first = insertGroup(QStringLiteral("第一组"), 1, 15);
+    const QString second = insertGroup(QStringLiteral("第二组"), 2, 9);
+    const QString empty = insertGroup(QStringLiteral("第三组"), 3, 9);
+    insertCandidate(QStringLiteral("王五"), first, 3, QStringLiteral("否"), QStringLiteral("王五的意见"));
+    insertCandidate(QStringLiteral("赵六"), second, 4, QStringLiteral("否"), QStringLiteral("赵六的意见"));
+    Q_UNUSED(empty);
+
+    auto page = openPage<SelectionOpinionPage>();
+    click(page->groupGrid(), 0);
+    click(page->candidateGrid(), 0);
+    ASSERT_EQ(opinionBox(*page)->title(), QStringLiteral("候选人 王五 遴选意见（限600字）"));
+
+    click(page->groupGrid(), 1);
+    EXPECT_EQ(opinionBox(*page)->title(), QStringLiteral("候选人 赵六 遴选意见（限600字）"));
+    EXPECT_EQ(opinionEdit(*page)->toPlainText(), QStringLiteral("赵六的意见"));
+    EXPECT_EQ(votesEdit(*page)->text(), QStringLiteral("4"));
+
+    // A group without candidates: no box that names someone else.
+    click(page->groupGrid(), 2);
+    EXPECT_TRUE(opinionBox(*page)->isHidden());
+}
+
 TEST_F(SelectionOpinionTest, VotesAreSavedWithTheOpinionOnlyWithinTheGroupsVoters)
 {
     // Rows of the group grid: 序号 1 with 15 voters, 序号 2 with none recorded.
@@ -101,6 +125,7 @@ TEST_F(SelectionOpinionTest, VotesTypedButNotSavedAreDroppedOnMovingToAnotherCan
     auto page = openPage<SelectionOpinionPage>();
     click(page->candidateGrid(), 0);
     typeVotes(*page, QStringLiteral("9"));
+    answer({MessageResult::Discard}); // asked first, and told not to save
     click(page->candidateGrid(), 1);
     EXPECT_EQ(votesEdit(*page)->text(), QStringLiteral("4"));
     EXPECT_EQ(candidateValue(first, "遴选得票数"), QVariant(3));

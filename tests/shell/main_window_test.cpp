@@ -17,8 +17,14 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include "shell/index_page.h"
+
+#include <QScrollBar>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTest>
+#include <QSettings>
+#include <QStandardPaths>
 
 using namespace qvr;
 using namespace qvr::testing;
@@ -35,8 +41,10 @@ public:
         ++asked;
         return !refuses;
     }
+    bool hasUnsavedChanges() override { return unsaved; }
     static inline int asked = 0;
     static inline bool refuses = true;
+    static inline bool unsaved = false;
 };
 
 class MainWindowTest : public ShellFixture {
@@ -54,10 +62,23 @@ protected:
         window = std::make_unique<MainWindow>();
         window->show();
     }
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        // The window's place is kept in the user's settings: a test keeps its own.
+        QStandardPaths::setTestModeEnabled(true);
+        forgetPlacement();
+    }
     void TearDown() override
     {
         window.reset();
+        forgetPlacement();
+        QStandardPaths::setTestModeEnabled(false);
         ShellFixture::TearDown();
+    }
+    static void forgetPlacement()
+    {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("qvr"), QStringLiteral("qvr")).clear();
     }
     std::unique_ptr<MainWindow> window;
 };
@@ -85,14 +106,18 @@ TEST_F(MainWindowTest, NavigationBarFollowsThePageTable)
     EXPECT_EQ(window->tabBar()->tabText(0), QStringLiteral("首页"));
 }
 
-TEST_F(MainWindowTest, StatusBarAtTheBottomNamesTheDatabaseInUse)
+TEST_F(MainWindowTest, StatusBarUnderThePagesNamesTheDatabaseInUse)
 {
     setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
     openWindow();
     auto* statusBar = window->findChild<QStatusBar*>();
     ASSERT_NE(statusBar, nullptr);
     EXPECT_TRUE(statusBar->isVisible());
-    EXPECT_EQ(statusBar->mapTo(window.get(), QPoint(0, statusBar->height())).y(), window->height());
+    const QRect bar(statusBar->mapTo(window.get(), QPoint(0, 0)), statusBar->size());
+    const QRect pages(window->contentPanel()->mapTo(window.get(), QPoint(0, 0)), window->contentPanel()->size());
+    EXPECT_GE(bar.top(), pages.bottom());
+    EXPECT_EQ(bar.left(), pages.left());
+    EXPECT_GE(bar.height(), statusBar->sizeHint().height());
     QStringList texts;
     for (const QLabel* label : statusBar->findChildren<QLabel*>())
         texts << label->text();
@@ -128,9 +153,15 @@ TEST_F(MainWindowTest, FirstRunEndsTheProgramWhenNoChannelIsChosen)
     });
     window = std::make_unique<MainWindow>();
     QSignalSpy end(window.get(), &MainWindow::applicationEndRequested);
+    QStringList toldBeforeTheEnd;
+    QObject::connect(window.get(), &MainWindow::applicationEndRequested, [&] { toldBeforeTheEnd = messages; });
     window->show();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(end.count(), 1);
+    // The program does not end without a word: the user is told why, and what to do.
+    ASSERT_EQ(toldBeforeTheEnd.size(), 1);
+    EXPECT_TRUE(toldBeforeTheEnd.first().contains(QStringLiteral("提名途径")));
+    EXPECT_TRUE(toldBeforeTheEnd.first().contains(QStringLiteral("退出")));
 }
 
 TEST_F(MainWindowTest, FirstRunKeepsRunningOnceAChannelIsSaved)
@@ -212,18 +243,101 @@ TEST_F(MainWindowTest, ClosingTheWindowAsksEveryPageStillAliveAndARefusalKeepsIt
     }
 }
 
-TEST_F(MainWindowTest, ReplacedPagesStayAliveUntilTheWindowGoes)
+TEST_F(MainWindowTest, FirstOpensMaximisedThenWhereItWasClosed)
 {
     setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+    openWindow();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    window->showNormal();
+    window->setGeometry(40, 50, 900, 600);
+    const QRect closedAt = window->geometry();
+    ASSERT_TRUE(window->close());
+    window.reset();
+
+    openWindow();
+    EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window->geometry().size(), closedAt.size());
+    EXPECT_EQ(window->geometry().topLeft(), closedAt.topLeft());
+}
+
+TEST_F(MainWindowTest, TheNavigationFitsASmallScreenWithoutScrolling)
+{
+    setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+    openWindow();
+    window->showNormal();
+    // A 1366×768 screen less the title bar and a panel.
+    window->resize(1366, 700);
+    QTest::qWait(50);
+    widgets::NavBar* nav = window->navBar();
+    EXPECT_EQ(nav->verticalScrollBar()->maximum(), 0) << "the navigation bar scrolls";
+    EXPECT_TRUE(nav->isCompact());
+    QToolButton* settings = nullptr;
+    for (QToolButton* button : nav->findChildren<QToolButton*>())
+        if (button->text() == QStringLiteral("系统设置"))
+            settings = button;
+    ASSERT_NE(settings, nullptr);
+    const QRect shown = QRect(settings->mapTo(nav->viewport(), QPoint(0, 0)), settings->size());
+    EXPECT_TRUE(nav->viewport()->rect().contains(shown)) << shown.y() << "+" << shown.height() << " in " << nav->viewport()->height();
+
+    // Room enough: the large icons come back.
+    window->resize(1366, 1400);
+    QTest::qWait(50);
+    EXPECT_FALSE(nav->isCompact());
+}
+
+TEST_F(MainWindowTest, TheTitleNamesThePageAndTheProgramOnce)
+{
+    setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+    openWindow();
+    window->showPage(QStringLiteral("候选人列表"), false);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("候选人列表 - ") + widgets::applicationTitle());
+    EXPECT_EQ(window->windowTitle().count(widgets::applicationTitle()), 1);
+}
+
+TEST_F(MainWindowTest, TheHomePageSaysWhereTheUserStandsAndLinksTheMainActions)
+{
+    setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("2"));
+    setSetting(QStringLiteral("是否提名单位"), QStringLiteral("1"));
+    setSetting(QStringLiteral("提名单位名称"), QStringLiteral("北方工业大学"));
+    setSetting(QStringLiteral("提名年份"), QStringLiteral("2011"));
+    for (const char* deleted : {"否", "否", "是"})
+        dataModule->connection()->execute(QStringLiteral("INSERT INTO 候选人 (姓名, 是否删除) VALUES ('某', :d)"),
+                                          {{QStringLiteral("d"), QString::fromUtf8(deleted)}});
+    openWindow();
+    auto* home = qobject_cast<IndexPage*>(window->currentPage());
+    ASSERT_NE(home, nullptr);
+    const QStringList lines = home->summaryLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("提名年度：2011"))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("提名单位：北方工业大学"))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("候选人：2 人"))) << lines.join(QLatin1Char('|')).toStdString();
+    home->followLink(QStringLiteral("新增候选人"));
+    EXPECT_EQ(window->tabBar()->tabText(0), QStringLiteral("新增候选人"));
+}
+
+TEST_F(MainWindowTest, AReplacedPageIsFreedUnlessItHoldsUnsavedWork)
+{
+    setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+    registerPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"),
+                 pageClass<RefusingPage>(), -1, {PageUsage::Any}, -1);
     openWindow();
     QPointer<BasePage> home = window->currentPage();
     window->showPage(QStringLiteral("候选人列表"), false);
     EXPECT_EQ(window->tabBar()->tabText(0), QStringLiteral("候选人列表"));
     EXPECT_EQ(window->currentPage()->metaObject()->className(), QByteArray("qvr::CandidateListPage"));
-    ASSERT_FALSE(home.isNull());
-    EXPECT_FALSE(home->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(home.isNull()) << "a page with nothing unsaved stayed alive";
+
+    // Work not saved keeps its page alive under the next one, until the window goes.
+    window->openPage(QStringLiteral("拒绝"), 0, false);
+    QPointer<BasePage> unsaved = window->currentPage();
+    RefusingPage::unsaved = true;
+    window->openPage(QStringLiteral("候选人列表"), 0, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RefusingPage::unsaved = false;
+    ASSERT_FALSE(unsaved.isNull());
+    EXPECT_FALSE(unsaved->isVisible());
     window.reset();
-    EXPECT_TRUE(home.isNull());
+    EXPECT_TRUE(unsaved.isNull());
 }
 
 TEST_F(MainWindowTest, SplashHandsOverAndEndsTheProgramWhenTheMainWindowCloses)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTest>
 #include <sys/stat.h>
 
 using namespace qvr;
@@ -163,7 +164,7 @@ TEST_F(SettingsPageTest, ANominatingUnitIsAskedBeforeItsDataReachTheCandidates)
     child<QLineEdit>(*page, "unitHeadEdit")->setText(QStringLiteral("张三"));
     chooseChannel(*page, 4);
 
-    answer({false});
+    answer({widgets::MessageResult::Cancel});
     page->applyToData();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first(), QStringLiteral("您确定提名途径及具体提名单位信息应用到所有候选人？"));
@@ -334,4 +335,60 @@ TEST_F(SettingsPageTest, TheKeptBackupCountIsShownAndSavedWithTheSettings)
     EXPECT_EQ(data::keptBackupCount(*dataModule->connection()), 5);
     EXPECT_EQ(dataModule->setting(data::kKeptBackupsKey), QStringLiteral("5"));
     EXPECT_EQ(child<QSpinBox>(*openPage(), "keptBackupsEdit")->value(), 5);
+}
+
+TEST_F(SettingsPageTest, TheApplyQuestionAppliesSavesOnlyOrGoesBackToTheDialog)
+{
+    using widgets::MessageResult;
+    const struct {
+        const char* what;
+        std::vector<MessageResult> answers; // one per click on 保存
+        bool closed;
+        const char* channel;      // stored afterwards
+        const char* candidateUnit; // the candidates' unit afterwards
+    } cases[] = {
+        {"返回修改", {MessageResult::Cancel}, false, "3", "旧单位"},
+        {"只保存设置", {MessageResult::No}, true, "4", "旧单位"},
+        {"应用到所有候选人", {MessageResult::Yes}, true, "4", "Mou"},
+        {"返回修改, then 应用到所有候选人", {MessageResult::Cancel, MessageResult::Yes}, true, "4", "Mou"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+        setSetting(QStringLiteral("是否提名单位"), QStringLiteral("0"));
+        setSetting(QStringLiteral("提名单位名称"), QString());
+        dataModule->connection()->execute(QStringLiteral("UPDATE 候选人 SET 提名单位名称 = '旧单位'"));
+        messages.clear();
+        widgets::setDialogHook([&](QDialog& dialog) {
+            dialog.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            auto* channels = child<QComboBox>(dialog, "channelList");
+            channels->setFocus();
+            for (int i = 0; i < channels->count() && channels->currentData().toInt() != 4; ++i)
+                QTest::keyClick(channels, Qt::Key_Down);
+            auto* namedUnit = child<QCheckBox>(dialog, "namedUnitCheck");
+            QTest::mouseClick(namedUnit, Qt::LeftButton, {}, QPoint(8, namedUnit->height() / 2));
+            EXPECT_TRUE(namedUnit->isChecked());
+            auto* unitName = child<QLineEdit>(dialog, "unitNameEdit");
+            QTest::mouseClick(unitName, Qt::LeftButton);
+            QTest::keyClicks(unitName, QStringLiteral("Mou"));
+            for (MessageResult a : c.answers) {
+                answer({a});
+                QTest::mouseClick(child<QAbstractButton>(dialog, "saveButton"), Qt::LeftButton);
+            }
+            const bool open = dialog.isVisible();
+            dialog.hide();
+            return open ? int(QDialog::Rejected) : dialog.result();
+        });
+        window = std::make_unique<MainWindow>();
+        const int result = window->showDialog(QStringLiteral("系统设置"));
+        EXPECT_EQ(result == QDialog::Accepted, c.closed);
+        EXPECT_EQ(messages, QStringList(qsizetype(c.answers.size()), QStringLiteral("您确定提名途径及具体提名单位信息应用到所有候选人？")));
+        EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QString::fromUtf8(c.channel));
+        EXPECT_EQ(candidates("提名单位名称"), (QStringList{QString::fromUtf8(c.candidateUnit), QString::fromUtf8(c.candidateUnit)}));
+        if (c.closed) {
+            EXPECT_EQ(dataModule->setting(QStringLiteral("提名单位名称")), QStringLiteral("Mou"));
+        }
+        window.reset();
+    }
 }

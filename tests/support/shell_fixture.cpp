@@ -19,6 +19,11 @@ void ShellFixture::SetUp()
         messages << text;
         if (buttons == MessageButtons::Ok)
             return MessageResult::Ok;
+        if (!m_choices.empty()) {
+            const MessageResult choice = m_choices.front();
+            m_choices.pop_front();
+            return choice;
+        }
         bool yes = false;
         if (!m_answers.empty()) {
             yes = m_answers.front();

@@ -22,12 +22,16 @@ protected:
     QVariant scalar(const QString& sql, const data::Params& params = {});
     // Answers the next Yes/No questions in order; an unscripted question answers No.
     void answer(std::initializer_list<bool> yesNo) { m_answers.insert(m_answers.end(), yesNo); }
+    // Answers the next questions with these buttons (保存 / 不保存 / 取消 and the like); taken
+    // before the Yes/No answers.
+    void answer(std::initializer_list<widgets::MessageResult> choices) { m_choices.insert(m_choices.end(), choices); }
 
     TempFolder folder;
     QString databasePath;
     std::unique_ptr<data::DataModule> dataModule;
     QStringList messages; // every message shown, in order
     std::deque<bool> m_answers;
+    std::deque<widgets::MessageResult> m_choices;
 };
 
 } // namespace qvr::testing

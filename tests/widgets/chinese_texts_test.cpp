@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -270,5 +271,73 @@ TEST(ChineseTexts, MessageBoxesHoldTheirTitleInTheProgramsFont)
                                                   << caption.toStdString() << ": " << part->metaObject()->className();
                                       });
         EXPECT_TRUE(shown) << caption.toStdString();
+    }
+}
+
+TEST(ChineseTexts, ThreeAnswerBoxesSayWhatEachButtonDoesAndAnswerByTheButtonClicked)
+{
+    const auto saveQuestion = [] { return showMessage(QStringLiteral("尚未保存"), MessageIcon::Warning, MessageButtons::SaveDiscardCancel); };
+    const auto applyQuestion = [] {
+        return askYesNoCancel(QStringLiteral("应用吗？"), MessageIcon::Warning, QStringLiteral("应用到所有候选人"),
+                              QStringLiteral("只保存设置"), QStringLiteral("返回修改"));
+    };
+    const struct {
+        std::function<MessageResult()> ask;
+        const char* button; // clicked; none: the box is closed
+        MessageResult answer;
+    } cases[] = {
+        {saveQuestion, "保存(&S)", MessageResult::Save},         {saveQuestion, "不保存(&N)", MessageResult::Discard},
+        {saveQuestion, "取消", MessageResult::Cancel},           {saveQuestion, nullptr, MessageResult::Cancel},
+        {applyQuestion, "应用到所有候选人", MessageResult::Yes}, {applyQuestion, "只保存设置", MessageResult::No},
+        {applyQuestion, "返回修改", MessageResult::Cancel},      {applyQuestion, nullptr, MessageResult::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button ? c.button : "closed");
+        MessageResult answer = MessageResult::Ok;
+        QStringList buttons;
+        const bool shown = whileShown([&] { answer = c.ask(); },
+                                      [&](QWidget& window) {
+                                          for (QPushButton* button : window.findChildren<QPushButton*>()) {
+                                              buttons << button->text();
+                                              if (c.button && button->text() == QString::fromUtf8(c.button))
+                                                  QTest::mouseClick(button, Qt::LeftButton);
+                                          }
+                                      });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(buttons.size(), 3) << buttons.join(u',').toStdString();
+        EXPECT_EQ(answer, c.answer);
+    }
+}
+
+TEST(ChineseTexts, TheQuestionForEachOfSeveralItemsOffersAnAnswerForAllTheRest)
+{
+    const struct {
+        const char* button; // clicked; none: the box is closed
+        MessageResult answer;
+    } cases[] = {
+        {"是(&Y)", MessageResult::Yes},           {"否(&N)", MessageResult::No},
+        {"全部替换(&A)", MessageResult::YesToAll}, {"全部保留(&K)", MessageResult::NoToAll},
+        {nullptr, MessageResult::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button ? c.button : "closed");
+        MessageResult answer = MessageResult::Ok;
+        QStringList buttons;
+        const bool shown = whileShown(
+            [&] { answer = showMessage(QStringLiteral("替换吗？"), MessageIcon::Question, MessageButtons::YesNoToAll); },
+            [&](QWidget& window) {
+                for (QPushButton* button : window.findChildren<QPushButton*>()) {
+                    buttons << button->text();
+                    if (c.button && button->text() == QString::fromUtf8(c.button))
+                        QTest::mouseClick(button, Qt::LeftButton);
+                }
+            });
+        ASSERT_TRUE(shown);
+        buttons.sort();
+        QStringList expected{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("全部替换(&A)"),
+                             QStringLiteral("全部保留(&K)")};
+        expected.sort();
+        EXPECT_EQ(buttons, expected);
+        EXPECT_EQ(answer, c.answer);
     }
 }

@@ -7,11 +7,13 @@
 #include "data/engine/field.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
+#include "widgets/message_box.h"
 #include "widgets/popup_editors.h"
 #include "widgets/shared_look.h"
 
 #include <QDate>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QSpinBox>
 
 namespace qvr {
@@ -51,10 +53,7 @@ BaseTab::BaseTab(QWidget* parent) : QWidget(parent)
     m_deleteAction->onExecute = [this] { deleteRow(); };
     m_moveUpAction->onExecute = [this] { moveRowUp(); };
     m_moveDownAction->onExecute = [this] { moveRowDown(); };
-    m_appendAction->onUpdate = [this](Action& a) {
-        a.setEnabled(m_listDataSet && m_listDataSet->active() && m_listDataSet->recordCount() < m_maxRows
-                     && !m_listDataSet->isEditing());
-    };
+    m_appendAction->onUpdate = [this](Action& a) { updateAppendAction(a); };
     m_deleteAction->onUpdate = [this](Action& a) {
         a.setEnabled(m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty());
     };
@@ -147,9 +146,80 @@ void BaseTab::prepareMonthPicker(DBPopupEdit& monthEdit)
     MonthPopup::instance()->yearSpinner()->setValue(year.toInt());
 }
 
+bool BaseTab::addingNewRow() const
+{
+    return m_listDataSet && m_listDataSet->active() && m_listDataSet->state() == DataSetState::Insert;
+}
+
+bool BaseTab::newRowTypedInto() const
+{
+    if (hasUnpostedEdits())
+        return true;
+    // A row begun otherwise (typing into the editors of an empty list) was begun by typing.
+    if (m_freshRow.size() != size_t(m_listDataSet->fieldCount()))
+        return true;
+    for (int i = 0; i < m_listDataSet->fieldCount(); ++i)
+        if (m_listDataSet->field(i).value() != m_freshRow[size_t(i)])
+            return true;
+    return false;
+}
+
+void BaseTab::updateAppendAction(Action& action)
+{
+    if (!m_listDataSet || !m_listDataSet->active()) {
+        action.setEnabled(false);
+        return;
+    }
+    const int rows = m_listDataSet->recordCount() + (addingNewRow() ? 1 : 0);
+    // A row just added and left as it came is not posted for another one.
+    action.setEnabled(rows < m_maxRows && (!addingNewRow() || newRowTypedInto()));
+}
+
 void BaseTab::appendRow()
 {
-    m_listDataSet->append();
+    DataSet& ds = *m_listDataSet;
+    if (ds.isEditing()) {
+        try {
+            if (ds.state() == DataSetState::Insert)
+                ds.post();
+            else
+                ds.checkBrowseMode();
+        } catch (...) {
+            showEmptyRequiredHint();
+            throw;
+        }
+    }
+    ds.append();
+    m_freshRow.clear();
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        m_freshRow.push_back(ds.field(i).value());
+}
+
+void BaseTab::abandonNewRow()
+{
+    if (addingNewRow())
+        m_listDataSet->cancel();
+}
+
+bool BaseTab::event(QEvent* event)
+{
+    // Claimed before shortcuts see it, so that the key reaches keyPressEvent.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && addingNewRow()) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void BaseTab::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && addingNewRow()) {
+        runGuarded([this] { abandonNewRow(); });
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void BaseTab::deleteRow()

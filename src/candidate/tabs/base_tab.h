@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 #include <vector>
 
@@ -50,7 +51,11 @@ public:
     data::DataSet* listDataSet() const { return m_listDataSet; }
     int maxRows() const { return m_maxRows; }
 
+    // Posts the row being added or edited (refused with a message when it is not valid), then
+    // adds the next one.
     void appendRow();
+    // Drops the row being added, never posted; the other changes of the dossier stay.
+    void abandonNewRow();
     // Deletes the current row; the rows after it move up one place.
     void deleteRow();
     void moveRowUp();
@@ -64,12 +69,20 @@ public:
 protected:
     // The four list buttons in a row, for list tabs to place above their editors.
     QWidget* makeListButtons();
+    // Esc drops a new row never posted, before any page-wide use of the key.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     void setCaption(const QString& caption) { m_caption = caption; }
     void setListDataSet(data::DataSet* dataSet) { m_listDataSet = dataSet; }
     void setMaxRows(int maxRows) { m_maxRows = maxRows; }
 
 private:
+    bool addingNewRow() const;
+    // Whether the user has given the row being added anything since 增加 made it.
+    bool newRowTypedInto() const;
+    void updateAppendAction(widgets::Action& action);
+
     widgets::Action* m_appendAction;
     widgets::Action* m_deleteAction;
     widgets::Action* m_moveUpAction;
@@ -80,6 +93,7 @@ private:
     bool m_autoPost = false;
     data::DataSet* m_listDataSet = nullptr;
     int m_maxRows = 10;
+    std::vector<QVariant> m_freshRow; // the values of the row 增加 made, as it made them
 };
 
 } // namespace qvr

@@ -1,5 +1,6 @@
 #include "candidate_info_tab.h"
 
+#include "candidate/entry_check.h"
 #include "candidate/photo.h"
 #include "shell/base_page.h"
 
@@ -8,6 +9,7 @@
 #include "data/engine/field.h"
 #include "data/engine/query.h"
 #include "data/data_module.h"
+#include "data/value_checks.h"
 #include "widgets/db_editors.h"
 #include "widgets/dialogs.h"
 #include "widgets/popup_editors.h"
@@ -233,6 +235,16 @@ CandidateInfoTab::CandidateInfoTab(QWidget* parent) : BaseTab(parent)
     disciplineLists[1]->setDataBinding(m_candidateSource, QStringLiteral("二级学科ID"));
     disciplineLists[2]->setDataBinding(m_candidateSource, QStringLiteral("三级学科ID"));
     specialityEdit->setDataBinding(m_candidateSource, QStringLiteral("专业专长"));
+    // Checked where they are typed; the editor's save refuses the same wrong birth date.
+    refuseWhenLeft(birthDateEdit->lineEdit(),
+                   [birthDateEdit] { return data::birthDateProblem(QStringLiteral("出生日期"), birthDateEdit->date()); });
+    // Passports and older numbers vary: a number that looks wrong is only a warning.
+    warnWhenLeft(
+        idNumberEdit,
+        [idTypeBox, idNumberEdit, birthDateEdit, genderBox] {
+            return idNumberWarning(idTypeBox->currentText(), idNumberEdit->text(), birthDateEdit->date(), genderBox->currentText());
+        },
+        QString::fromUtf8(kKeepIdNumberQuestion));
     for (size_t i = 0; i < 3; ++i)
         disciplineLists[i]->setListSource(disciplineSources[i], QStringLiteral("ID"), QStringLiteral("名称"));
     if (DataModule::exists()) {

@@ -2,6 +2,9 @@
 
 #include "list_tab_parts.h"
 
+#include "candidate/entry_check.h"
+#include "data/value_checks.h"
+
 #include "widgets/db_editors.h"
 
 #include <QGroupBox>
@@ -46,6 +49,20 @@ ContactTab::ContactTab(QWidget* parent) : BaseTab(parent)
     addGroup(QStringLiteral("其它联系人信息"),
              {{"contactNameEdit", "联系人姓名", "联系人姓名"}, {"contactPhoneEdit", "联系电话", "联系人联系方式"}});
     layout->addStretch();
+
+    const struct {
+        const char* name;
+        const char* caption;
+        QString (*problem)(const QString&, const QString&);
+    } checked[] = {{"emailEdit", "电子邮箱", data::emailProblem},
+                   {"postcodeEdit", "邮政编码", data::postcodeProblem},
+                   {"homePostcodeEdit", "家庭邮政编码", data::postcodeProblem}};
+    for (const auto& c : checked) {
+        auto* edit = findChild<widgets::DBTextEdit*>(QString::fromUtf8(c.name));
+        refuseWhenLeft(edit, [edit, caption = QString::fromUtf8(c.caption), problem = c.problem] {
+            return problem(caption, edit->text());
+        });
+    }
 }
 
 void ContactTab::setUp(const std::vector<data::DataSet*>& dataSets)

@@ -34,6 +34,7 @@ void ExperienceTab::setUp(const std::vector<data::DataSet*>& dataSets)
     BaseTab::setUp(dataSets);
     setCaption(QStringLiteral("主要经历"));
     setListDataSet(m_experienceSource->dataSet());
+    refuseWrongPeriods(*this);
     setMaxRows(10);
 }
 

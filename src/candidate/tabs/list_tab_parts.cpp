@@ -2,10 +2,15 @@
 
 #include "base_tab.h"
 
+#include "candidate/entry_check.h"
 #include "shell/month_popup.h"
 
 #include "data/engine/data_source.h"
+#include "data/engine/dataset.h"
+#include "data/engine/engine_error.h"
+#include "data/value_checks.h"
 #include "widgets/db_editors.h"
+#include "widgets/message_box.h"
 #include "widgets/popup_editors.h"
 
 #include <QGridLayout>
@@ -105,6 +110,11 @@ DBPopupEdit* EditorForm::month(BaseTab& tab, const char* name, const char* capti
     if (popupWidth > 0)
         edit->setPopupWidth(popupWidth);
     edit->onPopup = [&tab, edit](PopupEditorBase&) { tab.prepareMonthPicker(*edit); };
+    refuseWhenLeft(edit->lineEdit(), [edit, caption = QString::fromUtf8(caption)] {
+        const QString problem = data::yearMonthProblem(caption, edit->displayText(), edit->tag == 1);
+        const data::Field* f = edit->field();
+        return problem.isEmpty() && f ? periodProblemOfRow(f->dataSet()) : problem;
+    });
     return place(name, caption, edit, field, false);
 }
 
@@ -115,6 +125,56 @@ QLabel* EditorForm::note(const QString& text)
     label->setWordWrap(true);
     m_layout->addWidget(label, m_line++, 0, 1, 2 * m_pairs);
     return label;
+}
+
+namespace {
+
+const QString kBeginMonth = QStringLiteral("开始年月");
+const QString kEndMonth = QStringLiteral("结束年月");
+
+QString monthOf(const data::DataSet& row, const QString& name)
+{
+    const data::Field* f = row.findField(name);
+    return f ? f->asString() : QString();
+}
+
+} // namespace
+
+QString periodProblemOfRow(const data::DataSet& row)
+{
+    return data::periodProblem(kBeginMonth, monthOf(row, kBeginMonth), kEndMonth, monthOf(row, kEndMonth));
+}
+
+void refuseWrongPeriods(BaseTab& tab)
+{
+    data::DataSet* list = tab.listDataSet();
+    auto* begin = tab.findChild<DBPopupEdit*>(QStringLiteral("beginMonthEdit"));
+    auto* end = tab.findChild<DBPopupEdit*>(QStringLiteral("endMonthEdit"));
+    if (!list || !begin || !end)
+        return;
+    list->beforePost = [&tab, begin, end](data::DataSet& row) {
+        QString problem;
+        QWidget* editor = nullptr;
+        for (DBPopupEdit* edit : {begin, end}) {
+            problem = data::yearMonthProblem(edit == begin ? kBeginMonth : kEndMonth,
+                                             monthOf(row, edit == begin ? kBeginMonth : kEndMonth), edit->tag == 1);
+            if (!problem.isEmpty()) {
+                editor = edit;
+                break;
+            }
+        }
+        if (problem.isEmpty()) {
+            problem = periodProblemOfRow(row);
+            editor = end;
+        }
+        if (problem.isEmpty())
+            return;
+        const data::Field* number = row.findField(QStringLiteral("序号"));
+        showMessage(QStringLiteral("%1第%2行：%3").arg(tab.caption(), number ? number->asString() : QString(), problem),
+                    MessageIcon::Error);
+        focusEditor(editor);
+        throw data::Abort();
+    };
 }
 
 data::DataSource* makeStemSource(BaseTab& tab, const QString& stem)

@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QUrl>
 
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
@@ -25,7 +26,9 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XNotifyingDispatch.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/CloseVetoException.hpp>
 #include <com/sun/star/util/URL.hpp>
@@ -135,16 +138,71 @@ void undoLast(const uno::Reference<lang::XComponent>& document)
         manager->undo();
 }
 
-// Saves to the document's own file, always as Word 97 whatever it was loaded from; the
-// document counts as unmodified afterwards.
-void storeInPlace(const uno::Reference<lang::XComponent>& document)
+// The file a session's document belongs to, shared with the callbacks on LibreOffice's
+// threads. The document's own location is not it: the user may have saved elsewhere since.
+class WorkingFile
+{
+public:
+    void set(const rtl::OUString& url)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_url = url;
+    }
+    rtl::OUString url() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_url;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    rtl::OUString m_url;
+};
+
+// Saves to the working file (or, for a document that has none, to its own file), always as
+// Word 97 whatever it was loaded from or last saved as; the document belongs to that file
+// again and counts as unmodified afterwards.
+void storeInPlace(const uno::Reference<lang::XComponent>& document, const WorkingFile& working)
 {
     guarded(QStringLiteral("保存文档失败"), [&] {
         const uno::Reference<frame::XStorable> storable(textDocument(document), uno::UNO_QUERY_THROW);
-        if (!storable->hasLocation())
+        rtl::OUString url = working.url();
+        if (url.isEmpty() && storable->hasLocation())
+            url = storable->getLocation();
+        if (url.isEmpty())
             throw OfficeError(QStringLiteral("文档还没有保存过文件名"));
-        storable->storeAsURL(storable->getLocation(), properties({property("FilterName", uno::Any(ascii("MS Word 97"))),
-                                                                  property("Overwrite", uno::Any(true))}));
+        storable->storeAsURL(url, properties({property("FilterName", uno::Any(ascii("MS Word 97"))),
+                                              property("Overwrite", uno::Any(true))}));
+    });
+}
+
+// Takes off the empty paragraphs at the end of the body, as one undo step. A paragraph
+// break is what a one-character step back over it selects; anything else (text, a table)
+// ends the search.
+int stripTrailingEmptyParagraphs(const uno::Reference<lang::XComponent>& document)
+{
+    return guarded(QStringLiteral("去除补足的空行失败"), [&] {
+        const uno::Reference<text::XText> text = textDocument(document)->getText();
+        const uno::Reference<document::XUndoManager> manager = undoManager(document);
+        int removed = 0;
+        manager->enterUndoContext(ascii("strip"));
+        try {
+            for (;;) {
+                const uno::Reference<text::XTextCursor> cursor = text->createTextCursorByRange(text->getEnd());
+                if (!cursor->goLeft(1, true))
+                    break;
+                const rtl::OUString selected = cursor->getString();
+                if (selected != ascii("\n") && selected != ascii("\r\n") && selected != ascii("\r"))
+                    break;
+                cursor->setString(rtl::OUString());
+                ++removed;
+            }
+        } catch (...) {
+            manager->leaveUndoContext();
+            throw;
+        }
+        manager->leaveUndoContext();
+        return removed;
     });
 }
 
@@ -203,9 +261,10 @@ struct Mailbox
 class CloseWatcher : public cppu::WeakImplHelper1<util::XCloseListener>
 {
 public:
-    CloseWatcher(uno::Reference<lang::XComponent> document, ClosePolicy policy, std::shared_ptr<Mailbox> mailbox,
-                 std::function<void(EditingSession&)> gone)
+    CloseWatcher(uno::Reference<lang::XComponent> document, std::shared_ptr<const WorkingFile> working,
+                 ClosePolicy policy, std::shared_ptr<Mailbox> mailbox, std::function<void(EditingSession&)> gone)
         : m_document(std::move(document))
+        , m_working(std::move(working))
         , m_policy(std::move(policy))
         , m_mailbox(std::move(mailbox))
         , m_gone(std::move(gone))
@@ -237,7 +296,7 @@ public:
             if (m_policy.padToPages > 0)
                 pages = padToBottomOfPage(m_document, m_policy.padToPages);
             characters = charactersOf(m_document);
-            storeInPlace(m_document);
+            storeInPlace(m_document, *m_working);
             m_mailbox->post([pages, characters](EditingSession& s) { emit s.closed(pages, characters); });
         } catch (const std::exception& e) {
             m_mailbox->post([message = describe(e)](EditingSession& s) { emit s.failed(message); });
@@ -255,6 +314,7 @@ public:
 
 private:
     const uno::Reference<lang::XComponent> m_document;
+    const std::shared_ptr<const WorkingFile> m_working;
     const ClosePolicy m_policy;
     const std::shared_ptr<Mailbox> m_mailbox;
     const std::function<void(EditingSession&)> m_gone;
@@ -277,8 +337,10 @@ util::URL commandUrl(const char* command)
 class SavingClose : public cppu::WeakImplHelper1<frame::XNotifyingDispatch>
 {
 public:
-    SavingClose(uno::Reference<lang::XComponent> document, uno::Reference<frame::XDispatch> closeFrame)
+    SavingClose(uno::Reference<lang::XComponent> document, std::shared_ptr<const WorkingFile> working,
+                uno::Reference<frame::XDispatch> closeFrame)
         : m_document(std::move(document))
+        , m_working(std::move(working))
         , m_closeFrame(std::move(closeFrame))
     {
     }
@@ -317,7 +379,7 @@ private:
         try {
             const uno::Reference<util::XModifiable> modifiable(m_document, uno::UNO_QUERY);
             if (modifiable.is() && modifiable->isModified())
-                storeInPlace(m_document);
+                storeInPlace(m_document, *m_working);
         } catch (const std::exception&) {
             // Then LibreOffice asks the user, as it would without us.
         } catch (const uno::Exception&) {
@@ -325,6 +387,7 @@ private:
     }
 
     const uno::Reference<lang::XComponent> m_document;
+    const std::shared_ptr<const WorkingFile> m_working;
     const uno::Reference<frame::XDispatch> m_closeFrame;
 };
 
@@ -334,8 +397,9 @@ private:
 class CloseCommandRedirect : public cppu::WeakImplHelper1<frame::XDispatchProviderInterceptor>
 {
 public:
-    explicit CloseCommandRedirect(uno::Reference<lang::XComponent> document)
+    CloseCommandRedirect(uno::Reference<lang::XComponent> document, std::shared_ptr<const WorkingFile> working)
         : m_document(std::move(document))
+        , m_working(std::move(working))
     {
     }
 
@@ -350,7 +414,7 @@ public:
             const uno::Reference<frame::XDispatch> closeFrame =
                 next->queryDispatch(commandUrl("CloseFrame"), target, flags);
             if (closeFrame.is())
-                return new SavingClose(m_document, closeFrame);
+                return new SavingClose(m_document, m_working, closeFrame);
         }
         return next->queryDispatch(url, target, flags);
     }
@@ -389,6 +453,7 @@ private:
     }
 
     const uno::Reference<lang::XComponent> m_document;
+    const std::shared_ptr<const WorkingFile> m_working;
     std::mutex m_mutex;
     uno::Reference<frame::XDispatchProvider> m_slave;
     uno::Reference<frame::XDispatchProvider> m_master;
@@ -428,6 +493,7 @@ struct EditingSession::Impl
     rtl::Reference<CloseWatcher> watcher;
     rtl::Reference<CloseCommandRedirect> redirect;
     std::shared_ptr<Mailbox> mailbox = std::make_shared<Mailbox>();
+    std::shared_ptr<WorkingFile> working = std::make_shared<WorkingFile>();
 
     uno::Reference<lang::XComponent> open() const
     {
@@ -467,6 +533,8 @@ std::unique_ptr<EditingSession> EditingSession::open(const QString& path, CloseP
     std::unique_ptr<EditingSession> session(new EditingSession);
     Impl& d = *session->d;
     d.document = loadForEditing(path, isTemplate);
+    if (!isTemplate)
+        d.working->set(fileUrl(path));
     guarded(QStringLiteral("无法编辑文档 %1").arg(path), [&] {
         textDocument(d.document);
         const uno::Reference<frame::XModel> model(d.document, uno::UNO_QUERY_THROW);
@@ -475,14 +543,14 @@ std::unique_ptr<EditingSession> EditingSession::open(const QString& path, CloseP
         const uno::Reference<uno::XInterface> watched =
             d.frame.is() ? uno::Reference<uno::XInterface>(d.frame) : uno::Reference<uno::XInterface>(d.document);
         d.watched.set(watched, uno::UNO_QUERY_THROW);
-        d.watcher = new CloseWatcher(d.document, std::move(policy), d.mailbox, [](EditingSession& s) {
+        d.watcher = new CloseWatcher(d.document, d.working, std::move(policy), d.mailbox, [](EditingSession& s) {
             s.release();
             emit s.finished();
         });
         d.watched->addCloseListener(d.watcher.get());
         const uno::Reference<frame::XDispatchProviderInterception> interception(d.frame, uno::UNO_QUERY);
         if (interception.is()) {
-            d.redirect = new CloseCommandRedirect(d.document);
+            d.redirect = new CloseCommandRedirect(d.document, d.working);
             interception->registerDispatchProviderInterceptor(d.redirect.get());
         }
     });
@@ -540,12 +608,59 @@ void EditingSession::saveAs(const QString& path)
         const uno::Reference<frame::XStorable> storable(textDocument(d->open()), uno::UNO_QUERY_THROW);
         storable->storeAsURL(fileUrl(path), properties({office::property("FilterName", uno::Any(ascii("MS Word 97"))),
                                                         office::property("Overwrite", uno::Any(true))}));
+        d->working->set(fileUrl(path));
     });
 }
 
 void EditingSession::save()
 {
-    storeInPlace(d->open());
+    storeInPlace(d->open(), *d->working);
+}
+
+QString EditingSession::lastStoredFile() const
+{
+    const QString working = QUrl(fromUno(d->working->url())).toLocalFile();
+    try {
+        const uno::Reference<frame::XStorable> storable(textDocument(d->open()), uno::UNO_QUERY_THROW);
+        if (!storable->hasLocation())
+            return working;
+        const QUrl location(fromUno(storable->getLocation()));
+        return location.isLocalFile() ? location.toLocalFile() : working;
+    } catch (const uno::Exception&) {
+        return working;
+    } catch (const OfficeError&) {
+        return working;
+    }
+}
+
+int EditingSession::removeTrailingPadding()
+{
+    return stripTrailingEmptyParagraphs(d->open());
+}
+
+FinishedDocument EditingSession::finishFile(const QString& path, const ClosePolicy& policy)
+{
+    uno::Reference<lang::XComponent> document = loadDocument(path, false, "swriter");
+    try {
+        FinishedDocument finished;
+        stripTrailingEmptyParagraphs(document);
+        finished.pages = pagesOf(document, true);
+        finished.characters = charactersOf(document);
+        finished.refused = policy.refuse && policy.refuse(finished.pages, finished.characters);
+        if (!finished.refused) {
+            if (policy.padToPages > 0)
+                finished.pages = padToBottomOfPage(document, policy.padToPages);
+            finished.characters = charactersOf(document);
+            WorkingFile target;
+            target.set(fileUrl(path));
+            storeInPlace(document, target);
+        }
+        closeDocument(document);
+        return finished;
+    } catch (...) {
+        closeDocument(document);
+        throw;
+    }
 }
 
 void EditingSession::appendText(const QString& text)
@@ -587,6 +702,26 @@ void EditingSession::bringToFront()
     });
 }
 
+bool EditingSession::officeResponds() const
+{
+    if (!d->frame.is() && !d->document.is())
+        return true; // nothing of ours there to ask about
+    try {
+        // Any call will do; only a dead process makes the bridge give up on it.
+        if (d->frame.is())
+            d->frame->getName();
+        else
+            uno::Reference<frame::XModel>(d->document, uno::UNO_QUERY_THROW)->getURL();
+        return true;
+    } catch (const lang::DisposedException& e) {
+        // A window or document closed a moment ago says "disposed" too; the bridge's own
+        // words are what mark the process as gone.
+        return fromUno(e.Message).indexOf(QStringLiteral("bridge"), 0, Qt::CaseInsensitive) < 0;
+    } catch (const uno::Exception&) {
+        return true;
+    }
+}
+
 bool EditingSession::requestClose(CloseGesture gesture)
 {
     d->open();
@@ -611,6 +746,41 @@ bool EditingSession::requestClose(CloseGesture gesture)
 void EditingSession::discard()
 {
     release();
+}
+
+bool EditingSession::dispatchCommand(const QString& command, const QList<QPair<QString, QVariant>>& arguments)
+{
+    d->open();
+    return guarded(QStringLiteral("命令 %1 失败").arg(command), [&] {
+        if (!d->frame.is())
+            throw OfficeError(QStringLiteral("文档没有窗口"));
+        util::URL url;
+        url.Complete = toUno(command);
+        url.Main = url.Complete;
+        url.Protocol = ascii(".uno:");
+        url.Path = toUno(command.mid(5));
+        uno::Sequence<beans::PropertyValue> values(static_cast<sal_Int32>(arguments.size()));
+        for (int i = 0; i < arguments.size(); ++i) {
+            values[i].Name = toUno(arguments[i].first);
+            const QVariant& value = arguments[i].second;
+            values[i].Value = value.typeId() == QMetaType::Bool ? uno::Any(value.toBool()) : uno::Any(toUno(value.toString()));
+        }
+        const uno::Reference<frame::XDispatchProvider> provider(d->frame, uno::UNO_QUERY_THROW);
+        const uno::Reference<frame::XDispatch> dispatch = provider->queryDispatch(url, ascii("_self"), 0);
+        if (!dispatch.is())
+            throw OfficeError(QStringLiteral("Writer 不认识这个命令"));
+        const uno::Reference<frame::XNotifyingDispatch> notifying(dispatch, uno::UNO_QUERY);
+        if (!notifying.is()) {
+            dispatch->dispatch(url, values);
+            return true;
+        }
+        const rtl::Reference<DispatchResult> result = new DispatchResult;
+        std::future<bool> succeeded = result->succeeded();
+        notifying->dispatchWithNotification(url, values, result.get());
+        if (succeeded.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+            throw OfficeError(QStringLiteral("LibreOffice 在 60 秒内没有完成命令"));
+        return succeeded.get();
+    });
 }
 
 } // namespace qvr::office

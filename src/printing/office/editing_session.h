@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
+#include <QVariant>
 #include <QString>
 
 #include <functional>
@@ -19,18 +22,34 @@ struct ClosePolicy
     int padToPages = 0;
 };
 
+// How a document measured when it was finished: refused by the policy (and left as it was),
+// or padded and saved with these measures.
+struct FinishedDocument
+{
+    bool refused = false;
+    int pages = 0;
+    int characters = 0;
+};
+
 // A text document handed to the user to edit in LibreOffice Writer: shown (nothing is
-// shown headless, everything else works), macros never run. However the user closes its
-// window, the session saves it (so LibreOffice has nothing to ask), measures, refuses or
-// accepts by the policy, pads and saves again, all before LibreOffice goes on; the owner
-// learns of it afterwards through the signals, queued to the thread the session lives on.
+// shown headless, everything else works), macros never run. It belongs to one working file:
+// every save of the session goes there as Word 97, and so does the close, also after the
+// user saved elsewhere or in another format. However the user closes its window, the
+// session saves it (so LibreOffice has nothing to ask), measures, refuses or accepts by the
+// policy, pads and saves again, all before LibreOffice goes on; the owner learns of it
+// afterwards through the signals, queued to the thread the session lives on.
 // Calls throw OfficeError on failure.
 class EditingSession : public QObject
 {
     Q_OBJECT
 public:
-    // Opens a file; a template (.dot, .ott) opens as a new, unsaved document.
+    // Opens a file, which becomes the working file; a template (.dot, .ott) opens as a new,
+    // unsaved document, whose working file saveAs() names.
     static std::unique_ptr<EditingSession> open(const QString& path, ClosePolicy policy);
+    // Does to a file, hidden, what an accepted close does to an edited document: takes off
+    // the padding of an earlier close, measures, and unless the policy refuses, pads and
+    // stores it in place as Word 97. The file may be in any format Writer reads.
+    static FinishedDocument finishFile(const QString& path, const ClosePolicy& policy);
     // Discards the document if it is still open.
     ~EditingSession() override;
 
@@ -41,10 +60,17 @@ public:
     // Characters without blanks, as Writer's word count shows them.
     int characterCount() const;
 
-    // Stores as Word 97 (.doc) and makes that file the document's own, so that later
-    // save() calls, and the user's own saving, go there.
+    // Stores as Word 97 (.doc) and makes that file the working file, so that later save()
+    // calls, and the user's own saving, go there.
     void saveAs(const QString& path);
+    // Stores into the working file.
     void save();
+    // Where the document was last stored: the working file, or the file the user saved it
+    // to since (in any format). The working file when LibreOffice does not answer.
+    QString lastStoredFile() const;
+    // Removes the empty paragraphs at the end, which an earlier close added to fill the
+    // last page. One undo step; returns how many went.
+    int removeTrailingPadding();
     // Appends text at the end; line breaks start paragraphs. One undo step.
     void appendText(const QString& text);
     // An empty paragraph after the end of the last section. One undo step.
@@ -53,6 +79,9 @@ public:
 
     void show();
     void bringToFront();
+    // False once LibreOffice is gone (crashed, killed, or ended from its own menu): the
+    // document can no longer be saved, and no signal will come.
+    bool officeResponds() const;
 
     // How a user closes the window: its close button, or Writer's "close document"
     // commands (File > Close, the menu bar's close button), which take the same way.
@@ -62,6 +91,9 @@ public:
     bool requestClose(CloseGesture gesture = CloseGesture::WindowButton);
     // Closes without saving and without asking the policy; no signal follows.
     void discard();
+    // For tests: runs a Writer command (".uno:SaveAs" and the like) with its arguments, as
+    // the menus do, and waits for it; false when it did not succeed.
+    bool dispatchCommand(const QString& command, const QList<QPair<QString, QVariant>>& arguments = {});
 
 signals:
     // The user's close was refused; the document stays open.

@@ -3,12 +3,14 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 #include <atomic>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -18,6 +20,7 @@
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
@@ -28,10 +31,12 @@
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/util/XReplaceDescriptor.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/util/XSearchDescriptor.hpp>
@@ -116,8 +121,11 @@ WordDocument WordDocument::open(const QString& path)
                             suffix == QLatin1String("ott");
     WordDocument result;
     result.d->doc = loadDocument(path, isTemplate, "swriter");
-    uno::Reference<text::XTextDocument> check(result.d->doc, uno::UNO_QUERY);
-    if (!check.is())
+    const bool isText = guarded(QStringLiteral("无法打开文档 %1").arg(path), [&] {
+        return uno::Reference<text::XTextDocument>(result.d->doc, uno::UNO_QUERY).is();
+    });
+    // A spreadsheet or a drawing under a document's name: it must not stay open unseen.
+    if (!isText)
         throw OfficeError(QStringLiteral("%1 不是文字文档").arg(path));
     return result;
 }
@@ -246,6 +254,15 @@ void WordDocument::insertAfterBookmark(const QString& name, const QString& value
     });
 }
 
+QString WordDocument::bookmarkCell(const QString& name) const
+{
+    return guarded(QStringLiteral("读取书签 %1 失败").arg(name), [&] {
+        const uno::Reference<beans::XPropertySet> anchor(d->bookmark(name), uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> cell(anchor->getPropertyValue(ascii("Cell")), uno::UNO_QUERY);
+        return cell.is() ? fromUno(cell->getPropertyValue(ascii("CellName")).get<rtl::OUString>()) : QString();
+    });
+}
+
 void WordDocument::deleteBookmarkRow(const QString& name)
 {
     guarded(QStringLiteral("删除书签 %1 所在的表格行失败").arg(name), [&] {
@@ -348,6 +365,26 @@ int WordDocument::characterCountWithoutSpaces() const
     return count;
 }
 
+QList<PlacedGraphic> WordDocument::graphics() const
+{
+    return guarded(QStringLiteral("读取文档中的图片失败"), [&] {
+        QList<PlacedGraphic> placed;
+        const uno::Reference<text::XTextGraphicObjectsSupplier> supplier(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<container::XIndexAccess> all(supplier->getGraphicObjects(), uno::UNO_QUERY_THROW);
+        for (sal_Int32 i = 0; i < all->getCount(); ++i) {
+            const uno::Reference<text::XTextContent> graphic(all->getByIndex(i), uno::UNO_QUERY_THROW);
+            const uno::Reference<beans::XPropertySet> anchor(graphic->getAnchor(), uno::UNO_QUERY_THROW);
+            const uno::Reference<beans::XPropertySet> cell(anchor->getPropertyValue(ascii("Cell")), uno::UNO_QUERY);
+            const awt::Size size =
+                uno::Reference<beans::XPropertySet>(graphic, uno::UNO_QUERY_THROW)->getPropertyValue(ascii("Size")).get<awt::Size>();
+            placed << PlacedGraphic{
+                cell.is() ? fromUno(cell->getPropertyValue(ascii("CellName")).get<rtl::OUString>()) : QString(),
+                static_cast<int>(size.Width), static_cast<int>(size.Height)};
+        }
+        return placed;
+    });
+}
+
 void WordDocument::undo()
 {
     guarded(QStringLiteral("撤销失败"), [&] {
@@ -360,8 +397,11 @@ void WordDocument::undo()
 
 void WordDocument::saveAs(const QString& path)
 {
-    d->textDocument();
-    storeDocument(d->doc, path, "MS Word 97");
+    guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
+        const uno::Reference<frame::XStorable> storable(d->textDocument(), uno::UNO_QUERY_THROW);
+        storable->storeAsURL(fileUrl(path), properties({property("FilterName", uno::Any(ascii("MS Word 97"))),
+                                                        property("Overwrite", uno::Any(true))}));
+    });
     d->savedPath = path;
 }
 
@@ -369,19 +409,53 @@ void WordDocument::save()
 {
     if (d->savedPath.isEmpty())
         throw OfficeError(QStringLiteral("文档还没有保存过文件名"));
-    saveAs(d->savedPath);
+    // What the user's own Save does: the file and the format the document is bound to.
+    guarded(QStringLiteral("无法保存 %1").arg(d->savedPath), [&] {
+        const uno::Reference<frame::XStorable> storable(d->textDocument(), uno::UNO_QUERY_THROW);
+        storable->store();
+    });
+}
+
+QString WordDocument::location() const
+{
+    return guarded(QStringLiteral("读取文档位置失败"), [&] {
+        const uno::Reference<frame::XStorable> storable(d->textDocument(), uno::UNO_QUERY_THROW);
+        if (!storable->hasLocation())
+            return QString();
+        return QUrl(fromUno(storable->getLocation())).toLocalFile();
+    });
+}
+
+bool WordDocument::isModified() const
+{
+    return guarded(QStringLiteral("读取文档状态失败"), [&] {
+        const uno::Reference<util::XModifiable> modifiable(d->textDocument(), uno::UNO_QUERY_THROW);
+        return static_cast<bool>(modifiable->isModified());
+    });
 }
 
 void WordDocument::exportPdf(const QString& path)
 {
-    d->textDocument();
-    storeDocument(d->doc, path, "writer_pdf_Export");
+    guarded(QStringLiteral("无法导出 %1").arg(path), [&] {
+        d->textDocument();
+        storeDocument(d->doc, path, "writer_pdf_Export");
+    });
+}
+
+void WordDocument::exportFlatXml(const QString& path)
+{
+    guarded(QStringLiteral("无法导出 %1").arg(path), [&] {
+        d->textDocument();
+        storeDocument(d->doc, path, "OpenDocument Text Flat XML");
+    });
 }
 
 void WordDocument::show()
 {
-    d->textDocument();
-    showDocument(d->doc);
+    guarded(QStringLiteral("无法显示文档"), [&] {
+        d->textDocument();
+        showDocument(d->doc);
+    });
 }
 
 void WordDocument::close()

@@ -3,6 +3,7 @@
 #include "printing/office/office_process.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -18,13 +19,23 @@ struct ReplaceOptions
     bool wildcards = false;
 };
 
+// A picture in a document: the table cell its anchor is in ("G1"; empty outside tables) and
+// its size in hundredths of a millimetre.
+struct PlacedGraphic
+{
+    QString cellName;
+    int width = 0;
+    int height = 0;
+};
+
 // A text document in the shared LibreOffice process. It is loaded hidden with
 // macros never run; it is closed without saving when the object goes away.
-// Every call throws OfficeError on failure.
+// Every call throws OfficeError on failure, whatever the office reports.
 class WordDocument
 {
 public:
-    // Opens a file; a template (.dot, .ott) opens as a new document to fill.
+    // Opens a file; a template (.dot, .ott) opens as a new document to fill. A file the
+    // office reads as anything but a text document is closed again and refused.
     static WordDocument open(const QString& path);
     // A blank document.
     static WordDocument create();
@@ -44,6 +55,8 @@ public:
     bool hasBookmark(const QString& name) const;
     // Inserts text of any length right after the bookmark; line breaks start paragraphs.
     void insertAfterBookmark(const QString& name, const QString& text);
+    // The table cell that holds the bookmark ("B3"), empty when it is outside any table.
+    QString bookmarkCell(const QString& name) const;
     // Deletes the table row that holds the bookmark.
     void deleteBookmarkRow(const QString& name);
     // Inserts the whole content of another document where the bookmark is.
@@ -58,12 +71,20 @@ public:
     QString text() const;
     int pageCount() const;
     int characterCountWithoutSpaces() const;
+    QList<PlacedGraphic> graphics() const;
     void undo();
 
-    // Stores as Word 97 (.doc); later save() calls store to the same file.
+    // Stores as Word 97 (.doc) and binds the document to that file, as the office's own Save
+    // As does: its window is titled with the file's name and the user's next save writes it.
     void saveAs(const QString& path);
+    // Writes the bound file again, as the user's own Save does.
     void save();
+    // The file the document is bound to; empty for a new document never saved.
+    QString location() const;
+    bool isModified() const;
     void exportPdf(const QString& path);
+    // A copy as flat OpenDocument XML (.fodt), leaving the document bound where it was.
+    void exportFlatXml(const QString& path);
     void show();
     void close();
     // Leaves the document open in the office for the user: this object lets go of it

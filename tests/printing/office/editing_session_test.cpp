@@ -3,7 +3,9 @@
 #include "printing/office/word_document.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <QStringList>
 
@@ -84,6 +86,41 @@ TEST_F(OfficeEditing, RefusedCloseKeepsTheWindowAcceptedClosePadsSavesAndRelease
         EXPECT_EQ(back.pageCount(), 2);
         back.appendText(QStringLiteral("\n"));
         EXPECT_EQ(back.pageCount(), 3);
+    }
+}
+
+TEST_F(OfficeEditing, SaveAsElsewhereOrInAnotherFormatStillClosesIntoTheWorkingFile)
+{
+    const struct {
+        const char* name;
+        const char* filter;
+    } cases[] = {{"elsewhere.doc", "MS Word 97"}, {"elsewhere.odt", "writer8"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString work = path(QStringLiteral("work-%1.doc").arg(QString::fromLatin1(c.filter).left(2)));
+        const QString elsewhere = path(QString::fromLatin1(c.name));
+        std::unique_ptr<EditingSession> session =
+            EditingSession::open(writeFodt(QStringLiteral("start.fodt"), QStringLiteral("<text:p>起始</text:p>")), {});
+        session->saveAs(work);
+        Heard heard;
+        heard.listen(*session);
+
+        session->appendText(QStringLiteral("另存之前"));
+        ASSERT_TRUE(session->dispatchCommand(QStringLiteral(".uno:SaveAs"),
+                                             {{QStringLiteral("URL"), QUrl::fromLocalFile(elsewhere).toString()},
+                                              {QStringLiteral("FilterName"), QString::fromLatin1(c.filter)}}));
+        ASSERT_TRUE(QFileInfo::exists(elsewhere)) << "the user's own copy is written where asked";
+        session->appendText(QStringLiteral("另存之后"));
+        EXPECT_TRUE(session->requestClose());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard.log(), "closed 1 10 | finished");
+
+        QFile file(work);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(4) == QByteArray("\xD0\xCF\x11\xE0")) << "still Word 97";
+        file.close();
+        WordDocument back = WordDocument::open(work);
+        EXPECT_EQ(back.text().trimmed(), QStringLiteral("起始另存之前另存之后"));
     }
 }
 

@@ -1,0 +1,141 @@
+#include "check_command.h"
+
+#include "checks/dossier_checker.h"
+#include "checks/finding_report.h"
+#include "data/database_files.h"
+#include "data/engine/connection.h"
+#include "data/engine/engine_error.h"
+
+#include <cstdio>
+
+namespace qvr::app {
+
+namespace {
+
+const char* const kCheckUsage = "  qvr-batch check --db 数据库 (--all | --id N ...) [--format text|csv|json]\n";
+
+const char* const kCheckHelp =
+    "用法：qvr-batch check --db 数据库 (--all | --id N ...) [--format text|csv|json]\n"
+    "检查候选人材料：证件号码、打印时会空白的栏目、日期、超出文档行数的记录、会被截断的文字、\n"
+    "联系方式和主要成就文档。只读取，不修改数据库。\n"
+    "  --db 文件                 要检查的数据库\n"
+    "  --all                     检查所有未删除的候选人\n"
+    "  --id N ...                只检查这些 ID 的候选人\n"
+    "  --format text|csv|json    结果的格式（默认 text：每行一条；csv 带标题行；json 为对象数组）\n"
+    "结果写到标准输出，统计写到标准错误输出。\n"
+    "退出码：0 没有错误（可以有提示）；1 至少有一个错误；2 无法检查（命令行有误、数据库打不开、ID 不存在）。\n"
+    "示例：qvr-batch check --db qvr2011.mdb --all --format csv > 检查结果.csv\n";
+
+void say(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+struct UsageError {
+    QString message;
+};
+
+struct CheckRequest {
+    QString database;
+    bool all = false;
+    QList<qint64> ids;
+    QString format = QStringLiteral("text");
+};
+
+qint64 candidateId(const QString& text)
+{
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    if (!ok || id <= 0)
+        throw UsageError{QStringLiteral("--id 需要候选人 ID（正整数），而不是“%1”").arg(text)};
+    return id;
+}
+
+CheckRequest parse(const QStringList& arguments)
+{
+    CheckRequest request;
+    for (int i = 2; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        auto value = [&]() -> QString {
+            if (i + 1 >= arguments.size())
+                throw UsageError{QStringLiteral("%1 缺少取值").arg(argument)};
+            return arguments.at(++i);
+        };
+        if (argument == QStringLiteral("--db")) {
+            request.database = value();
+        } else if (argument == QStringLiteral("--all")) {
+            request.all = true;
+        } else if (argument == QStringLiteral("--id")) {
+            request.ids << candidateId(value());
+            while (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QStringLiteral("--")))
+                request.ids << candidateId(arguments.at(++i));
+        } else if (argument == QStringLiteral("--format")) {
+            request.format = value();
+            if (request.format != QStringLiteral("text") && request.format != QStringLiteral("csv") &&
+                request.format != QStringLiteral("json"))
+                throw UsageError{QStringLiteral("--format 只能是 text、csv 或 json")};
+        } else {
+            throw UsageError{QStringLiteral("未知选项“%1”").arg(argument)};
+        }
+    }
+    if (request.database.isEmpty())
+        throw UsageError{QStringLiteral("缺少 --db")};
+    if (request.all == !request.ids.isEmpty())
+        throw UsageError{QStringLiteral("需要 --all 或 --id（二者选一）")};
+    return request;
+}
+
+} // namespace
+
+int runCheckCommand(const QStringList& arguments)
+{
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        std::fputs(kCheckHelp, stdout);
+        return 0;
+    }
+    CheckRequest request;
+    try {
+        request = parse(arguments);
+    } catch (const UsageError& e) {
+        say(e.message);
+        std::fputs("用法：\n", stderr);
+        std::fputs(kCheckUsage, stderr);
+        return 2;
+    }
+    try {
+        auto db = data::Connection::open(request.database, data::databasePassword());
+        const QList<qint64> ids = request.all ? checks::DossierChecker::liveCandidateIds(*db) : request.ids;
+        if (const QList<qint64> unknown = checks::DossierChecker::unknownCandidateIds(*db, ids); !unknown.isEmpty()) {
+            QStringList names;
+            for (qint64 id : unknown)
+                names << QString::number(id);
+            say(QStringLiteral("数据库中没有 ID 为 %1 的候选人，没有检查。").arg(names.join(QStringLiteral("、"))));
+            return 2;
+        }
+        checks::DossierChecker checker(*db);
+        checker.setDocumentMeasures(checks::StoredDocumentMeasures(checks::StoredDocumentMeasures::defaultPath()));
+        const checks::Findings findings = checker.check(ids);
+        const QByteArray out = request.format == QStringLiteral("csv")    ? checks::findingsAsCsv(findings)
+                               : request.format == QStringLiteral("json") ? checks::findingsAsJson(findings)
+                                                                           : checks::findingsAsText(findings);
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        std::fflush(stdout);
+        const int errors = checks::errorCount(findings);
+        say(QStringLiteral("检查了 %1 名候选人：%2 个错误，%3 个提示。")
+                .arg(ids.size())
+                .arg(errors)
+                .arg(checks::hintCount(findings)));
+        return errors > 0 ? 1 : 0;
+    } catch (const data::EngineError& e) {
+        say(QStringLiteral("无法检查：%1").arg(e.message()));
+    } catch (const data::DataError& e) {
+        say(QStringLiteral("无法检查：%1").arg(e.message()));
+    } catch (const std::exception& e) {
+        say(QStringLiteral("无法检查：%1").arg(QString::fromUtf8(e.what())));
+    }
+    return 2;
+}
+
+} // namespace qvr::app

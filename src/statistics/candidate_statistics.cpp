@@ -1,0 +1,318 @@
+#include "candidate_statistics.h"
+
+#include "data/engine/engine_error.h"
+#include "data/engine/statement.h"
+#include "data/settings_store.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace qvr::statistics {
+
+using data::Params;
+using data::Statement;
+
+namespace {
+
+// What one chart groups by, written over a live candidate "c". `order` places a slice
+// before the counts do (bands keep their order, "未填" comes last); `condition` narrows
+// the candidates a chart counts.
+struct ChartDefinition {
+    const char* id;
+    const char* title;
+    ChartKind kind;
+    const char* bucket;
+    const char* order;
+    bool foldsTail;
+    const char* condition;
+};
+
+#define QVR_AGE "(CAST(:year AS INTEGER) - CAST(substr(trim(c.出生日期), 1, 4) AS INTEGER))"
+#define QVR_HAS_AGE "length(trim(ifnull(c.出生日期, ''))) >= 4"
+#define QVR_NAMED(x) "ifnull(nullif(trim(" x "), ''), '未填')"
+#define QVR_GROUP "(SELECT g.ID FROM 遴选委员会 g WHERE g.遴选委员会UUID = c.遴选委员会UUID AND g.增选年度 = :year)"
+#define QVR_VOTE_SHARE                                                                                        \
+    "(c.遴选得票数 * 1.0 / (SELECT g.投票人数 FROM 遴选委员会 g WHERE g.遴选委员会UUID = c.遴选委员会UUID " \
+    "AND g.增选年度 = :year))"
+
+const ChartDefinition kDefinitions[] = {
+    {"division", "按拟提名学部", ChartKind::Bar, QVR_NAMED("(SELECT 名称 FROM 字典学部 WHERE ID = c.拟提名学部ID)"),
+     "0", false, nullptr},
+    {"channel", "按提名渠道", ChartKind::Bar, QVR_NAMED("(SELECT 名称 FROM 字典提名渠道 WHERE ID = c.提名渠道ID)"),
+     "0", false, nullptr},
+    {"sex", "按性别", ChartKind::Pie, QVR_NAMED("c.性别"), "0", false, nullptr},
+    {"ageBand", "按年龄段（提名年份）", ChartKind::Bar,
+     "CASE WHEN NOT " QVR_HAS_AGE " THEN '未填' WHEN " QVR_AGE " <= 50 THEN '≤50' WHEN " QVR_AGE
+     " <= 55 THEN '51–55' WHEN " QVR_AGE " <= 60 THEN '56–60' WHEN " QVR_AGE " <= 65 THEN '61–65' WHEN " QVR_AGE
+     " <= 70 THEN '66–70' WHEN " QVR_AGE " <= 75 THEN '71–75' ELSE '>75' END",
+     "0", false, nullptr},
+    {"title", "按技术职称", ChartKind::Bar, QVR_NAMED("(SELECT 名称 FROM 字典职称 WHERE ID = c.技术职称ID)"),
+     "0", false, nullptr},
+    // A work unit placed in a region counts for the region's province.
+    {"province", "按工作单位所在省市", ChartKind::Bar,
+     QVR_NAMED("(SELECT ifnull(province.名称, place.名称) FROM 字典省市地区 place"
+               " LEFT JOIN 字典省市地区 province ON province.ID = place.属地ID"
+               " WHERE place.ID = (SELECT w.省市ID FROM 候选人工作单位 w WHERE w.候选人ID = c.ID"
+               " ORDER BY w.序号, w.ID LIMIT 1))"),
+     "0", true, nullptr},
+    {"unit", "按提名单位", ChartKind::Bar, QVR_NAMED("c.提名单位名称"), "0", true, nullptr},
+    {"group", "按遴选组", ChartKind::Bar,
+     "ifnull((SELECT ifnull(nullif(trim(g.名称), ''), '第' || g.序号 || '组') FROM 遴选委员会 g"
+     " WHERE g.ID = " QVR_GROUP "), '未分组')",
+     "ifnull((SELECT g.序号 FROM 遴选委员会 g WHERE g.ID = " QVR_GROUP "), 1000000)", false, nullptr},
+    {"voteShare", "按得票占投票人数比例", ChartKind::Bar,
+     "CASE WHEN " QVR_VOTE_SHARE " < 0.2 THEN '0–20%' WHEN " QVR_VOTE_SHARE " < 0.4 THEN '20–40%' WHEN " QVR_VOTE_SHARE
+     " < 0.6 THEN '40–60%' WHEN " QVR_VOTE_SHARE " < 0.8 THEN '60–80%' ELSE '80–100%' END",
+     "0", false, "c.遴选得票数 IS NOT NULL AND " QVR_VOTE_SHARE " IS NOT NULL AND " QVR_VOTE_SHARE " >= 0"},
+};
+
+const QStringList kVoteShareBands{QStringLiteral("0–20%"), QStringLiteral("20–40%"), QStringLiteral("40–60%"),
+                                  QStringLiteral("60–80%"), QStringLiteral("80–100%")};
+
+const ChartDefinition& definition(const QString& id)
+{
+    for (const ChartDefinition& d : kDefinitions)
+        if (id == QLatin1String(d.id))
+            return d;
+    throw data::DataError(QStringLiteral("没有名为“%1”的统计图").arg(id));
+}
+
+// Every bar of a banded chart is shown, empty ones too, so the bands read as a scale.
+void fillBands(Chart& chart, const QStringList& bands)
+{
+    std::vector<ChartSlice> ordered;
+    for (const QString& band : bands) {
+        auto found = std::find_if(chart.slices.begin(), chart.slices.end(),
+                                  [&](const ChartSlice& s) { return s.label == band; });
+        ordered.push_back(found != chart.slices.end() ? *found : ChartSlice{band, 0, 0, {band}});
+    }
+    for (const ChartSlice& slice : chart.slices)
+        if (!bands.contains(slice.label))
+            ordered.push_back(slice);
+    chart.slices = std::move(ordered);
+}
+
+// Past the first kTopCount slices the rest become one "其他" slice at the end; "未填"
+// stays a slice of its own.
+void foldTail(Chart& chart)
+{
+    std::vector<ChartSlice> kept;
+    ChartSlice other{CandidateStatistics::otherLabel(), 0, 0, {}};
+    for (const ChartSlice& slice : chart.slices) {
+        if (slice.label == CandidateStatistics::missingLabel() || int(kept.size()) < CandidateStatistics::kTopCount) {
+            kept.push_back(slice);
+            continue;
+        }
+        other.count += slice.count;
+        other.members += slice.members;
+    }
+    if (other.count > 0)
+        kept.push_back(other);
+    chart.slices = std::move(kept);
+}
+
+} // namespace
+
+CandidateStatistics::CandidateStatistics(data::Connection& connection, QString year, StatisticsFilter filter)
+    : m_connection(connection), m_year(std::move(year)), m_filter(std::move(filter))
+{
+}
+
+QString CandidateStatistics::nominationYear(data::Connection& connection)
+{
+    return data::readSetting(connection, QStringLiteral("提名年份")).trimmed();
+}
+
+const QStringList& CandidateStatistics::ageBands()
+{
+    static const QStringList bands{QStringLiteral("≤50"),   QStringLiteral("51–55"), QStringLiteral("56–60"),
+                                   QStringLiteral("61–65"), QStringLiteral("66–70"), QStringLiteral("71–75"),
+                                   QStringLiteral(">75")};
+    return bands;
+}
+
+QStringList CandidateStatistics::chartIds()
+{
+    return {QStringLiteral("division"), QStringLiteral("channel"), QStringLiteral("sex"), QStringLiteral("ageBand"),
+            QStringLiteral("title"),    QStringLiteral("province"), QStringLiteral("unit")};
+}
+
+QString CandidateStatistics::liveCandidates() const
+{
+    return QStringLiteral("WITH live AS (SELECT * FROM 候选人 WHERE 是否删除 = '否' AND 增选年度 = :year"
+                          " AND (:division IS NULL OR 拟提名学部ID = :division)"
+                          " AND (:channel IS NULL OR 提名渠道ID = :channel))\n");
+}
+
+Params CandidateStatistics::params() const
+{
+    return {{QStringLiteral("year"), m_year},
+            {QStringLiteral("division"), m_filter.divisionId},
+            {QStringLiteral("channel"), m_filter.channelId}};
+}
+
+Headline CandidateStatistics::headline()
+{
+    Headline result;
+    {
+        Statement counts(m_connection, liveCandidates()
+                                           + QStringLiteral("SELECT count(*), ifnull(sum(trim(性别) = '女'), 0),"
+                                                            " count(DISTINCT nullif(trim(提名单位名称), ''))"
+                                                            " FROM live"));
+        counts.bind(params());
+        if (counts.step()) {
+            result.total = counts.value(0).toInt();
+            result.women = counts.value(1).toInt();
+            result.nominatingUnits = counts.value(2).toInt();
+        }
+    }
+    // Ages come grouped, so the median needs no row per candidate.
+    Statement ages(m_connection, liveCandidates()
+                                     + QStringLiteral("SELECT " QVR_AGE " AS age, count(*) FROM live c WHERE "
+                                                      QVR_HAS_AGE " GROUP BY age ORDER BY age"));
+    ages.bind(params());
+    std::vector<std::pair<int, int>> histogram;
+    qint64 sum = 0;
+    while (ages.step()) {
+        histogram.emplace_back(ages.value(0).toInt(), ages.value(1).toInt());
+        sum += qint64(histogram.back().first) * histogram.back().second;
+        result.withAge += histogram.back().second;
+    }
+    if (result.withAge == 0)
+        return result;
+    result.averageAge = double(sum) / result.withAge;
+    auto ageAt = [&](int position) {
+        for (const auto& [age, count] : histogram) {
+            if (position < count)
+                return age;
+            position -= count;
+        }
+        return histogram.back().first;
+    };
+    result.medianAge = (ageAt((result.withAge - 1) / 2) + ageAt(result.withAge / 2)) / 2.0;
+    return result;
+}
+
+Chart CandidateStatistics::groupedChart(const QString& id)
+{
+    const ChartDefinition& d = definition(id);
+    Chart chart;
+    chart.id = id;
+    chart.title = QString::fromUtf8(d.title);
+    chart.kind = d.kind;
+    const QString where = d.condition ? QStringLiteral(" WHERE ") + QString::fromUtf8(d.condition) : QString();
+    Statement query(m_connection,
+                    liveCandidates()
+                        + QStringLiteral("SELECT bucket, count(*) AS n, min(ord) AS o FROM"
+                                         " (SELECT %1 AS bucket, %2 AS ord FROM live c%3)"
+                                         " GROUP BY bucket ORDER BY bucket = '未填', o, n DESC, bucket")
+                              .arg(QString::fromUtf8(d.bucket), QString::fromUtf8(d.order), where));
+    query.bind(params());
+    while (query.step()) {
+        const QString label = query.value(0).toString();
+        chart.slices.push_back({label, query.value(1).toInt(), 0, {label}});
+        chart.total += chart.slices.back().count;
+    }
+    if (id == QLatin1String("ageBand"))
+        fillBands(chart, ageBands());
+    else if (id == QLatin1String("voteShare"))
+        fillBands(chart, kVoteShareBands);
+    if (d.foldsTail)
+        foldTail(chart);
+    for (ChartSlice& slice : chart.slices)
+        slice.share = chart.total > 0 ? double(slice.count) / chart.total : 0;
+    return chart;
+}
+
+Chart CandidateStatistics::chart(const QString& id)
+{
+    return groupedChart(id);
+}
+
+Chart CandidateStatistics::groupChart()
+{
+    return groupedChart(QStringLiteral("group"));
+}
+
+Chart CandidateStatistics::voteShareChart()
+{
+    return groupedChart(QStringLiteral("voteShare"));
+}
+
+std::vector<GroupVotes> CandidateStatistics::groupVotes()
+{
+    Statement query(m_connection,
+                    liveCandidates()
+                        + QStringLiteral(
+                            "SELECT ifnull(nullif(trim(g.名称), ''), '第' || g.序号 || '组'), ifnull(g.投票人数, 0),"
+                            " count(c.ID), count(c.遴选得票数),"
+                            " min(c.遴选得票数 * 1.0 / nullif(g.投票人数, 0)),"
+                            " avg(c.遴选得票数 * 1.0 / nullif(g.投票人数, 0)),"
+                            " max(c.遴选得票数 * 1.0 / nullif(g.投票人数, 0))"
+                            " FROM 遴选委员会 g LEFT JOIN live c ON c.遴选委员会UUID = g.遴选委员会UUID"
+                            " WHERE g.增选年度 = :year GROUP BY g.ID ORDER BY g.序号, g.ID"));
+    query.bind(params());
+    std::vector<GroupVotes> result;
+    while (query.step())
+        result.push_back({query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt(),
+                          query.value(3).toInt(), query.value(4).toDouble(), query.value(5).toDouble(),
+                          query.value(6).toDouble()});
+    return result;
+}
+
+std::vector<ListedCandidate> CandidateStatistics::listed(const QString& condition, const Params& extra)
+{
+    Params all = params();
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        all.insert(it.key(), it.value());
+    Statement query(m_connection,
+                    liveCandidates()
+                        + QStringLiteral("SELECT c.ID, c.姓名, c.性别,"
+                                         " (SELECT 名称 FROM 字典学部 WHERE ID = c.拟提名学部ID), c.提名单位名称"
+                                         " FROM live c WHERE %1 ORDER BY c.ID")
+                              .arg(condition));
+    query.bind(all);
+    std::vector<ListedCandidate> result;
+    while (query.step())
+        result.push_back({query.value(0).toLongLong(), query.value(1).toString().trimmed(),
+                          query.value(2).toString().trimmed(), query.value(3).toString(), query.value(4).toString()});
+    return result;
+}
+
+std::vector<ListedCandidate> CandidateStatistics::candidatesWithoutGroup()
+{
+    return listed(QStringLiteral(QVR_GROUP " IS NULL"));
+}
+
+std::vector<ListedCandidate> CandidateStatistics::candidatesWithoutVotes()
+{
+    return listed(QStringLiteral(QVR_GROUP " IS NOT NULL AND c.遴选得票数 IS NULL"));
+}
+
+std::vector<ListedCandidate> CandidateStatistics::candidatesOf(const Chart& chart, const ChartSlice& slice)
+{
+    const ChartDefinition& d = definition(chart.id);
+    // The slice's values travel as parameters, one marker each.
+    QStringList markers;
+    Params values;
+    for (int i = 0; i < slice.members.size(); ++i) {
+        markers << QStringLiteral(":member%1").arg(i);
+        values.insert(QStringLiteral("member%1").arg(i), slice.members[i]);
+    }
+    if (markers.isEmpty())
+        return {};
+    QString condition = QStringLiteral("(%1) IN (%2)").arg(QString::fromUtf8(d.bucket), markers.join(u','));
+    if (d.condition)
+        condition += QStringLiteral(" AND ") + QString::fromUtf8(d.condition);
+    return listed(condition, values);
+}
+
+std::vector<Chart> CandidateStatistics::charts()
+{
+    std::vector<Chart> result;
+    for (const QString& id : chartIds())
+        result.push_back(chart(id));
+    return result;
+}
+
+} // namespace qvr::statistics

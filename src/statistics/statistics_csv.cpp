@@ -1,0 +1,61 @@
+#include "statistics_csv.h"
+
+#include "data/engine/engine_error.h"
+
+#include <QSaveFile>
+
+namespace qvr::statistics {
+
+namespace {
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+} // namespace
+
+QString shareText(double share)
+{
+    return QString::number(share * 100, 'f', 1) + u'%';
+}
+
+QString statisticsCsv(const Headline& headline, const std::vector<Chart>& charts)
+{
+    QString text = QStringLiteral("概况\n");
+    text += QStringLiteral("候选人总数,%1\n").arg(headline.total);
+    text += QStringLiteral("女性,%1,%2\n")
+                .arg(headline.women)
+                .arg(shareText(headline.total > 0 ? double(headline.women) / headline.total : 0));
+    text += QStringLiteral("平均年龄,%1\n").arg(number(headline.averageAge));
+    text += QStringLiteral("年龄中位数,%1\n").arg(number(headline.medianAge));
+    text += QStringLiteral("提名单位数,%1\n").arg(headline.nominatingUnits);
+    for (const Chart& chart : charts) {
+        text += u'\n' + csvField(chart.title) + u'\n';
+        for (const ChartSlice& slice : chart.slices)
+            text += QStringLiteral("%1,%2,%3\n").arg(csvField(slice.label)).arg(slice.count).arg(shareText(slice.share));
+    }
+    return text;
+}
+
+void writeStatisticsFile(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw data::DataError(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(text.toUtf8());
+    if (!file.commit())
+        throw data::DataError(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
+}
+
+} // namespace qvr::statistics
