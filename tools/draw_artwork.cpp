@@ -534,6 +534,35 @@ void icon11(QPainter &p)   // print nomination dossier
     p.drawEllipse(QPointF(37.5, 41), 2.8, 2.8);
 }
 
+void icon12(QPainter &p)   // statistics (bar chart with a pie in front)
+{
+    const QRectF board(4, 4, 38, 34);
+    p.setPen(outline(kSilverDark, 1.3));
+    p.setBrush(vgrad(kSilverLight, board, 104));
+    p.drawRoundedRect(board, 3, 3);
+    p.setPen(QPen(kSlate, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(9, 9), QPointF(9, 33));
+    p.drawLine(QPointF(9, 33), QPointF(37, 33));
+    const qreal heights[] = {10, 18, 14, 21};
+    for (int i = 0; i < 4; ++i) {
+        const QRectF bar(12 + i * 6.2, 33 - heights[i], 4.4, heights[i]);
+        p.setPen(outline(kBlueDark, 1.0));
+        p.setBrush(vgrad(kBlue, bar, 135));
+        p.drawRect(bar);
+    }
+    const QPointF centre(35, 36);
+    const qreal r = 9;
+    p.setPen(QPen(kWhite, 3.0));
+    p.setBrush(kWhite);
+    p.drawEllipse(centre, r, r);
+    p.setPen(outline(kGreenDark, 1.1));
+    p.setBrush(kGreen);
+    p.drawEllipse(centre, r, r);
+    p.setPen(outline(kAmberDark, 1.1));
+    p.setBrush(kAmber);
+    p.drawPie(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), 90 * 16, 120 * 16);
+}
+
 // ---------------------------------------------------------- 16 px icons
 // Drawn directly at 16 px; straight edges sit on pixel boundaries.
 
@@ -911,8 +940,9 @@ int main(int argc, char **argv)
     const std::function<void(QPainter &)> large[] = {
         icon00, icon01, icon02, icon03, icon04, icon05,
         icon06, icon07, icon08, icon09, icon10, icon11,
+        icon12,
     };
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 13; ++i) {
         QImage img = blank(48);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);

@@ -166,10 +166,12 @@ int main(int argc, char* argv[])
     window.showNormal();
     window.resize(933, 700);
     window.showDialog(QStringLiteral("系统设置"));
+    QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("main-window.png")));
 
     const int sample = addSampleCandidate(*dataModule.connection());
     window.openPage(QStringLiteral("编辑候选人"), sample, false);
+    QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("candidate-editor.png")));
 
     // The education tab after the user moved down its list with the keyboard: the editors
@@ -184,6 +186,7 @@ int main(int argc, char* argv[])
         }
     }
     widgets::updateAllActions();
+    QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("education-tab.png")));
 
     // The candidate list after two presses of the down arrow.
@@ -195,6 +198,7 @@ int main(int argc, char* argv[])
         QTest::keyClick(list->candidateGrid(), Qt::Key_Down);
     }
     widgets::updateAllActions();
+    QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("candidate-list-page.png")));
 
     // The list ordered by name in pinyin (a click on the title) and narrowed by a search
@@ -213,6 +217,7 @@ int main(int argc, char* argv[])
         }
     }
     widgets::updateAllActions();
+    QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("candidate-list-search.png")));
 
     // The main window on a 1366×768 screen: the navigation fits, 系统设置 included.
@@ -220,6 +225,7 @@ int main(int argc, char* argv[])
     window.resize(1366, 706);
     QTest::qWait(50);
     widgets::updateAllActions();
+    QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("main-window-1366x768.png")));
     window.resize(933, 700);
 
@@ -232,6 +238,7 @@ int main(int argc, char* argv[])
         emit committee->groupGrid()->clicked(firstGroup);
     }
     widgets::updateAllActions(); // the buttons' states, as the idle update would set them
+    QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("committee.png")));
     return 0;
 }

@@ -114,9 +114,7 @@ int runCheckCommand(const QStringList& arguments)
             say(QStringLiteral("数据库中没有 ID 为 %1 的候选人，没有检查。").arg(names.join(QStringLiteral("、"))));
             return 2;
         }
-        checks::DossierChecker checker(*db);
-        checker.setDocumentMeasures(checks::StoredDocumentMeasures(checks::StoredDocumentMeasures::defaultPath()));
-        const checks::Findings findings = checker.check(ids);
+        const checks::Findings findings = checks::checkCandidates(*db, ids);
         const QByteArray out = request.format == QStringLiteral("csv")    ? checks::findingsAsCsv(findings)
                                : request.format == QStringLiteral("json") ? checks::findingsAsJson(findings)
                                                                            : checks::findingsAsText(findings);

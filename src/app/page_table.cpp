@@ -15,6 +15,7 @@
 #include "shell/index_page.h"
 #include "shell/page_registry.h"
 #include "shell/settings_page.h"
+#include "statistics/statistics_page.h"
 
 namespace qvr {
 
@@ -47,6 +48,7 @@ void registerAllPages()
         {"遴选意见", "遴选管理", "遴选意见", pageClass<SelectionOpinionPage>(), 10, department, 0},
         {"打印候选人名单", "打印功能", "打印候选人名单", pageClass<PrintListPage>(), 2, any, 0},
         {"打印提名书", "打印功能", "打印提名书", pageClass<PrintOnePage>(), 11, any, 0},
+        {"统计分析", "打印功能", "统计分析", pageClass<StatisticsPage>(), 12, any, 0},
         {"数据存盘", "系统功能", "数据存盘", pageClass<SendPage>(), 4, any, 0},
         {"数据读取", "系统功能", "数据读取", pageClass<ReceivePage>(), 5, any, 0},
         {"系统设置", "系统功能", "系统设置", pageClass<SettingsPage>(), 3, any, 0},

@@ -5,6 +5,7 @@
 //   qvr-batch print cover|info|nominate|select --db DB (--all | --id N ...) [--pdf] [--out DIR]
 //   qvr-batch backup --db DB [--out FILE]
 //   qvr-batch restore --db DB FILE
+//   qvr-batch stats --db DB --out DIR [--png] [--pdf]
 //   qvr-batch check --db DB (--all | --id N ...) [--format text|csv|json]
 //   qvr-batch --version | --help | COMMAND --help
 // The flags answer the questions that the pages ask. Progress goes to standard error;
@@ -21,6 +22,7 @@
 #include "printing/nomination_documents.h"
 #include "printing/office/office_process.h"
 #include "printing/printable_candidates.h"
+#include "statistics/statistics_command.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,6 +44,7 @@ const char* const kUsage =
     "  qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--out 文件夹]\n"
     "  qvr-batch backup --db 数据库 [--out 文件]\n"
     "  qvr-batch restore --db 数据库 备份文件\n"
+    "  qvr-batch stats --db 数据库 --out 文件夹 [--png] [--pdf]\n"
     "  qvr-batch check --db 数据库 (--all | --id N ...) [--format text|csv|json]\n"
     "文档默认写入个人文件夹（文档/QVR2009）；备份默认写入数据库旁的“备份”文件夹。\n";
 
@@ -54,6 +57,7 @@ const char* const kGeneralHelp =
     "  print    打印候选人名单或提名材料\n"
     "  backup   备份数据库\n"
     "  restore  用备份文件恢复数据库\n"
+    "  stats    统计提名年份的候选人，写出 CSV、图片和 PDF\n"
     "  check    检查候选人材料中的错误和值得核对之处\n"
     "\n"
     "  qvr-batch 命令 --help   显示该命令的用法\n"
@@ -410,6 +414,9 @@ void runPrint(data::Connection& db, const Command& command)
 
 int main(int argc, char* argv[])
 {
+    // The statistics draw charts and so make an application object of their own.
+    if (argc > 1 && qstrcmp(argv[1], "stats") == 0)
+        return statistics::runStatisticsCommand(argc, argv);
     QCoreApplication app(argc, argv);
     // Checking has exit statuses of its own (1: the dossiers have errors; 2: it could not run).
     if (QCoreApplication::arguments().value(1) == QStringLiteral("check"))

@@ -1,5 +1,6 @@
 #include "candidate_edit_page.h"
 
+#include "candidate_findings_panel.h"
 #include "entry_check.h"
 #include "tabs/candidate_info_tab.h"
 #include "tabs/company_tab.h"
@@ -16,6 +17,7 @@
 #include "tabs/nomination_opinions_tab.h"
 #include "tabs/achievements_tab.h"
 
+#include "checks/dossier_checker.h"
 #include "data/engine/client_dataset.h"
 #include "data/engine/data_source.h"
 #include "data/engine/engine_error.h"
@@ -26,6 +28,7 @@
 #include "data/identity_text.h"
 #include "data/value_checks.h"
 #include "widgets/action.h"
+#include "widgets/bound_editor.h"
 #include "widgets/db_editors.h"
 #include "widgets/message_box.h"
 #include "widgets/tab_order.h"
@@ -35,6 +38,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -50,6 +54,49 @@ namespace {
 const QStringList kListStems{QStringLiteral("Party"),      QStringLiteral("SchoolRecord"), QStringLiteral("Experience"),
                              QStringLiteral("PartTimeJob"), QStringLiteral("Prize"),        QStringLiteral("Patent"),
                              QStringLiteral("Paper"),       QStringLiteral("Fruit"),        QStringLiteral("SocietyJob")};
+
+// The tables of the dossier and the stems of their datasets.
+const struct {
+    const char* table;
+    const char* stem;
+} kTableStems[] = {
+    {"候选人", "Candidate"},           {"候选人补充信息", "ExtraInfo"},   {"候选人工作单位", "Company"},
+    {"候选人联系信息", "Contact"},     {"候选人所属党派", "Party"},       {"候选人主要学历", "SchoolRecord"},
+    {"候选人主要经历", "Experience"},  {"候选人主要兼职", "PartTimeJob"}, {"候选人科技奖项", "Prize"},
+    {"候选人发明专利", "Patent"},      {"候选人论文专著", "Paper"},       {"候选人主要成果", "Fruit"},
+    {"候选人社会职务", "SocietyJob"},  {"候选人提名院士", "AcadList"},
+};
+
+QString stemOfTable(const QString& table)
+{
+    for (const auto& t : kTableStems)
+        if (table == QString::fromUtf8(t.table))
+            return QString::fromUtf8(t.stem);
+    return {};
+}
+
+bool isBoundTo(QWidget* widget, const DataSet* ds, const QString& column)
+{
+    auto* bound = dynamic_cast<BoundEditor*>(widget);
+    return bound && bound->dataLink().dataSet() == ds && bound->dataLink().fieldName() == column;
+}
+
+// The data-aware editor inside a widget that shows a column of a dataset.
+QWidget* boundEditorIn(const QWidget* host, const DataSet* ds, const QString& column)
+{
+    for (QWidget* w : host->findChildren<QWidget*>())
+        if (isBoundTo(w, ds, column))
+            return w;
+    return nullptr;
+}
+
+bool showsDataSet(const QWidget* host, const DataSet* ds)
+{
+    for (const DataSource* source : host->findChildren<DataSource*>())
+        if (source->dataSet() == ds)
+            return true;
+    return false;
+}
 
 QString listQuery(const char* table)
 {
@@ -92,11 +139,8 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
     // instead of the tab widget's single scrolling row.
     m_tabRows = new WrappingTabBar(this);
     m_tabRows->setObjectName(QStringLiteral("tabRows"));
-    m_tabWidget = new QTabWidget(this);
+    m_tabWidget = new WrappedTabWidget(m_tabRows, this);
     m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
-    m_tabWidget->tabBar()->hide();
-    connect(m_tabRows, &WrappingTabBar::currentChanged, m_tabWidget, &QTabWidget::setCurrentIndex);
-    connect(m_tabWidget, &QTabWidget::currentChanged, m_tabRows, &WrappingTabBar::setCurrentIndex);
     auto* sheets = new QVBoxLayout;
     sheets->setSpacing(0);
     sheets->addWidget(m_tabRows);
@@ -116,6 +160,24 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
     layout->addLayout(buttons);
     bindKey(PageKey::Save, m_saveAction);
     bindKey(PageKey::Cancel, m_cancelAction);
+
+    m_findingsPanel = new CandidateFindingsPanel(this);
+    m_findingsPanel->setObjectName(QStringLiteral("findingsPanel"));
+    m_findingsPanel->hide();
+    sheets->addWidget(m_findingsPanel);
+    connect(m_findingsPanel, &CandidateFindingsPanel::findingChosen, this,
+            [this](int index) { goToFinding(m_findingsPanel->findings().at(size_t(index))); });
+    m_checkAction = new Action(QStringLiteral("检查"), 0, this);
+    m_checkAction->setToolTip(QStringLiteral("检查本候选人的资料有无错漏，包括尚未保存的修改（F7）"));
+    m_checkAction->onExecute = [this] { showFindings(); };
+    auto* checkButton = new ActionButton(m_checkAction, this);
+    checkButton->setObjectName(QStringLiteral("checkButton"));
+    checkButton->setToolTip(m_checkAction->toolTip());
+    buttons->insertWidget(1, checkButton);
+    auto* checkKey = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    checkKey->setContext(Qt::WidgetWithChildrenShortcut);
+    checkKey->setAutoRepeat(false);
+    connect(checkKey, &QShortcut::activated, m_checkAction, [this] { m_checkAction->execute(); });
 
     addChain(QStringLiteral("Party"), listQuery("候选人所属党派"));
     addChain(QStringLiteral("SchoolRecord"), listQuery("候选人主要学历"));
@@ -240,7 +302,6 @@ void CandidateEditPage::setUp()
         sheetLayout->addWidget(tab);
         orderTabsByLayout(tab);
         m_tabWidget->addTab(sheet, tab->caption());
-        m_tabRows->addTab(tab->caption());
         m_tabs.push_back(tab);
     }
     connect(m_tabWidget, &QTabWidget::currentChanged, this, &CandidateEditPage::activateTab);
@@ -426,24 +487,12 @@ void CandidateEditPage::saveCandidate()
         showMessage(QStringLiteral("身份证件号 %1 已存在，无法保存信息！").arg(number), MessageIcon::Error);
         return;
     }
-    // Post every open edit; the second pass posts what the first caused (an academician's
-    // post rewrites the candidate's list of names).
-    for (int pass = 0; pass < 2; ++pass)
-        for (DataSet* ds : m_dataSets)
-            if (ds->isEditing())
-                ds->post();
+    postOpenEdits();
 
     std::vector<ClientDataSet*> written;
     Transaction transaction(*DataModule::shared().connection());
     try {
-        for (DataSet* ds : m_dataSets) {
-            auto* table = static_cast<ClientDataSet*>(ds);
-            if (!table->hasPendingChanges())
-                continue;
-            written.push_back(table);
-            if (table->writeUpdates(0) > 0)
-                throw EngineError(table->applyErrors().value(0));
-        }
+        writePendingChanges(written);
         transaction.commit();
     } catch (...) {
         transaction.rollback();
@@ -456,6 +505,102 @@ void CandidateEditPage::saveCandidate()
         table->mergeWrittenChanges();
         table->refresh();
     }
+}
+
+void CandidateEditPage::postOpenEdits()
+{
+    // The second pass posts what the first caused (an academician's post rewrites the
+    // candidate's list of names).
+    for (int pass = 0; pass < 2; ++pass)
+        for (DataSet* ds : m_dataSets)
+            if (ds->isEditing())
+                ds->post();
+}
+
+void CandidateEditPage::writePendingChanges(std::vector<ClientDataSet*>& written)
+{
+    for (DataSet* ds : m_dataSets) {
+        auto* table = static_cast<ClientDataSet*>(ds);
+        if (!table->hasPendingChanges())
+            continue;
+        written.push_back(table);
+        if (table->writeUpdates(0) > 0)
+            throw EngineError(table->applyErrors().value(0));
+    }
+}
+
+checks::Findings CandidateEditPage::checkCandidate()
+{
+    for (DataSet* ds : m_dataSets)
+        ds->updateRecord();
+    postOpenEdits();
+    // The checker reads the database: the changes go there for the time of the check only.
+    std::vector<ClientDataSet*> written;
+    Transaction transaction(*DataModule::shared().connection());
+    const auto undo = [&] {
+        transaction.rollback();
+        for (ClientDataSet* table : written)
+            table->forgetWrittenChanges();
+    };
+    checks::Findings findings;
+    try {
+        writePendingChanges(written);
+        checks::DossierChecker checker(*DataModule::shared().connection());
+        checker.setDocumentMeasures(checks::StoredDocumentMeasures(checks::StoredDocumentMeasures::defaultPath()));
+        findings = checker.check({qint64(tag())});
+    } catch (...) {
+        undo();
+        throw;
+    }
+    undo();
+    return findings;
+}
+
+void CandidateEditPage::showFindings()
+{
+    m_findingsPanel->showFindings(checkCandidate(), [this](const checks::Finding& finding) {
+        const BaseTab* tab = tabShowing(finding, nullptr);
+        return tab ? tab->caption() : finding.table;
+    });
+}
+
+BaseTab* CandidateEditPage::tabShowing(const checks::Finding& finding, QWidget** editor) const
+{
+    const DataSet* ds = dataSet(stemOfTable(finding.table));
+    if (!ds)
+        return nullptr;
+    if (!finding.column.isEmpty())
+        for (BaseTab* tab : m_tabs)
+            if (QWidget* bound = boundEditorIn(tab, ds, finding.column)) {
+                if (editor)
+                    *editor = bound;
+                return tab;
+            }
+    for (BaseTab* tab : m_tabs)
+        if (tab->listDataSet() == ds)
+            return tab;
+    for (BaseTab* tab : m_tabs)
+        if (showsDataSet(tab, ds))
+            return tab;
+    return nullptr;
+}
+
+void CandidateEditPage::goToFinding(const checks::Finding& finding)
+{
+    QWidget* editor = nullptr;
+    BaseTab* tab = tabShowing(finding, &editor);
+    if (!editor && !finding.column.isEmpty()) // 姓名 and 拟提名学部 sit above the tabs
+        for (QWidget* header : {static_cast<QWidget*>(m_nameEdit), static_cast<QWidget*>(m_proposedDivisionList)})
+            if (isBoundTo(header, dataSet(stemOfTable(finding.table)), finding.column))
+                editor = header;
+    if (tab)
+        m_tabWidget->setCurrentIndex(m_tabWidget->indexOf(tab->parentWidget()));
+    if (tab && tab->listDataSet() && !finding.row.isNull() && !tab->listDataSet()->isEditing())
+        tab->listDataSet()->locate(QStringLiteral("序号"), finding.row);
+    if (editor)
+        focusEditor(editor);
+    else if (tab)
+        tab->setFocus(Qt::OtherFocusReason);
 }
 
 void CandidateEditPage::cancelChanges()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checks/dossier_finding.h"
 #include "shell/base_page.h"
 
 #include <QHash>
@@ -26,6 +27,7 @@ class WrappingTabBar;
 namespace qvr {
 
 class BaseTab;
+class CandidateFindingsPanel;
 
 // The editor of one candidate's whole dossier (the page's tag is the candidate's ID):
 // fourteen tables loaded into client datasets, fourteen tabs, one save.
@@ -44,11 +46,21 @@ public:
     // Whether the dossier holds changes that "保存" would write.
     bool hasUnsavedChanges() override;
 
+    // The findings of the dossier as 保存 would write it: open edits are posted, every pending
+    // change is written in a transaction that is then rolled back, and all stay pending.
+    checks::Findings checkCandidate();
+    // Runs the check and lists the findings under the tabs (the 检查 button, F7).
+    void showFindings();
+    // Brings forward the tab of a finding and its value's editor, or its row on a list tab.
+    void goToFinding(const checks::Finding& finding);
+
     // The client dataset of a table of the dossier, by its stem ("Party", "Candidate", ...).
     data::ClientDataSet* dataSet(const QString& stem) const;
     const std::vector<data::DataSet*>& dataSets() const { return m_dataSets; }
     const std::vector<BaseTab*>& tabs() const { return m_tabs; }
     widgets::Action* saveAction() const { return m_saveAction; }
+    widgets::Action* checkAction() const { return m_checkAction; }
+    CandidateFindingsPanel* findingsPanel() const { return m_findingsPanel; }
 
 private:
     struct Chain {
@@ -62,6 +74,13 @@ private:
     void installDataSetHandlers();
     void updateSaveActions(widgets::Action& action);
     void activateTab(int index);
+    // Posts every open edit, as 保存 does before it writes.
+    void postOpenEdits();
+    // Writes the change logs inside the caller's transaction; each table is added to written
+    // before it is written, so that the caller can forget the writes when it rolls back.
+    void writePendingChanges(std::vector<data::ClientDataSet*>& written);
+    // The tab that shows a finding's table, and the editor bound to its column when there is one.
+    BaseTab* tabShowing(const checks::Finding& finding, QWidget** editor) const;
     void reserveSequenceNumber(data::DataSet& ds);
     void fillInNewRow(data::DataSet& ds);
     void setMostSpecificDiscipline(data::DataSet& ds);
@@ -80,6 +99,8 @@ private:
     QTabWidget* m_tabWidget;
     widgets::Action* m_saveAction;
     widgets::Action* m_cancelAction;
+    widgets::Action* m_checkAction;
+    CandidateFindingsPanel* m_findingsPanel;
     data::DataSource* m_candidateSource;
 
     std::vector<Chain> m_chains;

@@ -1,6 +1,8 @@
 #include "candidate_list_page.h"
 
+#include "checks/dossier_checker.h"
 #include "data/engine/data_source.h"
+#include "data/engine/memory_dataset.h"
 #include "data/engine/query.h"
 #include "data/data_module.h"
 #include "shell/main_window.h"
@@ -10,6 +12,7 @@
 #include "widgets/message_box.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -45,6 +48,11 @@ CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
     m_candidatesQuery->setObjectName(QStringLiteral("candidatesQuery"));
     m_candidatesQuery->setSql(QStringLiteral("SELECT *, %1\nFROM 候选人\nWHERE 是否删除='否'").arg(workUnitColumn()));
     addDivisionLookup(*m_candidatesQuery);
+    // The findings of the dossier checks, counted when the page opens: two numbers that sort
+    // as numbers.
+    m_problems = new MemoryDataSet(this);
+    for (const QString& count : {QStringLiteral("错误"), QStringLiteral("提示")})
+        m_candidatesQuery->addLookupField(count, {QStringLiteral("ID"), m_problems, QStringLiteral("ID"), count});
     m_candidatesSource = new data::DataSource(m_candidatesQuery, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -58,7 +66,13 @@ CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
     search->setObjectName(QStringLiteral("searchBox"));
     search->setPlaceholderText(QStringLiteral("按姓名、证件号码或单位查找"));
     search->countInCaption(group);
-    groupLayout->addWidget(search);
+    m_onlyErrors = new QCheckBox(QStringLiteral("只看有错误的"), group);
+    m_onlyErrors->setObjectName(QStringLiteral("onlyErrorsBox"));
+    connect(m_onlyErrors, &QCheckBox::toggled, this, &CandidateListPage::showOnlyErrors);
+    auto* searchLine = new QHBoxLayout;
+    searchLine->addWidget(search, 1);
+    searchLine->addWidget(m_onlyErrors);
+    groupLayout->addLayout(searchLine);
     groupLayout->addWidget(m_candidateGrid);
     layout->addWidget(group, 1);
 
@@ -88,9 +102,11 @@ CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
 void CandidateListPage::setUp()
 {
     BasePage::setUp();
+    countProblems();
     m_candidatesQuery->open();
     m_candidateGrid->setColumns(columnsInCharacters({{"姓名", 10}, {"性别", 0}, {"出生日期", 10}, {"证件类型", 0},
-                                                            {"证件号码", 18}, {"拟提名学部", kRemainingWidth}}));
+                                                            {"证件号码", 18}, {"错误", 0}, {"提示", 0},
+                                                            {"拟提名学部", kRemainingWidth}}));
 }
 
 void CandidateListPage::addCandidate()
@@ -123,6 +139,31 @@ void CandidateListPage::deleteCandidate()
         m_candidatesQuery->close();
         m_candidatesQuery->open();
     }
+    m_candidateGrid->setFocus();
+}
+
+void CandidateListPage::countProblems()
+{
+    Connection& connection = *DataModule::shared().connection();
+    const QList<qint64> ids = checks::DossierChecker::liveCandidateIds(connection);
+    QHash<qint64, std::pair<int, int>> counts;
+    for (const checks::Finding& f : checks::checkCandidates(connection, ids))
+        ++(f.severity == checks::Severity::Error ? counts[f.candidateId].first : counts[f.candidateId].second);
+    std::vector<std::vector<QVariant>> rows;
+    for (qint64 id : ids)
+        rows.push_back({id, counts.value(id).first, counts.value(id).second});
+    m_problems->close();
+    m_problems->setContent({{QStringLiteral("ID"), FieldKind::Integer},
+                            {QStringLiteral("错误"), FieldKind::Integer},
+                            {QStringLiteral("提示"), FieldKind::Integer}},
+                           std::move(rows));
+    m_problems->open();
+}
+
+void CandidateListPage::showOnlyErrors(bool only)
+{
+    m_candidatesQuery->setFilter(only ? QStringLiteral("错误>0") : QString());
+    m_candidatesQuery->setFiltered(only);
     m_candidateGrid->setFocus();
 }
 

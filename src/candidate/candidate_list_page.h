@@ -2,8 +2,11 @@
 
 #include "shell/base_page.h"
 
+class QCheckBox;
+
 namespace qvr::data {
 class DataSource;
+class MemoryDataSet;
 class Query;
 } // namespace qvr::data
 
@@ -34,6 +37,9 @@ public:
 private:
     // Editing and deleting need a candidate, and the focus on the list or its buttons.
     void updateEditActions(widgets::Action& action);
+    // Counts the 错误 and 提示 of every live candidate for the columns of the list.
+    void countProblems();
+    void showOnlyErrors(bool only);
 
     data::Query* m_candidatesQuery;
     data::DataSource* m_candidatesSource;
@@ -43,6 +49,8 @@ private:
     widgets::Action* m_deleteAction;
     widgets::ActionButton* m_editButton;
     widgets::ActionButton* m_deleteButton;
+    data::MemoryDataSet* m_problems;
+    QCheckBox* m_onlyErrors;
 };
 
 // Fields shared by the candidate pages' lists: the proposed division shown by name.

@@ -267,7 +267,7 @@ void checkOverlaps(CandidateFindings& found, const QString& table, std::vector<P
 void checkSection(CandidateFindings& found, const printing::DossierSection& section, data::Statement& statement,
                   bool& hasEducation)
 {
-    const SectionCheck& check = sectionChecks()[section.name];
+    const SectionCheck& check = *sectionChecks().constFind(section.name);
     const int firstPrinted = check.dated ? 3 : 1;
     std::vector<Period> periods;
     int position = 0;
@@ -406,7 +406,7 @@ Findings DossierChecker::check(const QList<qint64>& candidateIds)
     std::vector<std::pair<const printing::DossierSection*, std::unique_ptr<data::Statement>>> sections;
     for (const printing::DossierSection& section : printing::dossierSections())
         sections.emplace_back(&section, std::make_unique<data::Statement>(
-                                            m_connection, sectionSql(section, sectionChecks()[section.name].dated)));
+                                            m_connection, sectionSql(section, sectionChecks().constFind(section.name)->dated)));
     const auto numbers = liveNumbers(m_connection);
 
     const auto readFor = [](data::Statement& statement, qint64 id) {
@@ -470,6 +470,13 @@ Findings DossierChecker::check(const QList<qint64>& candidateIds)
         checkAchievements(found, supplement, m_measures, documentIdentity(text(candidate, 8), id));
     }
     return findings;
+}
+
+Findings checkCandidates(data::Connection& connection, const QList<qint64>& candidateIds)
+{
+    DossierChecker checker(connection);
+    checker.setDocumentMeasures(StoredDocumentMeasures(StoredDocumentMeasures::defaultPath()));
+    return checker.check(candidateIds);
 }
 
 } // namespace qvr::checks

@@ -44,4 +44,8 @@ private:
     StoredDocumentMeasures m_measures;
 };
 
+// The findings as the program shows them everywhere: with the achievements documents' counts
+// that this user's editor stored.
+Findings checkCandidates(data::Connection& connection, const QList<qint64>& candidateIds);
+
 } // namespace qvr::checks

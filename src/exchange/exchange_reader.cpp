@@ -543,6 +543,7 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
                           owner);
                 if (localIds[size_t(candidate)] == 0) {
                     localIds[size_t(candidate)] = m_local.lastInsertId();
+                    result.importedIds << localIds[size_t(candidate)];
                     ++result.imported;
                 }
             } else {

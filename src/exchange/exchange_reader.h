@@ -46,6 +46,7 @@ struct ImportResult {
     int notLive = 0; // selected rows the file marks deleted: never imported
     int renewedUuids = 0; // imported under a new 候选人UUID, the file's being held here already
     bool committeeTaken = false;
+    QList<qint64> importedIds; // the local IDs of the candidates copied in
 };
 
 // What an import did, for the user, a line each: how many came in, of them how many were

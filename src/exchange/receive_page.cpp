@@ -1,5 +1,10 @@
 #include "receive_page.h"
 
+#include "checks/dossier_checker.h"
+#include "checks/findings_summary.h"
+#include "printing/office/office_process.h"
+#include "shell/system_helpers.h"
+
 #include "exchange_reader.h"
 
 #include "data/backup.h"
@@ -13,6 +18,7 @@
 #include "widgets/message_box.h"
 #include "widgets/progress.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,6 +57,10 @@ ReceivePage::ReceivePage(QWidget* parent) : CandidatePickPage(QStringLiteral("�
     m_importAction = new Action(QStringLiteral("导入"), -1, this);
     m_importAction->onExecute = [this] { importCandidates(); };
     m_buttons->addWidget(new ActionButton(m_importAction, this));
+    m_saveFindingsAction = new Action(QStringLiteral("保存检查结果"), -1, this);
+    m_saveFindingsAction->onExecute = [this] { saveFindings(); };
+    m_saveFindingsAction->onUpdate = [this](Action& action) { action.setEnabled(!m_findings.empty()); };
+    m_buttons->addWidget(new ActionButton(m_saveFindingsAction, this));
 }
 
 ReceivePage::~ReceivePage() = default;
@@ -153,11 +163,38 @@ void ReceivePage::importCandidates()
         showMessage(e.message(), MessageIcon::Error);
         return;
     }
-    showMessage(QStringLiteral("数据导入完成\n") + exchange::importSummary(QFileInfo(m_reader->path()).fileName(), result),
-                MessageIcon::Information);
+    // What the imported dossiers lack or get wrong, told now rather than found on paper later.
+    m_findings = checks::checkCandidates(*DataModule::shared().connection(), result.importedIds);
+    QString summary = QStringLiteral("数据导入完成\n") + exchange::importSummary(QFileInfo(m_reader->path()).fileName(), result);
+    if (!m_findings.empty())
+        summary += QStringLiteral("\n\n") + checks::findingsSummary(m_findings)
+                   + QStringLiteral("\n点击“保存检查结果”可把全部检查结果保存为 Excel 文件。");
+    showMessage(summary, checks::errorCount(m_findings) > 0 ? MessageIcon::Warning : MessageIcon::Information);
     // Another import needs a new file choice.
     m_reader->close();
     m_fileCandidates->close();
+}
+
+void ReceivePage::saveFindings()
+{
+    QString startFolder;
+    try {
+        startFolder = personalFolder();
+    } catch (const std::runtime_error&) {
+        startFolder = QDir::homePath();
+    }
+    const QString path = chooseSaveFile(QStringLiteral("保存检查结果"), QStringLiteral("Excel 文件 (*.xls)|*.xls"),
+                                        QStringLiteral(".xls"), startFolder);
+    if (path.isEmpty())
+        return;
+    try {
+        checks::saveFindingsWorkbook(m_findings, path);
+    } catch (const office::OfficeError& e) {
+        showMessage(QStringLiteral("检查结果没有保存：%1").arg(e.message()), MessageIcon::Error);
+        return;
+    }
+    showMessage(QStringLiteral("已保存 %1 条检查结果到 %2").arg(m_findings.size()).arg(QDir::toNativeSeparators(path)),
+                MessageIcon::Information);
 }
 
 } // namespace qvr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "candidate_pick_page.h"
+#include "checks/dossier_finding.h"
 
 #include <memory>
 
@@ -30,7 +31,11 @@ public:
     // Merges the selected candidates of the file into the local database.
     void importCandidates();
 
+    // Saves the findings of the last import's candidates as an Excel workbook.
+    void saveFindings();
+
     widgets::Action* importAction() const { return m_importAction; }
+    widgets::Action* saveFindingsAction() const { return m_saveFindingsAction; }
 
 private:
     void showFileCandidates();
@@ -38,6 +43,8 @@ private:
     QLineEdit* m_fileEdit;
     data::MemoryDataSet* m_fileCandidates;
     widgets::Action* m_importAction;
+    widgets::Action* m_saveFindingsAction;
+    checks::Findings m_findings; // of the candidates the last import brought in
     std::unique_ptr<exchange::ExchangeReader> m_reader;
 };
 

@@ -1,5 +1,8 @@
 #include "send_page.h"
 
+#include "checks/dossier_checker.h"
+#include "checks/findings_summary.h"
+
 #include "exchange_writer.h"
 
 #include "candidate/candidate_list_page.h"
@@ -36,6 +39,16 @@ void SendPage::exportCandidates()
 {
     if (!requireSelection())
         return;
+    QList<qint64> ids;
+    for (const QVariant& id : selectedValues(QStringLiteral("ID")))
+        ids << id.toLongLong();
+    // What is wrong in a dossier travels with the file: the user decides with the findings in view.
+    const checks::Findings findings = checks::checkCandidates(*DataModule::shared().connection(), ids);
+    if (checks::errorCount(findings) > 0
+        && !askYesNo(checks::findingsSummary(findings)
+                         + QStringLiteral("\n\n所选候选人的资料中有错误，导出的数据文件也会带着这些错误。仍要导出吗？"),
+                     MessageIcon::Warning))
+        return;
     // The personal folder, not the working directory where the program's own database lies.
     QString startFolder;
     try {
@@ -51,9 +64,6 @@ void SendPage::exportCandidates()
     if (QFileInfo::exists(path)
         && !askYesNo(QStringLiteral("文件 %1 已存在，是否替换？").arg(QDir::toNativeSeparators(path)), MessageIcon::Warning))
         return;
-    QList<qint64> ids;
-    for (const QVariant& id : selectedValues(QStringLiteral("ID")))
-        ids << id.toLongLong();
     ProgressWindow progress(this, QStringLiteral("正在导出数据……"), int(ids.size()));
     try {
         exchange::ExchangeWriter(*DataModule::shared().connection(), databasePassword()).write(path, ids, progress.callback());

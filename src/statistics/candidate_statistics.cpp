@@ -14,57 +14,74 @@ using data::Statement;
 
 namespace {
 
-// What one chart groups by, written over a live candidate "c". `order` places a slice
-// before the counts do (bands keep their order, "未填" comes last); `condition` narrows
-// the candidates a chart counts.
+// What one chart groups by. The candidates (a live candidate "c", with `join` when given,
+// narrowed by `condition`) are first counted by `key`; each key then gets its label, `{k}`
+// in `label` and `order`, so that names are looked up once per group rather than once per
+// candidate. `order` places a slice before the counts do (bands keep their order).
+// The listing of a slice reads the live candidates with `join` and labels each one.
 struct ChartDefinition {
     const char* id;
     const char* title;
     ChartKind kind;
-    const char* bucket;
+    const char* key;
+    const char* label;
     const char* order;
     bool foldsTail;
+    const char* join;
     const char* condition;
+    // What the counting reads instead of the live candidates with `join`, when that is faster.
+    const char* source = nullptr;
 };
 
-#define QVR_AGE "(CAST(:year AS INTEGER) - CAST(substr(trim(c.出生日期), 1, 4) AS INTEGER))"
-#define QVR_HAS_AGE "length(trim(ifnull(c.出生日期, ''))) >= 4"
+#define QVR_AGE                                                                                              \
+    "(CASE WHEN length(c.出生日期) >= 4 THEN CAST(:year AS INTEGER) - CAST(substr(c.出生日期, 1, 4) AS INTEGER) END)"
 #define QVR_NAMED(x) "ifnull(nullif(trim(" x "), ''), '未填')"
 #define QVR_GROUP "(SELECT g.ID FROM 遴选委员会 g WHERE g.遴选委员会UUID = c.遴选委员会UUID AND g.增选年度 = :year)"
-#define QVR_VOTE_SHARE                                                                                        \
-    "(c.遴选得票数 * 1.0 / (SELECT g.投票人数 FROM 遴选委员会 g WHERE g.遴选委员会UUID = c.遴选委员会UUID " \
-    "AND g.增选年度 = :year))"
 
 const ChartDefinition kDefinitions[] = {
-    {"division", "按拟提名学部", ChartKind::Bar, QVR_NAMED("(SELECT 名称 FROM 字典学部 WHERE ID = c.拟提名学部ID)"),
-     "0", false, nullptr},
-    {"channel", "按提名渠道", ChartKind::Bar, QVR_NAMED("(SELECT 名称 FROM 字典提名渠道 WHERE ID = c.提名渠道ID)"),
-     "0", false, nullptr},
-    {"sex", "按性别", ChartKind::Pie, QVR_NAMED("c.性别"), "0", false, nullptr},
-    {"ageBand", "按年龄段（提名年份）", ChartKind::Bar,
-     "CASE WHEN NOT " QVR_HAS_AGE " THEN '未填' WHEN " QVR_AGE " <= 50 THEN '≤50' WHEN " QVR_AGE
-     " <= 55 THEN '51–55' WHEN " QVR_AGE " <= 60 THEN '56–60' WHEN " QVR_AGE " <= 65 THEN '61–65' WHEN " QVR_AGE
-     " <= 70 THEN '66–70' WHEN " QVR_AGE " <= 75 THEN '71–75' ELSE '>75' END",
-     "0", false, nullptr},
-    {"title", "按技术职称", ChartKind::Bar, QVR_NAMED("(SELECT 名称 FROM 字典职称 WHERE ID = c.技术职称ID)"),
-     "0", false, nullptr},
-    // A work unit placed in a region counts for the region's province.
-    {"province", "按工作单位所在省市", ChartKind::Bar,
+    {"division", "按拟提名学部", ChartKind::Bar, "c.拟提名学部ID",
+     QVR_NAMED("(SELECT 名称 FROM 字典学部 WHERE ID = {k})"), "0", false, nullptr, nullptr},
+    {"channel", "按提名渠道", ChartKind::Bar, "c.提名渠道ID",
+     QVR_NAMED("(SELECT 名称 FROM 字典提名渠道 WHERE ID = {k})"), "0", false, nullptr, nullptr},
+    {"sex", "按性别", ChartKind::Pie, "c.性别", QVR_NAMED("{k}"), "0", false, nullptr, nullptr},
+    {"ageBand", "按年龄段（提名年份）", ChartKind::Bar, QVR_AGE,
+     "CASE WHEN {k} IS NULL THEN '未填' WHEN {k} <= 50 THEN '≤50' WHEN {k} <= 55 THEN '51–55'"
+     " WHEN {k} <= 60 THEN '56–60' WHEN {k} <= 65 THEN '61–65' WHEN {k} <= 70 THEN '66–70'"
+     " WHEN {k} <= 75 THEN '71–75' ELSE '>75' END",
+     "0", false, nullptr, nullptr},
+    {"title", "按技术职称", ChartKind::Bar, "c.技术职称ID", QVR_NAMED("(SELECT 名称 FROM 字典职称 WHERE ID = {k})"),
+     "0", false, nullptr, nullptr},
+    // The employer is the first work unit by number; one placed in a region counts for the
+    // region's province.
+    // (The row with the least of 序号 then ID, numbers missing first, as the lists order them:
+    // SQLite takes the other columns of an aggregate query from the row where min() is.)
+    {"province", "按工作单位所在省市", ChartKind::Bar, "employer.place",
      QVR_NAMED("(SELECT ifnull(province.名称, place.名称) FROM 字典省市地区 place"
-               " LEFT JOIN 字典省市地区 province ON province.ID = place.属地ID"
-               " WHERE place.ID = (SELECT w.省市ID FROM 候选人工作单位 w WHERE w.候选人ID = c.ID"
-               " ORDER BY w.序号, w.ID LIMIT 1))"),
-     "0", true, nullptr},
-    {"unit", "按提名单位", ChartKind::Bar, QVR_NAMED("c.提名单位名称"), "0", true, nullptr},
-    {"group", "按遴选组", ChartKind::Bar,
+               " LEFT JOIN 字典省市地区 province ON province.ID = place.属地ID WHERE place.ID = {k})"),
+     "0", true,
+     " LEFT JOIN (SELECT 候选人ID AS candidate, 省市ID AS place, min(ifnull(序号, -1000000) * 1000000000 + ID)"
+     " FROM 候选人工作单位 GROUP BY 候选人ID) employer ON employer.candidate = c.ID",
+     nullptr,
+     "(SELECT w.省市ID AS place, min(ifnull(w.序号, -1000000) * 1000000000 + w.ID) FROM live c"
+     " LEFT JOIN 候选人工作单位 w ON w.候选人ID = c.ID GROUP BY c.ID) employer"},
+    {"unit", "按提名单位", ChartKind::Bar, "c.提名单位名称", QVR_NAMED("{k}"), "0", true, nullptr, nullptr},
+    {"group", "按遴选组", ChartKind::Bar, "c.遴选委员会UUID",
      "ifnull((SELECT ifnull(nullif(trim(g.名称), ''), '第' || g.序号 || '组') FROM 遴选委员会 g"
-     " WHERE g.ID = " QVR_GROUP "), '未分组')",
-     "ifnull((SELECT g.序号 FROM 遴选委员会 g WHERE g.ID = " QVR_GROUP "), 1000000)", false, nullptr},
-    {"voteShare", "按得票占投票人数比例", ChartKind::Bar,
-     "CASE WHEN " QVR_VOTE_SHARE " < 0.2 THEN '0–20%' WHEN " QVR_VOTE_SHARE " < 0.4 THEN '20–40%' WHEN " QVR_VOTE_SHARE
-     " < 0.6 THEN '40–60%' WHEN " QVR_VOTE_SHARE " < 0.8 THEN '60–80%' ELSE '80–100%' END",
-     "0", false, "c.遴选得票数 IS NOT NULL AND " QVR_VOTE_SHARE " IS NOT NULL AND " QVR_VOTE_SHARE " >= 0"},
+     " WHERE g.遴选委员会UUID = {k} AND g.增选年度 = :year ORDER BY g.ID LIMIT 1), '未分组')",
+     "ifnull((SELECT g.序号 FROM 遴选委员会 g WHERE g.遴选委员会UUID = {k} AND g.增选年度 = :year"
+     " ORDER BY g.ID LIMIT 1), 1000000)",
+     false, nullptr, nullptr},
+    // Fifths of the voters in whole numbers: votes * 5 / voters is the band, 100% in the last.
+    {"voteShare", "按得票占投票人数比例", ChartKind::Bar, "min(c.遴选得票数 * 5 / g.投票人数, 4)",
+     "CASE {k} WHEN 0 THEN '0–20%' WHEN 1 THEN '20–40%' WHEN 2 THEN '40–60%' WHEN 3 THEN '60–80%' ELSE '80–100%' END",
+     "0", false, " JOIN 遴选委员会 g ON g.遴选委员会UUID = c.遴选委员会UUID AND g.增选年度 = :year",
+     "c.遴选得票数 >= 0 AND g.投票人数 > 0"},
 };
+
+QString withKey(const char* text, const QString& key)
+{
+    return QString::fromUtf8(text).replace(QStringLiteral("{k}"), key);
+}
 
 const QStringList kVoteShareBands{QStringLiteral("0–20%"), QStringLiteral("20–40%"), QStringLiteral("40–60%"),
                                   QStringLiteral("60–80%"), QStringLiteral("80–100%")};
@@ -156,7 +173,7 @@ Headline CandidateStatistics::headline()
     Headline result;
     {
         Statement counts(m_connection, liveCandidates()
-                                           + QStringLiteral("SELECT count(*), ifnull(sum(trim(性别) = '女'), 0),"
+                                           + QStringLiteral("SELECT count(*), ifnull(sum(性别 = '女'), 0),"
                                                             " count(DISTINCT nullif(trim(提名单位名称), ''))"
                                                             " FROM live"));
         counts.bind(params());
@@ -168,8 +185,8 @@ Headline CandidateStatistics::headline()
     }
     // Ages come grouped, so the median needs no row per candidate.
     Statement ages(m_connection, liveCandidates()
-                                     + QStringLiteral("SELECT " QVR_AGE " AS age, count(*) FROM live c WHERE "
-                                                      QVR_HAS_AGE " GROUP BY age ORDER BY age"));
+                                     + QStringLiteral("SELECT " QVR_AGE " AS age, count(*) FROM live c"
+                                                      " WHERE age IS NOT NULL GROUP BY age ORDER BY age"));
     ages.bind(params());
     std::vector<std::pair<int, int>> histogram;
     qint64 sum = 0;
@@ -203,10 +220,14 @@ Chart CandidateStatistics::groupedChart(const QString& id)
     const QString where = d.condition ? QStringLiteral(" WHERE ") + QString::fromUtf8(d.condition) : QString();
     Statement query(m_connection,
                     liveCandidates()
-                        + QStringLiteral("SELECT bucket, count(*) AS n, min(ord) AS o FROM"
-                                         " (SELECT %1 AS bucket, %2 AS ord FROM live c%3)"
-                                         " GROUP BY bucket ORDER BY bucket = '未填', o, n DESC, bucket")
-                              .arg(QString::fromUtf8(d.bucket), QString::fromUtf8(d.order), where));
+                        + QStringLiteral("SELECT %1 AS bucket, sum(n) AS total, min(%2) AS o FROM"
+                                         " (SELECT %3 AS k, count(*) AS n FROM %4%5 GROUP BY k)"
+                                         " GROUP BY bucket ORDER BY bucket = '未填', o, total DESC, bucket")
+                              .arg(withKey(d.label, QStringLiteral("k")), withKey(d.order, QStringLiteral("k")),
+                                   QString::fromUtf8(d.key),
+                                   d.source ? QString::fromUtf8(d.source)
+                                            : QStringLiteral("live c") + QString::fromUtf8(d.join ? d.join : ""),
+                                   where));
     query.bind(params());
     while (query.step()) {
         const QString label = query.value(0).toString();
@@ -260,7 +281,8 @@ std::vector<GroupVotes> CandidateStatistics::groupVotes()
     return result;
 }
 
-std::vector<ListedCandidate> CandidateStatistics::listed(const QString& condition, const Params& extra)
+std::vector<ListedCandidate> CandidateStatistics::listed(const QString& condition, const Params& extra,
+                                                        const QString& join)
 {
     Params all = params();
     for (auto it = extra.begin(); it != extra.end(); ++it)
@@ -269,8 +291,8 @@ std::vector<ListedCandidate> CandidateStatistics::listed(const QString& conditio
                     liveCandidates()
                         + QStringLiteral("SELECT c.ID, c.姓名, c.性别,"
                                          " (SELECT 名称 FROM 字典学部 WHERE ID = c.拟提名学部ID), c.提名单位名称"
-                                         " FROM live c WHERE %1 ORDER BY c.ID")
-                              .arg(condition));
+                                         " FROM live c%1 WHERE %2 ORDER BY c.ID")
+                              .arg(join, condition));
     query.bind(all);
     std::vector<ListedCandidate> result;
     while (query.step())
@@ -301,10 +323,11 @@ std::vector<ListedCandidate> CandidateStatistics::candidatesOf(const Chart& char
     }
     if (markers.isEmpty())
         return {};
-    QString condition = QStringLiteral("(%1) IN (%2)").arg(QString::fromUtf8(d.bucket), markers.join(u','));
+    QString condition = QStringLiteral("(%1) IN (%2)").arg(withKey(d.label, QStringLiteral("(%1)").arg(QString::fromUtf8(d.key))),
+                                                            markers.join(u','));
     if (d.condition)
         condition += QStringLiteral(" AND ") + QString::fromUtf8(d.condition);
-    return listed(condition, values);
+    return listed(condition, values, QString::fromUtf8(d.join ? d.join : ""));
 }
 
 std::vector<Chart> CandidateStatistics::charts()

@@ -96,7 +96,8 @@ private:
     QString liveCandidates() const;
     data::Params params() const;
     Chart groupedChart(const QString& id);
-    std::vector<ListedCandidate> listed(const QString& condition, const data::Params& extra = {});
+    std::vector<ListedCandidate> listed(const QString& condition, const data::Params& extra = {},
+                                        const QString& join = {});
 
     data::Connection& m_connection;
     QString m_year;

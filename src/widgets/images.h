@@ -9,7 +9,7 @@ namespace qvr::widgets {
 // 16 by 16 pixels. An index outside a list gives an empty icon.
 QIcon largeImage(int index);
 QIcon smallImage(int index);
-inline constexpr int kLargeImageCount = 12;
+inline constexpr int kLargeImageCount = 13;
 inline constexpr int kSmallImageCount = 11;
 
 // The splash picture, 573 by 365 pixels.

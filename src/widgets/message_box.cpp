@@ -65,6 +65,11 @@ void setMessageHook(MessageHook newHook)
     hook() = std::move(newHook);
 }
 
+MessageHook messageHook()
+{
+    return hook();
+}
+
 QString messageCaption()
 {
     return currentCaption();

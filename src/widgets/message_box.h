@@ -45,6 +45,8 @@ bool settleUnsavedWork(const QString& question, const std::function<bool()>& sav
 // means 不保存 (go on) or 取消 (stay).
 using MessageHook = std::function<MessageResult(const QString& text, MessageIcon icon, MessageButtons buttons)>;
 void setMessageHook(MessageHook hook);
+// The hook in place, so that a test can put its own in front of it.
+MessageHook messageHook();
 
 // Runs a user command; an error that nothing else caught ends the command and is shown in
 // the error box, so that no error passes unseen. Returns false when it failed.

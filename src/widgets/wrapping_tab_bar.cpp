@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <algorithm>
@@ -9,6 +10,14 @@
 namespace qvr::widgets {
 
 namespace {
+
+// The tab widget's own row, kept out of sight and out of its size.
+class HiddenTabRow : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+    QSize sizeHint() const override { return {0, 0}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+};
 
 QStyleOptionTab tabOption(const QWidget& bar, const QString& text)
 {
@@ -30,15 +39,31 @@ WrappingTabBar::WrappingTabBar(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_Hover);
 }
 
-int WrappingTabBar::addTab(const QString& text)
+int WrappingTabBar::insertTab(int index, const QString& text)
 {
-    m_texts << text;
+    index = std::clamp(index, 0, count());
+    m_texts.insert(index, text);
+    // The chosen tab stays chosen; the first tab added becomes it.
     if (m_current < 0)
         m_current = 0;
+    else if (index <= m_current && count() > 1)
+        ++m_current;
     placeTabs();
     updateGeometry();
     update();
-    return count() - 1;
+    return index;
+}
+
+void WrappingTabBar::removeTab(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    m_texts.removeAt(index);
+    if (index < m_current || m_current >= count())
+        --m_current;
+    placeTabs();
+    updateGeometry();
+    update();
 }
 
 void WrappingTabBar::setCurrentIndex(int index)
@@ -69,8 +94,10 @@ QSize WrappingTabBar::tabSize(int index) const
     const int horizontal = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
     const int vertical = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this);
     const QSize text = fontMetrics().size(Qt::TextShowMnemonic, m_texts[index]);
+    // Half the style's padding above and below the caption: two rows take little more height
+    // than one row of the style's tabs.
     return style()->sizeFromContents(QStyle::CT_TabBarTab, &option,
-                                     QSize(text.width() + horizontal, text.height() + vertical), this);
+                                     QSize(text.width() + horizontal, text.height() + vertical / 2), this);
 }
 
 std::vector<QRect> WrappingTabBar::placeTabs(int width, int* rows) const
@@ -98,10 +125,16 @@ std::vector<QRect> WrappingTabBar::placeTabs(int width, int* rows) const
 
 void WrappingTabBar::placeTabs()
 {
-    m_rects = placeTabs(width(), &m_rows);
+    // Until a layout gives the bar its width, its tabs count as one row: the small default
+    // width of a new widget would ask the window for a row a tab.
+    const int width = testAttribute(Qt::WA_Resized) ? this->width() : QWIDGETSIZE_MAX;
+    m_rects = placeTabs(width, &m_rows);
+    const int height = heightForRows(width);
+    if (height != minimumHeight() || height != maximumHeight())
+        setFixedHeight(height);
 }
 
-int WrappingTabBar::heightForWidth(int width) const
+int WrappingTabBar::heightForRows(int width) const
 {
     int rows = 0;
     const std::vector<QRect> rects = placeTabs(width, &rows);
@@ -116,7 +149,7 @@ QSize WrappingTabBar::sizeHint() const
     int width = 0;
     for (int i = 0; i < count(); ++i)
         width += tabSize(i).width();
-    return {width, heightForWidth(width)};
+    return {width, heightForRows(width)};
 }
 
 QSize WrappingTabBar::minimumSizeHint() const
@@ -124,7 +157,7 @@ QSize WrappingTabBar::minimumSizeHint() const
     int widest = 0;
     for (int i = 0; i < count(); ++i)
         widest = std::max(widest, tabSize(i).width());
-    return {widest, heightForWidth(widest)};
+    return {widest, heightForRows(this->width())};
 }
 
 bool WrappingTabBar::event(QEvent* event)
@@ -185,10 +218,7 @@ void WrappingTabBar::mousePressEvent(QMouseEvent* event)
 
 void WrappingTabBar::resizeEvent(QResizeEvent* event)
 {
-    const int rows = m_rows;
     placeTabs();
-    if (rows != m_rows)
-        updateGeometry();
     QWidget::resizeEvent(event);
 }
 
@@ -199,6 +229,27 @@ void WrappingTabBar::changeEvent(QEvent* event)
         updateGeometry();
     }
     QWidget::changeEvent(event);
+}
+
+WrappedTabWidget::WrappedTabWidget(WrappingTabBar* captions, QWidget* parent)
+    : QTabWidget(parent), m_captions(captions)
+{
+    setTabBar(new HiddenTabRow(this));
+    tabBar()->hide();
+    connect(captions, &WrappingTabBar::currentChanged, this, &QTabWidget::setCurrentIndex);
+    connect(this, &QTabWidget::currentChanged, captions, &WrappingTabBar::setCurrentIndex);
+}
+
+void WrappedTabWidget::tabInserted(int index)
+{
+    QTabWidget::tabInserted(index);
+    m_captions->insertTab(index, tabText(index));
+}
+
+void WrappedTabWidget::tabRemoved(int index)
+{
+    QTabWidget::tabRemoved(index);
+    m_captions->removeTab(index);
 }
 
 } // namespace qvr::widgets

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QTabWidget>
 #include <QWidget>
 #include <vector>
 
@@ -15,7 +16,9 @@ class WrappingTabBar : public QWidget {
 public:
     explicit WrappingTabBar(QWidget* parent = nullptr);
 
-    int addTab(const QString& text);
+    int addTab(const QString& text) { return insertTab(count(), text); }
+    int insertTab(int index, const QString& text);
+    void removeTab(int index);
     int count() const { return int(m_texts.size()); }
     QString tabText(int index) const { return m_texts.value(index); }
     int currentIndex() const { return m_current; }
@@ -26,10 +29,11 @@ public:
     int tabAt(const QPoint& point) const;
     int rowCount() const { return m_rows; }
 
+    // The bar's height follows its width (it is fixed to the rows the width needs) rather
+    // than being asked for by width: a layout would size the window for one tab a row.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
+    int heightForRows(int width) const;
 
 signals:
     void currentChanged(int index);
@@ -52,6 +56,22 @@ private:
     int m_rows = 0;
     int m_current = -1;
     int m_hovered = -1;
+};
+
+// A tab widget whose captions are shown by a WrappingTabBar instead of its own row, which is
+// hidden and takes no room. Tabs added to it appear in the bar, and the two keep one current
+// tab whichever the user (or Ctrl+Tab) changes.
+class WrappedTabWidget : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit WrappedTabWidget(WrappingTabBar* captions, QWidget* parent = nullptr);
+
+protected:
+    void tabInserted(int index) override;
+    void tabRemoved(int index) override;
+
+private:
+    WrappingTabBar* m_captions;
 };
 
 } // namespace qvr::widgets

@@ -226,7 +226,7 @@ TEST_F(CandidatePagesTest, DeletingMarksTheCandidateAfterConfirmation)
     EXPECT_EQ(candidates->recordCount(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除 = '是'")).toInt(), 1);
     EXPECT_EQ(page->candidateGrid()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("姓名"));
-    EXPECT_EQ(page->candidateGrid()->model()->columnCount(), 6);
+    EXPECT_EQ(page->candidateGrid()->model()->columnCount(), 8); // with the counts of 错误 and 提示
 }
 
 TEST_F(CandidatePagesTest, TheListsCommandsActOnTheHighlightedRow)

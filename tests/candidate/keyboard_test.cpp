@@ -154,6 +154,7 @@ TEST_F(KeyboardTest, AllFourteenCaptionsShowWithoutScrollingAndChooseTheirSheet)
     auto* rows = child<WrappingTabBar>(page, "tabRows");
     ASSERT_TRUE(sheets && rows);
     ASSERT_EQ(rows->count(), 14);
+    EXPECT_EQ(window.size(), QSize(1024, 768)) << "the rows made the window grow";
     EXPECT_TRUE(rows->isVisible());
     EXPECT_GE(rows->rowCount(), 2);
     EXPECT_FALSE(sheets->tabBar()->isVisible()) << "the scrolling row with its arrows is gone";

@@ -64,7 +64,20 @@ TEST(ValueChecksTest, ContactValuesBirthDatesAndVotersNameTheirField)
                     {"wang.example.com", "电子邮箱“wang.example.com”不是有效的电子邮箱地址，应形如 name@example.com。"},
                     {"@example.com", "电子邮箱“@example.com”不是有效的电子邮箱地址，应形如 name@example.com。"},
                     {"wang@", "电子邮箱“wang@”不是有效的电子邮箱地址，应形如 name@example.com。"},
-                    {"a@b@c", "电子邮箱“a@b@c”不是有效的电子邮箱地址，应形如 name@example.com。"}});
+                    {"a@b@c", "电子邮箱“a@b@c”不是有效的电子邮箱地址，应形如 name@example.com。"},
+                    {"wang@mail.example.edu.cn", ""},
+                    {"wang@example", "电子邮箱“wang@example”不是有效的电子邮箱地址，应形如 name@example.com。"},
+                    {"wang@.com", "电子邮箱“wang@.com”不是有效的电子邮箱地址，应形如 name@example.com。"},
+                    {"wang@example.", "电子邮箱“wang@example.”不是有效的电子邮箱地址，应形如 name@example.com。"},
+                    {"wang.li@example", "电子邮箱“wang.li@example”不是有效的电子邮箱地址，应形如 name@example.com。"}});
+    expectMessages([](const QString& v) { return phoneProblem(QStringLiteral("单位电话"), v); },
+                   {{"010-62781234", ""},
+                    {"", ""},
+                    {"+86 (10) 6278 1234", ""},
+                    {"（010）62781234", ""},
+                    {"--", "单位电话“--”不正确，电话号码只能由数字、空格、“-”、“+”和括号组成。"},
+                    {"6278转1234", "单位电话“6278转1234”不正确，电话号码只能由数字、空格、“-”、“+”和括号组成。"},
+                    {"010.62781234", "单位电话“010.62781234”不正确，电话号码只能由数字、空格、“-”、“+”和括号组成。"}});
     expectMessages([](const QString& v) { return postcodeProblem(QStringLiteral("邮政编码"), v); },
                    {{"100081", ""},
                     {"", ""},

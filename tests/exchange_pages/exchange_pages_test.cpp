@@ -18,6 +18,8 @@
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"
 
+#include "printing/office/workbook.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
@@ -49,6 +51,15 @@ protected:
             addCandidate(QString::fromUtf8(number));
         exchangeFile = folder.path(QStringLiteral("unit.mdb"));
         setFileDialogHook([this](const QString&, bool) { return exchangeFile; });
+        // The dossiers here are bare, so the export asks about its findings every time: that
+        // question is answered here, the rest by the script.
+        const MessageHook scripted = messageHook();
+        setMessageHook([this, scripted](const QString& text, MessageIcon icon, MessageButtons buttons) {
+            if (!text.endsWith(QStringLiteral("仍要导出吗？")))
+                return scripted(text, icon, buttons);
+            findingsQuestions << text;
+            return exportDespiteFindings ? MessageResult::Yes : MessageResult::No;
+        });
     }
     void TearDown() override
     {
@@ -119,6 +130,8 @@ protected:
 
     TempFolder readerFolder;
     QString exchangeFile;
+    QStringList findingsQuestions;
+    bool exportDespiteFindings = true;
     QByteArray previousHome;
 };
 
@@ -365,12 +378,14 @@ TEST_F(ExchangePagesTest, TheImportSummarySaysWhatCameInWhatWasReplacedOrKeptAnd
     answer({true, false}); // S1 replaced, S2 kept
     clickButton(*receive, QStringLiteral("导入"));
     ASSERT_EQ(messages.size(), 3);
-    EXPECT_EQ(messages.last(), QStringLiteral("数据导入完成\n"
-                                              "已导入 unit.mdb 中的 2 名候选人：\n"
-                                              "新增 1 名\n"
-                                              "替换现有 1 名\n"
-                                              "保留现有 1 名（数据文件中证件号码相同的候选人未导入）\n"
-                                              "跳过 2 名：1 名没有候选人UUID，1 名在数据文件中已标记删除"));
+    // The findings of the imported dossiers follow the summary.
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("数据导入完成\n"
+                                                          "已导入 unit.mdb 中的 2 名候选人：\n"
+                                                          "新增 1 名\n"
+                                                          "替换现有 1 名\n"
+                                                          "保留现有 1 名（数据文件中证件号码相同的候选人未导入）\n"
+                                                          "跳过 2 名：1 名没有候选人UUID，1 名在数据文件中已标记删除\n\n")))
+        << messages.last().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(证件号码) FROM (SELECT 证件号码 FROM 候选人 ORDER BY 证件号码)")),
               QStringLiteral("S1,S2,S3"));
 }
@@ -418,4 +433,49 @@ TEST_F(ExchangePagesTest, OneAnswerForAllSettlesEveryDuplicateOfTheImport)
         EXPECT_EQ(localRowsKept, !c.replaced);
         receive.reset();
     }
+}
+
+TEST_F(ExchangePagesTest, TheExportShowsTheFindingsAndErrorsAskWhetherToWriteAnyway)
+{
+    auto send = open<SendPage>();
+    send->selectAllAction()->execute();
+    exportDespiteFindings = false;
+    EXPECT_TRUE(send->exportAction()->execute());
+    ASSERT_EQ(findingsQuestions.size(), 1);
+    EXPECT_TRUE(findingsQuestions[0].startsWith(QStringLiteral("检查发现 "))) << findingsQuestions[0].toStdString();
+    EXPECT_TRUE(findingsQuestions[0].contains(QStringLiteral("【错误】S1 "))) << findingsQuestions[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(exchangeFile)) << "written although the user said No";
+
+    exportDespiteFindings = true;
+    EXPECT_TRUE(send->exportAction()->execute());
+    EXPECT_EQ(findingsQuestions.size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(exchangeFile));
+}
+
+TEST_F(ExchangePagesTest, AfterAnImportTheFindingsAreToldAndSavedAsAWorkbook)
+{
+    qputenv("QVR_OFFICE_HEADLESS", "1"); // the workbook is written by a LibreOffice nobody sees
+    auto send = open<SendPage>();
+    send->selectAllAction()->execute();
+    ASSERT_TRUE(send->exportAction()->execute());
+    send.reset();
+
+    switchToReader();
+    auto receive = open<ReceivePage>();
+    receive->chooseFile();
+    receive->selectAllAction()->execute();
+    receive->saveFindingsAction()->update();
+    EXPECT_FALSE(receive->saveFindingsAction()->isEnabled()) << "nothing checked yet";
+    ASSERT_TRUE(receive->importAction()->execute());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("检查发现 "))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("保存检查结果"))) << messages.last().toStdString();
+
+    const QString workbook = folder.path(QStringLiteral("检查结果.xls"));
+    setFileDialogHook([&](const QString&, bool) { return workbook; });
+    ASSERT_TRUE(receive->saveFindingsAction()->execute());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("已保存 "))) << messages.last().toStdString();
+    office::Workbook saved = office::Workbook::open(workbook);
+    EXPECT_EQ(saved.cell(1, 2, 1), QVariant(QStringLiteral("严重程度")));
+    EXPECT_EQ(saved.cell(1, 3, 1), QVariant(QStringLiteral("错误")));
+    EXPECT_EQ(saved.cell(1, 3, 3), QVariant(QStringLiteral("S1")));
 }

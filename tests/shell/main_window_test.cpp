@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, NavigationBarFollowsThePageTable)
     EXPECT_EQ(bar->groupCaption(3), QStringLiteral("系统功能"));
     EXPECT_EQ(itemCaptions(), (QStringList{QStringLiteral("候选人列表"), QStringLiteral("新增候选人")} + kSelectionItems
                                + QStringList{QStringLiteral("打印候选人名单"), QStringLiteral("打印提名书"),
-                                             QStringLiteral("数据存盘"), QStringLiteral("数据读取"),
+                                             QStringLiteral("统计分析"), QStringLiteral("数据存盘"), QStringLiteral("数据读取"),
                                              QStringLiteral("系统设置")}));
     EXPECT_EQ(window->tabBar()->count(), 1);
     EXPECT_EQ(window->tabBar()->tabText(0), QStringLiteral("首页"));
@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, RoleRuleDisablesSelectionItemsForNominatingInstallations)
         const QStringList enabled = itemCaptions(true);
         for (const QString& item : kSelectionItems)
             EXPECT_EQ(enabled.contains(item), c.selectionEnabled) << c.channel << "/" << c.namedUnit;
-        EXPECT_EQ(enabled.size(), c.selectionEnabled ? 12 : 7) << c.channel << "/" << c.namedUnit;
+        EXPECT_EQ(enabled.size(), c.selectionEnabled ? 13 : 8) << c.channel << "/" << c.namedUnit;
         window.reset();
     }
 }
@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, FirstRunKeepsRunningOnceAChannelIsSaved)
     EXPECT_EQ(end.count(), 0);
     EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QStringLiteral("3"));
     // A nominating unit of channel 3: the selection items are off.
-    EXPECT_EQ(itemCaptions(true).size(), 7);
+    EXPECT_EQ(itemCaptions(true).size(), 8);
 }
 
 TEST_F(MainWindowTest, APageThatRefusesToBeLeftKeepsItsTab)

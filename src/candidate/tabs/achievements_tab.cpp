@@ -1,5 +1,6 @@
 #include "achievements_tab.h"
 
+#include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
@@ -60,10 +61,11 @@ QString overLimitText(int pages, int characters)
         .arg(characters);
 }
 
-// The user's own data folder: what must outlive a crash and stay with the user.
-QString userDataFolder()
+// The user's own data folder (the program's, beside its working database): what must outlive
+// a crash and stay with the user, and where the dossier checks look for the stored measures.
+QString ownDataFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder = data::userDataFolder();
     if (folder.isEmpty())
         throw std::runtime_error("找不到用户数据文件夹");
     return folder;
@@ -92,7 +94,7 @@ class StoredMeasures
 {
 public:
     StoredMeasures()
-        : m_settings(userDataFolder() + QStringLiteral("/主要成就字数.ini"), QSettings::IniFormat)
+        : m_settings(ownDataFolder() + QStringLiteral("/主要成就字数.ini"), QSettings::IniFormat)
     {
     }
 
@@ -234,7 +236,7 @@ QString AchievementsTab::candidateIdentity() const
 
 QString AchievementsTab::workingCopyPath() const
 {
-    const QString folder = ownerOnlyFolder(userDataFolder() + QStringLiteral("/成就草稿"));
+    const QString folder = ownerOnlyFolder(ownDataFolder() + QStringLiteral("/成就草稿"));
     return folder + QLatin1Char('/') + candidateIdentity() + QStringLiteral(".doc");
 }
 

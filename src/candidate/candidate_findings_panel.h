@@ -1,0 +1,34 @@
+#pragma once
+
+#include "checks/dossier_finding.h"
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QTableWidget;
+
+namespace qvr {
+
+// The findings of the candidate open in the editor, under its tabs: one line each with the
+// severity, the tab, the row's 序号, the column and the message. Double-click or Enter on a
+// line asks the editor to go to the value.
+class CandidateFindingsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit CandidateFindingsPanel(QWidget* parent = nullptr);
+
+    // Shows these findings, each with the place that placeOf names (the tab showing it).
+    void showFindings(checks::Findings findings, const std::function<QString(const checks::Finding&)>& placeOf);
+    const checks::Findings& findings() const { return m_findings; }
+
+signals:
+    void findingChosen(int index);
+
+private:
+    QLabel* m_summary;
+    QTableWidget* m_table;
+    checks::Findings m_findings;
+};
+
+} // namespace qvr

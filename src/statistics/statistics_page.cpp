@@ -1,0 +1,271 @@
+#include "statistics_page.h"
+
+#include "statistics/statistics_chart.h"
+#include "statistics/statistics_csv.h"
+#include "statistics/statistics_report.h"
+
+#include "data/data_module.h"
+#include "data/engine/engine_error.h"
+#include "shell/main_window.h"
+#include "shell/role_rule.h"
+#include "widgets/dialogs.h"
+#include "widgets/message_box.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace qvr {
+
+using namespace qvr::statistics;
+using data::DataModule;
+using widgets::MessageIcon;
+
+namespace {
+
+QTableWidget* makeTable(const QStringList& titles, QWidget* parent)
+{
+    auto* table = new QTableWidget(0, int(titles.size()), parent);
+    table->setHorizontalHeaderLabels(titles);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    return table;
+}
+
+void setRow(QTableWidget* table, int row, const QStringList& texts)
+{
+    for (int column = 0; column < texts.size(); ++column) {
+        auto* item = new QTableWidgetItem(texts[column]);
+        if (column > 0)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(row, column, item);
+    }
+}
+
+QVariant chosenId(const QComboBox* items)
+{
+    const int id = items->currentData().toInt();
+    return id > 0 ? QVariant(id) : QVariant();
+}
+
+} // namespace
+
+StatisticsPage::StatisticsPage(QWidget* parent) : BasePage(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(new QLabel(QStringLiteral("学部"), this));
+    m_divisionFilter = new QComboBox(this);
+    m_divisionFilter->setObjectName(QStringLiteral("divisionFilter"));
+    filters->addWidget(m_divisionFilter);
+    filters->addWidget(new QLabel(QStringLiteral("提名渠道"), this));
+    m_channelFilter = new QComboBox(this);
+    m_channelFilter->setObjectName(QStringLiteral("channelFilter"));
+    filters->addWidget(m_channelFilter);
+    filters->addStretch();
+    auto* exportButton = new QPushButton(QStringLiteral("导出"), this);
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    filters->addWidget(exportButton);
+    layout->addLayout(filters);
+
+    m_headlineLabel = new QLabel(this);
+    m_headlineLabel->setObjectName(QStringLiteral("headline"));
+    m_headlineLabel->setWordWrap(true);
+    layout->addWidget(m_headlineLabel);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    auto* scroll = new QScrollArea(splitter);
+    scroll->setWidgetResizable(true);
+    m_chartArea = new QWidget(scroll);
+    m_chartGrid = new QGridLayout(m_chartArea);
+    scroll->setWidget(m_chartArea);
+    auto* listBox = new QWidget(splitter);
+    auto* listLayout = new QVBoxLayout(listBox);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listCaption = new QLabel(QStringLiteral("单击图中的柱或扇区，列出其中的候选人；双击候选人打开候选人信息。"), listBox);
+    m_listCaption->setObjectName(QStringLiteral("listCaption"));
+    listLayout->addWidget(m_listCaption);
+    m_candidateList = makeTable({QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("拟提名学部"),
+                                 QStringLiteral("提名单位")},
+                                listBox);
+    m_candidateList->setObjectName(QStringLiteral("candidateList"));
+    listLayout->addWidget(m_candidateList);
+    splitter->addWidget(scroll);
+    splitter->addWidget(listBox);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+
+    connect(m_candidateList, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openCandidate(row); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportPage(); });
+}
+
+void StatisticsPage::setUp()
+{
+    BasePage::setUp();
+    DataModule& module = DataModule::shared();
+    m_year = module.setting(QStringLiteral("提名年份")).trimmed();
+    m_department = !isNominatingInstallation();
+    fillValidDivisions(m_divisionFilter, QStringLiteral("全部学部"));
+    fillComboBox(m_channelFilter, QStringLiteral("SELECT ID, 名称 Name FROM 字典提名渠道 ORDER BY 编码"),
+                 QStringLiteral("全部渠道"));
+    const auto changed = qOverload<int>(&QComboBox::currentIndexChanged);
+    connect(m_divisionFilter, changed, this, [this] { refresh(); });
+    connect(m_channelFilter, changed, this, [this] { refresh(); });
+    refresh();
+}
+
+void StatisticsPage::refresh()
+{
+    CandidateStatistics statistics(*DataModule::shared().connection(), m_year,
+                                   {chosenId(m_divisionFilter), chosenId(m_channelFilter)});
+    m_headline = statistics.headline();
+    m_charts = statistics.charts();
+    if (m_department) {
+        m_charts.push_back(statistics.groupChart());
+        m_charts.push_back(statistics.voteShareChart());
+    }
+    m_headlineLabel->setText(headlineText(m_year, m_headline));
+
+    while (QLayoutItem* item = m_chartGrid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < int(m_charts.size()); ++i)
+        m_chartGrid->addWidget(chartPanel(i), i / 2, i % 2);
+    m_candidateList->setRowCount(0);
+}
+
+QWidget* StatisticsPage::chartPanel(int chartIndex)
+{
+    const Chart& figures = m_charts[chartIndex];
+    auto* panel = new QWidget(m_chartArea);
+    panel->setObjectName(QStringLiteral("chart_%1").arg(figures.id));
+    auto* layout = new QHBoxLayout(panel);
+    // The chart itself is made when its place first comes into sight: drawing charts is most
+    // of the cost of opening the page, and most charts start below the fold.
+    auto* holder = new QWidget(panel);
+    holder->setObjectName(QStringLiteral("chartHolder"));
+    holder->setMinimumSize(420, 280);
+    holder->setProperty("chartIndex", chartIndex);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holder->installEventFilter(this);
+    layout->addWidget(holder, 3);
+
+    auto* table = makeTable({QStringLiteral("项目"), QStringLiteral("人数"), QStringLiteral("占比")}, panel);
+    table->setObjectName(QStringLiteral("chartTable"));
+    table->setRowCount(int(figures.slices.size()));
+    for (int row = 0; row < int(figures.slices.size()); ++row) {
+        const ChartSlice& slice = figures.slices[row];
+        setRow(table, row, {slice.label, QString::number(slice.count), shareText(slice.share)});
+    }
+    table->setMinimumWidth(220);
+    layout->addWidget(table, 2);
+    connect(table, &QTableWidget::cellClicked, this, [this, chartIndex](int row, int) { listCandidates(chartIndex, row); });
+    return panel;
+}
+
+bool StatisticsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* holder = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Paint && holder && holder->property("chartIndex").isValid()
+        && !holder->findChild<QChartView*>()) {
+        // Not inside the paint itself: the new view is painted in the next pass.
+        QPointer<QWidget> target(holder);
+        QMetaObject::invokeMethod(this, [this, target] {
+            if (target && !target->findChild<QChartView*>())
+                addChartView(target, target->property("chartIndex").toInt());
+        }, Qt::QueuedConnection);
+    }
+    return BasePage::eventFilter(watched, event);
+}
+
+void StatisticsPage::addChartView(QWidget* holder, int chartIndex)
+{
+    const Chart& figures = m_charts[chartIndex];
+    QChart* chart = makeChart(figures);
+    auto* view = new QChartView(chart, holder);
+    view->setObjectName(QStringLiteral("chartView"));
+    view->setRenderHint(QPainter::Antialiasing);
+    holder->layout()->addWidget(view);
+    view->show();
+    if (figures.kind == ChartKind::Pie) {
+        // Empty slices are not drawn, so the pie's slices are matched by label.
+        auto* series = static_cast<QPieSeries*>(chart->series().constFirst());
+        connect(series, &QPieSeries::clicked, this, [this, chartIndex](QPieSlice* clicked) {
+            const auto& slices = m_charts[chartIndex].slices;
+            for (int i = 0; i < int(slices.size()); ++i)
+                if (clicked->label() == QStringLiteral("%1 %2").arg(slices[i].label).arg(slices[i].count))
+                    listCandidates(chartIndex, i);
+        });
+    } else {
+        auto* series = static_cast<QBarSeries*>(chart->series().constFirst());
+        connect(series, &QBarSeries::clicked, this, [this, chartIndex](int index, QBarSet*) { listCandidates(chartIndex, index); });
+    }
+}
+
+void StatisticsPage::listCandidates(int chartIndex, int sliceIndex)
+{
+    if (chartIndex < 0 || chartIndex >= int(m_charts.size()))
+        return;
+    const Chart& chart = m_charts[chartIndex];
+    if (sliceIndex < 0 || sliceIndex >= int(chart.slices.size()))
+        return;
+    const ChartSlice& slice = chart.slices[sliceIndex];
+    CandidateStatistics statistics(*DataModule::shared().connection(), m_year,
+                                   {chosenId(m_divisionFilter), chosenId(m_channelFilter)});
+    const std::vector<ListedCandidate> listed = statistics.candidatesOf(chart, slice);
+    m_listCaption->setText(QStringLiteral("%1：%2，共 %3 人").arg(chart.title, slice.label).arg(listed.size()));
+    m_candidateList->setRowCount(int(listed.size()));
+    for (int row = 0; row < int(listed.size()); ++row) {
+        const ListedCandidate& c = listed[row];
+        setRow(m_candidateList, row, {c.name, c.sex, c.division, c.unit});
+        m_candidateList->item(row, 0)->setData(Qt::UserRole, c.id);
+    }
+}
+
+void StatisticsPage::openCandidate(int row)
+{
+    const QTableWidgetItem* item = m_candidateList->item(row, 0);
+    if (item && MainWindow::instance())
+        MainWindow::instance()->openPage(QStringLiteral("编辑候选人"), item->data(Qt::UserRole).toInt(), false);
+}
+
+bool StatisticsPage::exportPdf(const QString& path)
+{
+    try {
+        writeStatisticsPdf(m_year, m_headline, m_charts, path);
+        return true;
+    } catch (const data::DataError& e) {
+        widgets::showMessage(e.message(), MessageIcon::Error);
+        return false;
+    }
+}
+
+void StatisticsPage::exportPage()
+{
+    const QString path = widgets::chooseSaveFile(QStringLiteral("导出统计"), QStringLiteral("PDF 文件 (*.pdf)|*.pdf"),
+                                                 QStringLiteral(".pdf"));
+    if (!path.isEmpty() && exportPdf(path))
+        widgets::showMessage(QStringLiteral("已导出到 %1").arg(path), MessageIcon::Information);
+}
+
+} // namespace qvr
