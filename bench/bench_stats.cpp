@@ -121,7 +121,7 @@ int main(int argc, char* argv[])
         << Qt::endl;
 
     registerAllPages();
-    const double page = medianOf(5, [&] {
+    const double page = medianOf(9, [&] {
         std::unique_ptr<BasePage> opened(createPage(pageClass<StatisticsPage>(), 0));
         opened->resize(1280, 900);
         opened->show();

@@ -1,6 +1,6 @@
 // Draws the main window, the system settings dialog, the candidate editor on a filled
 // dossier (and its education tab after a keyboard move), the candidate list after keyboard
-// moves and the selection committee with sample groups into PNG files, for the documentation:  shell_screenshot OUTPUT_FOLDER
+// moves, the selection committee with sample groups and the editor's findings list into PNG files, for the documentation:  shell_screenshot OUTPUT_FOLDER
 // Runs on the offscreen platform; works on a private copy of the delivered database.
 #include "app/page_table.h"
 #include "data/database_files.h"
@@ -11,6 +11,7 @@
 #include "shell/page_registry.h"
 #include "shell/settings_page.h"
 #include "selection/committee_page.h"
+#include "candidate/candidate_edit_page.h"
 #include "candidate/candidate_list_page.h"
 #include "data/engine/connection.h"
 #include "widgets/action.h"
@@ -23,7 +24,9 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -240,5 +243,41 @@ int main(int argc, char* argv[])
     widgets::updateAllActions(); // the buttons' states, as the idle update would set them
     QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("committee.png")));
+
+    // The editor's findings list: a wrong last digit typed into 证件号码 and not saved, then
+    // 检查 (F7) with the line of the number chosen. The list is a window of its own; the
+    // picture shows it where it opens, over the lower part of the editor, with a plain title bar.
+    window.openPage(QStringLiteral("编辑候选人"), sample, false);
+    QTest::qWait(50);
+    if (auto* editor = window.findChild<CandidateEditPage*>()) {
+        if (auto* number = editor->findChild<QLineEdit*>(QStringLiteral("idNumberEdit"))) {
+            number->setFocus();
+            QTest::keyClick(number, Qt::Key_End);
+            QTest::keyClick(number, Qt::Key_Backspace);
+            QTest::keyClicks(number, QStringLiteral("8"));
+        }
+        editor->checkAction()->execute();
+        QWidget* findings = editor->findChild<QWidget*>(QStringLiteral("findingsPanel"));
+        if (auto* table = editor->findChild<QTableWidget*>(QStringLiteral("findingsTable")))
+            for (int row = 0; row < table->rowCount(); ++row)
+                if (table->item(row, 3)->text() == QStringLiteral("证件号码"))
+                    table->setCurrentCell(row, 4);
+        widgets::updateAllActions();
+        QTest::qWait(50); // the layout settles, as it would before the user looks
+        QPixmap shot = window.grab();
+        if (findings) {
+            const int titleHeight = 26;
+            const QPoint at = window.mapFromGlobal(findings->mapToGlobal(QPoint(0, 0))) - QPoint(0, titleHeight);
+            QPainter painter(&shot);
+            const QRect frame(at, QSize(findings->width(), findings->height() + titleHeight));
+            painter.fillRect(frame, QColor(0xd8, 0xdc, 0xe2));
+            painter.drawPixmap(at + QPoint(0, titleHeight), findings->grab());
+            painter.setPen(QColor(0x60, 0x60, 0x60));
+            painter.drawRect(frame.adjusted(0, 0, -1, -1));
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(at, QSize(findings->width(), titleHeight)), Qt::AlignCenter, findings->windowTitle());
+        }
+        shot.save(output.filePath(QStringLiteral("candidate-findings.png")));
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "check_command.h"
 
+#include "app/batch_support.h"
+
 #include "checks/dossier_checker.h"
 #include "checks/finding_report.h"
 #include "data/database_files.h"
@@ -11,6 +13,10 @@
 namespace qvr::app {
 
 namespace {
+
+using batch::candidateId;
+using batch::say;
+using batch::UsageError;
 
 const char* const kCheckUsage = "  qvr-batch check --db 数据库 (--all | --id N ...) [--format text|csv|json]\n";
 
@@ -26,32 +32,12 @@ const char* const kCheckHelp =
     "退出码：0 没有错误（可以有提示）；1 至少有一个错误；2 无法检查（命令行有误、数据库打不开、ID 不存在）。\n"
     "示例：qvr-batch check --db qvr2011.mdb --all --format csv > 检查结果.csv\n";
 
-void say(const QString& text)
-{
-    std::fputs(text.toUtf8().constData(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-
-struct UsageError {
-    QString message;
-};
-
 struct CheckRequest {
     QString database;
     bool all = false;
     QList<qint64> ids;
     QString format = QStringLiteral("text");
 };
-
-qint64 candidateId(const QString& text)
-{
-    bool ok = false;
-    const qint64 id = text.toLongLong(&ok);
-    if (!ok || id <= 0)
-        throw UsageError{QStringLiteral("--id 需要候选人 ID（正整数），而不是“%1”").arg(text)};
-    return id;
-}
 
 CheckRequest parse(const QStringList& arguments)
 {

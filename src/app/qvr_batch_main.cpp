@@ -12,6 +12,7 @@
 // the exit status is 0 on success, 1 when the work fails and 2 for a wrong command line.
 #include "app/check_command.h"
 #include "data/backup.h"
+#include "app/batch_support.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
@@ -35,6 +36,10 @@
 using namespace qvr;
 
 namespace {
+
+using batch::candidateId;
+using batch::say;
+using batch::UsageError;
 
 const char* const kUsage =
     "用法：\n"
@@ -129,17 +134,6 @@ const char* requestedHelp(const QStringList& arguments)
     return nullptr;
 }
 
-void say(const QString& text)
-{
-    std::fputs(text.toUtf8().constData(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-
-struct UsageError {
-    QString message;
-};
-
 struct Command {
     QString action;
     QString printWhat;
@@ -160,15 +154,6 @@ bool yesNo(const QString& flag, const QString& value)
     if (value == QStringLiteral("no"))
         return false;
     throw UsageError{QStringLiteral("%1 只能是 yes 或 no").arg(flag)};
-}
-
-qint64 candidateId(const QString& text)
-{
-    bool ok = false;
-    const qint64 id = text.toLongLong(&ok);
-    if (!ok || id <= 0)
-        throw UsageError{QStringLiteral("--id 需要候选人 ID（正整数），而不是“%1”").arg(text)};
-    return id;
 }
 
 // backup --db DB [--out FILE] and restore --db DB FILE.

@@ -163,8 +163,6 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
 
     m_findingsPanel = new CandidateFindingsPanel(this);
     m_findingsPanel->setObjectName(QStringLiteral("findingsPanel"));
-    m_findingsPanel->hide();
-    sheets->addWidget(m_findingsPanel);
     connect(m_findingsPanel, &CandidateFindingsPanel::findingChosen, this,
             [this](int index) { goToFinding(m_findingsPanel->findings().at(size_t(index))); });
     m_checkAction = new Action(QStringLiteral("检查"), 0, this);
@@ -558,6 +556,8 @@ checks::Findings CandidateEditPage::checkCandidate()
 
 void CandidateEditPage::showFindings()
 {
+    if (!m_findingsPanel->isVisible()) // over the lower part of the editor, its tab captions in view
+        m_findingsPanel->move(mapToGlobal(QPoint(width() - m_findingsPanel->width(), height() - m_findingsPanel->height())));
     m_findingsPanel->showFindings(checkCandidate(), [this](const checks::Finding& finding) {
         const BaseTab* tab = tabShowing(finding, nullptr);
         return tab ? tab->caption() : finding.table;
@@ -576,6 +576,14 @@ BaseTab* CandidateEditPage::tabShowing(const checks::Finding& finding, QWidget**
                     *editor = bound;
                 return tab;
             }
+    // The achievements document has no data-aware editor: its tab edits it in the word processor.
+    if (finding.column == QStringLiteral("主要成就文档"))
+        for (BaseTab* tab : m_tabs)
+            if (qobject_cast<AchievementsTab*>(tab)) {
+                if (editor)
+                    *editor = tab->findChild<QWidget*>(QStringLiteral("editButton"));
+                return tab;
+            }
     for (BaseTab* tab : m_tabs)
         if (tab->listDataSet() == ds)
             return tab;
@@ -587,6 +595,7 @@ BaseTab* CandidateEditPage::tabShowing(const checks::Finding& finding, QWidget**
 
 void CandidateEditPage::goToFinding(const checks::Finding& finding)
 {
+    activateWindow(); // from the list's own window
     QWidget* editor = nullptr;
     BaseTab* tab = tabShowing(finding, &editor);
     if (!editor && !finding.column.isEmpty()) // 姓名 and 拟提名学部 sit above the tabs
@@ -601,6 +610,12 @@ void CandidateEditPage::goToFinding(const checks::Finding& finding)
         focusEditor(editor);
     else if (tab)
         tab->setFocus(Qt::OtherFocusReason);
+}
+
+void CandidateEditPage::hideEvent(QHideEvent* event)
+{
+    m_findingsPanel->hide();
+    BasePage::hideEvent(event);
 }
 
 void CandidateEditPage::cancelChanges()

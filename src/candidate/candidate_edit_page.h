@@ -49,7 +49,7 @@ public:
     // The findings of the dossier as 保存 would write it: open edits are posted, every pending
     // change is written in a transaction that is then rolled back, and all stay pending.
     checks::Findings checkCandidate();
-    // Runs the check and lists the findings under the tabs (the 检查 button, F7).
+    // Runs the check and lists the findings in their window (the 检查 button, F7).
     void showFindings();
     // Brings forward the tab of a finding and its value's editor, or its row on a list tab.
     void goToFinding(const checks::Finding& finding);
@@ -61,6 +61,10 @@ public:
     widgets::Action* saveAction() const { return m_saveAction; }
     widgets::Action* checkAction() const { return m_checkAction; }
     CandidateFindingsPanel* findingsPanel() const { return m_findingsPanel; }
+
+protected:
+    // The findings window goes with the page when another page covers it.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Chain {

@@ -1,5 +1,7 @@
 #include "candidate_findings_panel.h"
 
+#include "shell/base_page.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,16 +14,18 @@ namespace qvr {
 using checks::Finding;
 using checks::Severity;
 
-CandidateFindingsPanel::CandidateFindingsPanel(QWidget* parent) : QWidget(parent)
+CandidateFindingsPanel::CandidateFindingsPanel(QWidget* parent) : QDialog(parent)
 {
+    setWindowTitle(QStringLiteral("检查结果"));
+    setModal(false);
+    setFont(mainWindowFont()); // a window of its own: it does not inherit the main window's
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 0);
     auto* top = new QHBoxLayout;
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("findingsSummary"));
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
     close->setObjectName(QStringLiteral("closeFindingsButton"));
-    connect(close, &QPushButton::clicked, this, &QWidget::hide);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
     top->addWidget(m_summary, 1);
     top->addWidget(close);
     layout->addLayout(top);
@@ -36,9 +40,14 @@ CandidateFindingsPanel::CandidateFindingsPanel(QWidget* parent) : QWidget(parent
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
-    // A few lines in view: the tabs above stay the work area.
-    m_table->setMaximumHeight(170);
-    layout->addWidget(m_table);
+    const auto linesHeight = [this](int lines) {
+        return lines * m_table->verticalHeader()->defaultSectionSize() + m_table->horizontalHeader()->sizeHint().height()
+               + 2 * m_table->frameWidth();
+    };
+    m_table->setMinimumHeight(linesHeight(3));
+    layout->addWidget(m_table, 1);
+    // Eight lines in view at first; the user may make the window smaller.
+    resize(860, minimumSizeHint().height() + linesHeight(8) - linesHeight(3));
     connect(m_table, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* item) { emit findingChosen(item->row()); });
 }
 
@@ -69,6 +78,8 @@ void CandidateFindingsPanel::showFindings(checks::Findings findings, const std::
                                                 .arg(errors)
                                                 .arg(hints));
     show();
+    raise();
+    activateWindow();
     if (!m_findings.empty())
         m_table->setCurrentCell(0, 0);
 }

@@ -2,7 +2,7 @@
 
 #include "checks/dossier_finding.h"
 
-#include <QWidget>
+#include <QDialog>
 #include <functional>
 
 class QLabel;
@@ -10,10 +10,11 @@ class QTableWidget;
 
 namespace qvr {
 
-// The findings of the candidate open in the editor, under its tabs: one line each with the
-// severity, the tab, the row's 序号, the column and the message. Double-click or Enter on a
-// line asks the editor to go to the value.
-class CandidateFindingsPanel : public QWidget {
+// The findings of the candidate open in the editor, in a window of their own beside it (the
+// editor's tabs need the whole height of a small screen): one line each with the severity,
+// the tab, the row's 序号, the column and the message. Double-click or Enter on a line asks
+// the editor to go to the value; the list stays open for the next one.
+class CandidateFindingsPanel : public QDialog {
     Q_OBJECT
 public:
     explicit CandidateFindingsPanel(QWidget* parent = nullptr);

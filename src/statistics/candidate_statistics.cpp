@@ -4,7 +4,6 @@
 #include "data/engine/statement.h"
 #include "data/settings_store.h"
 
-#include <QSet>
 #include <algorithm>
 
 namespace qvr::statistics {
@@ -44,6 +43,8 @@ const ChartDefinition kDefinitions[] = {
     {"channel", "按提名渠道", ChartKind::Bar, "c.提名渠道ID",
      QVR_NAMED("(SELECT 名称 FROM 字典提名渠道 WHERE ID = {k})"), "0", false, nullptr, nullptr},
     {"sex", "按性别", ChartKind::Pie, "c.性别", QVR_NAMED("{k}"), "0", false, nullptr, nullptr},
+    // The age chart is counted from the ages the headline reads (ageBandOf gives the same
+    // bands); this definition lists the candidates of a band.
     {"ageBand", "按年龄段（提名年份）", ChartKind::Bar, QVR_AGE,
      "CASE WHEN {k} IS NULL THEN '未填' WHEN {k} <= 50 THEN '≤50' WHEN {k} <= 55 THEN '51–55'"
      " WHEN {k} <= 60 THEN '56–60' WHEN {k} <= 65 THEN '61–65' WHEN {k} <= 70 THEN '66–70'"
@@ -183,18 +184,13 @@ Headline CandidateStatistics::headline()
             result.nominatingUnits = counts.value(2).toInt();
         }
     }
-    // Ages come grouped, so the median needs no row per candidate.
-    Statement ages(m_connection, liveCandidates()
-                                     + QStringLiteral("SELECT " QVR_AGE " AS age, count(*) FROM live c"
-                                                      " WHERE age IS NOT NULL GROUP BY age ORDER BY age"));
-    ages.bind(params());
-    std::vector<std::pair<int, int>> histogram;
+    const AgeCounts& ages = ageCounts();
     qint64 sum = 0;
-    while (ages.step()) {
-        histogram.emplace_back(ages.value(0).toInt(), ages.value(1).toInt());
-        sum += qint64(histogram.back().first) * histogram.back().second;
-        result.withAge += histogram.back().second;
+    for (const auto& [age, count] : ages.byAge) {
+        sum += qint64(age) * count;
+        result.withAge += count;
     }
+    const auto& histogram = ages.byAge;
     if (result.withAge == 0)
         return result;
     result.averageAge = double(sum) / result.withAge;
@@ -234,9 +230,7 @@ Chart CandidateStatistics::groupedChart(const QString& id)
         chart.slices.push_back({label, query.value(1).toInt(), 0, {label}});
         chart.total += chart.slices.back().count;
     }
-    if (id == QLatin1String("ageBand"))
-        fillBands(chart, ageBands());
-    else if (id == QLatin1String("voteShare"))
+    if (id == QLatin1String("voteShare"))
         fillBands(chart, kVoteShareBands);
     if (d.foldsTail)
         foldTail(chart);
@@ -245,9 +239,55 @@ Chart CandidateStatistics::groupedChart(const QString& id)
     return chart;
 }
 
+const CandidateStatistics::AgeCounts& CandidateStatistics::ageCounts()
+{
+    if (m_ageCounts)
+        return *m_ageCounts;
+    // Ages come grouped, so the median needs no row per candidate; the headline and the
+    // age chart share the one query.
+    Statement ages(m_connection, liveCandidates()
+                                     + QStringLiteral("SELECT " QVR_AGE " AS age, count(*) FROM live c"
+                                                      " GROUP BY age ORDER BY age"));
+    ages.bind(params());
+    AgeCounts counts;
+    while (ages.step()) {
+        if (ages.isNull(0))
+            counts.withoutAge += ages.value(1).toInt();
+        else
+            counts.byAge.emplace_back(ages.value(0).toInt(), ages.value(1).toInt());
+    }
+    m_ageCounts = std::move(counts);
+    return *m_ageCounts;
+}
+
+QString CandidateStatistics::ageBandOf(int age)
+{
+    const QStringList& bands = ageBands();
+    if (age <= 50)
+        return bands.first();
+    if (age > 75)
+        return bands.last();
+    return bands[(age - 51) / 5 + 1];
+}
+
 Chart CandidateStatistics::chart(const QString& id)
 {
-    return groupedChart(id);
+    if (id != QLatin1String("ageBand"))
+        return groupedChart(id);
+    const ChartDefinition& d = definition(id);
+    Chart chart{id, QString::fromUtf8(d.title), d.kind, 0, {}};
+    for (const QString& band : ageBands())
+        chart.slices.push_back({band, 0, 0, {band}});
+    const AgeCounts& ages = ageCounts();
+    for (const auto& [age, count] : ages.byAge)
+        chart.slices[ageBands().indexOf(ageBandOf(age))].count += count;
+    if (ages.withoutAge > 0)
+        chart.slices.push_back({missingLabel(), ages.withoutAge, 0, {missingLabel()}});
+    for (const ChartSlice& slice : chart.slices)
+        chart.total += slice.count;
+    for (ChartSlice& slice : chart.slices)
+        slice.share = chart.total > 0 ? double(slice.count) / chart.total : 0;
+    return chart;
 }
 
 Chart CandidateStatistics::groupChart()
@@ -262,16 +302,18 @@ Chart CandidateStatistics::voteShareChart()
 
 std::vector<GroupVotes> CandidateStatistics::groupVotes()
 {
+    // Counted per group first, so each candidate is read once.
     Statement query(m_connection,
                     liveCandidates()
                         + QStringLiteral(
                             "SELECT ifnull(nullif(trim(g.名称), ''), '第' || g.序号 || '组'), ifnull(g.投票人数, 0),"
-                            " count(c.ID), count(c.遴选得票数),"
-                            " min(c.遴选得票数 * 1.0 / nullif(g.投票人数, 0)),"
-                            " avg(c.遴选得票数 * 1.0 / nullif(g.投票人数, 0)),"
-                            " max(c.遴选得票数 * 1.0 / nullif(g.投票人数, 0))"
-                            " FROM 遴选委员会 g LEFT JOIN live c ON c.遴选委员会UUID = g.遴选委员会UUID"
-                            " WHERE g.增选年度 = :year GROUP BY g.ID ORDER BY g.序号, g.ID"));
+                            " ifnull(a.n, 0), ifnull(a.voted, 0), a.lowest * 1.0 / nullif(g.投票人数, 0),"
+                            " a.average / nullif(g.投票人数, 0), a.highest * 1.0 / nullif(g.投票人数, 0)"
+                            " FROM 遴选委员会 g LEFT JOIN (SELECT c.遴选委员会UUID AS uuid, count(*) AS n,"
+                            " count(c.遴选得票数) AS voted, min(c.遴选得票数) AS lowest, avg(c.遴选得票数) AS average,"
+                            " max(c.遴选得票数) AS highest FROM live c WHERE c.遴选委员会UUID IS NOT NULL"
+                            " GROUP BY c.遴选委员会UUID) a ON a.uuid = g.遴选委员会UUID"
+                            " WHERE g.增选年度 = :year ORDER BY g.序号, g.ID"));
     query.bind(params());
     std::vector<GroupVotes> result;
     while (query.step())

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace qvr::statistics {
@@ -92,7 +94,15 @@ public:
     // The candidates behind one slice of a chart made by this object's charts.
     std::vector<ListedCandidate> candidatesOf(const Chart& chart, const ChartSlice& slice);
 
+    // The band of an age at the nomination year, as the age chart labels it.
+    static QString ageBandOf(int age);
+
 private:
+    struct AgeCounts {
+        std::vector<std::pair<int, int>> byAge;  // (age, candidates), ascending
+        int withoutAge = 0;
+    };
+    const AgeCounts& ageCounts();
     QString liveCandidates() const;
     data::Params params() const;
     Chart groupedChart(const QString& id);
@@ -102,6 +112,7 @@ private:
     data::Connection& m_connection;
     QString m_year;
     StatisticsFilter m_filter;
+    std::optional<AgeCounts> m_ageCounts;
 };
 
 } // namespace qvr::statistics

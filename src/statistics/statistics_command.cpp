@@ -4,6 +4,8 @@
 #include "statistics_csv.h"
 #include "statistics_report.h"
 
+#include "app/batch_support.h"
+
 #include "data/database_files.h"
 #include "data/engine/engine_error.h"
 #include "data/settings_store.h"
@@ -30,12 +32,7 @@ const char* const kStatisticsHelp =
 
 namespace {
 
-void say(const QString& text)
-{
-    std::fputs(text.toUtf8().constData(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
+using batch::say;
 
 struct StatisticsRequest {
     QString database;

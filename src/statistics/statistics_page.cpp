@@ -3,6 +3,8 @@
 #include "statistics/statistics_chart.h"
 #include "statistics/statistics_csv.h"
 #include "statistics/statistics_report.h"
+#include "statistics/statistics_workbook.h"
+#include "printing/office/office_process.h"
 
 #include "data/data_module.h"
 #include "data/engine/engine_error.h"
@@ -11,6 +13,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"
 
+#include <QFileInfo>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -24,7 +27,6 @@
 #include <QPieSlice>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QTableWidget>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -90,28 +92,24 @@ StatisticsPage::StatisticsPage(QWidget* parent) : BasePage(parent)
     m_headlineLabel->setWordWrap(true);
     layout->addWidget(m_headlineLabel);
 
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    auto* scroll = new QScrollArea(splitter);
+    auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chartArea = new QWidget(scroll);
     m_chartGrid = new QGridLayout(m_chartArea);
     scroll->setWidget(m_chartArea);
-    auto* listBox = new QWidget(splitter);
-    auto* listLayout = new QVBoxLayout(listBox);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listCaption = new QLabel(QStringLiteral("单击图中的柱或扇区，列出其中的候选人；双击候选人打开候选人信息。"), listBox);
+    layout->addWidget(scroll, 1);
+    m_listCaption = new QLabel(QStringLiteral("单击图中的柱或扇区，列出其中的候选人；双击候选人打开候选人信息。"), this);
     m_listCaption->setObjectName(QStringLiteral("listCaption"));
-    listLayout->addWidget(m_listCaption);
+    layout->addWidget(m_listCaption);
     m_candidateList = makeTable({QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("拟提名学部"),
                                  QStringLiteral("提名单位")},
-                                listBox);
+                                this);
     m_candidateList->setObjectName(QStringLiteral("candidateList"));
-    listLayout->addWidget(m_candidateList);
-    splitter->addWidget(scroll);
-    splitter->addWidget(listBox);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter, 1);
+    m_candidateList->setMaximumHeight(200);
+    m_candidateList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_candidateList->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_candidateList);
 
     connect(m_candidateList, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openCandidate(row); });
     connect(exportButton, &QPushButton::clicked, this, [this] { exportPage(); });
@@ -127,15 +125,15 @@ void StatisticsPage::setUp()
     fillComboBox(m_channelFilter, QStringLiteral("SELECT ID, 名称 Name FROM 字典提名渠道 ORDER BY 编码"),
                  QStringLiteral("全部渠道"));
     const auto changed = qOverload<int>(&QComboBox::currentIndexChanged);
-    connect(m_divisionFilter, changed, this, [this] { refresh(); });
-    connect(m_channelFilter, changed, this, [this] { refresh(); });
+    // A failing query is told to the user, never thrown through Qt's event loop.
+    connect(m_divisionFilter, changed, this, [this] { widgets::runGuarded([this] { refresh(); }); });
+    connect(m_channelFilter, changed, this, [this] { widgets::runGuarded([this] { refresh(); }); });
     refresh();
 }
 
 void StatisticsPage::refresh()
 {
-    CandidateStatistics statistics(*DataModule::shared().connection(), m_year,
-                                   {chosenId(m_divisionFilter), chosenId(m_channelFilter)});
+    CandidateStatistics statistics = currentStatistics();
     m_headline = statistics.headline();
     m_charts = statistics.charts();
     if (m_department) {
@@ -149,8 +147,64 @@ void StatisticsPage::refresh()
         delete item;
     }
     for (int i = 0; i < int(m_charts.size()); ++i)
-        m_chartGrid->addWidget(chartPanel(i), i / 2, i % 2);
+        m_chartGrid->addWidget(chartPanel(i), i, 0);
+    if (m_department)
+        m_chartGrid->addWidget(committeePanel(statistics), int(m_charts.size()), 0);
     m_candidateList->setRowCount(0);
+}
+
+QWidget* StatisticsPage::committeePanel(CandidateStatistics& statistics)
+{
+    auto* panel = new QWidget(m_chartArea);
+    panel->setObjectName(QStringLiteral("committee"));
+    auto* layout = new QVBoxLayout(panel);
+    auto* groups = makeTable({QStringLiteral("遴选组"), QStringLiteral("投票人数"), QStringLiteral("候选人"),
+                              QStringLiteral("已录得票"), QStringLiteral("最低得票率"), QStringLiteral("平均得票率"),
+                              QStringLiteral("最高得票率")},
+                             panel);
+    groups->setObjectName(QStringLiteral("groupVotes"));
+    const std::vector<GroupVotes> votes = statistics.groupVotes();
+    groups->setRowCount(int(votes.size()));
+    for (int row = 0; row < int(votes.size()); ++row) {
+        const GroupVotes& g = votes[row];
+        const bool voted = g.withVotes > 0;
+        setRow(groups, row,
+               {g.name, QString::number(g.voters), QString::number(g.candidates), QString::number(g.withVotes),
+                voted ? shareText(g.lowestShare) : QString(), voted ? shareText(g.averageShare) : QString(),
+                voted ? shareText(g.highestShare) : QString()});
+    }
+    groups->setMinimumHeight(160);
+    layout->addWidget(groups);
+
+    // The names come on request: a department may have thousands of them.
+    int withoutVotes = 0;
+    for (const GroupVotes& g : votes)
+        withoutVotes += g.candidates - g.withVotes;
+    int withoutGroup = 0;
+    for (const Chart& chart : m_charts)
+        if (chart.id == QLatin1String("group") && !chart.slices.empty()
+            && chart.slices.back().label == QStringLiteral("未分组"))
+            withoutGroup = chart.slices.back().count;
+    auto* buttons = new QHBoxLayout;
+    auto* noGroup = new QPushButton(QStringLiteral("列出未分组的候选人（%1 人）").arg(withoutGroup), panel);
+    noGroup->setObjectName(QStringLiteral("listWithoutGroup"));
+    auto* noVotes = new QPushButton(QStringLiteral("列出已分组但未录入遴选得票数的候选人（%1 人）").arg(withoutVotes), panel);
+    noVotes->setObjectName(QStringLiteral("listWithoutVotes"));
+    buttons->addWidget(noGroup);
+    buttons->addWidget(noVotes);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(noGroup, &QPushButton::clicked, this, [this] {
+        widgets::runGuarded([this] {
+            showListed(QStringLiteral("未分组的候选人"), currentStatistics().candidatesWithoutGroup());
+        });
+    });
+    connect(noVotes, &QPushButton::clicked, this, [this] {
+        widgets::runGuarded([this] {
+            showListed(QStringLiteral("已分组但未录入遴选得票数的候选人"), currentStatistics().candidatesWithoutVotes());
+        });
+    });
+    return panel;
 }
 
 QWidget* StatisticsPage::chartPanel(int chartIndex)
@@ -172,14 +226,21 @@ QWidget* StatisticsPage::chartPanel(int chartIndex)
 
     auto* table = makeTable({QStringLiteral("项目"), QStringLiteral("人数"), QStringLiteral("占比")}, panel);
     table->setObjectName(QStringLiteral("chartTable"));
+    // Counts and shares are short: fixed columns spare measuring every row.
+    const int numberWidth = table->fontMetrics().horizontalAdvance(QStringLiteral("100.0%")) + 16;
+    for (int column : {1, 2}) {
+        table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+        table->setColumnWidth(column, numberWidth);
+    }
     table->setRowCount(int(figures.slices.size()));
     for (int row = 0; row < int(figures.slices.size()); ++row) {
         const ChartSlice& slice = figures.slices[row];
         setRow(table, row, {slice.label, QString::number(slice.count), shareText(slice.share)});
     }
-    table->setMinimumWidth(220);
+    table->setMinimumWidth(300);
     layout->addWidget(table, 2);
-    connect(table, &QTableWidget::cellClicked, this, [this, chartIndex](int row, int) { listCandidates(chartIndex, row); });
+    connect(table, &QTableWidget::cellClicked, this,
+            [this, chartIndex](int row, int) { widgets::runGuarded([=, this] { listCandidates(chartIndex, row); }); });
     return panel;
 }
 
@@ -214,11 +275,13 @@ void StatisticsPage::addChartView(QWidget* holder, int chartIndex)
             const auto& slices = m_charts[chartIndex].slices;
             for (int i = 0; i < int(slices.size()); ++i)
                 if (clicked->label() == QStringLiteral("%1 %2").arg(slices[i].label).arg(slices[i].count))
-                    listCandidates(chartIndex, i);
+                    widgets::runGuarded([=, this] { listCandidates(chartIndex, i); });
         });
     } else {
         auto* series = static_cast<QBarSeries*>(chart->series().constFirst());
-        connect(series, &QBarSeries::clicked, this, [this, chartIndex](int index, QBarSet*) { listCandidates(chartIndex, index); });
+        connect(series, &QBarSeries::clicked, this, [this, chartIndex](int index, QBarSet*) {
+            widgets::runGuarded([=, this] { listCandidates(chartIndex, index); });
+        });
     }
 }
 
@@ -230,10 +293,18 @@ void StatisticsPage::listCandidates(int chartIndex, int sliceIndex)
     if (sliceIndex < 0 || sliceIndex >= int(chart.slices.size()))
         return;
     const ChartSlice& slice = chart.slices[sliceIndex];
-    CandidateStatistics statistics(*DataModule::shared().connection(), m_year,
-                                   {chosenId(m_divisionFilter), chosenId(m_channelFilter)});
-    const std::vector<ListedCandidate> listed = statistics.candidatesOf(chart, slice);
-    m_listCaption->setText(QStringLiteral("%1：%2，共 %3 人").arg(chart.title, slice.label).arg(listed.size()));
+    showListed(QStringLiteral("%1：%2").arg(chart.title, slice.label), currentStatistics().candidatesOf(chart, slice));
+}
+
+CandidateStatistics StatisticsPage::currentStatistics() const
+{
+    return CandidateStatistics(*DataModule::shared().connection(), m_year,
+                               {chosenId(m_divisionFilter), chosenId(m_channelFilter)});
+}
+
+void StatisticsPage::showListed(const QString& caption, const std::vector<ListedCandidate>& listed)
+{
+    m_listCaption->setText(QStringLiteral("%1，共 %2 人").arg(caption).arg(listed.size()));
     m_candidateList->setRowCount(int(listed.size()));
     for (int row = 0; row < int(listed.size()); ++row) {
         const ListedCandidate& c = listed[row];
@@ -264,8 +335,18 @@ void StatisticsPage::exportPage()
 {
     const QString path = widgets::chooseSaveFile(QStringLiteral("导出统计"), QStringLiteral("PDF 文件 (*.pdf)|*.pdf"),
                                                  QStringLiteral(".pdf"));
-    if (!path.isEmpty() && exportPdf(path))
-        widgets::showMessage(QStringLiteral("已导出到 %1").arg(path), MessageIcon::Information);
+    if (path.isEmpty() || !exportPdf(path))
+        return;
+    // The tables go beside the picture of the page, as a workbook to count on.
+    const QString workbook = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName()
+                             + QStringLiteral(".xls");
+    try {
+        writeStatisticsWorkbook(m_year, m_headline, m_charts, workbook);
+    } catch (const office::OfficeError& e) {
+        widgets::showMessage(QStringLiteral("已导出到 %1\n表格没有写成：%2").arg(path, e.message()), MessageIcon::Warning);
+        return;
+    }
+    widgets::showMessage(QStringLiteral("已导出到 %1 和 %2").arg(path, workbook), MessageIcon::Information);
 }
 
 } // namespace qvr

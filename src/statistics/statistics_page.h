@@ -41,6 +41,10 @@ private:
     void exportPage();
     QWidget* chartPanel(int chartIndex);
     void addChartView(QWidget* holder, int chartIndex);
+    // For a selection department: the votes of each group and who lacks a group or votes.
+    QWidget* committeePanel(statistics::CandidateStatistics& statistics);
+    statistics::CandidateStatistics currentStatistics() const;
+    void showListed(const QString& caption, const std::vector<statistics::ListedCandidate>& listed);
 
     QString m_year;
     bool m_department = false;

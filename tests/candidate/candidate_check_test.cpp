@@ -75,6 +75,7 @@ TEST_F(CandidateCheckTest, F7ListsUnsavedFaultsAndADoubleClickGoesToTheirTabAndE
 
     auto* panel = child<CandidateFindingsPanel>(editor.get(), "findingsPanel");
     ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
     const struct {
         QString column;
         QString row;
@@ -89,6 +90,9 @@ TEST_F(CandidateCheckTest, F7ListsUnsavedFaultsAndADoubleClickGoesToTheirTabAndE
          QStringLiteral("联系方式"), "emailEdit"},
         {QStringLiteral("结束年月"), QStringLiteral("2"), QStringLiteral("错误"), QStringLiteral("结束不能早于开始"),
          QStringLiteral("主要学历"), "endMonthEdit"},
+        // Edited in the word processor, from the tab's button.
+        {QStringLiteral("主要成就文档"), QString(), QStringLiteral("错误"), QStringLiteral("没有主要成就和贡献文档"),
+         QStringLiteral("主要成就"), "editButton"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column.toStdString());
@@ -101,11 +105,16 @@ TEST_F(CandidateCheckTest, F7ListsUnsavedFaultsAndADoubleClickGoesToTheirTabAndE
 
         // From elsewhere: another tab in front, the focus in the list.
         child<QTabWidget>(editor.get(), "tabWidget")->setCurrentIndex(3);
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
         table->setFocus();
         table->scrollToItem(table->item(line, 4));
         const QPoint cell = table->visualItemRect(table->item(line, 4)).center();
+        // A double-click is a click and then the second press.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
         EXPECT_EQ(currentTabCaption(), c.tab);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
         EXPECT_TRUE(focused->objectName() == QString::fromUtf8(c.focused)
@@ -120,10 +129,15 @@ TEST_F(CandidateCheckTest, F7ListsUnsavedFaultsAndADoubleClickGoesToTheirTabAndE
 
     // Mended on screen, the next check no longer lists it.
     retype(idNumber, QStringLiteral("110101196001010011"));
+    messages.clear();
     QTest::keyClick(idNumber, Qt::Key_F7);
     EXPECT_LT(lineOf(QStringLiteral("证件号码")), 0);
     EXPECT_GE(lineOf(QStringLiteral("电子邮箱")), 0);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << "the list says it all: " << messages.join(u'\n').toStdString();
+
+    // Covered by another page, the editor takes its list out of view.
+    editor->hide();
+    EXPECT_FALSE(panel->isVisible());
 }
 
 TEST_F(CandidateCheckTest, TheCheckWritesNothingAndLeavesEveryChangeToSaveOrCancel)

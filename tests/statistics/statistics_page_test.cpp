@@ -6,6 +6,7 @@
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
 #include "support/shell_fixture.h"
+#include "printing/office/workbook.h"
 #include "widgets/dialogs.h"
 
 #include <QBarSeries>
@@ -14,6 +15,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QtMath>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QTableWidget>
@@ -36,20 +40,21 @@ protected:
     }
 
     // Ages at 2011: 50, 51, 51, 60, 76; one deleted and one of 2009 that never count.
-    int insert(const char* name, int division, const char* birth, const char* deleted = "否", const char* year = "2011")
+    int insert(const char* name, int division, const char* birth, const char* deleted = "否", const char* year = "2011",
+               const char* sex = "男")
     {
         dataModule->connection()->execute(
             QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 性别, 出生日期, 拟提名学部ID, 是否删除)"
-                           " VALUES (:year, :name, '男', :birth, :division, :deleted)"),
+                           " VALUES (:year, :name, :sex, :birth, :division, :deleted)"),
             {{"year", year}, {"name", QString::fromUtf8(name)}, {"birth", QString::fromLatin1(birth)},
-             {"division", division}, {"deleted", QString::fromUtf8(deleted)}});
+             {"division", division}, {"deleted", QString::fromUtf8(deleted)}, {"sex", QString::fromUtf8(sex)}});
         return int(dataModule->connection()->lastInsertId());
     }
 
     void insertAll()
     {
         ids = {insert("甲", 1, "1961-01-01"), insert("乙", 1, "1960-01-01"), insert("丙", 2, "1960-12-31"),
-               insert("丁", 2, "1951-01-01"), insert("戊", 8, "1935-01-01")};
+               insert("丁", 2, "1951-01-01"), insert("戊", 8, "1935-01-01", "否", "2011", "女")};
         insert("己", 1, "1960-01-01", "是");
         insert("庚", 1, "1960-01-01", "否", "2009");
     }
@@ -70,6 +75,18 @@ protected:
         for (int row = 0; row < table->rowCount(); ++row)
             rows << table->item(row, 0)->text() + u' ' + table->item(row, 1)->text() + u' ' + table->item(row, 2)->text();
         return rows;
+    }
+
+    // A chart is drawn once the user scrolls its place into sight.
+    QChartView* chartInSight(QWidget* panel)
+    {
+        page->findChild<QScrollArea*>()->ensureWidgetVisible(panel);
+        QElapsedTimer waited;
+        waited.start();
+        while (!panel->findChild<QChartView*>() && waited.elapsed() < 5000)
+            QTest::qWait(10);
+        QCoreApplication::processEvents();
+        return panel->findChild<QChartView*>(QStringLiteral("chartView"));
     }
 
     QStringList listedNames()
@@ -102,6 +119,12 @@ TEST_F(StatisticsPageTest, HeadlineAndTablesShowTheYearsLiveCandidatesAndFollowT
     EXPECT_EQ(tableRows("division"), QStringList({"信息与电子工程学部 2 40.0%", "机械与运载工程学部 2 40.0%",
                                                   "医药卫生学部 1 20.0%"}));
     EXPECT_EQ(tableRows("group"), QStringList({"未分组 5 100.0%"}));
+    auto* withoutGroup = child<QPushButton>(*page, "listWithoutGroup");
+    EXPECT_EQ(withoutGroup->text(), QStringLiteral("列出未分组的候选人（5 人）"));
+    EXPECT_EQ(child<QPushButton>(*page, "listWithoutVotes")->text(),
+              QStringLiteral("列出已分组但未录入遴选得票数的候选人（0 人）"));
+    QTest::mouseClick(withoutGroup, Qt::LeftButton);
+    EXPECT_EQ(listedNames(), QStringList({"甲", "乙", "丙", "丁", "戊"}));
 
     // The first division of the filter by keyboard: 机械与运载工程学部.
     auto* division = child<QComboBox>(*page, "divisionFilter");
@@ -119,14 +142,8 @@ TEST_F(StatisticsPageTest, ClickingABarListsItsCandidatesAndADoubleClickOpensThe
     MainWindow window;
     openPage();
     auto* panel = child<QWidget>(*page, "chart_ageBand");
-    // The chart is drawn once the user scrolls its place into sight.
-    page->findChild<QScrollArea*>()->ensureWidgetVisible(panel);
-    QElapsedTimer waited;
-    waited.start();
-    while (!panel->findChild<QChartView*>() && waited.elapsed() < 5000)
-        QTest::qWait(10);
-    auto* view = child<QChartView>(*panel, "chartView");
-    QCoreApplication::processEvents();
+    QChartView* view = chartInSight(panel);
+    ASSERT_NE(view, nullptr);
     QChart* chart = view->chart();
     auto* series = static_cast<QBarSeries*>(chart->series().constFirst());
     // The middle of the bar "51–55" (index 1, two candidates).
@@ -140,6 +157,22 @@ TEST_F(StatisticsPageTest, ClickingABarListsItsCandidatesAndADoubleClickOpensThe
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(6, 0)).center());
     EXPECT_EQ(listedNames(), QStringList({"戊"}));
 
+    // The slice of the men in the pie (clockwise from twelve o'clock, before the one woman).
+    QChartView* pieView = chartInSight(child<QWidget>(*page, "chart_sex"));
+    ASSERT_NE(pieView, nullptr);
+    auto* pie = static_cast<QPieSeries*>(pieView->chart()->series().constFirst());
+    ASSERT_EQ(pie->count(), 2);
+    const QPieSlice* men = pie->slices().at(0);
+    const QRectF area = pieView->chart()->plotArea();
+    const double angle = qDegreesToRadians(men->startAngle() + men->angleSpan() / 2);
+    const double radius = std::min(area.width(), area.height()) * pie->pieSize() / 4;
+    const QPointF onSlice = area.center() + QPointF(radius * std::sin(angle), -radius * std::cos(angle));
+    QTest::mouseClick(pieView->viewport(), Qt::LeftButton, {},
+                      pieView->mapFromScene(pieView->chart()->mapToScene(onSlice)));
+    EXPECT_EQ(listedNames(), QStringList({"甲", "乙", "丙", "丁"}));
+
+    // Back to the one candidate over 75 for the editor.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(6, 0)).center());
     QTableWidget* list = page->candidateList();
     // A double-click is a click and then the second press.
     const QPoint first = list->visualItemRect(list->item(0, 0)).center();
@@ -149,8 +182,9 @@ TEST_F(StatisticsPageTest, ClickingABarListsItsCandidatesAndADoubleClickOpensThe
     EXPECT_EQ(window.currentPage()->tag(), ids[4]);
 }
 
-TEST_F(StatisticsPageTest, ExportWritesAPdfOfThePage)
+TEST_F(StatisticsPageTest, ExportWritesAPdfOfThePageAndAWorkbookOfItsTables)
 {
+    qputenv("QVR_OFFICE_HEADLESS", "1"); // the workbook is written by a LibreOffice nobody sees
     insertAll();
     openPage();
     const QString path = folder.path(QStringLiteral("统计.pdf"));
@@ -160,7 +194,13 @@ TEST_F(StatisticsPageTest, ExportWritesAPdfOfThePage)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(4) == "%PDF");
-    EXPECT_EQ(messages, QStringList{QStringLiteral("已导出到 %1").arg(path)});
+    const QString workbook = folder.path(QStringLiteral("统计.xls"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("已导出到 %1 和 %2").arg(path, workbook)});
+    office::Workbook tables = office::Workbook::open(workbook);
+    EXPECT_EQ(tables.sheetName(1), QStringLiteral("概况"));
+    EXPECT_EQ(tables.cell(1, 3, 1), QVariant(QStringLiteral("候选人")));
+    ASSERT_GT(tables.sheetCount(), 1);
+    EXPECT_EQ(tables.cell(2, 2, 2), QVariant(QStringLiteral("人数")));
 }
 
 } // namespace
