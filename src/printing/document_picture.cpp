@@ -1,6 +1,11 @@
 #include "document_picture.h"
 
-#include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace qvr::printing {
 
@@ -22,36 +27,43 @@ quint32 bigEndian(const QByteArray& b, qsizetype at, int size)
     return v;
 }
 
-void appendBigEndian(QByteArray& out, quint32 value)
+struct JpegFailure
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += char((value >> shift) & 0xFF);
-}
+    jpeg_error_mgr manager;
+    jmp_buf back;
+};
 
-quint32 crc32(const QByteArray& bytes)
+// Compresses top-down RGB rows; false when the encoder fails. Only plain C data lives in this
+// frame, so that the jump back from a failure skips no destructor.
+bool compressRgb(const unsigned char* rgb, JDIMENSION width, JDIMENSION height, unsigned char** out,
+                 unsigned long* size)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (const char byte : bytes)
-        c = table[(c ^ static_cast<quint8>(byte)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
-{
-    appendBigEndian(png, static_cast<quint32>(data.size()));
-    const QByteArray typed = QByteArray(type, 4) + data;
-    png += typed;
-    appendBigEndian(png, crc32(typed));
+    jpeg_compress_struct compressor;
+    JpegFailure failure;
+    compressor.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = [](j_common_ptr common) {
+        longjmp(reinterpret_cast<JpegFailure*>(common->err)->back, 1);
+    };
+    if (setjmp(failure.back)) {
+        jpeg_destroy_compress(&compressor);
+        return false;
+    }
+    jpeg_create_compress(&compressor);
+    jpeg_mem_dest(&compressor, out, size);
+    compressor.image_width = width;
+    compressor.image_height = height;
+    compressor.input_components = 3;
+    compressor.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&compressor);
+    jpeg_set_quality(&compressor, 90, TRUE);
+    jpeg_start_compress(&compressor, TRUE);
+    while (compressor.next_scanline < height) {
+        JSAMPROW row = const_cast<unsigned char*>(rgb) + size_t(compressor.next_scanline) * width * 3;
+        jpeg_write_scanlines(&compressor, &row, 1);
+    }
+    jpeg_finish_compress(&compressor);
+    jpeg_destroy_compress(&compressor);
+    return true;
 }
 
 } // namespace
@@ -82,7 +94,7 @@ QSize pictureSize(const QByteArray& b, QString& mediaType)
     return QSize();
 }
 
-QByteArray bitmapAsPng(const QByteArray& bmp)
+QByteArray bitmapAsJpeg(const QByteArray& bmp)
 {
     if (bmp.size() < 54 || !bmp.startsWith("BM") || littleEndian(bmp, 14, 4) < 40 || littleEndian(bmp, 28, 2) != 24 ||
         littleEndian(bmp, 30, 4) != 0)
@@ -95,29 +107,25 @@ QByteArray bitmapAsPng(const QByteArray& bmp)
     if (width <= 0 || height <= 0 || width > 10000 || height > 10000 || offset + rowBytes * height > bmp.size())
         return bmp;
 
-    // PNG rows run top down in RGB, each after its filter byte (0: none).
-    QByteArray raw((width * 3 + 1) * height, Qt::Uninitialized);
-    char* out = raw.data();
+    // JPEG rows run top down in RGB; a bitmap's usually bottom up in BGR.
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+    unsigned char* out = rgb.data();
     for (qint64 y = 0; y < height; ++y) {
         const qint64 sourceRow = signedHeight < 0 ? y : height - 1 - y;
-        const char* pixel = bmp.constData() + offset + sourceRow * rowBytes;
-        *out++ = '\0';
+        const auto* pixel = reinterpret_cast<const unsigned char*>(bmp.constData()) + offset + sourceRow * rowBytes;
         for (qint64 x = 0; x < width; ++x, pixel += 3) {
             *out++ = pixel[2];
             *out++ = pixel[1];
             *out++ = pixel[0];
         }
     }
-    QByteArray header;
-    appendBigEndian(header, static_cast<quint32>(width));
-    appendBigEndian(header, static_cast<quint32>(height));
-    header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter choice, no interlace
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(png, "IHDR", header);
-    // qCompress writes the length first, then the zlib stream PNG wants (level 0: stored blocks).
-    appendChunk(png, "IDAT", qCompress(raw, 0).mid(4));
-    appendChunk(png, "IEND", QByteArray());
-    return png;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const bool done = compressRgb(rgb.data(), JDIMENSION(width), JDIMENSION(height), &buffer, &size);
+    // A failed encoder leaves the bitmap as it was: the office takes that too.
+    const QByteArray jpeg = done ? QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size)) : bmp;
+    std::free(buffer);
+    return jpeg;
 }
 
 } // namespace qvr::printing

@@ -10,10 +10,9 @@ namespace qvr::printing {
 // anything else.
 QSize pictureSize(const QByteArray& picture, QString& mediaType);
 
-// An uncompressed 24-bit Windows bitmap (what the candidate editor stores for a photo) as a PNG
-// file, a format the office writes into a Word document as it is instead of converting it on
-// every save. Its data is stored, not deflated: a photo's grain leaves deflate little to gain
-// (a third at most) for the time it takes. Anything else comes back unchanged.
-QByteArray bitmapAsPng(const QByteArray& picture);
+// An uncompressed 24-bit Windows bitmap (what the candidate editor stores for a photo) as a
+// JPEG file of quality 90: a tenth of the bytes of the bitmap, which the office writes into
+// a Word document as it is, and loads and saves faster. Anything else comes back unchanged.
+QByteArray bitmapAsJpeg(const QByteArray& picture);
 
 } // namespace qvr::printing

@@ -198,7 +198,7 @@ bool removeTableRowAtBookmark(QByteArray& xml, const QString& bookmark)
 bool insertPictureAtBookmark(QByteArray& xml, const QString& bookmark, const QByteArray& picture, double widthCm,
                              double heightCm)
 {
-    const QByteArray embedded = bitmapAsPng(picture);
+    const QByteArray embedded = bitmapAsJpeg(picture);
     QString mediaType;
     const QSize pixels = pictureSize(embedded, mediaType);
     if (pixels.width() <= 0 || pixels.height() <= 0)
