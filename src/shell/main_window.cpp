@@ -303,8 +303,17 @@ void MainWindow::showPageInTitle()
 void MainWindow::restorePlacement()
 {
     const QByteArray saved = placementSettings().value(QStringLiteral("主窗口/位置")).toByteArray();
-    if (saved.isEmpty() || !restoreGeometry(saved))
+    if (saved.isEmpty() || !restoreGeometry(saved)) {
         setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    // A place saved on a larger screen (or another monitor) must not leave the window's
+    // bottom, with its buttons, out of reach.
+    const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen && !screen->availableGeometry().contains(frameGeometry()))
+        setGeometry(geometry().intersected(screen->availableGeometry()));
 }
 
 void MainWindow::savePlacement()
