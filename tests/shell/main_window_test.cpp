@@ -19,6 +19,8 @@
 #include <QStatusBar>
 #include "shell/index_page.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
@@ -249,7 +251,7 @@ TEST_F(MainWindowTest, FirstOpensMaximisedThenWhereItWasClosed)
     openWindow();
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     window->showNormal();
-    window->setGeometry(40, 50, 900, 600);
+    window->setGeometry(40, 50, 700, 500);
     const QRect closedAt = window->geometry();
     ASSERT_TRUE(window->close());
     window.reset();
@@ -258,6 +260,14 @@ TEST_F(MainWindowTest, FirstOpensMaximisedThenWhereItWasClosed)
     EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(window->geometry().size(), closedAt.size());
     EXPECT_EQ(window->geometry().topLeft(), closedAt.topLeft());
+
+    // Closed on a larger screen: it opens cut to this one, its bottom in reach.
+    window->setGeometry(0, 0, 3000, 2000);
+    ASSERT_TRUE(window->close());
+    window.reset();
+    openWindow();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window->geometry())) << window->geometry().width() << "x" << window->geometry().height();
 }
 
 TEST_F(MainWindowTest, TheNavigationFitsASmallScreenWithoutScrolling)
