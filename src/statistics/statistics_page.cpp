@@ -51,11 +51,12 @@ QTableWidget* makeTable(const QStringList& titles, QWidget* parent)
     return table;
 }
 
-void setRow(QTableWidget* table, int row, const QStringList& texts)
+// A row of texts; in the charts' tables the columns after the label are numbers, set right.
+void setRow(QTableWidget* table, int row, const QStringList& texts, bool numbersAfterLabel = true)
 {
     for (int column = 0; column < texts.size(); ++column) {
         auto* item = new QTableWidgetItem(texts[column]);
-        if (column > 0)
+        if (column > 0 && numbersAfterLabel)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table->setItem(row, column, item);
     }
@@ -107,7 +108,8 @@ StatisticsPage::StatisticsPage(QWidget* parent) : BasePage(parent)
                                 this);
     m_candidateList->setObjectName(QStringLiteral("candidateList"));
     m_candidateList->setMaximumHeight(200);
-    m_candidateList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    for (int column = 0; column < 3; ++column)
+        m_candidateList->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_candidateList->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_candidateList);
 
@@ -308,7 +310,7 @@ void StatisticsPage::showListed(const QString& caption, const std::vector<Listed
     m_candidateList->setRowCount(int(listed.size()));
     for (int row = 0; row < int(listed.size()); ++row) {
         const ListedCandidate& c = listed[row];
-        setRow(m_candidateList, row, {c.name, c.sex, c.division, c.unit});
+        setRow(m_candidateList, row, {c.name, c.sex, c.division, c.unit}, false);
         m_candidateList->item(row, 0)->setData(Qt::UserRole, c.id);
     }
 }
