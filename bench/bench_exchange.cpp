@@ -9,6 +9,7 @@
 // Each phase runs in a forked child, which reports its time and its peak memory (VmHWM).
 // Usage: bench_exchange [N ...]   (default 250 500 1000)
 #define SQLITE_HAS_CODEC 1
+#include "data/live_candidates.h"
 #include "bench_support.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
@@ -124,7 +125,7 @@ Measure exportOurs(const QString& database, const QString& file)
 {
     return inChild([&] {
         auto db = Connection::open(database, data::databasePassword());
-        const QList<qint64> ids = exchange::ExchangeWriter::liveCandidateIds(*db);
+        const QList<qint64> ids = data::liveCandidateIds(*db);
         exchange::ExchangeWriter(*db, data::databasePassword()).write(file, ids);
     });
 }

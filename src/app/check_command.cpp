@@ -1,6 +1,7 @@
 #include "check_command.h"
 
 #include "app/batch_support.h"
+#include "data/live_candidates.h"
 
 #include "checks/dossier_checker.h"
 #include "checks/finding_report.h"
@@ -14,7 +15,6 @@ namespace qvr::app {
 
 namespace {
 
-using batch::candidateId;
 using batch::say;
 using batch::UsageError;
 
@@ -54,9 +54,7 @@ CheckRequest parse(const QStringList& arguments)
         } else if (argument == QStringLiteral("--all")) {
             request.all = true;
         } else if (argument == QStringLiteral("--id")) {
-            request.ids << candidateId(value());
-            while (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QStringLiteral("--")))
-                request.ids << candidateId(arguments.at(++i));
+            request.ids << batch::candidateIds(arguments, i);
         } else if (argument == QStringLiteral("--format")) {
             request.format = value();
             if (request.format != QStringLiteral("text") && request.format != QStringLiteral("csv") &&
@@ -92,7 +90,7 @@ int runCheckCommand(const QStringList& arguments)
     }
     try {
         auto db = data::Connection::open(request.database, data::databasePassword());
-        const QList<qint64> ids = request.all ? checks::DossierChecker::liveCandidateIds(*db) : request.ids;
+        const QList<qint64> ids = request.all ? data::liveCandidateIds(*db) : request.ids;
         if (const QList<qint64> unknown = checks::DossierChecker::unknownCandidateIds(*db, ids); !unknown.isEmpty()) {
             QStringList names;
             for (qint64 id : unknown)

@@ -13,6 +13,7 @@
 #include "app/check_command.h"
 #include "data/backup.h"
 #include "app/batch_support.h"
+#include "data/live_candidates.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
@@ -37,7 +38,6 @@ using namespace qvr;
 
 namespace {
 
-using batch::candidateId;
 using batch::say;
 using batch::UsageError;
 
@@ -225,10 +225,7 @@ Command parse(const QStringList& arguments)
         } else if (exporting && argument == QStringLiteral("--all")) {
             command.all = true;
         } else if (exporting && argument == QStringLiteral("--id")) {
-            command.ids << candidateId(value());
-            // "--id 3 5 8" as well as "--id 3 --id 5".
-            while (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QStringLiteral("--")))
-                command.ids << candidateId(arguments.at(++i));
+            command.ids << batch::candidateIds(arguments, i);
         } else if (!exporting && argument == QStringLiteral("--replace")) {
             command.replace = yesNo(argument, value());
         } else if (!exporting && argument == QStringLiteral("--committee")) {
@@ -272,7 +269,7 @@ exchange::ProgressCallback progressLines(const QString& what)
 
 void runExport(data::Connection& db, const Command& command)
 {
-    const QList<qint64> ids = command.all ? exchange::ExchangeWriter::liveCandidateIds(db) : command.ids;
+    const QList<qint64> ids = command.all ? data::liveCandidateIds(db) : command.ids;
     if (ids.isEmpty())
         throw exchange::ExchangeError(QStringLiteral("数据库中没有可导出的候选人"));
     exchange::ExchangeWriter writer(db, data::databasePassword());
@@ -358,7 +355,7 @@ void reportRepairedIdentities(data::Connection& db)
 
 void runPrint(data::Connection& db, const Command& command)
 {
-    const QList<qint64> ids = command.all ? exchange::ExchangeWriter::liveCandidateIds(db) : command.ids;
+    const QList<qint64> ids = command.all ? data::liveCandidateIds(db) : command.ids;
     if (ids.isEmpty())
         throw printing::PrintError(QString(), QStringLiteral("数据库中没有可打印的候选人"));
     if (!command.output.isEmpty() && !QDir().mkpath(command.output))

@@ -1,5 +1,7 @@
 #include "candidate_list_page.h"
 
+#include "data/live_candidates.h"
+
 #include "checks/dossier_checker.h"
 #include "data/engine/data_source.h"
 #include "data/engine/memory_dataset.h"
@@ -145,7 +147,7 @@ void CandidateListPage::deleteCandidate()
 void CandidateListPage::countProblems()
 {
     Connection& connection = *DataModule::shared().connection();
-    const QList<qint64> ids = checks::DossierChecker::liveCandidateIds(connection);
+    const QList<qint64> ids = data::liveCandidateIds(connection);
     QHash<qint64, std::pair<int, int>> counts;
     for (const checks::Finding& f : checks::checkCandidates(connection, ids))
         ++(f.severity == checks::Severity::Error ? counts[f.candidateId].first : counts[f.candidateId].second);

@@ -140,15 +140,6 @@ struct LiveNumber {
 
 DossierChecker::DossierChecker(data::Connection& connection) : m_connection(connection) {}
 
-QList<qint64> DossierChecker::liveCandidateIds(data::Connection& connection)
-{
-    QList<qint64> ids;
-    data::Statement statement(connection, QStringLiteral("SELECT ID FROM 候选人 WHERE 是否删除 = '否' ORDER BY ID"));
-    while (statement.step())
-        ids << statement.value(0).toLongLong();
-    return ids;
-}
-
 QList<qint64> DossierChecker::unknownCandidateIds(data::Connection& connection, const QList<qint64>& candidateIds)
 {
     QList<qint64> unknown;

@@ -28,8 +28,6 @@ public:
     // candidate's in the order of its documents. Unknown IDs have none. Throws EngineError.
     Findings check(const QList<qint64>& candidateIds);
 
-    // The candidates not marked deleted, by ID.
-    static QList<qint64> liveCandidateIds(data::Connection& connection);
     // Of these IDs, the ones no candidate has.
     static QList<qint64> unknownCandidateIds(data::Connection& connection, const QList<qint64>& candidateIds);
 

@@ -148,15 +148,6 @@ ExchangeWriter::ExchangeWriter(Connection& local, QString password) : m_local(lo
 {
 }
 
-QList<qint64> ExchangeWriter::liveCandidateIds(Connection& local)
-{
-    QList<qint64> ids;
-    data::Statement statement(local, QStringLiteral("SELECT ID FROM 候选人 WHERE 是否删除 = '否' ORDER BY ID"));
-    while (statement.step())
-        ids << statement.value(0).toLongLong();
-    return ids;
-}
-
 void ExchangeWriter::write(const QString& path, const QList<qint64>& candidateIds, const ProgressCallback& progress)
 {
     if (candidateIds.isEmpty())

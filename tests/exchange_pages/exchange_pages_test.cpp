@@ -1,3 +1,4 @@
+#include "data/live_candidates.h"
 #include "data/database_files.h"
 #include "data/engine/memory_dataset.h"
 #include "data/engine/query.h"
@@ -285,7 +286,7 @@ void clickButton(QWidget& page, const QString& caption)
 TEST_F(ExchangePagesTest, ActingWithNothingChosenSaysSoAndDoesNothing)
 {
     ASSERT_NO_THROW(exchange::ExchangeWriter(*dataModule->connection(), databasePassword())
-                        .write(exchangeFile, exchange::ExchangeWriter::liveCandidateIds(*dataModule->connection())));
+                        .write(exchangeFile, data::liveCandidateIds(*dataModule->connection())));
     const QString exported = folder.path(QStringLiteral("exported.mdb"));
     const struct {
         const char* what;
@@ -361,7 +362,7 @@ TEST_F(ExchangePagesTest, TheImportSummarySaysWhatCameInWhatWasReplacedOrKeptAnd
     addCandidate(QStringLiteral("S4"));
     addCandidate(QStringLiteral("S5"));
     ASSERT_NO_THROW(exchange::ExchangeWriter(*dataModule->connection(), databasePassword())
-                        .write(exchangeFile, exchange::ExchangeWriter::liveCandidateIds(*dataModule->connection())));
+                        .write(exchangeFile, data::liveCandidateIds(*dataModule->connection())));
     {
         auto onFile = Connection::open(exchangeFile, databasePassword());
         onFile->execute(QStringLiteral("UPDATE 候选人 SET 是否删除 = '是' WHERE 证件号码 = 'S4'"));
@@ -393,7 +394,7 @@ TEST_F(ExchangePagesTest, TheImportSummarySaysWhatCameInWhatWasReplacedOrKeptAnd
 TEST_F(ExchangePagesTest, OneAnswerForAllSettlesEveryDuplicateOfTheImport)
 {
     ASSERT_NO_THROW(exchange::ExchangeWriter(*dataModule->connection(), databasePassword())
-                        .write(exchangeFile, exchange::ExchangeWriter::liveCandidateIds(*dataModule->connection())));
+                        .write(exchangeFile, data::liveCandidateIds(*dataModule->connection())));
     const struct {
         const char* what;
         MessageResult answer;

@@ -1,5 +1,6 @@
 // The import page keeps a copy of the database before it imports, and imports nothing
 // without that copy.
+#include "data/live_candidates.h"
 #include "data/backup.h"
 #include "data/database_files.h"
 #include "data/identity_text.h"
@@ -34,7 +35,7 @@ protected:
                                            "VALUES (:n, :n, :u, 3, 101, 1, '否')"),
                             {{QStringLiteral("n"), QString::fromUtf8(number)}, {QStringLiteral("u"), newIdentityText()}});
         exchangeFile = senderFolder.path(QStringLiteral("unit.mdb"));
-        exchange::ExchangeWriter(*sender, databasePassword()).write(exchangeFile, exchange::ExchangeWriter::liveCandidateIds(*sender));
+        exchange::ExchangeWriter(*sender, databasePassword()).write(exchangeFile, data::liveCandidateIds(*sender));
         setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("2"));
         setSetting(QStringLiteral("遴选部门ID"), QStringLiteral("5"));
         setFileDialogHook([this](const QString&, bool) { return exchangeFile; });

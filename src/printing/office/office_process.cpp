@@ -246,7 +246,9 @@ int OfficeProcess::openDocumentCount() const
 void OfficeProcess::start()
 {
     if (d->desktop.is()) {
-        if (groupAlive(d->profile.group) && d->answers())
+        // One call over the bridge tells whether it still answers; a LibreOffice that has
+        // gone fails it at once.
+        if (d->answers())
             return;
         // It has gone since the last use (a crash, or Exit chosen in its menu): start afresh.
         d->forgetGone();
