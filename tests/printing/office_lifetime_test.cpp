@@ -25,9 +25,14 @@ struct ProbeRun {
     qint64 group = 0;
 };
 
-ProbeRun runProbe(const QString& mode)
+// The probes keep their LibreOffice profiles in a temporary folder of their own, so that no
+// other test's program running at the same time meets them.
+ProbeRun runProbe(const QString& mode, const QString& temporaryFolder)
 {
     QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+    probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(QVR_OFFICE_PROBE), {mode});
     probe.waitForFinished(90000);
     ProbeRun run;
@@ -83,18 +88,19 @@ bool waitFor(Condition condition, int milliseconds)
 
 TEST(OfficeLifetime, ExitEndsAnIdleOfficeAndLeavesOneWithOpenDocumentsForTheNextRun)
 {
-    const ProbeRun idle = runProbe(QStringLiteral("idle"));
+    TempFolder profiles;
+    const ProbeRun idle = runProbe(QStringLiteral("idle"), profiles.path(QString()));
     ASSERT_EQ(idle.status, 0);
     ASSERT_GT(idle.group, 0);
     EXPECT_TRUE(waitForGroupEnd(idle.group, 3000)) << "an idle LibreOffice outlived the program";
 
-    const ProbeRun kept = runProbe(QStringLiteral("keep-open"));
+    const ProbeRun kept = runProbe(QStringLiteral("keep-open"), profiles.path(QString()));
     ASSERT_EQ(kept.status, 0);
     QThread::msleep(500);
     EXPECT_TRUE(groupAlive(kept.group)) << "the open document was closed with the program";
 
     // The next run finds the LibreOffice left running, instead of starting another.
-    const ProbeRun next = runProbe(QStringLiteral("end-all"));
+    const ProbeRun next = runProbe(QStringLiteral("end-all"), profiles.path(QString()));
     EXPECT_EQ(next.status, 0);
     EXPECT_EQ(next.group, kept.group);
     EXPECT_TRUE(waitForGroupEnd(kept.group, 8000));
@@ -174,6 +180,7 @@ TEST_F(OfficeLifetimeBatch, TheDesktopProgramEndsWellAfterPrintingAndLeavesNoLib
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(QVR_TEST_PLUGINS));
     environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("qvrdesktopdriver"));
+    environment.insert(QStringLiteral("TMPDIR"), work.path(QString())); // its LibreOffice meets no other test's
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(work.path(QString()));
     program.start(QStringLiteral(QVR_DESKTOP_PROGRAM), {});

@@ -3,6 +3,7 @@
 #include "printing/office/office_profiles.h"
 #include "printing/office/uno_support.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -141,6 +142,7 @@ struct OfficeProcess::Impl
                     continue;
                 desktop = found;
                 profile = kept;
+                recordOwner(profile, QCoreApplication::applicationPid());
                 return true;
             } catch (const uno::Exception&) {
                 continue;
@@ -274,6 +276,7 @@ OfficeProcess::Outcome OfficeProcess::finish()
     if (d->ending == OfficeEnding::KeepUserDocuments && openDocumentCount() > 0) {
         // The user's documents stay open; the next run finds this LibreOffice by its folder.
         d->desktop.clear();
+        recordOwner(d->profile, 0);
         d->profile = OfficeProfile();
         return Outcome::LeftForUser;
     }

@@ -41,10 +41,11 @@ void writeOwnerFile(const OfficeProfile& profile)
     QSaveFile file(QDir(profile.folder).filePath(QString::fromLatin1(kOwnerFile)));
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(QStringLiteral("pipe=%1\ngroup=%2\nkeep=%3\n")
+    file.write(QStringLiteral("pipe=%1\ngroup=%2\nkeep=%3\nowner=%4\n")
                    .arg(profile.pipe)
                    .arg(profile.group)
                    .arg(profile.keepsUserDocuments ? 1 : 0)
+                   .arg(profile.owner)
                    .toUtf8());
     file.commit();
 }
@@ -68,6 +69,8 @@ OfficeProfile readOwnerFile(const QString& folder)
             profile.group = value.toLongLong();
         else if (key == "keep")
             profile.keepsUserDocuments = value == QLatin1String("1");
+        else if (key == "owner")
+            profile.owner = value.toLongLong();
     }
     return profile;
 }
@@ -94,6 +97,7 @@ OfficeProfile createProfile(bool keepsUserDocuments)
     profile.pipe = prefix() + id;
     profile.folder = QDir::temp().filePath(profile.pipe);
     profile.keepsUserDocuments = keepsUserDocuments;
+    profile.owner = ::getpid();
     QDir().mkpath(profile.folder);
     // The profile keeps the names of the documents it saw: for the owner's eyes only.
     QFile::setPermissions(profile.folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -109,6 +113,12 @@ OfficeProfile createProfile(bool keepsUserDocuments)
 void recordGroup(OfficeProfile& profile, qint64 group)
 {
     profile.group = group;
+    writeOwnerFile(profile);
+}
+
+void recordOwner(OfficeProfile& profile, qint64 owner)
+{
+    profile.owner = owner;
     writeOwnerFile(profile);
 }
 
@@ -142,7 +152,8 @@ QList<OfficeProfile> runningKeptProfiles()
     QList<OfficeProfile> kept;
     for (const QFileInfo& folder : ourFolders()) {
         const OfficeProfile profile = readOwnerFile(folder.absoluteFilePath());
-        if (profile.keepsUserDocuments && !profile.pipe.isEmpty() && groupAlive(profile.group))
+        const bool ownerRuns = profile.owner > 0 && ::kill(pid_t(profile.owner), 0) == 0;
+        if (profile.keepsUserDocuments && !ownerRuns && !profile.pipe.isEmpty() && groupAlive(profile.group))
             kept.append(profile);
     }
     return kept;
