@@ -15,7 +15,7 @@
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/transaction.h"
-#include "data/identity_text.h"
+#include "core/identity_text.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "checks/dossier_checker.h"
 #include "data/database_files.h"
 #include "data/engine/transaction.h"
-#include "data/identity_text.h"
+#include "core/identity_text.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

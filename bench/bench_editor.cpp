@@ -5,11 +5,11 @@
 // Prints the ratio ours / bare.  Usage: bench_editor [rounds]   (median; default 15)
 #include "bench_support.h"
 
-#include "candidate/candidate_edit_page.h"
+#include "pages/candidate/candidate_edit_page.h"
 #include "data/database_files.h"
 #include "data/engine/client_dataset.h"
 #include "data/data_module.h"
-#include "shell/month_popup.h"
+#include "widgets/month_popup.h"
 #include "shell/page_registry.h"
 #include "widgets/shared_look.h"
 

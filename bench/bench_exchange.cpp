@@ -14,7 +14,7 @@
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/transaction.h"
-#include "data/identity_text.h"
+#include "core/identity_text.h"
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"

@@ -5,11 +5,11 @@
 // Usage: bench_pages
 #include "bench_support.h"
 
-#include "app/page_table.h"
+#include "pages/page_table.h"
 #include "data/data_module.h"
 #include "data/database_files.h"
 #include "shell/main_window.h"
-#include "shell/month_popup.h"
+#include "widgets/month_popup.h"
 #include "shell/page_registry.h"
 #include "widgets/action.h"
 #include "widgets/shared_look.h"

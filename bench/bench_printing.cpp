@@ -14,9 +14,9 @@
 #include "data/engine/transaction.h"
 #include "printing/candidate_list.h"
 #include "printing/nomination_documents.h"
-#include "printing/office/office_process.h"
-#include "printing/office/word_document.h"
-#include "printing/office/workbook.h"
+#include "office/office_process.h"
+#include "office/word_document.h"
+#include "office/workbook.h"
 #include "printing/print_templates.h"
 #include "printing/query_rows.h"
 

@@ -5,13 +5,13 @@
 // Usage: bench_stats
 #include "bench_support.h"
 
-#include "app/page_table.h"
+#include "pages/page_table.h"
 #include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/transaction.h"
 #include "shell/page_registry.h"
 #include "statistics/candidate_statistics.h"
-#include "statistics/statistics_page.h"
+#include "pages/statistics/statistics_page.h"
 #include "widgets/shared_look.h"
 
 #include <QApplication>

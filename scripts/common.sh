@@ -2,7 +2,7 @@
 set -euo pipefail
 
 QVR_PACKAGES=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config ccache
   qt6-base-dev qt6-charts-dev qt6-translations-l10n
   libsqlcipher-dev
   libjpeg62-turbo-dev
@@ -39,7 +39,9 @@ qvr_build() {
   shift
   local jobs
   jobs=$(nproc 2>/dev/null || echo 2)
-  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # ccache keeps rebuilds of unchanged files cheap, also across checkouts in other folders.
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
   if [ $# -eq 0 ]; then
     cmake --build "$root/build" -j "$jobs"
   else

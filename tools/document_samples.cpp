@@ -6,7 +6,7 @@
 #include "data/engine/connection.h"
 #include "printing/candidate_list.h"
 #include "printing/nomination_documents.h"
-#include "printing/office/office_process.h"
+#include "office/office_process.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,17 +2,17 @@
 // dossier (and its education tab after a keyboard move), the candidate list after keyboard
 // moves, the selection committee with sample groups and the editor's findings list into PNG files, for the documentation:  shell_screenshot OUTPUT_FOLDER
 // Runs on the offscreen platform; works on a private copy of the delivered database.
-#include "app/page_table.h"
+#include "pages/page_table.h"
 #include "data/database_files.h"
 #include "data/data_module.h"
-#include "data/identity_text.h"
+#include "core/identity_text.h"
 #include "shell/main_window.h"
-#include "shell/month_popup.h"
+#include "widgets/month_popup.h"
 #include "shell/page_registry.h"
 #include "shell/settings_page.h"
-#include "selection/committee_page.h"
-#include "candidate/candidate_edit_page.h"
-#include "candidate/candidate_list_page.h"
+#include "pages/selection/committee_page.h"
+#include "pages/candidate/candidate_edit_page.h"
+#include "pages/candidate/candidate_list_page.h"
 #include "data/engine/connection.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"

@@ -1,6 +1,6 @@
 #include "check_command.h"
 
-#include "app/batch_support.h"
+#include "batch_support.h"
 #include "data/live_candidates.h"
 
 #include "checks/dossier_checker.h"

@@ -10,9 +10,9 @@
 //   qvr-batch --version | --help | COMMAND --help
 // The flags answer the questions that the pages ask. Progress goes to standard error;
 // the exit status is 0 on success, 1 when the work fails and 2 for a wrong command line.
-#include "app/check_command.h"
+#include "check_command.h"
 #include "data/backup.h"
-#include "app/batch_support.h"
+#include "batch_support.h"
 #include "data/live_candidates.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
@@ -22,9 +22,9 @@
 #include "exchange/exchange_writer.h"
 #include "printing/candidate_list.h"
 #include "printing/nomination_documents.h"
-#include "printing/office/office_process.h"
+#include "office/office_process.h"
 #include "printing/printable_candidates.h"
-#include "statistics/statistics_command.h"
+#include "statistics_command.h"
 
 #include <QCoreApplication>
 #include <QDir>

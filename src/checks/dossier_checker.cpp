@@ -2,9 +2,9 @@
 
 #include "data/engine/connection.h"
 #include "data/engine/statement.h"
-#include "data/identity_number.h"
-#include "data/identity_text.h"
-#include "data/value_checks.h"
+#include "core/identity_number.h"
+#include "core/identity_text.h"
+#include "core/value_checks.h"
 #include "printing/dossier_queries.h"
 
 #include <QHash>

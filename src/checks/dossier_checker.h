@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checks/dossier_finding.h"
-#include "checks/stored_document_measures.h"
+#include "dossier_finding.h"
+#include "stored_document_measures.h"
 
 #include <QDate>
 #include <QList>

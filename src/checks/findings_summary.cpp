@@ -1,4 +1,4 @@
-#include "checks/findings_summary.h"
+#include "findings_summary.h"
 
 #include "printing/excel_report.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checks/dossier_finding.h"
+#include "dossier_finding.h"
 #include "printing/query_rows.h"
 
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "database_files.h"
 #include "settings_store.h"
-#include "engine/connection.h"
-#include "engine/engine_error.h"
-#include "engine/statement.h"
+#include "data/engine/connection.h"
+#include "data/engine/engine_error.h"
+#include "data/engine/statement.h"
 
 #include <QDir>
 #include <QElapsedTimer>

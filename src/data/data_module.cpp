@@ -1,6 +1,6 @@
 #include "data_module.h"
 
-#include "engine/engine_error.h"
+#include "data/engine/engine_error.h"
 
 namespace qvr::data {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/connection.h"
-#include "engine/data_source.h"
-#include "engine/query.h"
+#include "data/engine/connection.h"
+#include "data/engine/data_source.h"
+#include "data/engine/query.h"
 
 #include <QObject>
 #include <QStringList>

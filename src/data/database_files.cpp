@@ -1,6 +1,6 @@
 #include "database_files.h"
 
-#include "engine/engine_error.h"
+#include "data/engine/engine_error.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "data/engine/connection.h"
 #include "data/engine/statement.h"
 #include "data/engine/transaction.h"
-#include "data/identity_text.h"
+#include "core/identity_text.h"
 
 #include <utility>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "exchange_reader.h"
-#include "exchange/whole_committee.h"
+#include "selection/whole_committee.h"
 
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
@@ -7,7 +7,7 @@
 #include "data/engine/statement.h"
 #include "data/engine/field_kind.h"
 #include "data/engine/transaction.h"
-#include "data/identity_text.h"
+#include "core/identity_text.h"
 
 #include <QFile>
 #include <QFileInfo>

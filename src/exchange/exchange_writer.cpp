@@ -6,7 +6,7 @@
 #include "data/engine/external_database.h"
 #include "data/engine/statement.h"
 #include "data/engine/transaction.h"
-#include "data/identity_text.h"
+#include "core/identity_text.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 #include "data/engine/collation.h"
 #include "data/engine/statement.h"
 #include "data/settings_store.h"
-#include "printing/excel_report.h"
-#include "printing/print_templates.h"
-#include "printing/printable_candidates.h"
-#include "shell/system_helpers.h"
+#include "excel_report.h"
+#include "print_templates.h"
+#include "printable_candidates.h"
+#include "core/system_helpers.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The cover of the nomination dossier.
-#include "printing/candidate_list.h"
-#include "printing/document_fillers.h"
-#include "printing/query_rows.h"
-#include "printing/word_filling.h"
+#include "candidate_list.h"
+#include "document_fillers.h"
+#include "query_rows.h"
+#include "word_filling.h"
 
 #include "data/engine/connection.h"
 

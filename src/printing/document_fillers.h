@@ -1,7 +1,7 @@
 #pragma once
 
-#include "printing/office/word_document.h"
-#include "printing/word_filling.h"
+#include "office/word_document.h"
+#include "word_filling.h"
 
 #include <QByteArray>
 #include <QList>

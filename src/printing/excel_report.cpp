@@ -1,6 +1,6 @@
 #include "excel_report.h"
 
-#include "shell/system_helpers.h"
+#include "core/system_helpers.h"
 
 #include <QFile>
 

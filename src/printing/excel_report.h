@@ -1,7 +1,7 @@
 #pragma once
 
-#include "printing/office/workbook.h"
-#include "printing/query_rows.h"
+#include "office/workbook.h"
+#include "query_rows.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "flat_text_fill.h"
 
-#include "printing/document_picture.h"
+#include "document_picture.h"
 
 #include <QRegularExpression>
 

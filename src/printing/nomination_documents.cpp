@@ -1,14 +1,14 @@
 #include "nomination_documents.h"
 
 #include "data/engine/connection.h"
-#include "printing/document_fillers.h"
-#include "printing/flat_text_fill.h"
-#include "printing/office/word_document.h"
-#include "printing/print_templates.h"
-#include "printing/printable_candidates.h"
-#include "printing/query_rows.h"
-#include "printing/word_filling.h"
-#include "shell/system_helpers.h"
+#include "document_fillers.h"
+#include "flat_text_fill.h"
+#include "office/word_document.h"
+#include "print_templates.h"
+#include "printable_candidates.h"
+#include "query_rows.h"
+#include "word_filling.h"
+#include "core/system_helpers.h"
 
 #include <QElapsedTimer>
 #include <QFile>

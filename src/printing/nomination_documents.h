@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/office/word_document.h"
+#include "office/word_document.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 // The nomination opinions and the selection opinions of one candidate.
-#include "printing/document_fillers.h"
-#include "printing/query_rows.h"
-#include "printing/word_filling.h"
+#include "document_fillers.h"
+#include "query_rows.h"
+#include "word_filling.h"
 
 #include "data/engine/connection.h"
 

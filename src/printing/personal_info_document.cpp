@@ -1,12 +1,12 @@
 // The personal information document: the whole dossier of one candidate.
-#include "printing/candidate_list.h"
-#include "printing/document_fillers.h"
-#include "printing/dossier_queries.h"
-#include "printing/query_rows.h"
-#include "printing/word_filling.h"
+#include "candidate_list.h"
+#include "document_fillers.h"
+#include "dossier_queries.h"
+#include "query_rows.h"
+#include "word_filling.h"
 
 #include "data/engine/connection.h"
-#include "shell/system_helpers.h"
+#include "core/system_helpers.h"
 
 
 namespace qvr::printing {

@@ -2,8 +2,8 @@
 
 #include "data/engine/connection.h"
 #include "data/engine/statement.h"
-#include "printing/office/word_document.h"
-#include "shell/system_helpers.h"
+#include "office/word_document.h"
+#include "core/system_helpers.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "word_filling.h"
 
-#include "printing/flat_text_fill.h"
-#include "printing/query_rows.h"
+#include "flat_text_fill.h"
+#include "query_rows.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/engine/sql_value.h"
-#include "printing/office/word_document.h"
+#include "office/word_document.h"
 
 #include <QHash>
 #include <QString>

@@ -29,6 +29,18 @@ QString shareText(double share)
     return QString::number(share * 100, 'f', 1) + u'%';
 }
 
+QString headlineText(const QString& year, const Headline& headline)
+{
+    return QStringLiteral("%1年有效候选人 %2 人，其中女性 %3 人（%4）；平均年龄 %5 岁，年龄中位数 %6 岁；提名单位 %7 个。")
+        .arg(year)
+        .arg(headline.total)
+        .arg(headline.women)
+        .arg(shareText(headline.total ? double(headline.women) / headline.total : 0))
+        .arg(headline.averageAge, 0, 'f', 1)
+        .arg(headline.medianAge, 0, 'f', 1)
+        .arg(headline.nominatingUnits);
+}
+
 QString statisticsCsv(const Headline& headline, const std::vector<Chart>& charts)
 {
     QString text = QStringLiteral("概况\n");

@@ -11,6 +11,9 @@ namespace qvr::statistics {
 // followed by "label,count,share" lines with the labels as the charts show them.
 QString statisticsCsv(const Headline& headline, const std::vector<Chart>& charts);
 
+// The headline as one line of text for the page, the PDF and the workbook.
+QString headlineText(const QString& year, const Headline& headline);
+
 // A share as the tables show it: "12.5%".
 QString shareText(double share);
 

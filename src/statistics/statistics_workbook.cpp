@@ -1,7 +1,7 @@
-#include "statistics/statistics_workbook.h"
+#include "statistics_workbook.h"
 
 #include "printing/excel_report.h"
-#include "statistics/statistics_report.h"
+#include "statistics/statistics_csv.h"
 
 namespace qvr::statistics {
 

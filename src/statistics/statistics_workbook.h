@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/candidate_statistics.h"
+#include "candidate_statistics.h"
 
 #include <QString>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "data/database_files.h"
 #include "data/engine/field_kind.h"
 #include "data/engine/statement.h"
-#include "data/identity_text.h"
+#include "core/identity_text.h"
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_writer.h"
 

@@ -2,7 +2,7 @@
 
 #include "printing/candidate_list.h"
 #include "printing/excel_report.h"
-#include "printing/office/workbook.h"
+#include "office/workbook.h"
 
 #include <QFileInfo>
 #include <algorithm>

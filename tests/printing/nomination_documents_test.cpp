@@ -1,8 +1,8 @@
 #include "printing_fixture.h"
 
 #include "candidate/photo.h"
-#include "printing/office/macro_document.h"
-#include "printing/office/word_document.h"
+#include "office/macro_document.h"
+#include "office/word_document.h"
 #include "printing/word_filling.h"
 
 #include <QBuffer>

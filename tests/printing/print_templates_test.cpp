@@ -3,8 +3,8 @@
 // lists have the title and headings the candidates are written under.
 #include "data/database_files.h"
 #include "data/engine/connection.h"
-#include "printing/office/word_document.h"
-#include "printing/office/workbook.h"
+#include "office/word_document.h"
+#include "office/workbook.h"
 #include "printing/print_templates.h"
 #include "support/test_databases.h"
 

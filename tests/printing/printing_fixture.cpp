@@ -1,7 +1,7 @@
 #include "printing_fixture.h"
 
 #include "data/database_files.h"
-#include "printing/office/word_document.h"
+#include "office/word_document.h"
 
 #include <QDir>
 #include <QRegularExpression>

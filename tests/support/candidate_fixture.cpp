@@ -1,7 +1,7 @@
 #include "candidate_fixture.h"
 
 #include "data/engine/client_dataset.h"
-#include "data/identity_text.h"
+#include "core/identity_text.h"
 #include "shell/page_registry.h"
 #include "widgets/action.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "candidate/candidate_edit_page.h"
-#include "candidate/tabs/base_tab.h"
-#include "shell/month_popup.h"
-#include "support/child_widgets.h"
-#include "support/shell_fixture.h"
+#include "pages/candidate/candidate_edit_page.h"
+#include "pages/candidate/tabs/base_tab.h"
+#include "widgets/month_popup.h"
+#include "child_widgets.h"
+#include "shell_fixture.h"
 
 #include <memory>
 

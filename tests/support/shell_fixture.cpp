@@ -1,6 +1,6 @@
 #include "shell_fixture.h"
 
-#include "app/page_table.h"
+#include "pages/page_table.h"
 #include "data/database_files.h"
 #include "shell/page_registry.h"
 #include "widgets/dialogs.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/data_module.h"
-#include "support/test_databases.h"
+#include "test_databases.h"
 #include "widgets/message_box.h"
 
 #include <QStringList>

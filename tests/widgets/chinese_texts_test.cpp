@@ -3,7 +3,7 @@
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
 #include "shell/base_page.h"
-#include "shell/system_helpers.h"
+#include "core/system_helpers.h"
 #include "support/test_databases.h"
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"

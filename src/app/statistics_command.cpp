@@ -1,0 +1,144 @@
+#include "statistics_command.h"
+
+#include "statistics/candidate_statistics.h"
+#include "statistics/statistics_csv.h"
+#include "charts/statistics_report.h"
+
+#include "batch_support.h"
+
+#include "data/database_files.h"
+#include "data/engine/engine_error.h"
+#include "data/settings_store.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+#include <memory>
+
+namespace qvr::statistics {
+
+const char* const kStatisticsHelp =
+    "用法：qvr-batch stats --db 数据库 --out 文件夹 [--png] [--pdf]\n"
+    "统计提名年份的有效候选人（未删除）：总数、女性、平均年龄和年龄中位数、提名单位数，\n"
+    "以及按学部、提名渠道、性别、年龄段、技术职称、工作单位所在省市、提名单位的人数；\n"
+    "遴选部门另有按遴选组的人数和得票占投票人数的比例。\n"
+    "  --db 文件       要读取的数据库\n"
+    "  --out 文件夹    写到这个文件夹：统计.csv（UTF-8，每个图一节：标题行，然后“项目,人数,占比”）\n"
+    "  --png           每个图另存一个 PNG 图片（统计-图名.png）\n"
+    "  --pdf           另存 统计.pdf（A4，图和表）\n"
+    "年龄 = 提名年份 − 出生年份。\n"
+    "示例：qvr-batch stats --db qvr2011.mdb --out 统计 --png --pdf\n";
+
+namespace {
+
+using batch::say;
+
+struct StatisticsRequest {
+    QString database;
+    QString folder;
+    bool png = false;
+    bool pdf = false;
+};
+
+// The command line after "stats"; empty text when it is right, else what is wrong.
+QString parse(int argc, char* argv[], StatisticsRequest& request)
+{
+    for (int i = 2; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if (argument == QStringLiteral("--db") || argument == QStringLiteral("--out")) {
+            if (!hasValue)
+                return QStringLiteral("%1 缺少取值").arg(argument);
+            (argument == QStringLiteral("--db") ? request.database : request.folder) = QString::fromLocal8Bit(argv[++i]);
+        } else if (argument == QStringLiteral("--png")) {
+            request.png = true;
+        } else if (argument == QStringLiteral("--pdf")) {
+            request.pdf = true;
+        } else {
+            return QStringLiteral("未知选项“%1”").arg(argument);
+        }
+    }
+    if (request.database.isEmpty())
+        return QStringLiteral("缺少 --db");
+    if (request.folder.isEmpty())
+        return QStringLiteral("缺少 --out");
+    return {};
+}
+
+// A selection department sees its committee's groups too; the rule is the desktop program's.
+bool isSelectionDepartment(data::Connection& db)
+{
+    return data::readSetting(db, QStringLiteral("遴选部门类别ID")).trimmed() != QLatin1String("1")
+           && data::readSetting(db, QStringLiteral("是否提名单位")).trimmed() != QLatin1String("1");
+}
+
+void writeStatistics(const StatisticsRequest& request)
+{
+    auto db = data::Connection::open(request.database, data::databasePassword());
+    const QString year = CandidateStatistics::nominationYear(*db);
+    if (year.isEmpty())
+        throw data::DataError(QStringLiteral("数据库中没有设置提名年份，无法统计"));
+    if (!QDir().mkpath(request.folder))
+        throw data::DataError(QStringLiteral("无法创建文件夹 %1").arg(request.folder));
+
+    CandidateStatistics statistics(*db, year);
+    const Headline headline = statistics.headline();
+    std::vector<Chart> charts = statistics.charts();
+    if (isSelectionDepartment(*db)) {
+        charts.push_back(statistics.groupChart());
+        charts.push_back(statistics.voteShareChart());
+    }
+    say(headlineText(year, headline));
+
+    const QString csv = QDir(request.folder).filePath(QStringLiteral("统计.csv"));
+    writeStatisticsFile(csv, statisticsCsv(headline, charts));
+    say(QStringLiteral("已写入 %1").arg(csv));
+    if (request.png)
+        for (const QString& picture : writeChartPictures(charts, request.folder))
+            say(QStringLiteral("已写入 %1").arg(picture));
+    if (request.pdf) {
+        const QString pdf = QDir(request.folder).filePath(QStringLiteral("统计.pdf"));
+        writeStatisticsPdf(year, headline, charts, pdf);
+        say(QStringLiteral("已写入 %1").arg(pdf));
+    }
+}
+
+} // namespace
+
+int runStatisticsCommand(int argc, char* argv[])
+{
+    for (int i = 2; i < argc; ++i)
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            std::fputs(kStatisticsHelp, stdout);
+            return 0;
+        }
+    StatisticsRequest request;
+    if (const QString wrong = parse(argc, argv, request); !wrong.isEmpty()) {
+        say(wrong);
+        std::fputs(kStatisticsHelp, stderr);
+        return 2;
+    }
+    // Pictures need a GUI application; a batch run never has a window, so the offscreen
+    // platform serves unless the caller chose another.
+    std::unique_ptr<QCoreApplication> application;
+    if (request.png || request.pdf) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    try {
+        writeStatistics(request);
+    } catch (const data::EngineError& e) {
+        say(e.message());
+        return 1;
+    } catch (const data::DataError& e) {
+        say(e.message());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace qvr::statistics

@@ -1,0 +1,325 @@
+#include "office_process.h"
+#include "office_launcher.h"
+#include "office_profiles.h"
+#include "uno_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <QUrl>
+
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <thread>
+
+namespace qvr::office {
+
+using namespace css;
+
+OfficeError::OfficeError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+QString OfficeError::message() const
+{
+    return QString::fromUtf8(what());
+}
+
+namespace {
+
+constexpr int kStartTimeoutMs = 20000;
+constexpr int kQuitTimeoutMs = 5000;
+
+// The local UNO runtime is set up once and never torn down: releasing it while the
+// program's static objects go is what used to crash the exit.
+uno::Reference<bridge::XUnoUrlResolver>& resolver()
+{
+    static auto* resolver = new uno::Reference<bridge::XUnoUrlResolver>([] {
+        // Without fundamentalrc the local type library lacks the office API, and calls
+        // through proxies of office interfaces crash instead of failing.
+        if (qEnvironmentVariableIsEmpty("URE_BOOTSTRAP"))
+            qputenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:/usr/lib/libreoffice/program/fundamentalrc");
+        return bridge::UnoUrlResolver::create(cppu::defaultBootstrap_InitialComponentContext());
+    }());
+    return *resolver;
+}
+
+// The desktop of the LibreOffice listening on the pipe, or nothing when none listens yet.
+uno::Reference<frame::XDesktop2> connectTo(const QString& pipe)
+{
+    const rtl::OUString url = toUno(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe));
+    try {
+        const uno::Reference<uno::XComponentContext> remote(resolver()->resolve(url), uno::UNO_QUERY_THROW);
+        return frame::Desktop::create(remote);
+    } catch (const connection::NoConnectException&) {
+        return {};
+    }
+}
+
+QList<uno::Reference<lang::XComponent>> documentsOf(const uno::Reference<frame::XDesktop2>& desktop)
+{
+    QList<uno::Reference<lang::XComponent>> documents;
+    const uno::Reference<container::XEnumeration> all = desktop->getComponents()->createEnumeration();
+    while (all->hasMoreElements()) {
+        const uno::Reference<frame::XModel> model(all->nextElement(), uno::UNO_QUERY);
+        if (model.is())
+            documents.append(uno::Reference<lang::XComponent>(model, uno::UNO_QUERY));
+    }
+    return documents;
+}
+
+// Asks LibreOffice to quit; it may not answer (a question of its own on screen), so the
+// call runs aside and is waited for a while only.
+void askToQuit(uno::Reference<frame::XDesktop2> desktop)
+{
+    auto answered = std::make_shared<std::promise<void>>();
+    std::future<void> answer = answered->get_future();
+    std::thread([desktop, answered]() mutable {
+        try {
+            desktop->terminate();
+        } catch (...) {
+            // The bridge goes down while terminate() returns; that is the expected end.
+        }
+        desktop.clear();
+        answered->set_value();
+    }).detach();
+    answer.wait_for(std::chrono::milliseconds(kQuitTimeoutMs));
+}
+
+} // namespace
+
+struct OfficeProcess::Impl
+{
+    QString program;
+    OfficeEnding ending = OfficeEnding::Always;
+    OfficeProfile profile;
+    std::unique_ptr<GroupGuard> guard;
+    uno::Reference<frame::XDesktop2> desktop;
+
+    // True when the connection still answers.
+    bool answers() const
+    {
+        if (!desktop.is())
+            return false;
+        try {
+            desktop->getComponents();
+            return true;
+        } catch (const uno::Exception&) {
+            return false;
+        }
+    }
+
+    // Forgets a LibreOffice that has gone, and clears what it left.
+    void forgetGone()
+    {
+        desktop.clear();
+        killGroup(profile.group);
+        if (guard)
+            guard->dismiss();
+        guard.reset();
+        removeProfile(profile);
+    }
+
+    bool adoptKeptOffice()
+    {
+        for (const OfficeProfile& kept : runningKeptProfiles()) {
+            try {
+                const uno::Reference<frame::XDesktop2> found = connectTo(kept.pipe);
+                if (!found.is())
+                    continue;
+                desktop = found;
+                profile = kept;
+                recordOwner(profile, QCoreApplication::applicationPid());
+                return true;
+            } catch (const uno::Exception&) {
+                continue;
+            }
+        }
+        return false;
+    }
+
+    void launch()
+    {
+        profile = createProfile(ending == OfficeEnding::KeepUserDocuments);
+        QStringList args{headless() ? QStringLiteral("--headless") : QStringLiteral("--invisible"),
+                         QStringLiteral("--norestore"), QStringLiteral("--nologo"), QStringLiteral("--nodefault"),
+                         QStringLiteral("--nolockcheck"),
+                         QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.folder).toString(),
+                         QStringLiteral("--accept=pipe,name=%1;urp;").arg(profile.pipe)};
+        const qint64 group = launchInOwnGroup(program, args);
+        if (group <= 0) {
+            removeProfile(profile);
+            throw OfficeError(QStringLiteral("无法启动 LibreOffice: %1").arg(program));
+        }
+        recordGroup(profile, group);
+        if (ending == OfficeEnding::Always)
+            guard = std::make_unique<GroupGuard>(group);
+
+        QElapsedTimer timer;
+        timer.start();
+        // A cold start takes a few seconds; the pipe appears only once it is ready.
+        for (;;) {
+            try {
+                desktop = connectTo(profile.pipe);
+            } catch (const uno::Exception& e) {
+                forgetGone();
+                throw OfficeError(withOfficeDetail(QStringLiteral("无法连接 LibreOffice"), fromUno(e.Message)));
+            }
+            if (desktop.is())
+                return;
+            if (!groupAlive(group)) {
+                forgetGone();
+                throw OfficeError(QStringLiteral("LibreOffice 启动后退出: %1").arg(program));
+            }
+            if (timer.elapsed() > kStartTimeoutMs) {
+                forgetGone();
+                throw OfficeError(QStringLiteral("LibreOffice 在 20 秒内没有响应"));
+            }
+            QThread::msleep(200);
+        }
+    }
+};
+
+OfficeProcess::OfficeProcess(OfficeEnding ending)
+    : d(std::make_unique<Impl>())
+{
+    const QString configured = qEnvironmentVariable("QVR_SOFFICE");
+    d->program = configured.isEmpty() ? QStringLiteral("/usr/lib/libreoffice/program/soffice") : configured;
+    d->ending = ending;
+}
+
+OfficeProcess::~OfficeProcess()
+{
+    finish();
+}
+
+OfficeProcess& OfficeProcess::shared()
+{
+    static auto* process = new OfficeProcess;
+    return *process;
+}
+
+void OfficeProcess::setEnding(OfficeEnding ending)
+{
+    d->ending = ending;
+}
+
+bool OfficeProcess::headless()
+{
+    if (qEnvironmentVariable("QVR_OFFICE_HEADLESS") == QLatin1String("1"))
+        return true;
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+bool OfficeProcess::isRunning() const
+{
+    return d->desktop.is() && groupAlive(d->profile.group);
+}
+
+qint64 OfficeProcess::processGroup() const
+{
+    return d->desktop.is() ? d->profile.group : 0;
+}
+
+int OfficeProcess::openDocumentCount() const
+{
+    if (!d->answers())
+        return 0;
+    try {
+        return static_cast<int>(documentsOf(d->desktop).size());
+    } catch (const uno::Exception&) {
+        return 0;
+    }
+}
+
+void OfficeProcess::start()
+{
+    if (d->desktop.is()) {
+        // One call over the bridge tells whether it still answers; a LibreOffice that has
+        // gone fails it at once.
+        if (d->answers())
+            return;
+        // It has gone since the last use (a crash, or Exit chosen in its menu): start afresh.
+        d->forgetGone();
+    }
+    if (!QFileInfo(d->program).isExecutable())
+        throw OfficeError(QStringLiteral("找不到 LibreOffice 程序: %1").arg(d->program));
+    // The bridge talks to LibreOffice over a pipe; when LibreOffice goes first, a write
+    // must fail with an error instead of ending our process.
+    ::signal(SIGPIPE, SIG_IGN);
+    removeStaleProfiles();
+    if (d->ending == OfficeEnding::KeepUserDocuments && d->adoptKeptOffice())
+        return;
+    d->launch();
+}
+
+OfficeProcess::Outcome OfficeProcess::finish()
+{
+    if (!d->desktop.is()) {
+        if (!d->profile.isNull() && !groupAlive(d->profile.group))
+            d->forgetGone();
+        return Outcome::NotStarted;
+    }
+    if (d->ending == OfficeEnding::KeepUserDocuments && openDocumentCount() > 0) {
+        // The user's documents stay open; the next run finds this LibreOffice by its folder.
+        d->desktop.clear();
+        recordOwner(d->profile, 0);
+        d->profile = OfficeProfile();
+        return Outcome::LeftForUser;
+    }
+    shutdown();
+    return Outcome::Ended;
+}
+
+void OfficeProcess::shutdown()
+{
+    if (d->desktop.is()) {
+        try {
+            // Nothing of ours may make it ask about saving.
+            for (const uno::Reference<lang::XComponent>& document : documentsOf(d->desktop)) {
+                const uno::Reference<util::XCloseable> closeable(document, uno::UNO_QUERY);
+                if (closeable.is())
+                    closeable->close(true);
+            }
+        } catch (const uno::Exception&) {
+            // Gone already, or a document refused: the group is ended below either way.
+        }
+        askToQuit(d->desktop);
+        d->desktop.clear();
+    }
+    if (d->profile.group > 0 && !waitForGroupEnd(d->profile.group, kQuitTimeoutMs))
+        killGroup(d->profile.group);
+    waitForGroupEnd(d->profile.group, 1000);
+    d->forgetGone();
+}
+
+OfficeSession::OfficeSession(OfficeEnding ending)
+{
+    OfficeProcess::shared().setEnding(ending);
+}
+
+OfficeSession::~OfficeSession()
+{
+    OfficeProcess::shared().finish();
+}
+
+uno::Reference<frame::XDesktop2> OfficeAccess::desktop(OfficeProcess& process)
+{
+    process.start();
+    return process.d->desktop;
+}
+
+} // namespace qvr::office

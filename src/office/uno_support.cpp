@@ -1,0 +1,120 @@
+#include "uno_support.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/util/CloseVetoException.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+namespace qvr::office {
+
+using namespace css;
+
+beans::PropertyValue property(const char* name, const uno::Any& value)
+{
+    beans::PropertyValue p;
+    p.Name = ascii(name);
+    p.Value = value;
+    return p;
+}
+
+uno::Sequence<beans::PropertyValue> properties(std::initializer_list<beans::PropertyValue> list)
+{
+    uno::Sequence<beans::PropertyValue> seq(static_cast<sal_Int32>(list.size()));
+    sal_Int32 i = 0;
+    for (const auto& p : list)
+        seq[i++] = p;
+    return seq;
+}
+
+rtl::OUString fileUrl(const QString& path)
+{
+    return toUno(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
+}
+
+uno::Reference<lang::XComponent> loadDocument(const QString& path, bool asTemplate, const char* blankFactory)
+{
+    const uno::Reference<frame::XComponentLoader> loader(OfficeAccess::desktop(OfficeProcess::shared()),
+                                                         uno::UNO_QUERY_THROW);
+    return guarded(QStringLiteral("无法打开文档 %1").arg(path), [&] {
+        if (!path.isEmpty() && !QFileInfo::exists(path))
+            throw OfficeError(QStringLiteral("文件不存在"));
+        const rtl::OUString url = path.isEmpty() ? ascii("private:factory/") + ascii(blankFactory) : fileUrl(path);
+        const auto props = properties({property("Hidden", uno::Any(true)),
+                                       property("MacroExecutionMode", uno::Any(document::MacroExecMode::NEVER_EXECUTE)),
+                                       property("UpdateDocMode", uno::Any(document::UpdateDocMode::NO_UPDATE)),
+                                       property("AsTemplate", uno::Any(asTemplate))});
+        uno::Reference<lang::XComponent> doc = loader->loadComponentFromURL(url, ascii("_blank"), 0, props);
+        if (!doc.is())
+            throw OfficeError(QStringLiteral("LibreOffice 没有返回文档"));
+        return doc;
+    });
+}
+
+void storeDocument(const uno::Reference<lang::XComponent>& document, const QString& path, const char* filter)
+{
+    guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
+        const uno::Reference<frame::XStorable> storable(document, uno::UNO_QUERY_THROW);
+        storable->storeToURL(fileUrl(path), properties({property("FilterName", uno::Any(ascii(filter))),
+                                                        property("Overwrite", uno::Any(true))}));
+    });
+}
+
+void storeDocumentAs(const uno::Reference<lang::XComponent>& document, const QString& path, const char* filter)
+{
+    guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
+        const uno::Reference<frame::XStorable> storable(document, uno::UNO_QUERY_THROW);
+        storable->storeAsURL(fileUrl(path), properties({property("FilterName", uno::Any(ascii(filter))),
+                                                        property("Overwrite", uno::Any(true))}));
+    });
+}
+
+QString documentLocation(const uno::Reference<lang::XComponent>& document)
+{
+    return guarded(QStringLiteral("无法读取文档位置"), [&] {
+        const uno::Reference<frame::XStorable> storable(document, uno::UNO_QUERY_THROW);
+        if (!storable->hasLocation())
+            return QString();
+        return QUrl(fromUno(storable->getLocation())).toLocalFile();
+    });
+}
+
+void closeDocument(uno::Reference<lang::XComponent>& document)
+{
+    if (!document.is())
+        return;
+    try {
+        const uno::Reference<util::XCloseable> closeable(document, uno::UNO_QUERY);
+        if (closeable.is())
+            closeable->close(true);
+        else
+            document->dispose();
+    } catch (const util::CloseVetoException&) {
+        // Closing was refused (for example while printing); ownership passed on, nothing left to do.
+    } catch (const uno::Exception&) {
+        // The process is gone already: the document went with it.
+    }
+    document.clear();
+}
+
+void showDocument(const uno::Reference<lang::XComponent>& document)
+{
+    if (OfficeProcess::headless())
+        return;
+    guarded(QStringLiteral("无法显示文档"), [&] {
+        const uno::Reference<frame::XModel> model(document, uno::UNO_QUERY_THROW);
+        const uno::Reference<awt::XWindow> window = model->getCurrentController()->getFrame()->getContainerWindow();
+        window->setVisible(true);
+        window->setFocus();
+    });
+}
+
+} // namespace qvr::office

@@ -1,0 +1,84 @@
+#include "data/engine/query.h"
+#include "shell/base_page.h"
+#include "core/system_helpers.h"
+#include "support/shell_fixture.h"
+#include "widgets/action.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+
+using namespace qvr;
+using namespace qvr::testing;
+
+TEST(TempFileName, GivesUniqueNamesInTheTemporaryFolder)
+{
+    TempFolder folder;
+    qputenv("Temp", folder.path(QString()).toLocal8Bit());
+    const QString plain = makeTempFileName(QString());
+    EXPECT_TRUE(QFileInfo(plain).fileName().startsWith(QLatin1Char('_')));
+    EXPECT_TRUE(plain.endsWith(QStringLiteral(".tmp")));
+    EXPECT_TRUE(QFileInfo::exists(plain));
+    EXPECT_EQ(QFileInfo(plain).absolutePath(), QFileInfo(folder.path(QString())).absoluteFilePath());
+    EXPECT_EQ(QFile::permissions(plain) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    const QString document = makeTempFileName(QStringLiteral(".doc"));
+    EXPECT_TRUE(document.endsWith(QStringLiteral(".tmp.doc")));
+    EXPECT_FALSE(QFileInfo::exists(document));
+    EXPECT_FALSE(QFileInfo::exists(document.chopped(4)));
+    EXPECT_NE(makeTempFileName(QStringLiteral(".doc")), document);
+    qunsetenv("Temp");
+}
+
+TEST(PersonalFolder, IsCreatedAndEndsWithASlash)
+{
+    TempFolder home;
+    const QByteArray previous = qgetenv("HOME");
+    qputenv("HOME", home.path(QString()).toLocal8Bit());
+    const QString folder = personalFolder();
+    qputenv("HOME", previous);
+    EXPECT_TRUE(folder.startsWith(QFileInfo(home.path(QString())).absoluteFilePath()));
+    EXPECT_TRUE(folder.endsWith(QStringLiteral("/QVR2009/")));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(ShellFixture, FillComboBoxCarriesRowIdsAndAnOptionalDefault)
+{
+    QComboBox items;
+    data::Query empty(dataModule->connection());
+    empty.setSql(QStringLiteral("SELECT ID, 名称 FROM 字典民族 WHERE ID < 0"));
+    empty.open();
+    BasePage::fillComboBox(&items, empty, QStringLiteral("ID"), QStringLiteral("名称"), QString());
+    EXPECT_EQ(items.count(), 0);
+    BasePage::fillComboBox(&items, empty, QStringLiteral("ID"), QStringLiteral("名称"), QStringLiteral("全部"));
+    ASSERT_EQ(items.count(), 1);
+    EXPECT_EQ(items.itemData(0).toInt(), 0);
+
+    BasePage::fillEthnicGroups(&items, QStringLiteral("全部"));
+    EXPECT_EQ(items.count(), 57);
+    EXPECT_EQ(items.itemText(1), QStringLiteral("01-汉族"));
+    EXPECT_EQ(items.itemData(1).toInt(), scalar(QStringLiteral("SELECT ID FROM 字典民族 WHERE 编码 = '01'")).toInt());
+
+    const int year = dataModule->setting(QStringLiteral("提名年份")).toInt();
+    BasePage::fillDivisionGroups(&items, year, 1, QString());
+    ASSERT_GT(items.count(), 0);
+    EXPECT_TRUE(items.itemText(0).startsWith(QStringLiteral("1 - ")));
+    BasePage::fillComboBox(&items, QStringLiteral("SELECT ID, 名称 AS Name FROM 字典省市地区 WHERE 属地ID=0"), QString());
+    EXPECT_EQ(items.count(), 0);
+    BasePage::fillYears(&items, QString());
+    EXPECT_EQ(items.itemText(0), QString::number(items.itemData(0).toInt()));
+}
+
+TEST_F(ShellFixture, ButtonsAreSizedToTheirCaptionUnlessTagged)
+{
+    BasePage page;
+    widgets::Action save(QStringLiteral("保存"), 0, &page);
+    auto* sized = new widgets::ActionButton(&save, &page);
+    auto* fixed = new widgets::ActionButton(&save, &page);
+    fixed->setProperty("tag", 1);
+    fixed->setFixedSize(200, 50);
+    page.setUp();
+    const QFontMetrics metrics(mainWindowFont());
+    EXPECT_EQ(sized->width(), metrics.horizontalAdvance(QStringLiteral("保存")) + 40);
+    EXPECT_EQ(sized->height(), metrics.height() + 16);
+    EXPECT_EQ(fixed->size(), QSize(200, 50));
+}

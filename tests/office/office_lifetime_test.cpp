@@ -1,0 +1,207 @@
+// How LibreOffice lives alongside our programs: started again after it went, ended with
+// the program unless the user has documents open in it, never left behind by a killed batch
+// run, and never told the database password.
+#include "printing/printing_fixture.h"
+
+#include "data/database_files.h"
+#include "office/office_launcher.h"
+#include "office/office_process.h"
+#include "office/word_document.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+using namespace qvr;
+using namespace qvr::office;
+using namespace qvr::testing;
+
+namespace {
+
+struct ProbeRun {
+    int status = -1;
+    qint64 group = 0;
+};
+
+// The probes keep their LibreOffice profiles in a temporary folder of their own, so that no
+// other test's program running at the same time meets them.
+ProbeRun runProbe(const QString& mode, const QString& temporaryFolder)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(QVR_OFFICE_PROBE), {mode});
+    probe.waitForFinished(90000);
+    ProbeRun run;
+    run.status = probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
+    run.group = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toLongLong();
+    return run;
+}
+
+QByteArray procFile(qint64 pid, const char* name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QString::fromLatin1(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The process that runs LibreOffice's main program, among a group's.
+qint64 officeMainProcess(qint64 group)
+{
+    for (qint64 pid : groupMembers(group))
+        if (procFile(pid, "comm").trimmed() == "soffice.bin")
+            return pid;
+    return 0;
+}
+
+// The process group a child of the given process leads: how a program's LibreOffice is found.
+qint64 groupLedByChildOf(qint64 parent)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const qint64 pid = entry.toLongLong();
+        if (pid <= 0)
+            continue;
+        const QByteArray stat = procFile(pid, "stat");
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[1].toLongLong() == parent && fields[2].toLongLong() == pid)
+            return pid;
+    }
+    return 0;
+}
+
+template <class Condition>
+bool waitFor(Condition condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(OfficeLifetime, ExitEndsAnIdleOfficeAndLeavesOneWithOpenDocumentsForTheNextRun)
+{
+    TempFolder profiles;
+    const ProbeRun idle = runProbe(QStringLiteral("idle"), profiles.path(QString()));
+    ASSERT_EQ(idle.status, 0);
+    ASSERT_GT(idle.group, 0);
+    EXPECT_TRUE(waitForGroupEnd(idle.group, 3000)) << "an idle LibreOffice outlived the program";
+
+    const ProbeRun kept = runProbe(QStringLiteral("keep-open"), profiles.path(QString()));
+    ASSERT_EQ(kept.status, 0);
+    QThread::msleep(500);
+    EXPECT_TRUE(groupAlive(kept.group)) << "the open document was closed with the program";
+
+    // The next run finds the LibreOffice left running, instead of starting another.
+    const ProbeRun next = runProbe(QStringLiteral("end-all"), profiles.path(QString()));
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.group, kept.group);
+    EXPECT_TRUE(waitForGroupEnd(kept.group, 8000));
+    if (groupAlive(kept.group))
+        killGroup(kept.group);
+}
+
+TEST(OfficeLifetime, StartsAgainAfterLibreOfficeHasGone)
+{
+    OfficeProcess& office = OfficeProcess::shared();
+    office.start();
+    const qint64 first = office.processGroup();
+    ASSERT_GT(first, 0);
+    killGroup(first);
+    ASSERT_TRUE(waitForGroupEnd(first, 5000));
+
+    WordDocument document = WordDocument::create();
+    document.appendText(QStringLiteral("又一份"));
+    EXPECT_TRUE(document.text().contains(QStringLiteral("又一份")));
+    EXPECT_TRUE(office.isRunning());
+    EXPECT_NE(office.processGroup(), first);
+}
+
+TEST(OfficeLifetime, LibreOfficeIsNotToldTheDatabasePassword)
+{
+    const QByteArray previous = qgetenv("QVR_DB_PASSWORD");
+    qputenv("QVR_DB_PASSWORD", data::databasePassword().toUtf8());
+    OfficeProcess office;
+    office.start();
+    const qint64 main = officeMainProcess(office.processGroup());
+    ASSERT_GT(main, 0);
+    for (qint64 pid : groupMembers(office.processGroup()))
+        EXPECT_FALSE(procFile(pid, "environ").contains("QVR_DB_PASSWORD=")) << procFile(pid, "comm").constData();
+    office.shutdown();
+    if (previous.isNull())
+        qunsetenv("QVR_DB_PASSWORD");
+    else
+        qputenv("QVR_DB_PASSWORD", previous);
+}
+
+using OfficeLifetimeBatch = PrintingTest;
+
+TEST_F(OfficeLifetimeBatch, KillingABatchPrintLeavesNoLibreOffice)
+{
+    for (const char* name : {"甲", "乙", "丙", "丁"})
+        addCandidate(QString::fromUtf8(name), 2);
+    QProcess batch;
+    batch.start(QStringLiteral(QVR_BATCH_PROGRAM), {QStringLiteral("print"), QStringLiteral("info"), QStringLiteral("--db"),
+                                                    databasePath, QStringLiteral("--all"), QStringLiteral("--out"),
+                                                    outputFolder});
+    ASSERT_TRUE(batch.waitForStarted());
+    qint64 group = 0;
+    ASSERT_TRUE(waitFor([&] { return (group = groupLedByChildOf(batch.processId())) > 0 && officeMainProcess(group) > 0; },
+                        60000));
+    batch.kill();
+    batch.waitForFinished();
+    EXPECT_TRUE(waitForGroupEnd(group, 5000)) << "LibreOffice outlived the killed batch run";
+    if (groupAlive(group))
+        killGroup(group);
+}
+
+// The real desktop program, driven from inside by the test plugin: it prints a document,
+// its main window is closed, and it ends well, taking its idle LibreOffice with it.
+TEST_F(OfficeLifetimeBatch, TheDesktopProgramEndsWellAfterPrintingAndLeavesNoLibreOffice)
+{
+    addCandidate(QStringLiteral("甲"), 2);
+    db.reset();
+    TempFolder work;
+    ASSERT_TRUE(QFile::copy(databasePath, work.path(QStringLiteral("qvr2011.mdb"))));
+    const QString home = work.path(QStringLiteral("home"));
+    QDir().mkpath(home);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QVR_OFFICE_HEADLESS"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(QVR_TEST_PLUGINS));
+    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("qvrdesktopdriver"));
+    environment.insert(QStringLiteral("TMPDIR"), work.path(QString())); // its LibreOffice meets no other test's
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(work.path(QString()));
+    program.start(QStringLiteral(QVR_DESKTOP_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted());
+    qint64 group = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (!program.waitForFinished(200) && timer.elapsed() < 120000)
+        if (group == 0)
+            group = groupLedByChildOf(program.processId());
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished();
+    }
+    const QString steps = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << steps.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << steps.toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("printed"))) << steps.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/Documents/QVR2009/甲的提名书.doc"))) << steps.toStdString();
+    ASSERT_GT(group, 0) << "no LibreOffice was started";
+    EXPECT_TRUE(waitForGroupEnd(group, 3000)) << "LibreOffice outlived the program";
+    if (groupAlive(group))
+        killGroup(group);
+}

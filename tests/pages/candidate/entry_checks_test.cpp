@@ -1,0 +1,320 @@
+#include "pages/candidate/candidate_add_page.h"
+#include "pages/candidate/tabs/education_tab.h"
+#include "pages/candidate/tabs/experience_tab.h"
+#include "pages/candidate/tabs/part_time_jobs_tab.h"
+#include "data/engine/client_dataset.h"
+#include "shell/page_registry.h"
+#include "support/candidate_fixture.h"
+#include "support/typing.h"
+#include "widgets/action.h"
+#include "widgets/db_editors.h"
+#include "widgets/popup_editors.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace qvr;
+using namespace qvr::data;
+using namespace qvr::testing;
+using namespace qvr::widgets;
+
+namespace {
+
+// The editor on screen, driven with the mouse and the keyboard; message boxes answered by
+// the fixture's hook.
+class EntryChecksTest : public CandidateFixture {
+protected:
+    void SetUp() override
+    {
+        CandidateFixture::SetUp();
+        show(editor.get());
+    }
+    static void show(QWidget* page)
+    {
+        page->resize(1100, 760);
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+    }
+    void reopen()
+    {
+        openEditor(candidateId);
+        show(editor.get());
+        messages.clear();
+    }
+    // Brings the tab forward with a click on its caption.
+    void showTab(const QString& caption)
+    {
+        auto* tabs = child<QTabWidget>(*editor, "tabWidget");
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == caption)
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        ASSERT_EQ(tabs->tabText(tabs->currentIndex()), caption);
+    }
+    QLineEdit* lineOf(const QString& tabCaption, const char* name)
+    {
+        showTab(tabCaption);
+        for (BaseTab* t : editor->tabs())
+            if (t->caption() == tabCaption) {
+                QWidget* found = child<QWidget>(t, name);
+                if (auto* popup = qobject_cast<PopupEditorBase*>(found))
+                    return popup->lineEdit();
+                return qobject_cast<QLineEdit*>(found);
+            }
+        return nullptr;
+    }
+    // Clicks into the editor, replaces its text as a person does and leaves it with Tab.
+    static void retype(QLineEdit* edit, const QString& text)
+    {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        typeText(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    static void clickButtonOf(QWidget& page, Action* action)
+    {
+        for (ActionButton* button : page.findChildren<ActionButton*>())
+            if (button->action() == action) {
+                action->update();
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button of " << action->text().toStdString();
+    }
+    void clickSave() { clickButtonOf(*editor, editor->saveAction()); }
+    QVariant stored(const char* table, const char* column)
+    {
+        const QString key = QString::fromUtf8(table) == QStringLiteral("候选人") ? QStringLiteral("ID") : QStringLiteral("候选人ID");
+        return scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :id").arg(QString::fromUtf8(column), QString::fromUtf8(table), key),
+                      {{QStringLiteral("id"), candidateId}});
+    }
+};
+
+} // namespace
+
+TEST_F(EntryChecksTest, SavingRefusesAnEmptyNameNumberOrDivisionAndNamesTheField)
+{
+    const struct {
+        const char* what;
+        std::function<void()> empty;
+        const char* message;
+        const char* focused; // the editor that gets the focus
+    } cases[] = {
+        {"姓名", [this] { retype(child<DBTextEdit>(*editor, "nameEdit"), QStringLiteral("  ")); }, "姓名不能为空，请填写后再保存。",
+         "nameEdit"},
+        {"证件号码", [this] { retype(lineOf(QStringLiteral("基本资料"), "idNumberEdit"), QString()); },
+         "证件号码不能为空，请填写后再保存。", "idNumberEdit"},
+        // The list offers no empty choice: a dossier comes without a division from elsewhere.
+        {"拟提名学部",
+         [this] {
+             dataModule->connection()->execute(QStringLiteral("UPDATE 候选人 SET 拟提名学部ID = NULL WHERE ID = :id"),
+                                               {{QStringLiteral("id"), candidateId}});
+             reopen();
+             retype(child<DBTextEdit>(*editor, "nameEdit"), QStringLiteral("改名"));
+         },
+         "拟提名学部不能为空，请选择后再保存。", "proposedDivisionList"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reopen();
+        c.empty();
+        clickSave();
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(stored("候选人", "姓名").toString(), QStringLiteral("测试人"));
+        EXPECT_EQ(stored("候选人", "证件号码").toString(), QStringLiteral("110101196001010011"));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        EXPECT_TRUE(focused->objectName() == QString::fromLatin1(c.focused)
+                    || (focused->parentWidget() && focused->parentWidget()->objectName() == QString::fromLatin1(c.focused)))
+            << focused->objectName().toStdString();
+    }
+}
+
+TEST_F(EntryChecksTest, WrongBirthDatesMailAddressesAndPostcodesAreRefusedWhereTypedAndOnSaving)
+{
+    const struct {
+        const char* tab;
+        const char* editor;
+        const char* table;
+        const char* column;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"基本资料", "birthDateEdit", "候选人", "出生日期", "2099/01/01", "出生日期“2099/01/01”晚于今天，应为过去的日期。"},
+        {"联系方式", "emailEdit", "候选人联系信息", "电子邮箱", "wang.example.com",
+         "电子邮箱“wang.example.com”不是有效的电子邮箱地址，应形如 name@example.com。"},
+        {"联系方式", "postcodeEdit", "候选人联系信息", "邮政编码", "10008", "邮政编码“10008”不正确，邮政编码应为6位数字。"},
+        {"联系方式", "homePostcodeEdit", "候选人联系信息", "家庭邮政编码", "10008a",
+         "家庭邮政编码“10008a”不正确，邮政编码应为6位数字。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editor);
+        reopen();
+        const QVariant before = stored(c.table, c.column);
+        QLineEdit* edit = lineOf(QString::fromUtf8(c.tab), c.editor);
+        ASSERT_TRUE(edit);
+        retype(edit, QString::fromUtf8(c.typed));
+        const QString message = QString::fromUtf8(c.message);
+        EXPECT_EQ(messages, QStringList{message}) << "told on leaving the field";
+        EXPECT_EQ(QApplication::focusWidget(), edit) << "the focus comes back";
+        EXPECT_EQ(edit->selectedText(), edit->text());
+
+        QTest::keyClick(edit, Qt::Key_Tab); // told once: the user may leave
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_NE(QApplication::focusWidget(), edit);
+
+        showTab(QStringLiteral("主要经历")); // saving from another tab
+        clickSave();
+        EXPECT_EQ(messages, (QStringList{message, message}));
+        EXPECT_EQ(stored(c.table, c.column), before);
+        EXPECT_EQ(QApplication::focusWidget(), edit) << "the refused field is shown";
+    }
+
+    // Right values pass both checks.
+    reopen();
+    retype(lineOf(QStringLiteral("联系方式"), "emailEdit"), QStringLiteral("wang@example.com"));
+    retype(lineOf(QStringLiteral("联系方式"), "postcodeEdit"), QStringLiteral("100081"));
+    retype(lineOf(QStringLiteral("基本资料"), "birthDateEdit"), QStringLiteral("1960/01/01"));
+    clickSave();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(stored("候选人联系信息", "电子邮箱").toString(), QStringLiteral("wang@example.com"));
+    EXPECT_EQ(stored("候选人联系信息", "邮政编码").toString(), QStringLiteral("100081"));
+}
+
+TEST_F(EntryChecksTest, YearMonthsTakeTheDocumentsFormAndAPeriodEndsAfterItStarts)
+{
+    const struct {
+        const char* tab;
+        const char* table;
+        const char* end; // a right end, "至今" where the tab offers it
+    } tabs[] = {
+        {"主要学历", "候选人主要学历", "1987.07"},
+        {"主要经历", "候选人主要经历", "至今"},
+        {"主要兼职", "候选人主要兼职", "至今"},
+        {"社会职务", "候选人社会职务", "2001.3"},
+    };
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.tab);
+        reopen();
+        const QString tab = QString::fromUtf8(t.tab);
+        showTab(tab);
+        BaseTab* sheet = nullptr;
+        for (BaseTab* each : editor->tabs())
+            if (each->caption() == tab)
+                sheet = each;
+        ASSERT_TRUE(sheet);
+        clickButtonOf(*sheet, sheet->appendAction());
+        if (auto* level = sheet->findChild<DBComboBox*>(QStringLiteral("levelBox"))) { // 类别 must be chosen
+            level->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(level, Qt::Key_Down);
+        }
+        QLineEdit* begin = lineOf(tab, "beginMonthEdit");
+        QLineEdit* end = lineOf(tab, "endMonthEdit");
+
+        // Free text is refused where it is typed (the column keeps ten characters of it).
+        retype(begin, QStringLiteral("1983-091987-19"));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("开始年月“1983-09198”不是有效的年月，应写作“年.月”，如 1983.9 或 1983.09。")});
+        EXPECT_EQ(QApplication::focusWidget(), begin);
+        // ... and the row is not kept with it.
+        clickSave();
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_EQ(messages[1], tab + QStringLiteral("第1行：") + messages[0]);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 候选人ID = :id").arg(QString::fromUtf8(t.table)),
+                         {{QStringLiteral("id"), candidateId}}),
+                  QVariant(0));
+
+        messages.clear();
+        retype(begin, QStringLiteral("1983.9"));
+        retype(end, QStringLiteral("1980.12"));
+        const QString backwards = QStringLiteral("结束年月“1980.12”早于开始年月“1983.9”，结束不能早于开始。");
+        EXPECT_EQ(messages, QStringList{backwards});
+        clickSave();
+        EXPECT_EQ(messages, (QStringList{backwards, tab + QStringLiteral("第1行：") + backwards}));
+        EXPECT_EQ(QApplication::focusWidget(), end);
+
+        messages.clear();
+        retype(end, QString::fromUtf8(t.end));
+        clickSave();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT 开始年月 || '-' || 结束年月 FROM %1 WHERE 候选人ID = :id").arg(QString::fromUtf8(t.table)),
+                         {{QStringLiteral("id"), candidateId}})
+                      .toString(),
+                  QStringLiteral("1983.9-") + QString::fromUtf8(t.end));
+    }
+}
+
+TEST_F(EntryChecksTest, AResidentIdNumberThatDisagreesIsAWarningTheUserMayAccept)
+{
+    // The candidate is a man born on 1960-01-01.
+    const struct {
+        const char* what;
+        const char* idType;
+        const char* typed;
+        bool keep;           // the answer to the warning
+        const char* warning; // a part of it; "" for no warning
+    } cases[] = {
+        {"right", "居民身份证", "110101196001010070", true, ""},
+        {"check character, corrected", "居民身份证", "110101196001010012", false, "校验位（第18位）应为“1”，现为“2”"},
+        {"woman's number, kept", "居民身份证", "11010119600101002x", true, "与性别“男”不符"},
+        {"other birth date, kept", "居民身份证", "110101196002010013", true, "与出生日期1960年1月1日不符"},
+        {"older form, kept", "居民身份证", "110101600101001", true, "15位的旧号码"},
+        {"passport", "护照", "E12345678", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dataModule->connection()->execute(QStringLiteral("UPDATE 候选人 SET 证件类型 = :type WHERE ID = :id"),
+                                          {{QStringLiteral("type"), QString::fromUtf8(c.idType)}, {QStringLiteral("id"), candidateId}});
+        reopen();
+        answer({c.keep});
+        QLineEdit* number = lineOf(QStringLiteral("基本资料"), "idNumberEdit");
+        retype(number, QString::fromUtf8(c.typed));
+        const bool warned = *c.warning != '\0';
+        ASSERT_EQ(messages.size(), warned ? 1 : 0) << messages.join(u'\n').toStdString();
+        if (warned) {
+            EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.warning))) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].endsWith(QStringLiteral("是否仍保留这个号码？"))) << messages[0].toStdString();
+        }
+        EXPECT_EQ(QApplication::focusWidget() == number, !c.keep) << "否 goes back to the number";
+        m_answers.clear();
+
+        // A warning is no refusal: what the user kept is saved.
+        clickSave();
+        EXPECT_EQ(messages.size(), warned ? 1 : 0) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(stored("候选人", "证件号码").toString(), QString::fromUtf8(c.typed).toUpper());
+    }
+}
+
+TEST_F(EntryChecksTest, TheNewCandidatePageWarnsOfTheNumberAndRefusesABirthDateToCome)
+{
+    editor.reset();
+    std::unique_ptr<CandidateAddPage> page(static_cast<CandidateAddPage*>(createPage(pageClass<CandidateAddPage>(), 0)));
+    show(page.get());
+    const qlonglong before = scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人")).toLongLong();
+
+    const auto choose = [](QComboBox* box) { // the first item, with the keyboard
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Down);
+    };
+    retype(child<DBTextEdit>(*page, "nameEdit"), QStringLiteral("王五"));
+    choose(child<DBComboBox>(*page, "genderList"));
+    choose(child<DBComboBox>(*page, "idTypeList"));
+    auto* birthDate = child<DBDateEdit>(*page, "birthDateEdit")->lineEdit();
+    retype(birthDate, QStringLiteral("2099/01/01"));
+    const QString future = QStringLiteral("出生日期“2099/01/01”晚于今天，应为过去的日期。");
+    EXPECT_EQ(messages, QStringList{future});
+    EXPECT_EQ(QApplication::focusWidget(), birthDate);
+
+    answer({true});
+    retype(child<DBTextEdit>(*page, "idNumberEdit"), QStringLiteral("110101196001010012"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("校验位（第18位）应为“1”，现为“2”"))) << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("与出生日期2099年1月1日不符"))) << messages[1].toStdString();
+
+    choose(child<DBLookupComboBox>(*page, "divisionList"));
+    clickButtonOf(*page, child<Action>(*page, "saveAction"));
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[2], future);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人")).toLongLong(), before);
+}
