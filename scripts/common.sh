@@ -41,7 +41,8 @@ qvr_build() {
   jobs=$(nproc 2>/dev/null || echo 2)
   # ccache keeps rebuilds of unchanged files cheap, also across checkouts in other folders.
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DQVR_WERROR="${QVR_WERROR:-OFF}"
   if [ $# -eq 0 ]; then
     cmake --build "$root/build" -j "$jobs"
   else
