@@ -135,7 +135,7 @@ QStringList DataModule::open(const QString& databasePath, const QString& passwor
     }
     for (Query* query : m_queries) {
         query->setConnection(m_connection.get());
-        if (query->tag != 1 || !m_connection)
+        if (!query->openAtSetUp || !m_connection)
             continue;
         try {
             query->open();
@@ -162,21 +162,21 @@ QString DataModule::setting(const QString& key)
     if (!m_settingsQuery.active())
         return QString();
     m_settingsQuery.first();
-    if (!m_settingsQuery.locate(QStringLiteral("字段"), key))
+    if (!m_settingsQuery.findRow(QStringLiteral("字段"), key))
         return QString();
-    return m_settingsQuery.fieldByName(QStringLiteral("值")).asString();
+    return m_settingsQuery.field(QStringLiteral("值")).asString();
 }
 
 void DataModule::setSetting(const QString& key, const QString& value)
 {
-    if (!m_settingsQuery.active() || !m_settingsQuery.locate(QStringLiteral("字段"), key, true))
+    if (!m_settingsQuery.active() || !m_settingsQuery.findRow(QStringLiteral("字段"), key, true))
         return;
     m_settingsQuery.edit();
     try {
-        m_settingsQuery.fieldByName(QStringLiteral("值")).setValue(value);
-        m_settingsQuery.post();
+        m_settingsQuery.field(QStringLiteral("值")).setValue(value);
+        m_settingsQuery.submit();
     } catch (...) {
-        m_settingsQuery.cancel();
+        m_settingsQuery.revert();
         throw;
     }
 }

@@ -48,8 +48,8 @@ void BasePage::fillComboBox(QComboBox* items, DataSet& dataSet, const QString& i
     items->clear();
     if (!defaultText.isEmpty())
         items->addItem(defaultText, 0);
-    for (dataSet.first(); !dataSet.eof(); dataSet.next())
-        items->addItem(dataSet.fieldByName(valueField).asString(), dataSet.fieldByName(idField).asInteger());
+    for (dataSet.first(); !dataSet.atEnd(); dataSet.next())
+        items->addItem(dataSet.field(valueField).asString(), dataSet.field(idField).asInteger());
 }
 
 void BasePage::fillComboBox(QComboBox* items, const QString& sqlText, const QString& defaultText)
@@ -60,9 +60,9 @@ void BasePage::fillComboBox(QComboBox* items, const QString& sqlText, const QStr
         items->addItem(defaultText, 0);
     query.setSql(sqlText);
     query.open();
-    for (; !query.eof(); query.next())
-        items->addItem(query.fieldByName(QStringLiteral("Name")).asString(),
-                       query.fieldByName(QStringLiteral("ID")).asInteger());
+    for (; !query.atEnd(); query.next())
+        items->addItem(query.field(QStringLiteral("Name")).asString(),
+                       query.field(QStringLiteral("ID")).asInteger());
 }
 
 void BasePage::fillYears(QComboBox* items, const QString& defaultText)
@@ -108,7 +108,7 @@ public:
     {
         DataSet* ds = m_grid->dataSource() ? m_grid->dataSource()->dataSet() : nullptr;
         if (ds && ds->state() == DataSetState::Edit)
-            ds->post();
+            ds->submit();
     }
 
 protected:
@@ -225,11 +225,11 @@ void BasePage::autoPostGrid(widgets::DBGrid* grid)
     auto* filter = new AutoPostFilter(grid);
     grid->installEventFilter(filter);
     const auto previous = grid->onCellClick;
-    grid->onCellClick = [filter, previous](int row, int column) {
+    QObject::connect(grid, &widgets::DBGrid::currentRowEntered, this, [filter, previous](int row, int column) {
         filter->postIfEditing();
         if (previous)
             previous(row, column);
-    };
+    });
 }
 
 } // namespace qvr

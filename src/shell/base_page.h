@@ -28,8 +28,8 @@ public:
     explicit BasePage(QWidget* parent = nullptr);
 
     // What the page was opened with (the candidate's ID for the editor).
-    int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
+    int pageArgument() const { return m_tag; }
+    void setPageArgument(int tag) { m_tag = tag; }
 
     // Gives the page the shared look: buttons with a caption and tag 0 are sized to their
     // caption (text height + 16, text width + 40 pixels in the main window's font).

@@ -97,7 +97,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
         leaveTab();
         enterTab();
     });
-    m_navBar->onLinkClick = [this](int tag) { widgets::runGuarded([&] { openNavigationItem(tag); }); };
+    QObject::connect(m_navBar, &widgets::NavBar::itemClicked, this, [this](int tag) { widgets::runGuarded([&] { openNavigationItem(tag); }); });
     sharedWindow = this;
     buildNavigation();
     restorePlacement();

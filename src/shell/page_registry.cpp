@@ -52,7 +52,7 @@ void clearPageRegistry()
 BasePage* createPage(PageClass pageClass, int tag)
 {
     BasePage* page = pageClass->make();
-    page->setTag(tag);
+    page->setPageArgument(tag);
     try {
         page->setUp();
     } catch (...) {

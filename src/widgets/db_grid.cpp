@@ -203,8 +203,8 @@ bool DataSetModel::writeCell(const QModelIndex& index, Field& field, const QVari
     DataSet* ds = dataSet();
     return runGuarded([&] {
         const bool insertedRow = ds->state() == DataSetState::Insert && index.row() == ds->recordCount();
-        if (!insertedRow && index.row() != ds->recNo() - 1)
-            ds->setRecNo(index.row() + 1);
+        if (!insertedRow && index.row() != ds->currentRow())
+            ds->setCurrentRow(index.row());
         if (!m_source->edit())
             return;
         field.setValue(value);
@@ -267,7 +267,7 @@ void DBGrid::setDataSource(DataSource* source)
     m_model->setDataSource(source);
     if (source) {
         // Connected after the model, so the model has its rows when the grid follows.
-        connect(source, &DataSource::scrolled, this, &DBGrid::followDataSet);
+        connect(source, &DataSource::currentRowChanged, this, &DBGrid::followDataSet);
         connect(source, &DataSource::rowsChanged, this, &DBGrid::followDataSet);
         connect(source, &DataSource::stateChanged, this, &DBGrid::followDataSet);
     }
@@ -353,7 +353,7 @@ int DBGrid::recordRow() const
     const DataSet* ds = dataSource() ? dataSource()->dataSet() : nullptr;
     if (!ds || !ds->active())
         return -1;
-    return ds->state() == DataSetState::Insert ? ds->recordCount() : ds->recNo() - 1;
+    return ds->state() == DataSetState::Insert ? ds->recordCount() : ds->currentRow();
 }
 
 // Asked before the current row changes: moves the record there, posting the row being
@@ -380,7 +380,7 @@ bool DBGrid::enterRow(int row)
     bool moved = false;
     {
         const QScopedValueRollback following(m_following, true);
-        moved = row < ds->recordCount() && runGuarded([&] { ds->setRecNo(row + 1); }) && recordRow() == row;
+        moved = row < ds->recordCount() && runGuarded([&] { ds->setCurrentRow(row); }) && recordRow() == row;
     }
     if (!moved)
         followDataSet();

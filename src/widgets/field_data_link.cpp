@@ -15,7 +15,7 @@ void FieldDataLink::setDataSource(DataSource* source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (source) {
-        connect(source, &DataSource::scrolled, this, [this] { changed(nullptr); });
+        connect(source, &DataSource::currentRowChanged, this, [this] { changed(nullptr); });
         connect(source, &DataSource::rowsChanged, this, [this] { changed(nullptr); });
         connect(source, &DataSource::stateChanged, this, [this] { changed(nullptr); });
         connect(source, &DataSource::dataSetChanged, this, [this] { changed(nullptr); });

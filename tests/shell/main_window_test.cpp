@@ -195,7 +195,7 @@ TEST_F(MainWindowTest, APageThatRefusesToBeLeftKeepsItsTab)
     window->openPage(QStringLiteral("拒绝"), 42, false);
     BasePage* refusing = window->currentPage();
     ASSERT_NE(qobject_cast<RefusingPage*>(refusing), nullptr);
-    EXPECT_EQ(refusing->tag(), 42);
+    EXPECT_EQ(refusing->pageArgument(), 42);
 
     window->showPage(QStringLiteral("候选人列表"), false);
     EXPECT_EQ(window->currentPage(), refusing);

@@ -14,7 +14,7 @@ ClientDataSet::~ClientDataSet() = default;
 
 Provider* ClientDataSet::checkedProvider() const
 {
-    if (!m_provider || !m_provider->dataSet())
+    if (!m_provider || !m_provider->sourceQuery())
         throw DataError(QStringLiteral("客户数据集没有数据提供者"));
     return m_provider;
 }
@@ -105,7 +105,7 @@ int ClientDataSet::autoIncrementColumn() const
 
 int ClientDataSet::writeUpdates(int maxErrors)
 {
-    checkBrowseMode();
+    finishEditing();
     m_written.clear();
     m_applyErrors.clear();
 
@@ -126,7 +126,7 @@ int ClientDataSet::writeUpdates(int maxErrors)
         return 0;
 
     const Provider* provider = checkedProvider();
-    auto writer = provider->dataSet()->makeWriter(provider->updateMode, provider->keyFields);
+    auto writer = provider->sourceQuery()->makeWriter(provider->updateMode, provider->keyFields);
     int errors = 0;
     for (const Pending& p : pending) {
         Record& r = *p.record;
@@ -174,7 +174,7 @@ void ClientDataSet::mergeWrittenChanges()
     notifyRowsChanged();
 }
 
-int ClientDataSet::applyUpdates(int maxErrors)
+int ClientDataSet::submitAll(int maxErrors)
 {
     const int errors = writeUpdates(maxErrors);
     mergeWrittenChanges();
@@ -183,9 +183,9 @@ int ClientDataSet::applyUpdates(int maxErrors)
     return errors;
 }
 
-void ClientDataSet::cancelUpdates()
+void ClientDataSet::revertAll()
 {
-    cancel();
+    revert();
     auto& rows = mutableRecords();
     rows.erase(std::remove_if(rows.begin(), rows.end(),
                               [](const auto& r) { return r->status == Record::Status::Inserted; }),

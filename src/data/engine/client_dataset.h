@@ -29,7 +29,7 @@ public:
     // maxErrors 0 stops at the first failing row, -1 goes on whatever fails. Rows that
     // failed stay pending. When more rows failed than maxErrors allows (maxErrors >= 0),
     // throws EngineError with the first failure's message after clearing what was written.
-    int applyUpdates(int maxErrors);
+    int submitAll(int maxErrors);
 
     // The two halves of applyUpdates, for saves that span several datasets in one
     // transaction: write now, and clear the log only once the transaction is committed
@@ -40,7 +40,7 @@ public:
     const QStringList& applyErrors() const { return m_applyErrors; }
 
     // Restores the rows as loaded.
-    void cancelUpdates();
+    void revertAll();
 
 protected:
     void loadRows(std::vector<ColumnDefinition>& columns, std::vector<std::unique_ptr<Record>>& rows) override;

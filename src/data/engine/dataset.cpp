@@ -123,8 +123,8 @@ void DataSet::close()
 void DataSet::refresh()
 {
     checkActive();
-    checkBrowseMode();
-    const int recNo = this->recNo();
+    finishEditing();
+    const int recNo = (this->currentRow() + 1);
     std::vector<ColumnDefinition> columns;
     std::vector<std::unique_ptr<Record>> rows;
     const Record* current = currentRecord();
@@ -166,7 +166,7 @@ void DataSet::setCursor(int index, bool notify)
     const int old = m_cursor;
     m_cursor = index;
     if (notify && old != index) {
-        emit scrolled();
+        emit currentRowChanged();
         fire(afterScroll, *this);
     }
 }
@@ -174,7 +174,7 @@ void DataSet::setCursor(int index, bool notify)
 void DataSet::first()
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     setCursor(m_view.empty() ? -1 : 0, true);
     m_bof = true;
     m_eof = m_view.empty();
@@ -183,7 +183,7 @@ void DataSet::first()
 void DataSet::last()
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     setCursor(int(m_view.size()) - 1, true);
     m_eof = true;
     m_bof = m_view.empty();
@@ -192,7 +192,7 @@ void DataSet::last()
 void DataSet::next()
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     if (m_cursor + 1 < int(m_view.size())) {
         setCursor(m_cursor + 1, true);
         m_bof = m_eof = false;
@@ -201,10 +201,10 @@ void DataSet::next()
     }
 }
 
-void DataSet::prior()
+void DataSet::previous()
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     if (m_cursor > 0) {
         setCursor(m_cursor - 1, true);
         m_bof = m_eof = false;
@@ -216,7 +216,7 @@ void DataSet::prior()
 void DataSet::setRecNo(int recNo)
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     if (recNo < 1 || recNo > int(m_view.size()))
         return;
     setCursor(recNo - 1, true);
@@ -240,7 +240,7 @@ Field* DataSet::findField(const QString& name) const
     return nullptr;
 }
 
-Field& DataSet::fieldByName(const QString& name) const
+Field& DataSet::field(const QString& name) const
 {
     Field* field = findField(name);
     if (!field)
@@ -350,7 +350,7 @@ void DataSet::setFieldValue(Field& field, const QVariant& value)
     if (field.isLookup()) {
         // Choosing a shown value sets the key field to the matching row's key.
         const LookupDefinition& l = field.lookup();
-        Field& key = fieldByName(l.sourceKeyField);
+        Field& key = field(l.sourceKeyField);
         key.setValue(value.isNull() || !l.dataSet ? QVariant() : l.dataSet->lookupValue(l.resultField, value, l.keyField));
         return;
     }
@@ -376,7 +376,7 @@ std::unique_ptr<Record> DataSet::newRecord() const
 void DataSet::beginInsert(bool atEnd)
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     fire(beforeInsert, *this);
     m_buffer = newRecord();
     m_insertAtEnd = atEnd;
@@ -426,13 +426,13 @@ void DataSet::checkRequired() const
     }
 }
 
-void DataSet::post()
+void DataSet::submit()
 {
     checkActive();
     if (!isEditing())
         return;
     emit updateRecordRequested();
-    fire(beforePost, *this);
+    fire(beforeSubmit, *this);
     checkRequired();
     if (m_state == DataSetState::Insert) {
         auto record = std::make_unique<Record>(*m_buffer);
@@ -471,11 +471,11 @@ void DataSet::post()
     fire(afterPost, *this);
 }
 
-void DataSet::cancel()
+void DataSet::revert()
 {
     if (!isEditing())
         return;
-    fire(beforeCancel, *this);
+    fire(beforeRevert, *this);
     m_buffer.reset();
     m_state = DataSetState::Browse;
     m_modified = false;
@@ -484,29 +484,29 @@ void DataSet::cancel()
     fire(afterCancel, *this);
 }
 
-void DataSet::checkBrowseMode()
+void DataSet::finishEditing()
 {
     if (!isEditing())
         return;
     emit updateRecordRequested();
     if (m_modified)
-        post();
+        submit();
     else
-        cancel();
+        revert();
 }
 
-void DataSet::deleteRecord()
+void DataSet::removeCurrentRow()
 {
     checkActive();
     if (m_state == DataSetState::Insert) {
-        cancel();
+        revert();
         return;
     }
     if (m_view.empty())
         throw DataError(QStringLiteral("数据集为空，无法删除"));
     if (m_state == DataSetState::Edit)
-        cancel();
-    fire(beforeDelete, *this);
+        revert();
+    fire(beforeRemove, *this);
     Record* current = currentRecord();
     writeDelete(*current);
     const int index = m_cursor;
@@ -518,17 +518,17 @@ void DataSet::deleteRecord()
     m_eof = m_bof = m_view.empty();
     emit rowsChanged();
     fire(afterDelete, *this);
-    emit scrolled();
+    emit currentRowChanged();
     fire(afterScroll, *this);
 }
 
 // ---- finding rows --------------------------------------------------------------------
 
-bool DataSet::locate(const QString& fieldName, const QVariant& value, bool ignoreCase)
+bool DataSet::findRow(const QString& fieldName, const QVariant& value, bool ignoreCase)
 {
     checkActive();
-    checkBrowseMode();
-    const Field& field = fieldByName(fieldName);
+    finishEditing();
+    const Field& field = field(fieldName);
     for (size_t i = 0; i < m_view.size(); ++i) {
         if (sameValue(recordValue(*m_view[i], field), value, ignoreCase)) {
             setCursor(int(i), true);
@@ -567,7 +567,7 @@ bool DataSet::bookmarkValid(Bookmark bookmark) const
 void DataSet::gotoBookmark(Bookmark bookmark)
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     for (size_t i = 0; i < m_view.size(); ++i) {
         if (m_view[i]->id == bookmark) {
             setCursor(int(i), true);
@@ -585,7 +585,7 @@ void DataSet::setFilter(const QString& filter)
     m_filter = filter.trimmed().isEmpty() ? nullptr : std::make_unique<FilterExpression>(filter);
     m_filterText = filter;
     if (active() && m_filtered) {
-        checkBrowseMode();
+        finishEditing();
         rebuildView(nullptr);
         setCursor(m_view.empty() ? -1 : 0, false);
         m_bof = true;
@@ -600,7 +600,7 @@ void DataSet::setFiltered(bool filtered)
         return;
     m_filtered = filtered;
     if (active()) {
-        checkBrowseMode();
+        finishEditing();
         rebuildView(nullptr);
         setCursor(m_view.empty() ? -1 : 0, false);
         m_bof = true;
@@ -609,7 +609,7 @@ void DataSet::setFiltered(bool filtered)
     }
 }
 
-void DataSet::setIndexFieldNames(const QString& names)
+void DataSet::setSortFields(const QString& names)
 {
     m_indexFields = names.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString& name : m_indexFields)
@@ -639,7 +639,7 @@ void DataSet::showChangedView()
 {
     if (!active())
         return;
-    checkBrowseMode();
+    finishEditing();
     const Record* current = currentRecord();
     rebuildView(current);
     if (currentRecord() != current)
@@ -665,7 +665,7 @@ bool DataSet::matchesFilter(const Record& record) const
 {
     if (!m_filtered || !m_filter)
         return true;
-    return m_filter->matches([&](const QString& name) { return recordValue(record, fieldByName(name)); });
+    return m_filter->matches([&](const QString& name) { return recordValue(record, field(name)); });
 }
 
 void DataSet::rebuildView(const Record* keep)
@@ -687,7 +687,7 @@ void DataSet::rebuildView(const Record* keep)
     if (!m_indexFields.isEmpty()) {
         std::vector<const Field*> keys;
         for (const QString& name : m_indexFields)
-            keys.push_back(&fieldByName(name));
+            keys.push_back(&field(name));
         std::stable_sort(m_view.begin(), m_view.end(), [&](const Record* a, const Record* b) {
             for (const Field* key : keys) {
                 const int order = compareForOrder(recordValue(*a, *key), recordValue(*b, *key));
@@ -720,7 +720,7 @@ void DataSet::rebuildView(const Record* keep)
 void DataSet::notifyRowsChanged()
 {
     emit rowsChanged();
-    emit scrolled();
+    emit currentRowChanged();
     fire(afterScroll, *this);
 }
 

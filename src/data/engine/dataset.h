@@ -40,9 +40,9 @@ public:
     void first();
     void last();
     void next();
-    void prior();
-    bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
+    void previous();
+    bool atEnd() const { return m_eof; }
+    bool atStart() const { return m_bof; }
     bool isEmpty() const { return m_view.empty(); }
     int recordCount() const { return int(m_view.size()); }
     int recNo() const { return m_cursor + 1; } // 1-based; 0 when there is no row
@@ -55,7 +55,7 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     Field& field(int index) const { return *m_fields.at(size_t(index)); }
     Field* findField(const QString& name) const;
-    Field& fieldByName(const QString& name) const; // DataError when missing
+    Field& field(const QString& name) const; // DataError when missing
     QStringList fieldNames() const;
     // A lookup field shown from another dataset; kept across close and open.
     Field& addLookupField(const QString& name, const LookupDefinition& lookup, int size = 0);
@@ -64,11 +64,11 @@ public:
     void append();
     void insert();
     void edit();   // on an empty dataset this appends a row
-    void post();
-    void cancel();
-    void deleteRecord();
+    void submit();
+    void revert();
+    void removeCurrentRow();
     // Posts a modified edit, cancels an untouched one; run before moving to another row.
-    void checkBrowseMode();
+    void finishEditing();
     // Asks bound editors to write what the user is still typing into the edited row.
     void updateRecord()
     {
@@ -78,7 +78,7 @@ public:
     bool modified() const { return m_modified; }
 
     // Finding rows.
-    bool locate(const QString& fieldName, const QVariant& value, bool ignoreCase = false);
+    bool findRow(const QString& fieldName, const QVariant& value, bool ignoreCase = false);
     // The result field of the first row (all rows, whatever the filter) whose key matches.
     QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField) const;
     Bookmark bookmark() const;
@@ -92,7 +92,7 @@ public:
     bool filtered() const { return m_filtered; }
 
     // Keeps the rows ordered by these fields (separated by ';'); empty for natural order.
-    void setIndexFieldNames(const QString& names);
+    void setSortFields(const QString& names);
 
     // An order the user chose to see, laid over the index fields: by one field, either way,
     // texts in the order of Chinese readers (compareForDisplay). Rows of equal value keep the
@@ -121,8 +121,8 @@ public:
     // Abort (after telling the user) to stop the operation.
     DataSetEvent beforeOpen, afterOpen, beforeClose;
     DataSetEvent beforeInsert, afterInsert, beforeEdit, afterEdit;
-    DataSetEvent beforePost, afterPost, beforeCancel, afterCancel;
-    DataSetEvent beforeDelete, afterDelete, afterScroll;
+    DataSetEvent beforeSubmit, afterPost, beforeRevert, afterCancel;
+    DataSetEvent beforeRemove, afterDelete, afterScroll;
 
     // Used by fields.
     QVariant currentValue(const Field& field) const;
@@ -133,7 +133,7 @@ signals:
     // Before a post: editors write what the user is still typing into their fields.
     void updateRecordRequested();
     void stateChanged();
-    void scrolled();          // another row became current
+    void currentRowChanged();          // another row became current
     void rowsChanged();       // rows were loaded, added, removed or reordered
     void fieldChanged(qvr::data::Field* field);
 

@@ -83,9 +83,9 @@ CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
     m_deleteAction = new Action(QStringLiteral("删除"), 3, this);
     m_editAction->setObjectName(QStringLiteral("editAction"));
     m_deleteAction->setObjectName(QStringLiteral("deleteAction"));
-    m_addAction->onExecute = [this] { addCandidate(); };
-    m_editAction->onExecute = [this] { editCandidate(); };
-    m_deleteAction->onExecute = [this] { deleteCandidate(); };
+    m_addAction->whenTriggered([this] { addCandidate(); });
+    m_editAction->whenTriggered([this] { editCandidate(); });
+    m_deleteAction->whenTriggered([this] { deleteCandidate(); });
     m_editAction->onUpdate = [this](Action& a) { updateEditActions(a); };
     m_deleteAction->onUpdate = [this](Action& a) { updateEditActions(a); };
     auto* buttons = new QHBoxLayout;
@@ -121,7 +121,7 @@ void CandidateListPage::editCandidate()
 {
     if (m_candidatesQuery->isEmpty())
         return;
-    const int id = int(m_candidatesQuery->fieldByName(QStringLiteral("ID")).asInteger());
+    const int id = int(m_candidatesQuery->field(QStringLiteral("ID")).asInteger());
     if (MainWindow::instance())
         MainWindow::instance()->openPage(QStringLiteral("编辑候选人"), id, false);
 }
@@ -129,15 +129,15 @@ void CandidateListPage::editCandidate()
 void CandidateListPage::deleteCandidate()
 {
     // Named, with the number that tells two people of one name apart.
-    const QString name = m_candidatesQuery->fieldByName(QStringLiteral("姓名")).asString();
-    const QString number = m_candidatesQuery->fieldByName(QStringLiteral("证件号码")).asString().trimmed();
+    const QString name = m_candidatesQuery->field(QStringLiteral("姓名")).asString();
+    const QString number = m_candidatesQuery->field(QStringLiteral("证件号码")).asString().trimmed();
     const QString question = number.isEmpty()
                                  ? QStringLiteral("是否确认删除候选人%1？").arg(name)
                                  : QStringLiteral("是否确认删除候选人%1[证件号码：%2]？").arg(name, number);
     if (askYesNo(question, MessageIcon::Warning)) {
         m_candidatesQuery->edit();
-        m_candidatesQuery->fieldByName(QStringLiteral("是否删除")).setValue(QStringLiteral("是"));
-        m_candidatesQuery->post();
+        m_candidatesQuery->field(QStringLiteral("是否删除")).setValue(QStringLiteral("是"));
+        m_candidatesQuery->submit();
         m_candidatesQuery->close();
         m_candidatesQuery->open();
     }

@@ -47,8 +47,8 @@ CandidatePickPage::CandidatePickPage(const QString& groupCaption, QWidget* paren
 
     m_selectAllAction = new Action(QStringLiteral("全选"), -1, this);
     m_deselectAllAction = new Action(QStringLiteral("不选"), -1, this);
-    m_selectAllAction->onExecute = [this] { selectAllCandidates(); };
-    m_deselectAllAction->onExecute = [this] { deselectAllCandidates(); };
+    m_selectAllAction->whenTriggered([this] { selectAllCandidates(); });
+    m_deselectAllAction->whenTriggered([this] { deselectAllCandidates(); });
     m_selectAllAction->onUpdate = [this](Action& a) {
         const DataSet* ds = m_candidatesSource->dataSet();
         a.setEnabled(ds && ds->active() && selectedCount() < ds->recordCount());
@@ -117,7 +117,7 @@ QVariantList CandidatePickPage::selectedValues(const QString& fieldName) const
     const DataSet* ds = m_candidatesSource->dataSet();
     if (!ds || !ds->active())
         return values;
-    const Field& field = ds->fieldByName(fieldName);
+    const Field& field = ds->field(fieldName);
     for (int row : m_candidateGrid->selectedRowNumbers())
         values << ds->valueAt(row, field);
     return values;

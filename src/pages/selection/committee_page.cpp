@@ -35,7 +35,7 @@ QString setting(const char* key)
 
 Field& field(const DataSet& dataSet, const char* name)
 {
-    return dataSet.fieldByName(QString::fromUtf8(name));
+    return dataSet.field(QString::fromUtf8(name));
 }
 
 // Deletes the current row and closes the gap it leaves in the numbering of the list: every
@@ -43,16 +43,16 @@ Field& field(const DataSet& dataSet, const char* name)
 void deleteAndRenumber(Query& query)
 {
     const qlonglong deleted = field(query, "序号").asInteger();
-    query.deleteRecord();
+    query.removeCurrentRow();
     if (query.isEmpty())
         return;
     const Bookmark current = query.bookmark();
-    while (!query.eof()) {
+    while (!query.atEnd()) {
         query.edit();
         Field& number = field(query, "序号");
         if (number.asInteger() > deleted)
             number.setValue(number.asInteger() - 1);
-        query.post();
+        query.submit();
         query.next();
     }
     query.gotoBookmark(current);
@@ -71,35 +71,35 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
 {
     m_groupsQuery = new Query(DataModule::shared().connection(), this);
     m_groupsQuery->setObjectName(QStringLiteral("groupsQuery"));
-    m_groupsQuery->tag = 1;
+    m_groupsQuery->openAtSetUp = true;
     m_groupsQuery->setSql(QStringLiteral("SELECT ID AS CommID, *\nFROM 遴选委员会\nORDER BY 序号"));
-    m_groupsQuery->afterInsert = [this](DataSet& ds) { fillNewGroup(ds); };
-    m_groupsQuery->beforePost = [this](DataSet& ds) {
+    QObject::connect(m_groupsQuery, &data::DataSet::insertStarted, this, [this, &ds = *m_groupsQuery] { fillNewGroup(ds); });
+    m_groupsQuery->beforeSubmit = [this](DataSet& ds) {
         refuseWrongVoters(ds);
         correctReservedNumberAndName(ds);
     };
     // The members' caption names the group whose members are shown, however it became current.
-    m_groupsQuery->afterScroll = [this](DataSet&) {
+    QObject::connect(m_groupsQuery, &data::DataSet::currentRowChanged, this, [this] {
         if (m_membersBox)
             showCurrentGroupInMembersTitle();
-    };
+    });
     m_groupsSource = new data::DataSource(m_groupsQuery, this);
 
     m_membersQuery = new Query(DataModule::shared().connection(), this);
     m_membersQuery->setObjectName(QStringLiteral("membersQuery"));
-    m_membersQuery->tag = 1;
+    m_membersQuery->openAtSetUp = true;
     m_membersQuery->setSql(QStringLiteral("SELECT * \nFROM 遴选委员会成员 \nWHERE 遴选委员会ID=:CommID\nORDER BY 序号"));
     m_membersQuery->setMasterSource(m_groupsSource);
     m_membersQuery->addLookupField(QStringLiteral("ProfTitle"),
                                    {QStringLiteral("技术职称ID"), &DataModule::shared().profTitlesQuery(), QStringLiteral("ID"),
                                     QStringLiteral("名称")},
                                    50);
-    m_membersQuery->afterInsert = [this](DataSet& ds) { fillNewMember(ds); };
+    QObject::connect(m_membersQuery, &data::DataSet::insertStarted, this, [this, &ds = *m_membersQuery] { fillNewMember(ds); });
     m_membersSource = new data::DataSource(m_membersQuery, this);
 
     auto makeAction = [this](const char* caption, int image, void (CommitteePage::*execute)()) {
         auto* action = new Action(QString::fromUtf8(caption), image, this);
-        action->onExecute = [this, execute] { (this->*execute)(); };
+        action->whenTriggered([this, execute] { (this->*execute)(); });
         return action;
     };
     m_saveModeAction = makeAction("保存", 0, &CommitteePage::saveGroupingMode);
@@ -154,7 +154,7 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
     m_groupGrid = new DBGrid(groupBox);
     m_groupGrid->setDataSource(m_groupsSource);
     m_groupGrid->setGridEditable(true);
-    m_groupGrid->onCellClick = [this](int, int) { showCurrentGroupInMembersTitle(); };
+    QObject::connect(m_groupGrid, &widgets::DBGrid::currentRowEntered, this, [this](int, int) { showCurrentGroupInMembersTitle(); });
     lists->addWidget(
         gridBox(groupBox, m_groupGrid, {m_addGroupAction, m_deleteGroupAction, m_saveGroupAction, m_cancelGroupAction}), 2);
     m_membersBox = new QGroupBox(QStringLiteral("遴选委员会分组成员"), this);
@@ -180,7 +180,7 @@ void CommitteePage::setUp()
     BasePage::setUp();
     // The groups open first: the members' parameter comes from the current group.
     for (Query* query : findChildren<Query*>(Qt::FindDirectChildrenOnly))
-        if (query->tag == 1)
+        if (query->openAtSetUp)
             query->open();
     field(*m_groupsQuery, "CommID").readOnly = true;
     (setting("是否分组") == QLatin1String("1") ? m_inGroupsButton : m_withoutGroupsButton)->setChecked(true);
@@ -351,9 +351,9 @@ void CommitteePage::saveGroup()
 {
     // The saved group stays the current one, so the members shown and added are its own.
     const QVariant saved = field(*m_groupsQuery, "遴选委员会UUID").value();
-    m_groupsQuery->post();
+    m_groupsQuery->submit();
     reopen(*m_groupsQuery);
-    m_groupsQuery->locate(QStringLiteral("遴选委员会UUID"), saved);
+    m_groupsQuery->findRow(QStringLiteral("遴选委员会UUID"), saved);
     showCurrentGroupInMembersTitle();
 }
 
@@ -364,7 +364,7 @@ void CommitteePage::updateGroupEditActions(Action& action)
 
 void CommitteePage::cancelGroupEdit()
 {
-    m_groupsQuery->cancel();
+    m_groupsQuery->revert();
 }
 
 void CommitteePage::showCurrentGroupInMembersTitle()
@@ -421,7 +421,7 @@ void CommitteePage::updateDeleteMemberAction(Action& action)
 
 void CommitteePage::saveMember()
 {
-    m_membersQuery->post();
+    m_membersQuery->submit();
 }
 
 void CommitteePage::updateMemberEditActions(Action& action)
@@ -431,7 +431,7 @@ void CommitteePage::updateMemberEditActions(Action& action)
 
 void CommitteePage::cancelMemberEdit()
 {
-    m_membersQuery->cancel();
+    m_membersQuery->revert();
 }
 
 // ---- leaving -------------------------------------------------------------------------
@@ -458,8 +458,8 @@ bool CommitteePage::saveUnsavedChanges()
 
 void CommitteePage::discardUnsavedChanges()
 {
-    m_membersQuery->cancel();
-    m_groupsQuery->cancel();
+    m_membersQuery->revert();
+    m_groupsQuery->revert();
     (setting("是否分组") == QLatin1String("1") ? m_inGroupsButton : m_withoutGroupsButton)->setChecked(true);
 }
 

@@ -201,7 +201,7 @@ TEST_F(CandidatePagesTest, TheBirthDateCalendarOpensIn1950)
     auto* birthDate = child<DBDateEdit>(*page, "birthDateEdit");
     type(birthDate->lineEdit(), QStringLiteral("1970-05-05"));
     birthDate->showPopup();
-    EXPECT_EQ(child<Query>(*page, "candidateQuery")->fieldByName(QStringLiteral("出生日期")).asDateTime().date(),
+    EXPECT_EQ(child<Query>(*page, "candidateQuery")->field(QStringLiteral("出生日期")).asDateTime().date(),
               QDate(1970, 5, 5));
     birthDate->closePopup();
 }
@@ -298,7 +298,7 @@ TEST_F(CandidateListTest, EditAndDeleteActOnTheRowClickedInTheSortedList)
     clickRow(0);
     EXPECT_TRUE(child<Action>(*page, "editAction")->execute());
     ASSERT_NE(window.currentPage(), nullptr);
-    EXPECT_EQ(window.currentPage()->tag(), chen) << "the editor opened on the clicked candidate";
+    EXPECT_EQ(window.currentPage()->pageArgument(), chen) << "the editor opened on the clicked candidate";
 
     clickRow(2);
     answer({true});

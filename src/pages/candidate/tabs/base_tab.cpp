@@ -25,20 +25,20 @@ namespace {
 
 int sequenceOf(const DataSet& ds)
 {
-    return int(ds.fieldByName(QStringLiteral("序号")).asInteger());
+    return int(ds.field(QStringLiteral("序号")).asInteger());
 }
 
 void setSequence(DataSet& ds, int value)
 {
     ds.edit();
-    ds.fieldByName(QStringLiteral("序号")).setValue(value);
-    ds.post();
+    ds.field(QStringLiteral("序号")).setValue(value);
+    ds.submit();
 }
 
 // Moves to the row whose 序号 is `number`; false when there is none.
 bool gotoSequence(DataSet& ds, int number)
 {
-    return ds.locate(QStringLiteral("序号"), number);
+    return ds.findRow(QStringLiteral("序号"), number);
 }
 
 } // namespace
@@ -49,10 +49,10 @@ BaseTab::BaseTab(QWidget* parent) : QWidget(parent)
     m_deleteAction = new Action(QStringLiteral("删除"), 3, this);
     m_moveUpAction = new Action(QStringLiteral("上移"), 8, this);
     m_moveDownAction = new Action(QStringLiteral("下移"), 9, this);
-    m_appendAction->onExecute = [this] { appendRow(); };
-    m_deleteAction->onExecute = [this] { deleteRow(); };
-    m_moveUpAction->onExecute = [this] { moveRowUp(); };
-    m_moveDownAction->onExecute = [this] { moveRowDown(); };
+    m_appendAction->whenTriggered([this] { appendRow(); });
+    m_deleteAction->whenTriggered([this] { deleteRow(); });
+    m_moveUpAction->whenTriggered([this] { moveRowUp(); });
+    m_moveDownAction->whenTriggered([this] { moveRowDown(); });
     m_appendAction->onUpdate = [this](Action& a) { updateAppendAction(a); };
     m_deleteAction->onUpdate = [this](Action& a) {
         a.setEnabled(m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty());
@@ -181,9 +181,9 @@ void BaseTab::appendRow()
     if (ds.isEditing()) {
         try {
             if (ds.state() == DataSetState::Insert)
-                ds.post();
+                ds.submit();
             else
-                ds.checkBrowseMode();
+                ds.finishEditing();
         } catch (...) {
             showEmptyRequiredHint();
             throw;
@@ -198,7 +198,7 @@ void BaseTab::appendRow()
 void BaseTab::abandonNewRow()
 {
     if (addingNewRow())
-        m_listDataSet->cancel();
+        m_listDataSet->revert();
 }
 
 bool BaseTab::event(QEvent* event)
@@ -225,20 +225,20 @@ void BaseTab::keyPressEvent(QKeyEvent* event)
 void BaseTab::deleteRow()
 {
     DataSet& ds = *m_listDataSet;
-    ds.checkBrowseMode();
+    ds.finishEditing();
     const Bookmark current = ds.bookmark();
     const int k = sequenceOf(ds);
     // Later rows move up one place, in ascending order.
     for (int number = k + 1; gotoSequence(ds, number); ++number)
         setSequence(ds, number - 1);
     ds.gotoBookmark(current);
-    ds.deleteRecord();
+    ds.removeCurrentRow();
 }
 
 void BaseTab::moveRowUp()
 {
     DataSet& ds = *m_listDataSet;
-    ds.checkBrowseMode();
+    ds.finishEditing();
     const Bookmark moved = ds.bookmark();
     const int k = sequenceOf(ds);
     if (!gotoSequence(ds, k - 1))
@@ -254,7 +254,7 @@ void BaseTab::moveRowUp()
 void BaseTab::moveRowDown()
 {
     DataSet& ds = *m_listDataSet;
-    ds.checkBrowseMode();
+    ds.finishEditing();
     const Bookmark moved = ds.bookmark();
     const int k = sequenceOf(ds);
     if (!gotoSequence(ds, k + 1))

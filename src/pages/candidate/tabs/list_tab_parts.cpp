@@ -152,7 +152,7 @@ void refuseWrongPeriods(BaseTab& tab)
     auto* end = tab.findChild<DBPopupEdit*>(QStringLiteral("endMonthEdit"));
     if (!list || !begin || !end)
         return;
-    list->beforePost = [&tab, begin, end](data::DataSet& row) {
+    list->beforeSubmit = [&tab, begin, end](data::DataSet& row) {
         QString problem;
         QWidget* editor = nullptr;
         for (DBPopupEdit* edit : {begin, end}) {

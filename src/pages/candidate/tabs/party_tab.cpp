@@ -60,7 +60,7 @@ void PartyTab::takePartyId()
         return;
     if (!party->isEditing())
         party->edit();
-    party->fieldByName(QStringLiteral("党派ID")).setValue(id.toInt());
+    party->field(QStringLiteral("党派ID")).setValue(id.toInt());
 }
 
 } // namespace qvr

@@ -37,7 +37,7 @@ SocialPostsTab::SocialPostsTab(QWidget* parent) : BaseTab(parent)
 
     connect(m_officesSource, &data::DataSource::fieldChanged, this, &SocialPostsTab::followField);
     // Moving to another row shows the province editor as that row's level asks.
-    connect(m_officesSource, &data::DataSource::scrolled, this, &SocialPostsTab::showProvinceForCurrentRow);
+    connect(m_officesSource, &data::DataSource::currentRowChanged, this, &SocialPostsTab::showProvinceForCurrentRow);
     connect(m_officesSource, &data::DataSource::rowsChanged, this, &SocialPostsTab::showProvinceForCurrentRow);
     connect(m_officesSource, &data::DataSource::stateChanged, this, &SocialPostsTab::showProvinceForCurrentRow);
 }
@@ -63,17 +63,17 @@ void SocialPostsTab::applyLevel()
     data::DataSet* offices = m_officesSource->dataSet();
     if (!offices || !offices->isEditing())
         return;
-    const bool national = offices->fieldByName(QStringLiteral("类别")).asString().trimmed() == kNational;
+    const bool national = offices->field(QStringLiteral("类别")).asString().trimmed() == kNational;
     setEditorShown(m_provinceList, !national);
     if (national)
-        offices->fieldByName(QStringLiteral("省市ID")).clear();
+        offices->field(QStringLiteral("省市ID")).clear();
 }
 
 void SocialPostsTab::showProvinceForCurrentRow()
 {
     const data::DataSet* offices = m_officesSource->dataSet();
     const bool national = offices && offices->active() && !offices->isEmpty()
-                          && offices->fieldByName(QStringLiteral("类别")).asString().trimmed() == kNational;
+                          && offices->field(QStringLiteral("类别")).asString().trimmed() == kNational;
     setEditorShown(m_provinceList, !national);
 }
 
