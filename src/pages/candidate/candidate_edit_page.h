@@ -29,7 +29,7 @@ namespace qvr {
 class BaseTab;
 class CandidateFindingsPanel;
 
-// The editor of one candidate's whole dossier (the page's tag is the candidate's ID):
+// The editor of one candidate's whole dossier (the page's argument is the candidate's ID):
 // fourteen tables loaded into client datasets, fourteen tabs, one save.
 class CandidateEditPage : public BasePage {
     Q_OBJECT

@@ -96,7 +96,7 @@ CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
     buttons->addWidget(m_editButton);
     buttons->addWidget(m_deleteButton);
     layout->addLayout(buttons);
-    m_candidateGrid->onDoubleClick = [this](int, int) { editCandidate(); };
+    QObject::connect(m_candidateGrid, &widgets::DBGrid::currentRowDoubleClicked, this, [this](int, int) { editCandidate(); });
     bindKey(PageKey::Open, m_editAction, m_candidateGrid);
     bindKey(PageKey::Delete, m_deleteAction, m_candidateGrid);
 }
