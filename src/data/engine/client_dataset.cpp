@@ -21,7 +21,7 @@ Provider* ClientDataSet::checkedProvider() const
 
 void ClientDataSet::loadRows(std::vector<ColumnDefinition>& columns, std::vector<std::unique_ptr<Record>>& rows)
 {
-    Query* query = checkedProvider()->dataSet();
+    Query* query = checkedProvider()->sourceQuery();
     if (query->active())
         query->close();
     query->open();
@@ -47,7 +47,7 @@ void ClientDataSet::afterClose()
 QVariant ClientDataSet::fetchLazyValue(const Record& record, int column) const
 {
     const std::vector<QVariant>& values = record.status == Record::Status::Modified ? record.original : record.values;
-    return checkedProvider()->dataSet()->fetchLargeValue(values, column);
+    return checkedProvider()->sourceQuery()->fetchLargeValue(values, column);
 }
 
 void ClientDataSet::writeInsert(Record& record)
