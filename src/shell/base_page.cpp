@@ -19,9 +19,9 @@ namespace qvr {
 
 using namespace qvr::data;
 
-int widgetTag(const QObject* widget)
+bool keepsOwnSize(const QObject* widget)
 {
-    return widget ? widget->property("tag").toInt() : 0;
+    return widget && widget->property("keepsOwnSize").toBool();
 }
 
 QFont mainWindowFont()
@@ -31,11 +31,18 @@ QFont mainWindowFont()
 
 BasePage::BasePage(QWidget* parent) : QWidget(parent) {}
 
+void BasePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // What changed while the page was out of sight shows in its commands now.
+    widgets::reevaluateActionsOf(this);
+}
+
 void BasePage::setUp()
 {
     const QFontMetrics metrics(mainWindowFont());
     for (QPushButton* button : findChildren<QPushButton*>()) {
-        if (button->text().isEmpty() || widgetTag(button) != 0)
+        if (button->text().isEmpty() || keepsOwnSize(button))
             continue;
         const QString caption = QString(button->text()).remove(QLatin1Char('&'));
         button->setFixedSize(metrics.horizontalAdvance(caption) + 40, metrics.height() + 16);
@@ -213,7 +220,7 @@ bool BasePage::runKey(PageKey key)
         for (const QPointer<widgets::Action>& action : *candidates) {
             if (!action)
                 continue;
-            action->update();
+            action->reevaluate();
             if (action->isEnabled())
                 return action->execute();
         }
@@ -224,12 +231,7 @@ void BasePage::autoPostGrid(widgets::DBGrid* grid)
 {
     auto* filter = new AutoPostFilter(grid);
     grid->installEventFilter(filter);
-    const auto previous = grid->onCellClick;
-    QObject::connect(grid, &widgets::DBGrid::currentRowEntered, this, [filter, previous](int row, int column) {
-        filter->postIfEditing();
-        if (previous)
-            previous(row, column);
-    });
+    QObject::connect(grid, &widgets::DBGrid::currentRowEntered, filter, [filter] { filter->postIfEditing(); });
 }
 
 } // namespace qvr

@@ -97,7 +97,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
         leaveTab();
         enterTab();
     });
-    QObject::connect(m_navBar, &widgets::NavBar::itemClicked, this, [this](int tag) { widgets::runGuarded([&] { openNavigationItem(tag); }); });
+    QObject::connect(m_navBar, &widgets::NavBar::itemClicked, this, [this](int itemId) { widgets::runGuarded([&] { openNavigationItem(itemId); }); });
     sharedWindow = this;
     buildNavigation();
     restorePlacement();
@@ -136,7 +136,7 @@ void MainWindow::buildNavigation()
             groups.insert(registry[i]->id, m_navBar->addGroup(registry[i]->name, int(i)));
     for (size_t i = 0; i < registry.size(); ++i) {
         const PageInfo& info = *registry[i];
-        if (info.tag >= 0 && groups.contains(info.parent))
+        if (info.inNavigation && groups.contains(info.parent))
             m_navBar->addItem(groups.value(info.parent), info.name, widgets::largeImage(info.iconIndex), int(i));
     }
     showPage(QStringLiteral("TOP"), true);
@@ -167,12 +167,12 @@ void MainWindow::checkRoleOnFirstShow()
     }
 }
 
-void MainWindow::openNavigationItem(int itemTag)
+void MainWindow::openNavigationItem(int itemId)
 {
-    const PageInfo* info = pageInfoAt(itemTag);
+    const PageInfo* info = pageInfoAt(itemId);
     if (!info)
         return;
-    debugTrace(QStringLiteral("选择页面: %1 - %2").arg(itemTag).arg(info->id));
+    debugTrace(QStringLiteral("选择页面: %1 - %2").arg(itemId).arg(info->id));
     if (info->modalDialog)
         showDialog(info->id);
     else
@@ -193,20 +193,20 @@ void MainWindow::showPage(const QString& pageId, bool newTab)
         if (BasePage* current = currentPage(); current && !current->canClose())
             return;
     }
-    placePage(pageId, info->tag, newTab);
+    placePage(pageId, 0, newTab);
 }
 
-void MainWindow::openPage(const QString& pageId, int tag, bool newTab)
+void MainWindow::openPage(const QString& pageId, int pageArgument, bool newTab)
 {
     if (!findPageInfo(pageId))
         return;
-    placePage(pageId, tag, newTab);
+    placePage(pageId, pageArgument, newTab);
 }
 
-void MainWindow::placePage(const QString& pageId, int tag, bool newTab)
+void MainWindow::placePage(const QString& pageId, int pageArgument, bool newTab)
 {
     const PageInfo* info = findPageInfo(pageId);
-    BasePage* page = createPage(info->pageClass, tag);
+    BasePage* page = createPage(info->pageClass, pageArgument);
     if (newTab) {
         if (BasePage* current = currentPage())
             detachPage(current);
@@ -272,7 +272,7 @@ int MainWindow::showDialog(const QString& pageId)
 void MainWindow::applyRoleToNavigation()
 {
     for (int item = 0; item < m_navBar->itemCount(); ++item) {
-        const PageInfo* info = pageInfoAt(m_navBar->itemTag(item));
+        const PageInfo* info = pageInfoAt(m_navBar->itemId(item));
         if (info)
             m_navBar->setItemEnabled(item, navigationItemEnabled(info->usage));
     }

@@ -29,14 +29,14 @@ public:
     // Shows a registered page in a new tab or in place of the current tab's page; the
     // current page is asked first and may refuse.
     void showPage(const QString& pageId, bool newTab);
-    // As showPage with the caller's tag, without asking the current page.
-    void openPage(const QString& pageId, int tag, bool newTab);
+    // As showPage with the caller's page argument, without asking the current page.
+    void openPage(const QString& pageId, int pageArgument, bool newTab);
     // Shows a registered page in a modal dialog; returns the dialog's result.
     int showDialog(const QString& pageId);
     // Applies the role rule to every navigation item.
     void applyRoleToNavigation();
     // What a click on a navigation item does: the item's page as a dialog or in the tab.
-    void openNavigationItem(int itemTag);
+    void openNavigationItem(int itemId);
 
     widgets::NavBar* navBar() const { return m_navBar; }
     QTabBar* tabBar() const { return m_tabBar; }
@@ -69,7 +69,7 @@ private:
     void bringForward(BasePage* page);
     void buildNavigation();
     void checkRoleOnFirstShow();
-    void placePage(const QString& pageId, int tag, bool newTab);
+    void placePage(const QString& pageId, int pageArgument, bool newTab);
     void leaveTab();
     void enterTab();
     void attachPage(BasePage* page);

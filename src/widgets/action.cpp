@@ -1,10 +1,11 @@
 #include "action.h"
 
 #include "images.h"
-#include "message_box.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
+#include "data/engine/data_source.h"
+#include "data/engine/dataset.h"
+
+#include <QMetaObject>
 #include <set>
 
 namespace qvr::widgets {
@@ -17,17 +18,13 @@ std::set<Action*>& liveActions()
     return actions;
 }
 
-// Connects the idle update once an event dispatcher exists.
-void installIdleUpdate()
+// The widget an action belongs to: its nearest widget ancestor, if any.
+QWidget* owningWidget(const Action* action)
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher)
-        return;
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { updateAllActions(); });
-    installed = true;
+    for (QObject* parent = action->parent(); parent; parent = parent->parent())
+        if (parent->isWidgetType())
+            return static_cast<QWidget*>(parent);
+    return nullptr;
 }
 
 } // namespace
@@ -38,8 +35,6 @@ Action::Action(const QString& caption, int imageIndex, QObject* parent)
     if (imageIndex >= 0)
         setIcon(smallImage(imageIndex));
     liveActions().insert(this);
-    installIdleUpdate();
-    connect(this, &QAction::triggered, this, [this] { execute(); });
 }
 
 Action::~Action()
@@ -47,44 +42,75 @@ Action::~Action()
     liveActions().erase(this);
 }
 
-void Action::update()
+void Action::enabledWhen(std::function<bool()> rule)
 {
-    if (onUpdate)
-        onUpdate(*this);
+    m_rule = std::move(rule);
+    reevaluateSoon();
+}
+
+void Action::watchData(const data::DataSet* dataSet)
+{
+    watch(dataSet, &data::DataSet::stateChanged);
+    watch(dataSet, &data::DataSet::rowsChanged);
+    watch(dataSet, &data::DataSet::currentRowChanged);
+    watch(dataSet, &data::DataSet::fieldChanged);
+}
+
+void Action::watchData(const data::DataSource* source)
+{
+    watch(source, &data::DataSource::dataSetChanged);
+    watch(source, &data::DataSource::stateChanged);
+    watch(source, &data::DataSource::rowsChanged);
+    watch(source, &data::DataSource::currentRowChanged);
+    watch(source, &data::DataSource::fieldChanged);
+}
+
+void Action::reevaluate()
+{
+    m_reevaluationPending = false;
+    if (m_rule)
+        setEnabled(m_rule());
+}
+
+void Action::reevaluateSoon()
+{
+    if (m_reevaluationPending || !m_rule)
+        return;
+    m_reevaluationPending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { runGuarded([this] { if (m_reevaluationPending) reevaluate(); }); }, Qt::QueuedConnection);
 }
 
 bool Action::execute()
 {
-    update();
-    if (!isEnabled() || !onExecute)
+    runGuarded([this] { reevaluate(); });
+    if (!isEnabled())
         return false;
-    const bool ok = runGuarded(onExecute);
-    updateAllActions();
-    return ok;
+    m_failed = false;
+    trigger();
+    reevaluateAllActions();
+    return !m_failed;
 }
 
-// The widget an action belongs to: its nearest widget ancestor, if any.
-static QWidget* owningWidget(const Action* action)
+void reevaluateAllActions()
 {
-    for (QObject* parent = action->parent(); parent; parent = parent->parent())
-        if (parent->isWidgetType())
-            return static_cast<QWidget*>(parent);
-    return nullptr;
-}
-
-void updateAllActions()
-{
-    // Copy: an update handler may create or destroy actions.
+    // Copy: a rule may create or destroy actions.
     const std::set<Action*> actions = liveActions();
     for (Action* action : actions) {
         if (!liveActions().count(action))
             continue;
         // A page out of sight (covered, or in another tab) is brought up to date when it
-        // is shown again: idle passes stay as short as the page in view.
+        // is shown again.
         if (const QWidget* owner = owningWidget(action); owner && !owner->isVisible())
             continue;
-        runGuarded([action] { action->update(); });
+        runGuarded([action] { action->reevaluate(); });
     }
+}
+
+void reevaluateActionsOf(QObject* owner)
+{
+    for (Action* action : owner->findChildren<Action*>())
+        runGuarded([action] { action->reevaluate(); });
 }
 
 ActionButton::ActionButton(Action* action, QWidget* parent) : QPushButton(parent), m_action(action)

@@ -244,14 +244,14 @@ DBGrid::DBGrid(QWidget* parent)
             setCurrentIndex(index);
             return;
         }
-        if (onCellClick && !handled && index.row() == currentIndex().row())
-            runGuarded([&] { onCellClick(index.row(), index.column()); });
+        if (!handled && index.row() == currentIndex().row())
+            runGuarded([&] { emit currentRowEntered(index.row(), index.column()); });
     });
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (!m_clickPressed && index.row() != currentIndex().row())
             setCurrentIndex(index);
-        if (onDoubleClick && index.row() == currentIndex().row())
-            runGuarded([&] { onDoubleClick(index.row(), index.column()); });
+        if (index.row() == currentIndex().row())
+            runGuarded([&] { emit currentRowDoubleClicked(index.row(), index.column()); });
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         sizeColumns();
@@ -400,8 +400,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         return;
     m_rowEnteredByPress = m_pressing;
     emit currentRowChanged(current.row());
-    if (onCellClick)
-        runGuarded([&] { onCellClick(current.row(), current.column()); });
+    runGuarded([&] { emit currentRowEntered(current.row(), current.column()); });
 }
 
 // Rows are what the grid shows: Home and End go to the first and last row.

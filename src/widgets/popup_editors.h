@@ -71,6 +71,8 @@ public:
     explicit DBPopupEdit(QWidget* parent = nullptr);
     void setContent(QWidget* content) { m_content = content; }
     void setPopupWidth(int width) { m_popupWidth = width; }
+    // A month editor whose picker offers "至今" (a period that still runs).
+    bool offersUntilNow = false;
 
 protected:
     void showValue(const QVariant& value) override;

@@ -60,7 +60,7 @@ public:
         grid.setColumns({{QStringLiteral("姓名"), QStringLiteral("姓名"), 120},
                          {QStringLiteral("职务"), QStringLiteral("职务"), 80},
                          {QStringLiteral("学部"), QStringLiteral("学部"), 100}});
-        QObject::connect(&grid, &widgets::DBGrid::currentRowEntered, [this](int, int) { ++handlerRuns; });
+        QObject::connect(&grid, &qvr::widgets::DBGrid::currentRowEntered, [this](int, int) { ++handlerRuns; });
         grid.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
         g_editorWarnings.clear();
@@ -167,7 +167,7 @@ TEST_F(GridTest, AMoveRefusedByTheRowBeingLeftPutsTheHighlightBackOnTheRecord)
         move.act(*this, grid);
         EXPECT_EQ(messages.size(), 1) << "told once why the row cannot be left";
         EXPECT_EQ(people.state(), DataSetState::Edit);
-        EXPECT_EQ((people.currentRow() + 1), 1);
+        EXPECT_EQ(people.currentRow(), 0);
         EXPECT_EQ(grid.currentIndex().row(), move.row);
         EXPECT_EQ(highlightedRow(), move.row);
         EXPECT_EQ(handlerRuns, move.handlerRuns);

@@ -94,12 +94,12 @@ void DataSet::open()
     m_modified = false;
     rebuildView(nullptr);
     setCursor(m_view.empty() ? -1 : 0, false);
-    m_bof = true;
-    m_eof = m_view.empty();
+    m_atStart = true;
+    m_atEnd = m_view.empty();
     emit stateChanged();
     emit rowsChanged();
-    fire(afterOpen, *this);
-    fire(afterScroll, *this);
+    emit opened();
+    emit currentRowChanged();
 }
 
 void DataSet::close()
@@ -114,7 +114,7 @@ void DataSet::close()
     m_records.clear();
     m_hiddenByRowTest = 0;
     m_cursor = -1;
-    m_eof = m_bof = true;
+    m_atEnd = m_atStart = true;
     afterClose();
     emit stateChanged();
     emit rowsChanged();
@@ -124,7 +124,7 @@ void DataSet::refresh()
 {
     checkActive();
     finishEditing();
-    const int recNo = (this->currentRow() + 1);
+    const int row = currentRow();
     std::vector<ColumnDefinition> columns;
     std::vector<std::unique_ptr<Record>> rows;
     const Record* current = currentRecord();
@@ -146,11 +146,11 @@ void DataSet::refresh()
                 index = int(i);
     }
     if (index < 0 && !m_view.empty())
-        index = std::clamp(recNo - 1, 0, int(m_view.size()) - 1);
+        index = std::clamp(row, 0, int(m_view.size()) - 1);
     setCursor(index, false);
-    m_eof = m_bof = m_view.empty();
+    m_atEnd = m_atStart = m_view.empty();
     emit rowsChanged();
-    fire(afterScroll, *this);
+    emit currentRowChanged();
 }
 
 void DataSet::checkActive() const
@@ -167,7 +167,6 @@ void DataSet::setCursor(int index, bool notify)
     m_cursor = index;
     if (notify && old != index) {
         emit currentRowChanged();
-        fire(afterScroll, *this);
     }
 }
 
@@ -176,8 +175,8 @@ void DataSet::first()
     checkActive();
     finishEditing();
     setCursor(m_view.empty() ? -1 : 0, true);
-    m_bof = true;
-    m_eof = m_view.empty();
+    m_atStart = true;
+    m_atEnd = m_view.empty();
 }
 
 void DataSet::last()
@@ -185,8 +184,8 @@ void DataSet::last()
     checkActive();
     finishEditing();
     setCursor(int(m_view.size()) - 1, true);
-    m_eof = true;
-    m_bof = m_view.empty();
+    m_atEnd = true;
+    m_atStart = m_view.empty();
 }
 
 void DataSet::next()
@@ -195,9 +194,9 @@ void DataSet::next()
     finishEditing();
     if (m_cursor + 1 < int(m_view.size())) {
         setCursor(m_cursor + 1, true);
-        m_bof = m_eof = false;
+        m_atStart = m_atEnd = false;
     } else {
-        m_eof = true;
+        m_atEnd = true;
     }
 }
 
@@ -207,20 +206,20 @@ void DataSet::previous()
     finishEditing();
     if (m_cursor > 0) {
         setCursor(m_cursor - 1, true);
-        m_bof = m_eof = false;
+        m_atStart = m_atEnd = false;
     } else {
-        m_bof = true;
+        m_atStart = true;
     }
 }
 
-void DataSet::setRecNo(int recNo)
+void DataSet::setCurrentRow(int row)
 {
     checkActive();
     finishEditing();
-    if (recNo < 1 || recNo > int(m_view.size()))
+    if (row < 0 || row >= int(m_view.size()))
         return;
-    setCursor(recNo - 1, true);
-    m_bof = m_eof = false;
+    setCursor(row, true);
+    m_atStart = m_atEnd = false;
 }
 
 Record* DataSet::currentRecord() const
@@ -383,7 +382,7 @@ void DataSet::beginInsert(bool atEnd)
     m_state = DataSetState::Insert;
     m_modified = false;
     emit stateChanged();
-    fire(afterInsert, *this);
+    emit insertStarted();
 }
 
 void DataSet::append()
@@ -411,7 +410,7 @@ void DataSet::edit()
     m_state = DataSetState::Edit;
     m_modified = false;
     emit stateChanged();
-    fire(afterEdit, *this);
+    emit editStarted();
 }
 
 void DataSet::checkRequired() const
@@ -465,10 +464,10 @@ void DataSet::submit()
         m_modified = false;
         rebuildView(current);
     }
-    m_eof = m_bof = false;
+    m_atEnd = m_atStart = false;
     emit stateChanged();
     emit rowsChanged();
-    fire(afterPost, *this);
+    emit submitted();
 }
 
 void DataSet::revert()
@@ -481,7 +480,7 @@ void DataSet::revert()
     m_modified = false;
     emit stateChanged();
     emit rowsChanged();
-    fire(afterCancel, *this);
+    emit reverted();
 }
 
 void DataSet::finishEditing()
@@ -515,11 +514,10 @@ void DataSet::removeCurrentRow()
     m_records.erase(it);
     rebuildView(nullptr);
     setCursor(m_view.empty() ? -1 : std::min(index, int(m_view.size()) - 1), false);
-    m_eof = m_bof = m_view.empty();
+    m_atEnd = m_atStart = m_view.empty();
     emit rowsChanged();
-    fire(afterDelete, *this);
+    emit rowRemoved();
     emit currentRowChanged();
-    fire(afterScroll, *this);
 }
 
 // ---- finding rows --------------------------------------------------------------------
@@ -528,11 +526,11 @@ bool DataSet::findRow(const QString& fieldName, const QVariant& value, bool igno
 {
     checkActive();
     finishEditing();
-    const Field& field = field(fieldName);
+    const Field& found = field(fieldName);
     for (size_t i = 0; i < m_view.size(); ++i) {
-        if (sameValue(recordValue(*m_view[i], field), value, ignoreCase)) {
+        if (sameValue(recordValue(*m_view[i], found), value, ignoreCase)) {
             setCursor(int(i), true);
-            m_eof = m_bof = false;
+            m_atEnd = m_atStart = false;
             return true;
         }
     }
@@ -571,7 +569,7 @@ void DataSet::gotoBookmark(Bookmark bookmark)
     for (size_t i = 0; i < m_view.size(); ++i) {
         if (m_view[i]->id == bookmark) {
             setCursor(int(i), true);
-            m_eof = m_bof = false;
+            m_atEnd = m_atStart = false;
             return;
         }
     }
@@ -588,8 +586,8 @@ void DataSet::setFilter(const QString& filter)
         finishEditing();
         rebuildView(nullptr);
         setCursor(m_view.empty() ? -1 : 0, false);
-        m_bof = true;
-        m_eof = m_view.empty();
+        m_atStart = true;
+        m_atEnd = m_view.empty();
         notifyRowsChanged();
     }
 }
@@ -603,8 +601,8 @@ void DataSet::setFiltered(bool filtered)
         finishEditing();
         rebuildView(nullptr);
         setCursor(m_view.empty() ? -1 : 0, false);
-        m_bof = true;
-        m_eof = m_view.empty();
+        m_atStart = true;
+        m_atEnd = m_view.empty();
         notifyRowsChanged();
     }
 }
@@ -644,7 +642,7 @@ void DataSet::showChangedView()
     rebuildView(current);
     if (currentRecord() != current)
         m_cursor = m_view.empty() ? -1 : 0;
-    m_bof = m_eof = m_view.empty();
+    m_atStart = m_atEnd = m_view.empty();
     notifyRowsChanged();
 }
 
@@ -721,7 +719,6 @@ void DataSet::notifyRowsChanged()
 {
     emit rowsChanged();
     emit currentRowChanged();
-    fire(afterScroll, *this);
 }
 
 } // namespace qvr::data

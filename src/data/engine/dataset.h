@@ -19,7 +19,7 @@ using DataSetEvent = std::function<void(DataSet&)>;
 using Bookmark = quint64;
 
 // Rows held in memory with a current row, the familiar states (browse, edit, insert) and
-// events. Subclasses load the rows and decide what a post or delete writes: a query writes
+// signals. Subclasses load the rows and decide what a submit or removal writes: a query writes
 // to the database at once, a client dataset keeps a change log.
 class DataSet : public QObject {
     Q_OBJECT
@@ -27,7 +27,8 @@ public:
     explicit DataSet(QObject* parent = nullptr);
     ~DataSet() override;
 
-    int tag = 0;
+    // Opened when the data module or the page that owns it is set up.
+    bool openAtSetUp = false;
 
     // Opening and closing.
     void open();
@@ -41,12 +42,13 @@ public:
     void last();
     void next();
     void previous();
-    bool atEnd() const { return m_eof; }
-    bool atStart() const { return m_bof; }
+    bool atEnd() const { return m_atEnd; }
+    bool atStart() const { return m_atStart; }
     bool isEmpty() const { return m_view.empty(); }
     int recordCount() const { return int(m_view.size()); }
-    int recNo() const { return m_cursor + 1; } // 1-based; 0 when there is no row
-    void setRecNo(int recNo);
+    // The current visible row (0-based); -1 when there is none.
+    int currentRow() const { return m_cursor; }
+    void setCurrentRow(int row);
     // The value of a field on a visible row (0-based) without moving the current row;
     // the current row being edited shows its edited values.
     QVariant valueAt(int row, const Field& field) const;
@@ -67,7 +69,7 @@ public:
     void submit();
     void revert();
     void removeCurrentRow();
-    // Posts a modified edit, cancels an untouched one; run before moving to another row.
+    // Submits a modified edit, reverts an untouched one; run before moving to another row.
     void finishEditing();
     // Asks bound editors to write what the user is still typing into the edited row.
     void updateRecord()
@@ -77,7 +79,7 @@ public:
     }
     bool modified() const { return m_modified; }
 
-    // Finding rows.
+    // Finding rows: moves to the first visible row whose field holds the value; false when none.
     bool findRow(const QString& fieldName, const QVariant& value, bool ignoreCase = false);
     // The result field of the first row (all rows, whatever the filter) whose key matches.
     QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField) const;
@@ -117,12 +119,10 @@ public:
     // Reloads the rows, staying on the same row when it is still there.
     virtual void refresh();
 
-    // One handler per step, run in a fixed order around each operation. A handler throws
-    // Abort (after telling the user) to stop the operation.
-    DataSetEvent beforeOpen, afterOpen, beforeClose;
-    DataSetEvent beforeInsert, afterInsert, beforeEdit, afterEdit;
-    DataSetEvent beforeSubmit, afterPost, beforeRevert, afterCancel;
-    DataSetEvent beforeRemove, afterDelete, afterScroll;
+    // Hooks that may stop an operation: one per step, run before it. A hook throws Abort
+    // (after telling the user) to stop the operation. What happened is told by signals.
+    DataSetEvent beforeOpen, beforeClose, beforeInsert, beforeEdit;
+    DataSetEvent beforeSubmit, beforeRevert, beforeRemove;
 
     // Used by fields.
     QVariant currentValue(const Field& field) const;
@@ -130,12 +130,19 @@ public:
     void setFieldValue(Field& field, const QVariant& value);
 
 signals:
-    // Before a post: editors write what the user is still typing into their fields.
+    // Before a submit: editors write what the user is still typing into their fields.
     void updateRecordRequested();
     void stateChanged();
-    void currentRowChanged();          // another row became current
+    // Another row became current, or the rows were loaded again.
+    void currentRowChanged();
     void rowsChanged();       // rows were loaded, added, removed or reordered
     void fieldChanged(qvr::data::Field* field);
+    void opened();
+    void insertStarted();     // a new row waits for its values
+    void editStarted();
+    void submitted();
+    void reverted();
+    void rowRemoved();
 
 protected:
     struct ColumnDefinition {
@@ -147,7 +154,7 @@ protected:
 
     // Loads the field layout and the rows; called by open().
     virtual void loadRows(std::vector<ColumnDefinition>& columns, std::vector<std::unique_ptr<Record>>& rows) = 0;
-    // Write a posted or deleted row; throw to refuse. `record` may be updated (keys, padding).
+    // Write a submitted or removed row; throw to refuse. `record` may be updated (keys, padding).
     virtual void writeInsert(Record& record) = 0;
     virtual void writeUpdate(const Record& before, Record& after) = 0;
     virtual void writeDelete(Record& record) = 0;
@@ -180,8 +187,8 @@ private:
     std::vector<std::unique_ptr<Record>> m_records; // natural order
     std::vector<Record*> m_view;                    // filtered and ordered
     int m_cursor = -1;
-    bool m_eof = true;
-    bool m_bof = true;
+    bool m_atEnd = true;
+    bool m_atStart = true;
     DataSetState m_state = DataSetState::Inactive;
     std::unique_ptr<Record> m_buffer; // the row being edited or inserted
     bool m_insertAtEnd = true;

@@ -73,7 +73,14 @@ CandidateAddPage::CandidateAddPage(QWidget* parent) : BasePage(parent)
     m_saveAction->setObjectName(QStringLiteral("saveAction"));
     m_cancelAction = new Action(QStringLiteral("取消新增"), 1, this);
     m_saveAction->whenTriggered([this] { saveCandidate(); });
-    m_saveAction->onUpdate = [this](Action& a) { updateSaveAction(a); };
+    m_saveAction->enabledWhen([this] { return requiredValuesGiven(); });
+    m_saveAction->watch(m_nameEdit, &QLineEdit::textChanged);
+    m_saveAction->watch(m_genderList, &QComboBox::currentTextChanged);
+    m_saveAction->watch(m_birthDateEdit->lineEdit(), &QLineEdit::textChanged);
+    m_saveAction->watch(m_idTypeList, &QComboBox::currentTextChanged);
+    m_saveAction->watch(m_idNumberEdit, &QLineEdit::textChanged);
+    m_saveAction->watch(m_divisionList, &QComboBox::currentIndexChanged);
+    m_saveAction->watch(m_divisionList, &QComboBox::currentTextChanged);
     m_cancelAction->whenTriggered([this] { cancelAdding(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -116,13 +123,13 @@ QString CandidateAddPage::birthDateProblem() const
     return data::birthDateProblem(QStringLiteral("出生日期"), m_birthDateEdit->date());
 }
 
-void CandidateAddPage::updateSaveAction(Action& action)
+bool CandidateAddPage::requiredValuesGiven() const
 {
-    // The editors' current values count, posted or not.
+    // The editors' current values count, submitted or not.
     const QVariant division = m_divisionList->currentIndex() >= 0 ? m_divisionList->currentData() : QVariant();
-    action.setEnabled(!m_nameEdit->text().trimmed().isEmpty() && !m_genderList->currentText().isEmpty()
-                      && m_birthDateEdit->date().isValid() && !m_idTypeList->currentText().isEmpty()
-                      && !m_idNumberEdit->text().trimmed().isEmpty() && division.toInt() > 0);
+    return !m_nameEdit->text().trimmed().isEmpty() && !m_genderList->currentText().isEmpty()
+           && m_birthDateEdit->date().isValid() && !m_idTypeList->currentText().isEmpty()
+           && !m_idNumberEdit->text().trimmed().isEmpty() && division.toInt() > 0;
 }
 
 void CandidateAddPage::presetBirthDateCalendar()

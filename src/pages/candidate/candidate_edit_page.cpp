@@ -151,8 +151,8 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
     m_cancelAction = new Action(QStringLiteral("取消"), 1, this);
     m_saveAction->whenTriggered([this] { saveCandidate(); });
     m_cancelAction->whenTriggered([this] { cancelChanges(); });
-    m_saveAction->onUpdate = [this](Action& a) { updateSaveActions(a); };
-    m_cancelAction->onUpdate = [this](Action& a) { updateSaveActions(a); };
+    m_saveAction->enabledWhen([this] { return hasUnsavedChanges(); });
+    m_cancelAction->enabledWhen([this] { return hasUnsavedChanges(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(new ActionButton(m_saveAction, this));
@@ -303,6 +303,15 @@ void CandidateEditPage::setUp()
         m_tabs.push_back(tab);
     }
     connect(m_tabWidget, &QTabWidget::currentChanged, this, &CandidateEditPage::activateTab);
+    // 保存 and 取消 follow every change of the datasets and every value the user types.
+    for (Action* action : {m_saveAction, m_cancelAction}) {
+        for (DataSet* ds : m_dataSets)
+            action->watchData(ds);
+        for (QWidget* widget : findChildren<QWidget*>())
+            if (auto* editor = dynamic_cast<BoundEditor*>(widget))
+                action->watch(&editor->dataLink(), &FieldDataLink::userChanged);
+        action->reevaluate();
+    }
 }
 
 void CandidateEditPage::installDataSetHandlers()
@@ -409,11 +418,6 @@ bool CandidateEditPage::hasUnsavedChanges()
         if (tab->hasUnpostedEdits())
             return true;
     return m_nameEdit->editModified() || m_proposedDivisionList->editModified();
-}
-
-void CandidateEditPage::updateSaveActions(Action& action)
-{
-    action.setEnabled(hasUnsavedChanges());
 }
 
 QWidget* CandidateEditPage::editorOnTab(const QString& tabCaption, const char* name) const
@@ -630,7 +634,7 @@ void CandidateEditPage::cancelChanges()
 
 bool CandidateEditPage::canClose()
 {
-    m_saveAction->update();
+    m_saveAction->reevaluate();
     // 保存 goes on only once everything is written: a refused or failed save keeps the page.
     if (m_saveAction->isEnabled()
         && !settleUnsavedWork(

@@ -76,7 +76,6 @@ private:
     void addChain(const QString& stem, const QString& sql);
     data::Query* query(const QString& stem) const;
     void installDataSetHandlers();
-    void updateSaveActions(widgets::Action& action);
     void activateTab(int index);
     // Posts every open edit, as 保存 does before it writes.
     void postOpenEdits();

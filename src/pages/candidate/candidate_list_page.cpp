@@ -86,8 +86,12 @@ CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
     m_addAction->whenTriggered([this] { addCandidate(); });
     m_editAction->whenTriggered([this] { editCandidate(); });
     m_deleteAction->whenTriggered([this] { deleteCandidate(); });
-    m_editAction->onUpdate = [this](Action& a) { updateEditActions(a); };
-    m_deleteAction->onUpdate = [this](Action& a) { updateEditActions(a); };
+    // 编辑 and 删除 act on the list's row: offered while the list (or one of them) has the focus.
+    for (Action* action : {m_editAction, m_deleteAction}) {
+        action->enabledWhen([this] { return rowCommandsOffered(); });
+        action->watchData(m_candidatesQuery);
+        action->watch(qApp, &QApplication::focusChanged);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(new ActionButton(m_addAction, this));
@@ -169,11 +173,11 @@ void CandidateListPage::showOnlyErrors(bool only)
     m_candidateGrid->setFocus();
 }
 
-void CandidateListPage::updateEditActions(Action& action)
+bool CandidateListPage::rowCommandsOffered() const
 {
     const QWidget* focus = QApplication::focusWidget();
     const bool focused = focus == m_candidateGrid || focus == m_editButton || focus == m_deleteButton;
-    action.setEnabled(m_candidatesQuery->active() && !m_candidatesQuery->isEmpty() && focused);
+    return m_candidatesQuery->active() && !m_candidatesQuery->isEmpty() && focused;
 }
 
 } // namespace qvr

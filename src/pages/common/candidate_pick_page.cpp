@@ -49,11 +49,15 @@ CandidatePickPage::CandidatePickPage(const QString& groupCaption, QWidget* paren
     m_deselectAllAction = new Action(QStringLiteral("不选"), -1, this);
     m_selectAllAction->whenTriggered([this] { selectAllCandidates(); });
     m_deselectAllAction->whenTriggered([this] { deselectAllCandidates(); });
-    m_selectAllAction->onUpdate = [this](Action& a) {
+    m_selectAllAction->enabledWhen([this] {
         const DataSet* ds = m_candidatesSource->dataSet();
-        a.setEnabled(ds && ds->active() && selectedCount() < ds->recordCount());
-    };
-    m_deselectAllAction->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
+        return ds && ds->active() && selectedCount() < ds->recordCount();
+    });
+    m_deselectAllAction->enabledWhen([this] { return selectedCount() > 0; });
+    for (Action* action : {m_selectAllAction, m_deselectAllAction}) {
+        action->watchData(m_candidatesSource);
+        action->watch(m_candidateGrid->selectionModel(), &QItemSelectionModel::selectionChanged);
+    }
     m_buttons = new QHBoxLayout;
     m_buttons->addStretch();
     m_buttons->addWidget(new ActionButton(m_selectAllAction, this));

@@ -111,15 +111,25 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
     m_deleteMemberAction = makeAction("删除", 3, &CommitteePage::deleteMember);
     m_saveMemberAction = makeAction("保存", 0, &CommitteePage::saveMember);
     m_cancelMemberAction = makeAction("取消", 1, &CommitteePage::cancelMemberEdit);
-    m_saveModeAction->onUpdate = [this](Action& a) { updateSaveModeAction(a); };
-    m_addGroupAction->onUpdate = [this](Action& a) { updateAddGroupAction(a); };
-    m_deleteGroupAction->onUpdate = [this](Action& a) { updateDeleteGroupAction(a); };
-    m_saveGroupAction->onUpdate = [this](Action& a) { updateGroupEditActions(a); };
-    m_cancelGroupAction->onUpdate = [this](Action& a) { updateGroupEditActions(a); };
-    m_addMemberAction->onUpdate = [this](Action& a) { updateAddMemberAction(a); };
-    m_deleteMemberAction->onUpdate = [this](Action& a) { updateDeleteMemberAction(a); };
-    m_saveMemberAction->onUpdate = [this](Action& a) { updateMemberEditActions(a); };
-    m_cancelMemberAction->onUpdate = [this](Action& a) { updateMemberEditActions(a); };
+    m_saveModeAction->enabledWhen([this] { return groupingModeChanged(); });
+    m_addGroupAction->enabledWhen([this] { return canAddGroup(); });
+    m_deleteGroupAction->enabledWhen([this] { return canAddGroup() && !m_groupsQuery->isEmpty(); });
+    m_saveGroupAction->enabledWhen([this] { return m_groupsQuery->isEditing(); });
+    m_cancelGroupAction->enabledWhen([this] { return m_groupsQuery->isEditing(); });
+    m_addMemberAction->enabledWhen([this] {
+        // No members can be typed for a group that is not saved yet.
+        m_memberGrid->setEnabled(m_groupsQuery->active() && !m_groupsQuery->isEmpty() && !m_groupsQuery->isEditing());
+        return canAddMember();
+    });
+    m_deleteMemberAction->enabledWhen([this] { return canAddMember() && !m_membersQuery->isEmpty(); });
+    m_saveMemberAction->enabledWhen([this] { return m_membersQuery->isEditing(); });
+    m_cancelMemberAction->enabledWhen([this] { return m_membersQuery->isEditing(); });
+    for (Action* action : {m_addGroupAction, m_deleteGroupAction, m_saveGroupAction, m_cancelGroupAction})
+        action->watchData(m_groupsQuery);
+    for (Action* action : {m_addMemberAction, m_deleteMemberAction, m_saveMemberAction, m_cancelMemberAction}) {
+        action->watchData(m_groupsQuery);
+        action->watchData(m_membersQuery);
+    }
 
     auto* layout = new QVBoxLayout(this);
 
@@ -129,6 +139,8 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
     m_inGroupsButton->setObjectName(QStringLiteral("inGroupsButton"));
     m_withoutGroupsButton = new QRadioButton(QStringLiteral("不分组"), modeBox);
     m_withoutGroupsButton->setObjectName(QStringLiteral("withoutGroupsButton"));
+    m_saveModeAction->watch(m_inGroupsButton, &QRadioButton::toggled);
+    m_saveModeAction->watch(m_withoutGroupsButton, &QRadioButton::toggled);
     auto* saveModeButton = new ActionButton(m_saveModeAction, modeBox);
     modeLayout->addWidget(m_inGroupsButton);
     modeLayout->addSpacing(24);
@@ -252,11 +264,11 @@ void CommitteePage::saveGroupingMode()
     reopen(*m_groupsQuery);
 }
 
-void CommitteePage::updateSaveModeAction(Action& action)
+bool CommitteePage::groupingModeChanged() const
 {
     const QString stored = setting("是否分组");
-    action.setEnabled((m_inGroupsButton->isChecked() && stored != QLatin1String("1"))
-                      || (m_withoutGroupsButton->isChecked() && stored == QLatin1String("1")));
+    return (m_inGroupsButton->isChecked() && stored != QLatin1String("1"))
+           || (m_withoutGroupsButton->isChecked() && stored == QLatin1String("1"));
 }
 
 // ---- groups --------------------------------------------------------------------------
@@ -310,11 +322,6 @@ void CommitteePage::addGroup()
     m_groupsQuery->append();
 }
 
-void CommitteePage::updateAddGroupAction(Action& action)
-{
-    action.setEnabled(canAddGroup());
-}
-
 void CommitteePage::deleteGroup()
 {
     Connection& db = *DataModule::shared().connection();
@@ -342,11 +349,6 @@ void CommitteePage::deleteGroup()
         });
 }
 
-void CommitteePage::updateDeleteGroupAction(Action& action)
-{
-    action.setEnabled(canAddGroup() && !m_groupsQuery->isEmpty());
-}
-
 void CommitteePage::saveGroup()
 {
     // The saved group stays the current one, so the members shown and added are its own.
@@ -355,11 +357,6 @@ void CommitteePage::saveGroup()
     reopen(*m_groupsQuery);
     m_groupsQuery->findRow(QStringLiteral("遴选委员会UUID"), saved);
     showCurrentGroupInMembersTitle();
-}
-
-void CommitteePage::updateGroupEditActions(Action& action)
-{
-    action.setEnabled(m_groupsQuery->isEditing());
 }
 
 void CommitteePage::cancelGroupEdit()
@@ -400,13 +397,6 @@ void CommitteePage::addMember()
     m_membersQuery->append();
 }
 
-void CommitteePage::updateAddMemberAction(Action& action)
-{
-    action.setEnabled(canAddMember());
-    // No members can be typed for a group that is not saved yet.
-    m_memberGrid->setEnabled(m_groupsQuery->active() && !m_groupsQuery->isEmpty() && !m_groupsQuery->isEditing());
-}
-
 void CommitteePage::deleteMember()
 {
     if (!askYesNo(QStringLiteral("您确定要从小组中删除吗？")))
@@ -414,19 +404,9 @@ void CommitteePage::deleteMember()
     inOneTransaction([this] { deleteAndRenumber(*m_membersQuery); }, [this] { reopen(*m_membersQuery); });
 }
 
-void CommitteePage::updateDeleteMemberAction(Action& action)
-{
-    action.setEnabled(canAddMember() && !m_membersQuery->isEmpty());
-}
-
 void CommitteePage::saveMember()
 {
     m_membersQuery->submit();
-}
-
-void CommitteePage::updateMemberEditActions(Action& action)
-{
-    action.setEnabled(m_membersQuery->isEditing());
 }
 
 void CommitteePage::cancelMemberEdit()
@@ -440,13 +420,13 @@ bool CommitteePage::hasUnsavedChanges()
 {
     m_groupGrid->commitCellEditor();
     m_memberGrid->commitCellEditor();
-    m_saveModeAction->update();
+    m_saveModeAction->reevaluate();
     return m_saveModeAction->isEnabled() || m_groupsQuery->isEditing() || m_membersQuery->isEditing();
 }
 
 bool CommitteePage::saveUnsavedChanges()
 {
-    m_saveModeAction->update();
+    m_saveModeAction->reevaluate();
     if (m_saveModeAction->isEnabled())
         saveGroupingMode();
     if (m_groupsQuery->isEditing())

@@ -59,8 +59,10 @@ GroupAssignmentPage::GroupAssignmentPage(QWidget* parent) : BasePage(parent)
     m_cancelAction = new Action(QStringLiteral("取消"), 1, this);
     m_saveAction->whenTriggered([this] { saveAssignments(); });
     m_cancelAction->whenTriggered([this] { cancelAssignments(); });
-    m_saveAction->onUpdate = [this](Action& a) { updateChangeActions(a); };
-    m_cancelAction->onUpdate = [this](Action& a) { updateChangeActions(a); };
+    for (Action* action : {m_saveAction, m_cancelAction}) {
+        action->enabledWhen([this] { return holdsChanges(); });
+        action->watchData(m_candidatesDataSet);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* saveButton = new ActionButton(m_saveAction, group);
@@ -124,10 +126,10 @@ void GroupAssignmentPage::cancelAssignments()
     m_candidatesDataSet->revertAll();
 }
 
-void GroupAssignmentPage::updateChangeActions(Action& action)
+bool GroupAssignmentPage::holdsChanges() const
 {
-    action.setEnabled(m_candidatesDataSet->active()
-                      && (m_candidatesDataSet->hasPendingChanges() || m_candidatesDataSet->isEditing()));
+    return m_candidatesDataSet->active()
+           && (m_candidatesDataSet->hasPendingChanges() || m_candidatesDataSet->isEditing());
 }
 
 bool GroupAssignmentPage::hasUnsavedChanges()

@@ -75,8 +75,10 @@ SelectionUnitInfoPage::SelectionUnitInfoPage(QWidget* parent) : BasePage(parent)
     m_cancelAction = new Action(QStringLiteral("取消"), 1, this);
     m_saveAction->whenTriggered([this] { saveContact(); });
     m_cancelAction->whenTriggered([this] { cancelContactEdit(); });
-    m_saveAction->onUpdate = [this](Action& a) { updateEditActions(a); };
-    m_cancelAction->onUpdate = [this](Action& a) { updateEditActions(a); };
+    for (Action* action : {m_saveAction, m_cancelAction}) {
+        action->enabledWhen([this] { return m_contactQuery->isEditing(); });
+        action->watch(m_contactQuery, &DataSet::stateChanged);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* saveButton = new ActionButton(m_saveAction, group);
@@ -113,11 +115,6 @@ void SelectionUnitInfoPage::saveContact()
 void SelectionUnitInfoPage::cancelContactEdit()
 {
     m_contactQuery->revert();
-}
-
-void SelectionUnitInfoPage::updateEditActions(Action& action)
-{
-    action.setEnabled(m_contactQuery->isEditing());
 }
 
 bool SelectionUnitInfoPage::canClose()

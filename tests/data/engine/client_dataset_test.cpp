@@ -105,7 +105,7 @@ TEST_F(ClientDataSetTest, IndexOrderFollowsRenumberedRows)
     cds.submit();
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("1甲校"), QStringLiteral("2丙校"), QStringLiteral("3乙校")}));
     cds.gotoBookmark(moved);
-    EXPECT_EQ((cds.currentRow() + 1), 2);
+    EXPECT_EQ(cds.currentRow(), 1);
 }
 
 TEST_F(ClientDataSetTest, CancelUpdatesRestoresTheLoadedRows)

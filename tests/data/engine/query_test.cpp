@@ -159,18 +159,18 @@ TEST_F(QueryTest, FiltersOfThePlatformsTextForm)
     EXPECT_THROW(q->setFilter(QStringLiteral("名称 ~ 1")), DataError);
 }
 
-TEST_F(QueryTest, LocateAndBookmarksMoveTheCurrentRow)
+TEST_F(QueryTest, FindRowAndBookmarksMoveTheCurrentRow)
 {
     auto q = query(QStringLiteral("SELECT ID, 名称 FROM 小组 ORDER BY 序号"));
     q->open();
     int scrolls = 0;
-    QObject::connect(q, &data::DataSet::currentRowChanged, [&] { ++scrolls; });
+    QObject::connect(q, &qvr::data::DataSet::currentRowChanged, [&] { ++scrolls; });
     EXPECT_TRUE(q->findRow(QStringLiteral("名称"), QStringLiteral("信息组")));
-    EXPECT_EQ((q->currentRow() + 1), 4);
+    EXPECT_EQ(q->currentRow(), 3);
     EXPECT_GT(scrolls, 0);
     const Bookmark mark = q->bookmark();
     EXPECT_FALSE(q->findRow(QStringLiteral("名称"), QStringLiteral("无")));
-    EXPECT_EQ((q->currentRow() + 1), 4);
+    EXPECT_EQ(q->currentRow(), 3);
     q->first();
     q->gotoBookmark(mark);
     EXPECT_EQ(q->field(QStringLiteral("名称")).asString(), QStringLiteral("信息组"));

@@ -54,7 +54,7 @@ protected:
     bool saveEnabled(CandidateAddPage& page)
     {
         auto* save = child<Action>(page, "saveAction");
-        save->update();
+        save->reevaluate();
         return save->isEnabled();
     }
     void insertLive(const QString& number, const QString& deleted = QStringLiteral("否"))
@@ -214,7 +214,7 @@ TEST_F(CandidatePagesTest, DeletingMarksTheCandidateAfterConfirmation)
     Query* candidates = child<Query>(*page, "candidatesQuery");
     ASSERT_EQ(candidates->recordCount(), 2);
     auto* edit = child<Action>(*page, "editAction");
-    edit->update();
+    edit->reevaluate();
     EXPECT_FALSE(edit->isEnabled()) << "only with the focus on the grid or its buttons";
 
     answer({false});
@@ -377,7 +377,7 @@ TEST_F(CandidateListTest, TheDeleteQuestionNamesTheCandidateClicked)
         SCOPED_TRACE(c.question);
         messages.clear();
         clickRow(int(shown(kNumberColumn).indexOf(QString::fromUtf8(c.number))));
-        updateAllActions();
+        reevaluateAllActions();
         QPushButton* remove = nullptr;
         for (QPushButton* button : page->findChildren<QPushButton*>())
             if (button->text() == QStringLiteral("删除"))

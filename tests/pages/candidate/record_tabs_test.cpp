@@ -403,13 +403,13 @@ TEST_F(RecordTabsTest, MonthEditorsDropTheSharedPickerWithUntilNowOnlyWhereAPeri
     const struct {
         const char* name;
         BaseTab* tab;
-        int endTag;
+        bool endOffersUntilNow;
         int popupWidth; // 0: the picker's own size
     } tabs[] = {
-        {"education", tab<EducationTab>(), 0, 180},
-        {"career", tab<ExperienceTab>(), 1, 180},
-        {"part-time", tab<PartTimeJobsTab>(), 1, 180},
-        {"office", tab<SocialPostsTab>(), 1, 0},
+        {"education", tab<EducationTab>(), false, 180},
+        {"career", tab<ExperienceTab>(), true, 180},
+        {"part-time", tab<PartTimeJobsTab>(), true, 180},
+        {"office", tab<SocialPostsTab>(), true, 0},
     };
     for (const auto& t : tabs) {
         SCOPED_TRACE(t.name);
@@ -417,8 +417,8 @@ TEST_F(RecordTabsTest, MonthEditorsDropTheSharedPickerWithUntilNowOnlyWhereAPeri
         auto* end = t.tab->findChild<DBPopupEdit*>(QStringLiteral("endMonthEdit"));
         ASSERT_NE(begin, nullptr);
         ASSERT_NE(end, nullptr);
-        EXPECT_EQ(begin->tag, 0);
-        EXPECT_EQ(end->tag, t.endTag);
+        EXPECT_FALSE(begin->offersUntilNow);
+        EXPECT_EQ(end->offersUntilNow, t.endOffersUntilNow);
 
         begin->showPopup();
         ASSERT_TRUE(begin->popupVisible());
@@ -433,7 +433,7 @@ TEST_F(RecordTabsTest, MonthEditorsDropTheSharedPickerWithUntilNowOnlyWhereAPeri
 
         end->showPopup();
         ASSERT_TRUE(end->popupVisible());
-        EXPECT_EQ(monthPicker->untilNowVisible(), t.endTag == 1);
+        EXPECT_EQ(monthPicker->untilNowVisible(), t.endOffersUntilNow);
         end->closePopup();
     }
 

@@ -53,18 +53,28 @@ BaseTab::BaseTab(QWidget* parent) : QWidget(parent)
     m_deleteAction->whenTriggered([this] { deleteRow(); });
     m_moveUpAction->whenTriggered([this] { moveRowUp(); });
     m_moveDownAction->whenTriggered([this] { moveRowDown(); });
-    m_appendAction->onUpdate = [this](Action& a) { updateAppendAction(a); };
-    m_deleteAction->onUpdate = [this](Action& a) {
-        a.setEnabled(m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty());
-    };
-    m_moveUpAction->onUpdate = [this](Action& a) {
-        a.setEnabled(m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty()
-                     && sequenceOf(*m_listDataSet) > 1);
-    };
-    m_moveDownAction->onUpdate = [this](Action& a) {
-        a.setEnabled(m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty()
-                     && sequenceOf(*m_listDataSet) < m_listDataSet->recordCount());
-    };
+    m_appendAction->enabledWhen([this] { return appendAllowed(); });
+    m_deleteAction->enabledWhen([this] { return m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty(); });
+    m_moveUpAction->enabledWhen([this] {
+        return m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty() && sequenceOf(*m_listDataSet) > 1;
+    });
+    m_moveDownAction->enabledWhen([this] {
+        return m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty()
+               && sequenceOf(*m_listDataSet) < m_listDataSet->recordCount();
+    });
+}
+
+void BaseTab::setListDataSet(DataSet* dataSet)
+{
+    m_listDataSet = dataSet;
+    if (dataSet)
+        for (Action* action : listActions())
+            action->watchData(dataSet);
+}
+
+std::vector<Action*> BaseTab::listActions() const
+{
+    return {m_appendAction, m_deleteAction, m_moveUpAction, m_moveDownAction};
 }
 
 QString sourceNameFor(const QString& stem)
@@ -82,12 +92,16 @@ void BaseTab::setUp(const std::vector<DataSet*>& dataSets)
     }
     // Year lists: from this year down to 1949, newest first.
     for (DBComboBox* box : findChildren<DBComboBox*>()) {
-        if (box->tag != 1)
+        if (!box->listsYears)
             continue;
         for (int year = QDate::currentDate().year(); year >= 1949; --year)
             box->addItem(QString::number(year));
         box->showFieldValue(); // filling made the first year current
     }
+    // Typing into a new row lets another one be added.
+    for (QWidget* widget : findChildren<QWidget*>())
+        if (auto* editor = dynamic_cast<BoundEditor*>(widget))
+            m_appendAction->watch(&editor->dataLink(), &FieldDataLink::userChanged);
     m_autoPost = true;
 }
 
@@ -101,7 +115,7 @@ bool BaseTab::hasUnpostedEdits() const
             continue;
         if (qobject_cast<DBSpinEdit*>(widget) || qobject_cast<DBImage*>(widget))
             continue;
-        if (qobject_cast<DBLookupComboBox*>(widget) && editor->tag != 0)
+        if (const auto* lookup = qobject_cast<DBLookupComboBox*>(widget); lookup && lookup->setByProgramOnly)
             continue;
         return true;
     }
@@ -142,7 +156,7 @@ void BaseTab::prepareMonthPicker(DBPopupEdit& monthEdit)
         year = value.left(4);
     if (!MonthPopup::instance())
         return;
-    MonthPopup::instance()->setUntilNowVisible(monthEdit.tag == 1);
+    MonthPopup::instance()->setUntilNowVisible(monthEdit.offersUntilNow);
     MonthPopup::instance()->yearSpinner()->setValue(year.toInt());
 }
 
@@ -164,15 +178,13 @@ bool BaseTab::newRowTypedInto() const
     return false;
 }
 
-void BaseTab::updateAppendAction(Action& action)
+bool BaseTab::appendAllowed() const
 {
-    if (!m_listDataSet || !m_listDataSet->active()) {
-        action.setEnabled(false);
-        return;
-    }
+    if (!m_listDataSet || !m_listDataSet->active())
+        return false;
     const int rows = m_listDataSet->recordCount() + (addingNewRow() ? 1 : 0);
-    // A row just added and left as it came is not posted for another one.
-    action.setEnabled(rows < m_maxRows && (!addingNewRow() || newRowTypedInto()));
+    // A row just added and left as it came is not submitted for another one.
+    return rows < m_maxRows && (!addingNewRow() || newRowTypedInto());
 }
 
 void BaseTab::appendRow()

@@ -74,14 +74,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
     void setCaption(const QString& caption) { m_caption = caption; }
-    void setListDataSet(data::DataSet* dataSet) { m_listDataSet = dataSet; }
+    // The tab's list: its row commands follow its state.
+    void setListDataSet(data::DataSet* dataSet);
     void setMaxRows(int maxRows) { m_maxRows = maxRows; }
 
 private:
     bool addingNewRow() const;
     // Whether the user has given the row being added anything since 增加 made it.
     bool newRowTypedInto() const;
-    void updateAppendAction(widgets::Action& action);
+    bool appendAllowed() const;
+    std::vector<widgets::Action*> listActions() const;
 
     widgets::Action* m_appendAction;
     widgets::Action* m_deleteAction;

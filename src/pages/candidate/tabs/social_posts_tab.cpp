@@ -28,8 +28,8 @@ SocialPostsTab::SocialPostsTab(QWidget* parent) : BaseTab(parent)
                                       makeListButtons());
     m_officesSource = frame.source;
     EditorForm& form = frame.form;
-    form.month(*this, "beginMonthEdit", "开始年月", "开始年月", 0, 0);
-    form.month(*this, "endMonthEdit", "结束年月", "结束年月", 1, 0);
+    form.month(*this, "beginMonthEdit", "开始年月", "开始年月", false, 0);
+    form.month(*this, "endMonthEdit", "结束年月", "结束年月", true, 0);
     form.choice("bodyBox", "单位", "单位", {"人大", "政协"});
     form.choice("levelBox", "类别", "类别", {kNational, "省市自治区"});
     m_provinceList = form.lookup("provinceList", "省市自治区", "省市ID", &DataModule::shared().provincesSource());
