@@ -47,7 +47,7 @@ double idlePassMs()
 {
     std::vector<double> passes;
     for (int i = 0; i < 21; ++i)
-        passes.push_back(timeMs([] { widgets::updateAllActions(); }));
+        passes.push_back(timeMs([] { widgets::reevaluateAllActions(); }));
     return median(passes);
 }
 

@@ -122,8 +122,8 @@ TEST_F(CandidateEditorTest, ListActionsKeepNumbersWithoutGapsWithinTheLimit)
     probe.moveRowDown();
     EXPECT_EQ(schools(list), (QStringList{QStringLiteral("1乙"), QStringLiteral("2丙"), QStringLiteral("3甲")}));
 
-    probe.moveUpAction()->update();
-    probe.moveDownAction()->update();
+    probe.moveUpAction()->reevaluate();
+    probe.moveDownAction()->reevaluate();
     EXPECT_TRUE(probe.moveUpAction()->isEnabled());
     EXPECT_FALSE(probe.moveDownAction()->isEnabled()) << "the last row cannot move down";
 
@@ -133,7 +133,7 @@ TEST_F(CandidateEditorTest, ListActionsKeepNumbersWithoutGapsWithinTheLimit)
 
     for (const char* school : {"丁", "戊", "己", "庚"})
         addSchool(probe, QString::fromUtf8(school));
-    probe.appendAction()->update();
+    probe.appendAction()->reevaluate();
     EXPECT_FALSE(probe.appendAction()->isEnabled()) << "six rows is the limit";
 
     save();

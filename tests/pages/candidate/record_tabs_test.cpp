@@ -144,7 +144,7 @@ TEST_F(RecordTabsTest, ListTabsNumberAppendedRowsUpToTheirLimit)
         for (int n = 1; n <= t.limit; ++n) {
             ASSERT_TRUE(tab->appendAction()->execute());
             // No second row while the new one is not posted.
-            tab->appendAction()->update();
+            tab->appendAction()->reevaluate();
             EXPECT_FALSE(tab->appendAction()->isEnabled());
             for (const auto& [name, value] : t.required)
                 field(stem, QString::fromUtf8(name)).setValue(QString::fromUtf8(value));

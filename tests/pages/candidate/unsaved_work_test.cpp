@@ -47,7 +47,7 @@ protected:
     }
     static bool offered(Action* action)
     {
-        action->update();
+        action->reevaluate();
         return action->isEnabled();
     }
     static void retype(QWidget* edit, const QString& text)

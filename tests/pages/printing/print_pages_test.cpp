@@ -146,9 +146,9 @@ TEST_F(PrintPages, ListPrintsTheSelectedCandidates)
     EXPECT_EQ(page->lastOutput(), QString());
     messages.clear();
     page->selectAllAction()->execute();
-    page->selectAllAction()->update();
+    page->selectAllAction()->reevaluate();
     EXPECT_FALSE(page->selectAllAction()->isEnabled()) << "all selected";
-    page->printAction()->update();
+    page->printAction()->reevaluate();
     ASSERT_TRUE(page->printAction()->isEnabled());
     page->printAction()->execute();
     EXPECT_EQ(messages, QStringList());

@@ -123,7 +123,7 @@ protected:
 
     static bool enabled(Action* action)
     {
-        action->update();
+        action->reevaluate();
         return action->isEnabled();
     }
 
@@ -545,7 +545,7 @@ TEST_F(CommitteePageTest, AfterSavingAGroupItsMembersAreShownAndAddedToIt)
     ASSERT_TRUE(save);
     // Into the next cell of the row: the name is taken, the row not saved yet.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());
-    page->saveGroupAction()->update();
+    page->saveGroupAction()->reevaluate();
     ASSERT_TRUE(save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
 
