@@ -1,5 +1,7 @@
 #include "base_page.h"
 
+#include "navigator.h"
+
 #include "data/engine/dataset.h"
 #include "data/engine/query.h"
 #include "data/data_module.h"
@@ -30,6 +32,11 @@ QFont mainWindowFont()
 }
 
 BasePage::BasePage(QWidget* parent) : QWidget(parent) {}
+
+Navigator* BasePage::navigator() const
+{
+    return m_navigator ? m_navigator : qvr::navigator();
+}
 
 void BasePage::showEvent(QShowEvent* event)
 {

@@ -19,6 +19,8 @@ class DBGrid;
 
 namespace qvr {
 
+class Navigator;
+
 // The base of every page. A page builds its widgets in its constructor; setUp() is its
 // set-up, run once the page has its argument (pages that need set-up override it and call
 // BasePage::setUp() first).
@@ -30,6 +32,11 @@ public:
     // What the page was opened with (the candidate's ID for the editor).
     int pageArgument() const { return m_pageArgument; }
     void setPageArgument(int argument) { m_pageArgument = argument; }
+
+    // Where the page opens other pages: the window showing it, else the program's navigator
+    // (null without a main window).
+    Navigator* navigator() const;
+    void setNavigator(Navigator* navigator) { m_navigator = navigator; }
 
     // Gives the page the shared look: buttons with a caption, unless they keep their own size, are sized to their
     // caption (text height + 16, text width + 40 pixels in the main window's font).
@@ -78,6 +85,7 @@ private:
     bool runKey(PageKey key);
 
     int m_pageArgument = 0;
+    Navigator* m_navigator = nullptr;
     std::vector<KeyBinding> m_keyBindings;
     QShortcut* m_saveShortcut = nullptr;
 };

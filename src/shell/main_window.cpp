@@ -99,6 +99,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     });
     QObject::connect(m_navBar, &widgets::NavBar::itemClicked, this, [this](int itemId) { widgets::runGuarded([&] { openNavigationItem(itemId); }); });
     sharedWindow = this;
+    setNavigator(this);
     buildNavigation();
     restorePlacement();
 }
@@ -110,6 +111,8 @@ MainWindow::~MainWindow()
         delete pageOfTab(m_tabBar, i);
     if (sharedWindow == this)
         sharedWindow = nullptr;
+    if (navigator() == this)
+        setNavigator(nullptr);
 }
 
 // The program may work on a file in the working directory, one named on the command line or
@@ -236,6 +239,7 @@ void MainWindow::placePage(const QString& pageId, int pageArgument, bool newTab)
 
 void MainWindow::attachPage(BasePage* page)
 {
+    page->setNavigator(this);
     page->setParent(m_contentPanel);
     static_cast<QGridLayout*>(m_contentPanel->layout())->addWidget(page, 0, 0);
     page->show();
@@ -260,6 +264,7 @@ int MainWindow::showDialog(const QString& pageId)
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     BasePage* page = createPage(info->pageClass, 0);
+    page->setNavigator(this);
     page->setParent(&dialog);
     layout->addWidget(page);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -319,6 +324,29 @@ void MainWindow::restorePlacement()
 void MainWindow::savePlacement()
 {
     placementSettings().setValue(QStringLiteral("主窗口/位置"), saveGeometry());
+}
+
+QList<BasePage*> MainWindow::openPages() const
+{
+    QList<BasePage*> pages;
+    for (int i = 0; i < m_tabBar->count(); ++i)
+        if (BasePage* page = pageOfTab(m_tabBar, i))
+            pages << page;
+    for (BasePage* page : m_contentPanel->findChildren<BasePage*>(Qt::FindDirectChildrenOnly))
+        if (!pages.contains(page))
+            pages << page;
+    return pages;
+}
+
+void MainWindow::closeAllPages()
+{
+    const QList<BasePage*> pages = openPages();
+    {
+        const QSignalBlocker blocker(m_tabBar);
+        while (m_tabBar->count() > 0)
+            m_tabBar->removeTab(0);
+    }
+    qDeleteAll(pages);
 }
 
 QList<BasePage*> MainWindow::livePages() const
