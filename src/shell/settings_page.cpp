@@ -1,6 +1,6 @@
 #include "settings_page.h"
 
-#include "main_window.h"
+#include "navigator.h"
 #include "role_rule.h"
 
 #include "data/backup.h"
@@ -263,8 +263,8 @@ void inOneTransaction(const std::function<void()>& writes)
 void SettingsPage::save()
 {
     inOneTransaction([this] { saveSettings(); });
-    if (MainWindow::instance())
-        MainWindow::instance()->applyRoleToNavigation();
+    if (navigator())
+        navigator()->applyRoleToNavigation();
 }
 
 bool SettingsPage::applyToData()
@@ -299,8 +299,8 @@ bool SettingsPage::applyToData()
                                                {QStringLiteral("dept"), settingAsInteger(QStringLiteral("遴选部门ID"))}});
         });
     }
-    if (MainWindow::instance())
-        MainWindow::instance()->applyRoleToNavigation();
+    if (navigator())
+        navigator()->applyRoleToNavigation();
     return true;
 }
 
@@ -312,7 +312,7 @@ const QString kDatabaseFilter = QStringLiteral("数据库文件 (*.mdb)|*.mdb|�
 QList<BasePage*> openPages()
 {
     QList<BasePage*> pages;
-    MainWindow* window = MainWindow::instance();
+    Navigator* window = navigator();
     if (!window)
         return pages;
     for (int i = 0; i < window->tabBar()->count(); ++i) {
@@ -329,7 +329,7 @@ QList<BasePage*> openPages()
 // Pages hold queries on the program's connection, so they go before it is closed.
 void closeEveryPage()
 {
-    MainWindow* window = MainWindow::instance();
+    Navigator* window = navigator();
     if (!window)
         return;
     const QList<BasePage*> pages = openPages();
@@ -343,7 +343,7 @@ void closeEveryPage()
 
 void showHomePage()
 {
-    if (MainWindow* window = MainWindow::instance()) {
+    if (Navigator* window = navigator()) {
         window->openPage(QStringLiteral("TOP"), 0, true);
         window->applyRoleToNavigation();
     }

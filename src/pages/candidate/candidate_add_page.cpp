@@ -9,7 +9,7 @@
 #include "data/data_module.h"
 #include "core/identity_text.h"
 #include "core/value_checks.h"
-#include "shell/main_window.h"
+#include "shell/navigator.h"
 #include "shell/role_rule.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
@@ -206,15 +206,15 @@ void CandidateAddPage::saveCandidate()
         throw;
     }
     const int id = int(m_candidateQuery->field(QStringLiteral("ID")).asInteger());
-    if (MainWindow::instance())
-        MainWindow::instance()->openPage(QStringLiteral("编辑候选人"), id, false);
+    if (navigator())
+        navigator()->openPage(QStringLiteral("编辑候选人"), id, false);
 }
 
 void CandidateAddPage::cancelAdding()
 {
     m_candidateQuery->revert();
-    if (MainWindow::instance())
-        MainWindow::instance()->openPage(QStringLiteral("候选人列表"), 0, false);
+    if (navigator())
+        navigator()->openPage(QStringLiteral("候选人列表"), 0, false);
 }
 
 } // namespace qvr

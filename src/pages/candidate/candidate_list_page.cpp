@@ -7,7 +7,7 @@
 #include "data/engine/memory_dataset.h"
 #include "data/engine/query.h"
 #include "data/data_module.h"
-#include "shell/main_window.h"
+#include "shell/navigator.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/grid_search_box.h"
@@ -117,8 +117,8 @@ void CandidateListPage::setUp()
 
 void CandidateListPage::addCandidate()
 {
-    if (MainWindow::instance())
-        MainWindow::instance()->openPage(QStringLiteral("新增候选人"), 0, false);
+    if (navigator())
+        navigator()->openPage(QStringLiteral("新增候选人"), 0, false);
 }
 
 void CandidateListPage::editCandidate()
@@ -126,8 +126,8 @@ void CandidateListPage::editCandidate()
     if (m_candidatesQuery->isEmpty())
         return;
     const int id = int(m_candidatesQuery->field(QStringLiteral("ID")).asInteger());
-    if (MainWindow::instance())
-        MainWindow::instance()->openPage(QStringLiteral("编辑候选人"), id, false);
+    if (navigator())
+        navigator()->openPage(QStringLiteral("编辑候选人"), id, false);
 }
 
 void CandidateListPage::deleteCandidate()
