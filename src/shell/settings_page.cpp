@@ -311,34 +311,14 @@ const QString kDatabaseFilter = QStringLiteral("数据库文件 (*.mdb)|*.mdb|�
 // Every page of the main window: those of the tabs and those covered by another in a tab.
 QList<BasePage*> openPages()
 {
-    QList<BasePage*> pages;
-    Navigator* window = navigator();
-    if (!window)
-        return pages;
-    for (int i = 0; i < window->tabBar()->count(); ++i) {
-        if (auto* page = qobject_cast<BasePage*>(window->tabBar()->tabData(i).value<QObject*>()))
-            pages << page;
-    }
-    for (BasePage* page : window->contentPanel()->findChildren<BasePage*>(Qt::FindDirectChildrenOnly)) {
-        if (!pages.contains(page))
-            pages << page;
-    }
-    return pages;
+    return navigator() ? navigator()->openPages() : QList<BasePage*>();
 }
 
 // Pages hold queries on the program's connection, so they go before it is closed.
 void closeEveryPage()
 {
-    Navigator* window = navigator();
-    if (!window)
-        return;
-    const QList<BasePage*> pages = openPages();
-    {
-        const QSignalBlocker blocker(window->tabBar());
-        while (window->tabBar()->count() > 0)
-            window->tabBar()->removeTab(0);
-    }
-    qDeleteAll(pages);
+    if (navigator())
+        navigator()->closeAllPages();
 }
 
 void showHomePage()
