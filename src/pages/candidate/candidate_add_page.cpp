@@ -106,7 +106,7 @@ void CandidateAddPage::setUp()
     m_idNumberEdit->setDataBinding(m_candidateSource, QStringLiteral("证件号码"));
     m_divisionList->setDataBinding(m_candidateSource, QStringLiteral("拟提名学部ID"));
     m_divisionList->setListSource(&DataModule::shared().validDivisionsSource(), QStringLiteral("ID"), QStringLiteral("名称"));
-    m_birthDateEdit->onPopup = [this](PopupEditorBase&) { presetBirthDateCalendar(); };
+    connect(m_birthDateEdit, &PopupEditorBase::aboutToShowPopup, this, &CandidateAddPage::presetBirthDateCalendar);
     // The same checks as on the editor's 基本资料.
     refuseWhenLeft(m_birthDateEdit->lineEdit(), [this] { return birthDateProblem(); });
     warnWhenLeft(

@@ -109,7 +109,7 @@ DBPopupEdit* EditorForm::month(BaseTab& tab, const char* name, const char* capti
         edit->setContent(MonthPopup::instance()->content());
     if (popupWidth > 0)
         edit->setPopupWidth(popupWidth);
-    edit->onPopup = [&tab, edit](PopupEditorBase&) { tab.prepareMonthPicker(*edit); };
+    QObject::connect(edit, &PopupEditorBase::aboutToShowPopup, &tab, [&tab, edit] { tab.prepareMonthPicker(*edit); });
     refuseWhenLeft(edit->lineEdit(), [edit, caption = QString::fromUtf8(caption)] {
         const QString problem = data::yearMonthProblem(caption, edit->displayText(), edit->offersUntilNow);
         const data::Field* f = edit->field();
