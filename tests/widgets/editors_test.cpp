@@ -137,10 +137,11 @@ TEST_F(EditorsTest, GridFollowsTheCurrentRowAndCollectsAMultipleSelection)
     EXPECT_EQ(grid.selectedRowCount(), 0);
 }
 
-TEST_F(EditorsTest, UpdateHandlersRunWhenTheEventLoopGoesIdle)
+TEST_F(EditorsTest, EnabledStatesFollowTheSignalsTheirRulesWatch)
 {
     Action save(QStringLiteral("保存"), 0, nullptr);
-    save.onUpdate = [this](Action& a) { a.setEnabled(people.isEditing()); };
+    save.enabledWhen([this] { return people.isEditing(); });
+    save.watchData(&people);
     int runs = 0;
     save.whenTriggered([&] { ++runs; });
     people.edit();

@@ -349,7 +349,7 @@ void DataSet::setFieldValue(Field& field, const QVariant& value)
     if (field.isLookup()) {
         // Choosing a shown value sets the key field to the matching row's key.
         const LookupDefinition& l = field.lookup();
-        Field& key = field(l.sourceKeyField);
+        Field& key = this->field(l.sourceKeyField);
         key.setValue(value.isNull() || !l.dataSet ? QVariant() : l.dataSet->lookupValue(l.resultField, value, l.keyField));
         return;
     }

@@ -164,7 +164,7 @@ TEST_F(QueryTest, FindRowAndBookmarksMoveTheCurrentRow)
     auto q = query(QStringLiteral("SELECT ID, 名称 FROM 小组 ORDER BY 序号"));
     q->open();
     int scrolls = 0;
-    QObject::connect(q, &qvr::data::DataSet::currentRowChanged, [&] { ++scrolls; });
+    QObject::connect(q.get(), &qvr::data::DataSet::currentRowChanged, [&] { ++scrolls; });
     EXPECT_TRUE(q->findRow(QStringLiteral("名称"), QStringLiteral("信息组")));
     EXPECT_EQ(q->currentRow(), 3);
     EXPECT_GT(scrolls, 0);
