@@ -114,11 +114,11 @@ void BasePage::fillDivisionGroups(QComboBox* items, int year, int department, co
 namespace {
 
 // Posts the grid's dataset when it is being edited (a row being inserted is left alone).
-class AutoPostFilter : public QObject {
+class AutoSubmitFilter : public QObject {
 public:
-    explicit AutoPostFilter(widgets::DBGrid* grid) : QObject(grid), m_grid(grid) {}
+    explicit AutoSubmitFilter(widgets::DBGrid* grid) : QObject(grid), m_grid(grid) {}
 
-    void postIfEditing()
+    void submitIfEditing()
     {
         DataSet* ds = m_grid->dataSource() ? m_grid->dataSource()->dataSet() : nullptr;
         if (ds && ds->state() == DataSetState::Edit)
@@ -131,7 +131,7 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter)
-                postIfEditing();
+                submitIfEditing();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -234,11 +234,11 @@ bool BasePage::runKey(PageKey key)
     return false;
 }
 
-void BasePage::autoPostGrid(widgets::DBGrid* grid)
+void BasePage::submitGridRowOnLeave(widgets::DBGrid* grid)
 {
-    auto* filter = new AutoPostFilter(grid);
+    auto* filter = new AutoSubmitFilter(grid);
     grid->installEventFilter(filter);
-    QObject::connect(grid, &widgets::DBGrid::currentRowEntered, filter, [filter] { filter->postIfEditing(); });
+    QObject::connect(grid, &widgets::DBGrid::currentRowEntered, filter, [filter] { filter->submitIfEditing(); });
 }
 
 } // namespace qvr

@@ -58,7 +58,7 @@ public:
     static void fillDivisionGroups(QComboBox* items, int year, int department, const QString& defaultText);
 
     // Makes a grid post its row (being edited, not inserted) on Tab, Enter and cell clicks.
-    static void autoPostGrid(widgets::DBGrid* grid);
+    static void submitGridRowOnLeave(widgets::DBGrid* grid);
 
     // The keys that run a page's own commands: Ctrl+S its 保存, Esc its 取消, Delete its
     // 删除 (from a list or the page, never from a text editor) and Enter its opening of the

@@ -415,7 +415,7 @@ bool CandidateEditPage::hasUnsavedChanges()
             return true;
     }
     for (BaseTab* tab : m_tabs)
-        if (tab->hasUnpostedEdits())
+        if (tab->hasUnsubmittedEdits())
             return true;
     return m_nameEdit->editModified() || m_proposedDivisionList->editModified();
 }
@@ -489,7 +489,7 @@ void CandidateEditPage::saveCandidate()
         showMessage(QStringLiteral("身份证件号 %1 已存在，无法保存信息！").arg(number), MessageIcon::Error);
         return;
     }
-    postOpenEdits();
+    submitOpenEdits();
 
     std::vector<ClientDataSet*> written;
     Transaction transaction(*DataModule::shared().connection());
@@ -509,7 +509,7 @@ void CandidateEditPage::saveCandidate()
     }
 }
 
-void CandidateEditPage::postOpenEdits()
+void CandidateEditPage::submitOpenEdits()
 {
     // The second pass posts what the first caused (an academician's post rewrites the
     // candidate's list of names).
@@ -535,7 +535,7 @@ checks::Findings CandidateEditPage::checkCandidate()
 {
     for (DataSet* ds : m_dataSets)
         ds->updateRecord();
-    postOpenEdits();
+    submitOpenEdits();
     // The checker reads the database: the changes go there for the time of the check only.
     std::vector<ClientDataSet*> written;
     Transaction transaction(*DataModule::shared().connection());

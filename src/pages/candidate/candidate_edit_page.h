@@ -78,7 +78,7 @@ private:
     void installDataSetHandlers();
     void activateTab(int index);
     // Posts every open edit, as 保存 does before it writes.
-    void postOpenEdits();
+    void submitOpenEdits();
     // Writes the change logs inside the caller's transaction; each table is added to written
     // before it is written, so that the caller can forget the writes when it rolls back.
     void writePendingChanges(std::vector<data::ClientDataSet*>& written);

@@ -288,7 +288,7 @@ TEST_F(RecordTabsTest, ChosenPartyNameSetsThePartyIdAndAnUnknownNameKeepsIt)
     EXPECT_EQ(field(QStringLiteral("Party"), QStringLiteral("党派名称")).asString(), QStringLiteral("某某学会"));
     EXPECT_EQ(field(QStringLiteral("Party"), QStringLiteral("党派ID")).asInteger(), peasants);
     // The look-back is no edit of the user's.
-    EXPECT_FALSE(party->hasUnpostedEdits());
+    EXPECT_FALSE(party->hasUnsubmittedEdits());
 }
 
 TEST_F(RecordTabsTest, NationalOfficeHidesAndClearsTheProvince)

@@ -102,12 +102,12 @@ void BaseTab::setUp(const std::vector<DataSet*>& dataSets)
     for (QWidget* widget : findChildren<QWidget*>())
         if (auto* editor = dynamic_cast<BoundEditor*>(widget))
             m_appendAction->watch(&editor->dataLink(), &FieldDataLink::userChanged);
-    m_autoPost = true;
+    m_autoSubmit = true;
 }
 
 void BaseTab::activate() {}
 
-bool BaseTab::hasUnpostedEdits() const
+bool BaseTab::hasUnsubmittedEdits() const
 {
     for (QWidget* widget : findChildren<QWidget*>()) {
         const auto* editor = dynamic_cast<const BoundEditor*>(widget);
@@ -167,7 +167,7 @@ bool BaseTab::addingNewRow() const
 
 bool BaseTab::newRowTypedInto() const
 {
-    if (hasUnpostedEdits())
+    if (hasUnsubmittedEdits())
         return true;
     // A row begun otherwise (typing into the editors of an empty list) was begun by typing.
     if (m_freshRow.size() != size_t(m_listDataSet->fieldCount()))

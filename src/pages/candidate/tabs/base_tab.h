@@ -31,9 +31,9 @@ public:
 
     const QString& caption() const { return m_caption; }
     bool isChanged() const { return m_changed; }
-    bool autoPost() const { return m_autoPost; }
+    bool autoSubmit() const { return m_autoSubmit; }
     // Whether the user changed an editor's value that is not yet written to its field.
-    virtual bool hasUnpostedEdits() const;
+    virtual bool hasUnsubmittedEdits() const;
 
     // The editor's set-up; descendants call this first, then set their caption, list
     // dataset, row limit and own wiring.
@@ -92,7 +92,7 @@ private:
 
     QString m_caption;
     bool m_changed = false;
-    bool m_autoPost = false;
+    bool m_autoSubmit = false;
     data::DataSet* m_listDataSet = nullptr;
     int m_maxRows = 10;
     std::vector<QVariant> m_freshRow; // the values of the row 增加 made, as it made them

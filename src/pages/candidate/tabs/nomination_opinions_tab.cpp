@@ -114,9 +114,9 @@ void NominationOpinionsTab::deleteAcademician()
     m_academiciansSource->dataSet()->removeCurrentRow();
 }
 
-bool NominationOpinionsTab::hasUnpostedEdits() const
+bool NominationOpinionsTab::hasUnsubmittedEdits() const
 {
-    if (BaseTab::hasUnpostedEdits())
+    if (BaseTab::hasUnsubmittedEdits())
         return true;
     const DataSet* academicians = m_academiciansSource->dataSet();
     return academicians && academicians->isEditing()
