@@ -240,7 +240,7 @@ int main(int argc, char* argv[])
         const QModelIndex firstGroup = committee->groupGrid()->model()->index(0, 1);
         emit committee->groupGrid()->clicked(firstGroup);
     }
-    widgets::reevaluateAllActions(); // the buttons' states, as the idle update would set them
+    widgets::reevaluateAllActions(); // the buttons' states, as their rules set them
     QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("committee.png")));
 
