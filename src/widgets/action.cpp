@@ -5,7 +5,9 @@
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
 
+#include <QEvent>
 #include <QMetaObject>
+#include <QPointer>
 #include <set>
 
 namespace qvr::widgets {
@@ -25,6 +27,51 @@ QWidget* owningWidget(const Action* action)
         if (parent->isWidgetType())
             return static_cast<QWidget*>(parent);
     return nullptr;
+}
+
+// Runs an action's rule again once the widget it belongs to is shown: a page out of sight
+// (covered, or in another tab) is brought up to date when it is shown again, so that
+// passes stay as short as the page in view.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(Action* action, QWidget* owner) : QObject(action), m_action(action), m_owner(owner)
+    {
+        setObjectName(name());
+        owner->installEventFilter(this);
+    }
+    static void markStale(Action* action, QWidget* owner)
+    {
+        auto* watcher = static_cast<ShowWatcher*>(action->findChild<QObject*>(name(), Qt::FindDirectChildrenOnly));
+        if (!watcher)
+            watcher = new ShowWatcher(action, owner);
+        watcher->m_stale = true;
+    }
+    static QString name() { return QStringLiteral("qvr_showWatcher"); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_owner && event->type() == QEvent::Show && m_stale) {
+            m_stale = false;
+            m_action->reevaluateSoon();
+        }
+        return false;
+    }
+
+private:
+    Action* m_action;
+    QPointer<QWidget> m_owner;
+    bool m_stale = false;
+};
+
+// Runs the rule now when the action's widget is in view; otherwise once it is shown.
+void reevaluateInView(Action* action)
+{
+    if (QWidget* owner = owningWidget(action); owner && !owner->isVisible()) {
+        ShowWatcher::markStale(action, owner);
+        return;
+    }
+    runGuarded([action] { action->reevaluate(); });
 }
 
 } // namespace
@@ -78,7 +125,14 @@ void Action::reevaluateSoon()
         return;
     m_reevaluationPending = true;
     QMetaObject::invokeMethod(
-        this, [this] { runGuarded([this] { if (m_reevaluationPending) reevaluate(); }); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (!m_reevaluationPending)
+                return;
+            m_reevaluationPending = false;
+            reevaluateInView(this);
+        },
+        Qt::QueuedConnection);
 }
 
 bool Action::execute()
@@ -97,20 +151,15 @@ void reevaluateAllActions()
     // Copy: a rule may create or destroy actions.
     const std::set<Action*> actions = liveActions();
     for (Action* action : actions) {
-        if (!liveActions().count(action))
-            continue;
-        // A page out of sight (covered, or in another tab) is brought up to date when it
-        // is shown again.
-        if (const QWidget* owner = owningWidget(action); owner && !owner->isVisible())
-            continue;
-        runGuarded([action] { action->reevaluate(); });
+        if (liveActions().count(action))
+            reevaluateInView(action);
     }
 }
 
 void reevaluateActionsOf(QObject* owner)
 {
     for (Action* action : owner->findChildren<Action*>())
-        runGuarded([action] { action->reevaluate(); });
+        action->reevaluateSoon();
 }
 
 ActionButton::ActionButton(Action* action, QWidget* parent) : QPushButton(parent), m_action(action)
