@@ -5,10 +5,12 @@
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QMetaObject>
 #include <QPointer>
 #include <set>
+#include <utility>
 
 namespace qvr::widgets {
 
@@ -74,6 +76,34 @@ void reevaluateInView(Action* action)
     runGuarded([action] { action->reevaluate(); });
 }
 
+// Actions whose watched signals came since the event loop last waited.
+std::set<Action*>& pendingActions()
+{
+    static std::set<Action*> actions;
+    return actions;
+}
+
+// Runs the rules of the pending actions once the event loop is about to wait: many signals
+// in one go cost one run, and only the actions they concern run.
+void runPendingWhenIdle()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] {
+        if (pendingActions().empty())
+            return;
+        const std::set<Action*> actions = std::exchange(pendingActions(), {});
+        for (Action* action : actions)
+            if (liveActions().count(action))
+                reevaluateInView(action);
+    });
+    installed = true;
+}
+
 } // namespace
 
 Action::Action(const QString& caption, int imageIndex, QObject* parent)
@@ -82,11 +112,13 @@ Action::Action(const QString& caption, int imageIndex, QObject* parent)
     if (imageIndex >= 0)
         setIcon(smallImage(imageIndex));
     liveActions().insert(this);
+    runPendingWhenIdle();
 }
 
 Action::~Action()
 {
     liveActions().erase(this);
+    pendingActions().erase(this);
 }
 
 void Action::enabledWhen(std::function<bool()> rule)
@@ -115,24 +147,18 @@ void Action::watchData(const data::DataSource* source)
 void Action::reevaluate()
 {
     m_reevaluationPending = false;
+    pendingActions().erase(this);
     if (m_rule)
         setEnabled(m_rule());
 }
 
 void Action::reevaluateSoon()
 {
-    if (m_reevaluationPending || !m_rule)
+    if (!m_rule)
         return;
     m_reevaluationPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!m_reevaluationPending)
-                return;
-            m_reevaluationPending = false;
-            reevaluateInView(this);
-        },
-        Qt::QueuedConnection);
+    pendingActions().insert(this);
+    runPendingWhenIdle();
 }
 
 bool Action::execute()
