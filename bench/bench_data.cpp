@@ -79,16 +79,16 @@ double dossierOurs(Connection& db, qint64 id, int round)
         }
         // The editor shows the photo and hands the document to the word processor.
         ClientDataSet& extra = *sets[9];
-        volatile qsizetype sink = extra.fieldByName(QStringLiteral("照片")).asBytes().size()
-                                  + extra.fieldByName(QStringLiteral("主要成就文档")).asBytes().size();
+        volatile qsizetype sink = extra.field(QStringLiteral("照片")).asBytes().size()
+                                  + extra.field(QStringLiteral("主要成就文档")).asBytes().size();
         (void)sink;
         for (size_t i = 0; i < sets.size(); ++i) {
             ClientDataSet& cds = *sets[i];
             cds.first();
             cds.edit();
             const QString column = changedColumn(db, QString::fromUtf8(kDossier[i].table));
-            cds.fieldByName(column).setValue(changedValue(column, round));
-            cds.post();
+            cds.field(column).setValue(changedValue(column, round));
+            cds.submit();
         }
         Transaction transaction(db);
         for (auto& cds : sets)
@@ -114,7 +114,7 @@ int main(int argc, char* argv[])
     {
         DataModule probe;
         for (Query* query : probe.queries())
-            if (query->tag == 1)
+            if (query->openAtSetUp)
                 startupStatements << query->sql().toUtf8();
     }
     std::vector<double> ours;

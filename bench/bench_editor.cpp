@@ -32,7 +32,7 @@ double editorOurs(data::Connection& db, qint64 id, int round)
             table.first();
             table.edit();
             const QString column = changedColumn(db, QString::fromUtf8(kDossier[i].table));
-            table.fieldByName(column).setValue(changedValue(column, round));
+            table.field(column).setValue(changedValue(column, round));
         }
         page->saveCandidate();
     });

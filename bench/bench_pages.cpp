@@ -1,6 +1,6 @@
 // A working day in the main window: 100 candidates opened one after another in the editor
 // (each replacing the last), offscreen. Measures the resident memory and the time of one
-// idle pass of the command update handlers after 10 and after 100, and prints the ratios
+// pass over the rules of the actions in view after 10 and after 100, and prints the ratios
 // after 100 / after 10 (targets <= 1.2: a replaced page leaves nothing behind that grows).
 // Usage: bench_pages
 #include "bench_support.h"
@@ -43,11 +43,11 @@ void settle()
     }
 }
 
-double idlePassMs()
+double rulePassMs()
 {
     std::vector<double> passes;
     for (int i = 0; i < 21; ++i)
-        passes.push_back(timeMs([] { widgets::updateAllActions(); }));
+        passes.push_back(timeMs([] { widgets::reevaluateAllActions(); }));
     return median(passes);
 }
 
@@ -82,28 +82,28 @@ int main(int argc, char* argv[])
     settle();
 
     double memoryAfter10 = 0;
-    double idleAfter10 = 0;
+    double passAfter10 = 0;
     for (size_t i = 0; i < ids.size(); ++i) {
         window.openPage(QStringLiteral("编辑候选人"), int(ids[i]), false);
         settle();
         if (i + 1 == 10) {
             memoryAfter10 = residentMegabytes();
-            idleAfter10 = idlePassMs();
+            passAfter10 = rulePassMs();
         }
     }
     const double memoryAfter100 = residentMegabytes();
-    const double idleAfter100 = idlePassMs();
+    const double passAfter100 = rulePassMs();
     out << QStringLiteral("editor opened on 100 candidates in turn: resident memory after 10 %1 MB, after 100 %2 MB, "
                           "ratio %3 (target <= 1.2)")
                .arg(memoryAfter10, 0, 'f', 1)
                .arg(memoryAfter100, 0, 'f', 1)
                .arg(memoryAfter100 / memoryAfter10, 0, 'f', 2)
         << Qt::endl;
-    out << QStringLiteral("one idle pass of the command update handlers: after 10 %1 ms, after 100 %2 ms, "
+    out << QStringLiteral("one pass over the actions' enabled-state rules: after 10 %1 ms, after 100 %2 ms, "
                           "ratio %3 (target <= 1.2)")
-               .arg(idleAfter10, 0, 'f', 3)
-               .arg(idleAfter100, 0, 'f', 3)
-               .arg(idleAfter100 / idleAfter10, 0, 'f', 2)
+               .arg(passAfter10, 0, 'f', 3)
+               .arg(passAfter100, 0, 'f', 3)
+               .arg(passAfter100 / passAfter10, 0, 'f', 2)
         << Qt::endl;
     return 0;
 }

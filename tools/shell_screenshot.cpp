@@ -188,7 +188,7 @@ int main(int argc, char* argv[])
             QTest::keyClick(list, Qt::Key_Down);
         }
     }
-    widgets::updateAllActions();
+    widgets::reevaluateAllActions();
     QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("education-tab.png")));
 
@@ -200,7 +200,7 @@ int main(int argc, char* argv[])
         QTest::keyClick(list->candidateGrid(), Qt::Key_Down);
         QTest::keyClick(list->candidateGrid(), Qt::Key_Down);
     }
-    widgets::updateAllActions();
+    widgets::reevaluateAllActions();
     QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("candidate-list-page.png")));
 
@@ -219,7 +219,7 @@ int main(int argc, char* argv[])
             QTest::keyClicks(search, QStringLiteral("110"));
         }
     }
-    widgets::updateAllActions();
+    widgets::reevaluateAllActions();
     QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("candidate-list-search.png")));
 
@@ -227,7 +227,7 @@ int main(int argc, char* argv[])
     window.showPage(QStringLiteral("TOP"), false);
     window.resize(1366, 706);
     QTest::qWait(50);
-    widgets::updateAllActions();
+    widgets::reevaluateAllActions();
     QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("main-window-1366x768.png")));
     window.resize(933, 700);
@@ -240,7 +240,7 @@ int main(int argc, char* argv[])
         const QModelIndex firstGroup = committee->groupGrid()->model()->index(0, 1);
         emit committee->groupGrid()->clicked(firstGroup);
     }
-    widgets::updateAllActions(); // the buttons' states, as the idle update would set them
+    widgets::reevaluateAllActions(); // the buttons' states, as their rules set them
     QTest::qWait(50); // the layout settles, as it would before the user looks
     window.grab().save(output.filePath(QStringLiteral("committee.png")));
 
@@ -262,7 +262,7 @@ int main(int argc, char* argv[])
             for (int row = 0; row < table->rowCount(); ++row)
                 if (table->item(row, 3)->text() == QStringLiteral("证件号码"))
                     table->setCurrentCell(row, 4);
-        widgets::updateAllActions();
+        widgets::reevaluateAllActions();
         QTest::qWait(50); // the layout settles, as it would before the user looks
         QPixmap shot = window.grab();
         if (findings) {

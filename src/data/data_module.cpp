@@ -18,39 +18,39 @@ QString lines(std::initializer_list<const char*> parts)
 
 DataModule::DataModule(QObject* parent) : QObject(parent)
 {
-    defineQuery(m_yearsQuery, "yearsQuery", 1, lines({"SELECT 增选年度", "FROM 增选年度", "ORDER BY 增选年度 DESC"}));
-    defineQuery(m_validDivisionsQuery, "validDivisionsQuery", 1,
+    defineQuery(m_yearsQuery, "yearsQuery", true, lines({"SELECT 增选年度", "FROM 增选年度", "ORDER BY 增选年度 DESC"}));
+    defineQuery(m_validDivisionsQuery, "validDivisionsQuery", true,
                 lines({"SELECT ID, 编码, 名称, 列表名 as Name", "FROM 视图有效学部", "ORDER BY 编码"}));
-    defineQuery(m_ethnicGroupsQuery, "ethnicGroupsQuery", 1,
+    defineQuery(m_ethnicGroupsQuery, "ethnicGroupsQuery", true,
                 lines({"SELECT ID, 编码, 名称, (编码 || '-' || 名称) as Name", "FROM 字典民族", "ORDER BY 编码"}));
-    defineQuery(m_provincesQuery, "provincesQuery", 1,
+    defineQuery(m_provincesQuery, "provincesQuery", true,
                 lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name", "FROM 视图省市", "ORDER BY 编码"}));
-    defineQuery(m_profTitlesQuery, "profTitlesQuery", 1,
+    defineQuery(m_profTitlesQuery, "profTitlesQuery", true,
                 lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name",
                        "FROM 字典职称 WHERE 是否高级 = '是'", "ORDER BY 编码"}));
-    defineQuery(m_educationLevelsQuery, "educationLevelsQuery", 1,
+    defineQuery(m_educationLevelsQuery, "educationLevelsQuery", true,
                 lines({"SELECT *, (编码 || ' - ' || 名称) as Name", "FROM 字典学历"}));
-    defineQuery(m_degreesQuery, "degreesQuery", 1, lines({"SELECT *, (编码 || ' - ' || 名称) as Name", "FROM 字典学位"}));
-    defineQuery(m_partiesQuery, "partiesQuery", 1,
+    defineQuery(m_degreesQuery, "degreesQuery", true, lines({"SELECT *, (编码 || ' - ' || 名称) as Name", "FROM 字典学位"}));
+    defineQuery(m_partiesQuery, "partiesQuery", true,
                 lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name", "FROM 字典党派", "ORDER BY 编码"}));
-    defineQuery(m_disciplinesQuery, "disciplinesQuery", 1,
+    defineQuery(m_disciplinesQuery, "disciplinesQuery", true,
                 lines({"SELECT ID, 名称, (编码 || ' - ' || 名称) as Name", "FROM 字典学科", "ORDER BY 编码"}));
-    defineQuery(m_channelsQuery, "channelsQuery", 1,
+    defineQuery(m_channelsQuery, "channelsQuery", true,
                 lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as 列表名", "FROM 字典提名渠道", "ORDER BY 编码"}));
-    defineQuery(m_employerTypesQuery, "employerTypesQuery", 1,
+    defineQuery(m_employerTypesQuery, "employerTypesQuery", true,
                 lines({"SELECT ID, 编码, 名称", "FROM 字典单位性质", "ORDER BY 编码"}));
-    defineQuery(m_industryTypesQuery, "industryTypesQuery", 1, lines({"SELECT *", "FROM 字典产业性质", "ORDER BY 编码"}));
-    defineQuery(m_authorityTypesQuery, "authorityTypesQuery", 1, lines({"SELECT * FROM 字典单位部门", "ORDER BY 编码"}));
-    defineQuery(m_allDivisionsQuery, "allDivisionsQuery", 1, lines({"SELECT * FROM 字典学部"}));
-    defineQuery(m_highProfTitlesQuery, "highProfTitlesQuery", 1,
+    defineQuery(m_industryTypesQuery, "industryTypesQuery", true, lines({"SELECT *", "FROM 字典产业性质", "ORDER BY 编码"}));
+    defineQuery(m_authorityTypesQuery, "authorityTypesQuery", true, lines({"SELECT * FROM 字典单位部门", "ORDER BY 编码"}));
+    defineQuery(m_allDivisionsQuery, "allDivisionsQuery", true, lines({"SELECT * FROM 字典学部"}));
+    defineQuery(m_highProfTitlesQuery, "highProfTitlesQuery", true,
                 lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name", "FROM 视图高级职称", "ORDER BY 编码"}));
-    defineQuery(m_countriesQuery, "countriesQuery", 1, lines({"SELECT ID, 编码, 名称", "FROM 字典国家"}));
-    defineQuery(m_nominationYearSettingQuery, "nominationYearSettingQuery", 1, lines({"SELECT *", "FROM 下发系统设置", "WHERE 字段='提名年份'"}));
-    defineQuery(m_settingsQuery, "settingsQuery", 1, lines({"SELECT * FROM 下发系统设置"}));
-    defineQuery(m_academiciansQuery, "academiciansQuery", 0,
+    defineQuery(m_countriesQuery, "countriesQuery", true, lines({"SELECT ID, 编码, 名称", "FROM 字典国家"}));
+    defineQuery(m_nominationYearSettingQuery, "nominationYearSettingQuery", true, lines({"SELECT *", "FROM 下发系统设置", "WHERE 字段='提名年份'"}));
+    defineQuery(m_settingsQuery, "settingsQuery", true, lines({"SELECT * FROM 下发系统设置"}));
+    defineQuery(m_academiciansQuery, "academiciansQuery", false,
                 lines({"SELECT 院士.*, 字典学部.名称 AS 院士学部 ",
                        "FROM 院士 LEFT JOIN 字典学部 ON (院士.学部ID = 字典学部.ID)", "ORDER BY 姓名"}));
-    defineQuery(m_scratchQuery, "scratchQuery", 0, QString());
+    defineQuery(m_scratchQuery, "scratchQuery", false, QString());
     m_scratchQuery.setParamCheck(false);
     // Settings rows are found by their key when written.
     m_settingsQuery.setKeyFields({QStringLiteral("字段")});
@@ -106,10 +106,10 @@ bool DataModule::exists()
     return sharedModule != nullptr;
 }
 
-void DataModule::defineQuery(Query& query, const char* name, int tag, const QString& sql)
+void DataModule::defineQuery(Query& query, const char* name, bool openAtSetUp, const QString& sql)
 {
     query.setObjectName(QString::fromLatin1(name));
-    query.tag = tag;
+    query.openAtSetUp = openAtSetUp;
     query.setSql(sql);
     m_queries.push_back(&query);
 }
@@ -135,7 +135,7 @@ QStringList DataModule::open(const QString& databasePath, const QString& passwor
     }
     for (Query* query : m_queries) {
         query->setConnection(m_connection.get());
-        if (query->tag != 1 || !m_connection)
+        if (!query->openAtSetUp || !m_connection)
             continue;
         try {
             query->open();
@@ -162,21 +162,21 @@ QString DataModule::setting(const QString& key)
     if (!m_settingsQuery.active())
         return QString();
     m_settingsQuery.first();
-    if (!m_settingsQuery.locate(QStringLiteral("字段"), key))
+    if (!m_settingsQuery.findRow(QStringLiteral("字段"), key))
         return QString();
-    return m_settingsQuery.fieldByName(QStringLiteral("值")).asString();
+    return m_settingsQuery.field(QStringLiteral("值")).asString();
 }
 
 void DataModule::setSetting(const QString& key, const QString& value)
 {
-    if (!m_settingsQuery.active() || !m_settingsQuery.locate(QStringLiteral("字段"), key, true))
+    if (!m_settingsQuery.active() || !m_settingsQuery.findRow(QStringLiteral("字段"), key, true))
         return;
     m_settingsQuery.edit();
     try {
-        m_settingsQuery.fieldByName(QStringLiteral("值")).setValue(value);
-        m_settingsQuery.post();
+        m_settingsQuery.field(QStringLiteral("值")).setValue(value);
+        m_settingsQuery.submit();
     } catch (...) {
-        m_settingsQuery.cancel();
+        m_settingsQuery.revert();
         throw;
     }
 }

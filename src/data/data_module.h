@@ -26,7 +26,7 @@ public:
     static bool exists();
 
     // Opens the connection on the database file with the password and opens every query
-    // whose tag is 1. Failures do not stop the rest: their messages are returned (and kept
+    // marked openAtSetUp. Failures do not stop the rest: their messages are returned (and kept
     // in startupErrors()) for the caller to show.
     QStringList open(const QString& databasePath, const QString& password);
     const QStringList& startupErrors() const { return m_startupErrors; }
@@ -86,7 +86,7 @@ public:
     DataSource& academiciansSource() { return m_academiciansSource; }
 
 private:
-    void defineQuery(Query& query, const char* name, int tag, const QString& sql);
+    void defineQuery(Query& query, const char* name, bool openAtSetUp, const QString& sql);
 
     std::unique_ptr<Connection> m_connection;
     Query m_yearsQuery;

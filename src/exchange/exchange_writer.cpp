@@ -41,14 +41,14 @@ bool sameFile(const QString& a, const QString& b)
 
 // The machine in a temporary's name, as letters, digits and '-' only, so that the name
 // splits back into its parts, and short, so that a long file name still fits.
-QString machineTag()
+QString machineName()
 {
-    QString tag = QSysInfo::machineHostName().left(32);
-    for (QChar& c : tag) {
+    QString hostName = QSysInfo::machineHostName().left(32);
+    for (QChar& c : hostName) {
         if (c.unicode() >= 128 || !(c.isLetterOrNumber() || c == QLatin1Char('-')))
             c = QLatin1Char('-');
     }
-    return tag.isEmpty() ? QStringLiteral("localhost") : tag;
+    return hostName.isEmpty() ? QStringLiteral("localhost") : hostName;
 }
 
 // A name beside the target that nothing uses yet; hidden, so that a half-written file is
@@ -61,7 +61,7 @@ QString temporaryNameBeside(const QString& target)
     for (;;) {
         const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 16);
         const QString name = info.dir().filePath(
-            QStringLiteral(".%1.%2.%3.%4.tmp").arg(info.fileName(), machineTag(), QString::number(::getpid()), suffix));
+            QStringLiteral(".%1.%2.%3.%4.tmp").arg(info.fileName(), machineName(), QString::number(::getpid()), suffix));
         if (!QFileInfo::exists(name))
             return name;
     }
@@ -74,7 +74,7 @@ void removeAbandonedTemporaries(const QDir& folder)
 {
     static const QRegularExpression temporaryName(
         QStringLiteral("^\\..+\\.([A-Za-z0-9-]+)\\.([0-9]+)\\.[0-9a-f]+\\.tmp(-journal)?$"));
-    const QString machine = machineTag();
+    const QString machine = machineName();
     const QFileInfoList entries = folder.entryInfoList({QStringLiteral(".*.tmp"), QStringLiteral(".*.tmp-journal")},
                                                        QDir::Files | QDir::Hidden);
     for (const QFileInfo& entry : entries) {

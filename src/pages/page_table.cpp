@@ -31,31 +31,31 @@ void registerAllPages()
         PageClass pageClass;
         int iconIndex;
         PageUsages usage;
-        int tag;
+        bool inNavigation;
     } pages[] = {
-        {"TOP", "", "首页", pageClass<IndexPage>(), -1, any, 0},
-        {"候选人提名", "TOP", "候选人提名", pageClass<IndexPage>(), -1, any, 0},
-        {"遴选管理", "TOP", "遴选管理", pageClass<IndexPage>(), -1, any, 0},
-        {"打印功能", "TOP", "打印功能", pageClass<IndexPage>(), -1, any, 0},
-        {"系统功能", "TOP", "系统功能", pageClass<IndexPage>(), -1, any, 0},
-        {"候选人列表", "候选人提名", "候选人列表", pageClass<CandidateListPage>(), 0, any, 0},
-        {"新增候选人", "候选人提名", "新增候选人", pageClass<CandidateAddPage>(), 1, any, 0},
-        {"编辑候选人", "候选人提名", "候选人信息", pageClass<CandidateEditPage>(), -1, any, -1},
-        {"提名单位列表", "遴选管理", "提名单位列表", pageClass<NominatingUnitListPage>(), 6, department, 0},
-        {"遴选单位信息", "遴选管理", "遴选单位信息", pageClass<SelectionUnitInfoPage>(), 7, department, 0},
-        {"遴选委员会", "遴选管理", "遴选委员会", pageClass<CommitteePage>(), 8, department, 0},
-        {"遴选分组", "遴选管理", "遴选分组", pageClass<GroupAssignmentPage>(), 9, department, 0},
-        {"遴选意见", "遴选管理", "遴选意见", pageClass<SelectionOpinionPage>(), 10, department, 0},
-        {"打印候选人名单", "打印功能", "打印候选人名单", pageClass<PrintListPage>(), 2, any, 0},
-        {"打印提名书", "打印功能", "打印提名书", pageClass<PrintOnePage>(), 11, any, 0},
-        {"统计分析", "打印功能", "统计分析", pageClass<StatisticsPage>(), 12, any, 0},
-        {"数据存盘", "系统功能", "数据存盘", pageClass<SendPage>(), 4, any, 0},
-        {"数据读取", "系统功能", "数据读取", pageClass<ReceivePage>(), 5, any, 0},
-        {"系统设置", "系统功能", "系统设置", pageClass<SettingsPage>(), 3, any, 0},
+        {"TOP", "", "首页", pageClass<IndexPage>(), -1, any, true},
+        {"候选人提名", "TOP", "候选人提名", pageClass<IndexPage>(), -1, any, true},
+        {"遴选管理", "TOP", "遴选管理", pageClass<IndexPage>(), -1, any, true},
+        {"打印功能", "TOP", "打印功能", pageClass<IndexPage>(), -1, any, true},
+        {"系统功能", "TOP", "系统功能", pageClass<IndexPage>(), -1, any, true},
+        {"候选人列表", "候选人提名", "候选人列表", pageClass<CandidateListPage>(), 0, any, true},
+        {"新增候选人", "候选人提名", "新增候选人", pageClass<CandidateAddPage>(), 1, any, true},
+        {"编辑候选人", "候选人提名", "候选人信息", pageClass<CandidateEditPage>(), -1, any, false},
+        {"提名单位列表", "遴选管理", "提名单位列表", pageClass<NominatingUnitListPage>(), 6, department, true},
+        {"遴选单位信息", "遴选管理", "遴选单位信息", pageClass<SelectionUnitInfoPage>(), 7, department, true},
+        {"遴选委员会", "遴选管理", "遴选委员会", pageClass<CommitteePage>(), 8, department, true},
+        {"遴选分组", "遴选管理", "遴选分组", pageClass<GroupAssignmentPage>(), 9, department, true},
+        {"遴选意见", "遴选管理", "遴选意见", pageClass<SelectionOpinionPage>(), 10, department, true},
+        {"打印候选人名单", "打印功能", "打印候选人名单", pageClass<PrintListPage>(), 2, any, true},
+        {"打印提名书", "打印功能", "打印提名书", pageClass<PrintOnePage>(), 11, any, true},
+        {"统计分析", "打印功能", "统计分析", pageClass<StatisticsPage>(), 12, any, true},
+        {"数据存盘", "系统功能", "数据存盘", pageClass<SendPage>(), 4, any, true},
+        {"数据读取", "系统功能", "数据读取", pageClass<ReceivePage>(), 5, any, true},
+        {"系统设置", "系统功能", "系统设置", pageClass<SettingsPage>(), 3, any, true},
     };
     for (const auto& p : pages)
         registerPage(QString::fromUtf8(p.id), QString::fromUtf8(p.parent), QString::fromUtf8(p.name), p.pageClass,
-                     p.iconIndex, p.usage, p.tag);
+                     p.iconIndex, p.usage, p.inNavigation);
     findPageInfo(QStringLiteral("系统设置"))->modalDialog = true;
 }
 

@@ -23,13 +23,13 @@ void walkXml(QStringView all, Text&& text, Markup&& markup)
 {
     qsizetype i = 0;
     while (i < all.size()) {
-        const qsizetype tag = all.indexOf(QLatin1Char('<'), i);
-        text(all.mid(i, (tag < 0 ? all.size() : tag) - i));
-        if (tag < 0)
+        const qsizetype markupStart = all.indexOf(QLatin1Char('<'), i);
+        text(all.mid(i, (markupStart < 0 ? all.size() : markupStart) - i));
+        if (markupStart < 0)
             break;
-        qsizetype end = tag + 1;
-        if (all.mid(tag, 4) == QLatin1String("<!--")) {
-            end = all.indexOf(QLatin1String("-->"), tag + 4);
+        qsizetype end = markupStart + 1;
+        if (all.mid(markupStart, 4) == QLatin1String("<!--")) {
+            end = all.indexOf(QLatin1String("-->"), markupStart + 4);
             end = end < 0 ? all.size() : end + 3;
         } else {
             QChar quote;
@@ -46,7 +46,7 @@ void walkXml(QStringView all, Text&& text, Markup&& markup)
                 }
             }
         }
-        markup(all.mid(tag, end - tag));
+        markup(all.mid(markupStart, end - markupStart));
         i = end;
     }
 }

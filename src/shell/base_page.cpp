@@ -1,5 +1,7 @@
 #include "base_page.h"
 
+#include "navigator.h"
+
 #include "data/engine/dataset.h"
 #include "data/engine/query.h"
 #include "data/data_module.h"
@@ -19,9 +21,9 @@ namespace qvr {
 
 using namespace qvr::data;
 
-int widgetTag(const QObject* widget)
+bool keepsOwnSize(const QObject* widget)
 {
-    return widget ? widget->property("tag").toInt() : 0;
+    return widget && widget->property("keepsOwnSize").toBool();
 }
 
 QFont mainWindowFont()
@@ -31,11 +33,23 @@ QFont mainWindowFont()
 
 BasePage::BasePage(QWidget* parent) : QWidget(parent) {}
 
+Navigator* BasePage::navigator() const
+{
+    return m_navigator ? m_navigator : qvr::navigator();
+}
+
+void BasePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // What changed while the page was out of sight shows in its commands now.
+    widgets::reevaluateActionsOf(this);
+}
+
 void BasePage::setUp()
 {
     const QFontMetrics metrics(mainWindowFont());
     for (QPushButton* button : findChildren<QPushButton*>()) {
-        if (button->text().isEmpty() || widgetTag(button) != 0)
+        if (button->text().isEmpty() || keepsOwnSize(button))
             continue;
         const QString caption = QString(button->text()).remove(QLatin1Char('&'));
         button->setFixedSize(metrics.horizontalAdvance(caption) + 40, metrics.height() + 16);
@@ -48,8 +62,8 @@ void BasePage::fillComboBox(QComboBox* items, DataSet& dataSet, const QString& i
     items->clear();
     if (!defaultText.isEmpty())
         items->addItem(defaultText, 0);
-    for (dataSet.first(); !dataSet.eof(); dataSet.next())
-        items->addItem(dataSet.fieldByName(valueField).asString(), dataSet.fieldByName(idField).asInteger());
+    for (dataSet.first(); !dataSet.atEnd(); dataSet.next())
+        items->addItem(dataSet.field(valueField).asString(), dataSet.field(idField).asInteger());
 }
 
 void BasePage::fillComboBox(QComboBox* items, const QString& sqlText, const QString& defaultText)
@@ -60,9 +74,9 @@ void BasePage::fillComboBox(QComboBox* items, const QString& sqlText, const QStr
         items->addItem(defaultText, 0);
     query.setSql(sqlText);
     query.open();
-    for (; !query.eof(); query.next())
-        items->addItem(query.fieldByName(QStringLiteral("Name")).asString(),
-                       query.fieldByName(QStringLiteral("ID")).asInteger());
+    for (; !query.atEnd(); query.next())
+        items->addItem(query.field(QStringLiteral("Name")).asString(),
+                       query.field(QStringLiteral("ID")).asInteger());
 }
 
 void BasePage::fillYears(QComboBox* items, const QString& defaultText)
@@ -100,15 +114,15 @@ void BasePage::fillDivisionGroups(QComboBox* items, int year, int department, co
 namespace {
 
 // Posts the grid's dataset when it is being edited (a row being inserted is left alone).
-class AutoPostFilter : public QObject {
+class AutoSubmitFilter : public QObject {
 public:
-    explicit AutoPostFilter(widgets::DBGrid* grid) : QObject(grid), m_grid(grid) {}
+    explicit AutoSubmitFilter(widgets::DBGrid* grid) : QObject(grid), m_grid(grid) {}
 
-    void postIfEditing()
+    void submitIfEditing()
     {
         DataSet* ds = m_grid->dataSource() ? m_grid->dataSource()->dataSet() : nullptr;
         if (ds && ds->state() == DataSetState::Edit)
-            ds->post();
+            ds->submit();
     }
 
 protected:
@@ -117,7 +131,7 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter)
-                postIfEditing();
+                submitIfEditing();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -213,23 +227,18 @@ bool BasePage::runKey(PageKey key)
         for (const QPointer<widgets::Action>& action : *candidates) {
             if (!action)
                 continue;
-            action->update();
+            action->reevaluate();
             if (action->isEnabled())
                 return action->execute();
         }
     return false;
 }
 
-void BasePage::autoPostGrid(widgets::DBGrid* grid)
+void BasePage::submitGridRowOnLeave(widgets::DBGrid* grid)
 {
-    auto* filter = new AutoPostFilter(grid);
+    auto* filter = new AutoSubmitFilter(grid);
     grid->installEventFilter(filter);
-    const auto previous = grid->onCellClick;
-    grid->onCellClick = [filter, previous](int row, int column) {
-        filter->postIfEditing();
-        if (previous)
-            previous(row, column);
-    };
+    QObject::connect(grid, &widgets::DBGrid::currentRowEntered, filter, [filter] { filter->submitIfEditing(); });
 }
 
 } // namespace qvr

@@ -19,8 +19,10 @@ class DBGrid;
 
 namespace qvr {
 
+class Navigator;
+
 // The base of every page. A page builds its widgets in its constructor; setUp() is its
-// set-up, run once the page has its tag (pages that need set-up override it and call
+// set-up, run once the page has its argument (pages that need set-up override it and call
 // BasePage::setUp() first).
 class BasePage : public QWidget {
     Q_OBJECT
@@ -28,10 +30,15 @@ public:
     explicit BasePage(QWidget* parent = nullptr);
 
     // What the page was opened with (the candidate's ID for the editor).
-    int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
+    int pageArgument() const { return m_pageArgument; }
+    void setPageArgument(int argument) { m_pageArgument = argument; }
 
-    // Gives the page the shared look: buttons with a caption and tag 0 are sized to their
+    // Where the page opens other pages: the window showing it, else the program's navigator
+    // (null without a main window).
+    Navigator* navigator() const;
+    void setNavigator(Navigator* navigator) { m_navigator = navigator; }
+
+    // Gives the page the shared look: buttons with a caption, unless they keep their own size, are sized to their
     // caption (text height + 16, text width + 40 pixels in the main window's font).
     virtual void setUp();
     // Asked before the page is replaced; false keeps it.
@@ -51,7 +58,7 @@ public:
     static void fillDivisionGroups(QComboBox* items, int year, int department, const QString& defaultText);
 
     // Makes a grid post its row (being edited, not inserted) on Tab, Enter and cell clicks.
-    static void autoPostGrid(widgets::DBGrid* grid);
+    static void submitGridRowOnLeave(widgets::DBGrid* grid);
 
     // The keys that run a page's own commands: Ctrl+S its 保存, Esc its 取消, Delete its
     // 删除 (from a list or the page, never from a text editor) and Enter its opening of the
@@ -66,6 +73,7 @@ protected:
     // Esc, Delete and Enter reach the page only when the widget with the focus left them:
     // cell editors, drop-down lists and text editors keep their own use of these keys.
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct KeyBinding {
@@ -76,13 +84,14 @@ private:
     // Runs the action bound to the key for where the focus is; false when none ran.
     bool runKey(PageKey key);
 
-    int m_tag = 0;
+    int m_pageArgument = 0;
+    Navigator* m_navigator = nullptr;
     std::vector<KeyBinding> m_keyBindings;
     QShortcut* m_saveShortcut = nullptr;
 };
 
-// A widget's tag (the dynamic property "tag"); 0 when none is set.
-int widgetTag(const QObject* widget);
+// Whether the shared look leaves a widget's size alone (the dynamic property "keepsOwnSize").
+bool keepsOwnSize(const QObject* widget);
 
 // The main window's font: "新宋体" at 16 pixels.
 QFont mainWindowFont();

@@ -1,6 +1,6 @@
 #include "index_page.h"
 
-#include "main_window.h"
+#include "navigator.h"
 #include "page_registry.h"
 #include "role_rule.h"
 
@@ -91,7 +91,7 @@ QStringList IndexPage::summaryLines() const
 
 void IndexPage::followLink(const QString& pageId)
 {
-    if (MainWindow* window = MainWindow::instance())
+    if (Navigator* window = navigator())
         window->showPage(pageId, false);
 }
 

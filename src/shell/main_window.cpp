@@ -97,8 +97,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
         leaveTab();
         enterTab();
     });
-    m_navBar->onLinkClick = [this](int tag) { widgets::runGuarded([&] { openNavigationItem(tag); }); };
+    QObject::connect(m_navBar, &widgets::NavBar::itemClicked, this, [this](int itemId) { widgets::runGuarded([&] { openNavigationItem(itemId); }); });
     sharedWindow = this;
+    setNavigator(this);
     buildNavigation();
     restorePlacement();
 }
@@ -110,6 +111,8 @@ MainWindow::~MainWindow()
         delete pageOfTab(m_tabBar, i);
     if (sharedWindow == this)
         sharedWindow = nullptr;
+    if (navigator() == this)
+        setNavigator(nullptr);
 }
 
 // The program may work on a file in the working directory, one named on the command line or
@@ -136,7 +139,7 @@ void MainWindow::buildNavigation()
             groups.insert(registry[i]->id, m_navBar->addGroup(registry[i]->name, int(i)));
     for (size_t i = 0; i < registry.size(); ++i) {
         const PageInfo& info = *registry[i];
-        if (info.tag >= 0 && groups.contains(info.parent))
+        if (info.inNavigation && groups.contains(info.parent))
             m_navBar->addItem(groups.value(info.parent), info.name, widgets::largeImage(info.iconIndex), int(i));
     }
     showPage(QStringLiteral("TOP"), true);
@@ -167,12 +170,12 @@ void MainWindow::checkRoleOnFirstShow()
     }
 }
 
-void MainWindow::openNavigationItem(int itemTag)
+void MainWindow::openNavigationItem(int itemId)
 {
-    const PageInfo* info = pageInfoAt(itemTag);
+    const PageInfo* info = pageInfoAt(itemId);
     if (!info)
         return;
-    debugTrace(QStringLiteral("选择页面: %1 - %2").arg(itemTag).arg(info->id));
+    debugTrace(QStringLiteral("选择页面: %1 - %2").arg(itemId).arg(info->id));
     if (info->modalDialog)
         showDialog(info->id);
     else
@@ -193,20 +196,20 @@ void MainWindow::showPage(const QString& pageId, bool newTab)
         if (BasePage* current = currentPage(); current && !current->canClose())
             return;
     }
-    placePage(pageId, info->tag, newTab);
+    placePage(pageId, 0, newTab);
 }
 
-void MainWindow::openPage(const QString& pageId, int tag, bool newTab)
+void MainWindow::openPage(const QString& pageId, int pageArgument, bool newTab)
 {
     if (!findPageInfo(pageId))
         return;
-    placePage(pageId, tag, newTab);
+    placePage(pageId, pageArgument, newTab);
 }
 
-void MainWindow::placePage(const QString& pageId, int tag, bool newTab)
+void MainWindow::placePage(const QString& pageId, int pageArgument, bool newTab)
 {
     const PageInfo* info = findPageInfo(pageId);
-    BasePage* page = createPage(info->pageClass, tag);
+    BasePage* page = createPage(info->pageClass, pageArgument);
     if (newTab) {
         if (BasePage* current = currentPage())
             detachPage(current);
@@ -236,6 +239,7 @@ void MainWindow::placePage(const QString& pageId, int tag, bool newTab)
 
 void MainWindow::attachPage(BasePage* page)
 {
+    page->setNavigator(this);
     page->setParent(m_contentPanel);
     static_cast<QGridLayout*>(m_contentPanel->layout())->addWidget(page, 0, 0);
     page->show();
@@ -260,6 +264,7 @@ int MainWindow::showDialog(const QString& pageId)
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     BasePage* page = createPage(info->pageClass, 0);
+    page->setNavigator(this);
     page->setParent(&dialog);
     layout->addWidget(page);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -272,7 +277,7 @@ int MainWindow::showDialog(const QString& pageId)
 void MainWindow::applyRoleToNavigation()
 {
     for (int item = 0; item < m_navBar->itemCount(); ++item) {
-        const PageInfo* info = pageInfoAt(m_navBar->itemTag(item));
+        const PageInfo* info = pageInfoAt(m_navBar->itemId(item));
         if (info)
             m_navBar->setItemEnabled(item, navigationItemEnabled(info->usage));
     }
@@ -319,6 +324,29 @@ void MainWindow::restorePlacement()
 void MainWindow::savePlacement()
 {
     placementSettings().setValue(QStringLiteral("主窗口/位置"), saveGeometry());
+}
+
+QList<BasePage*> MainWindow::openPages() const
+{
+    QList<BasePage*> pages;
+    for (int i = 0; i < m_tabBar->count(); ++i)
+        if (BasePage* page = pageOfTab(m_tabBar, i))
+            pages << page;
+    for (BasePage* page : m_contentPanel->findChildren<BasePage*>(Qt::FindDirectChildrenOnly))
+        if (!pages.contains(page))
+            pages << page;
+    return pages;
+}
+
+void MainWindow::closeAllPages()
+{
+    const QList<BasePage*> pages = openPages();
+    {
+        const QSignalBlocker blocker(m_tabBar);
+        while (m_tabBar->count() > 0)
+            m_tabBar->removeTab(0);
+    }
+    qDeleteAll(pages);
 }
 
 QList<BasePage*> MainWindow::livePages() const

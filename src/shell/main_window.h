@@ -1,5 +1,7 @@
 #pragma once
 
+#include "navigator.h"
+
 #include <QHash>
 #include <QWidget>
 
@@ -17,7 +19,7 @@ class BasePage;
 
 // The main window: the navigation bar with the organisation's labels on the left, the
 // tab with the current page on the right, under it a status bar naming the database in use.
-class MainWindow : public QWidget {
+class MainWindow : public QWidget, public Navigator {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -26,17 +28,17 @@ public:
     // The program's main window while one exists.
     static MainWindow* instance();
 
-    // Shows a registered page in a new tab or in place of the current tab's page; the
-    // current page is asked first and may refuse.
-    void showPage(const QString& pageId, bool newTab);
-    // As showPage with the caller's tag, without asking the current page.
-    void openPage(const QString& pageId, int tag, bool newTab);
+    // Navigator.
+    void showPage(const QString& pageId, bool newTab) override;
+    void openPage(const QString& pageId, int pageArgument, bool newTab) override;
+    void applyRoleToNavigation() override;
+    QList<BasePage*> openPages() const override;
+    void closeAllPages() override;
+
     // Shows a registered page in a modal dialog; returns the dialog's result.
     int showDialog(const QString& pageId);
-    // Applies the role rule to every navigation item.
-    void applyRoleToNavigation();
     // What a click on a navigation item does: the item's page as a dialog or in the tab.
-    void openNavigationItem(int itemTag);
+    void openNavigationItem(int itemId);
 
     widgets::NavBar* navBar() const { return m_navBar; }
     QTabBar* tabBar() const { return m_tabBar; }
@@ -69,7 +71,7 @@ private:
     void bringForward(BasePage* page);
     void buildNavigation();
     void checkRoleOnFirstShow();
-    void placePage(const QString& pageId, int tag, bool newTab);
+    void placePage(const QString& pageId, int pageArgument, bool newTab);
     void leaveTab();
     void enterTab();
     void attachPage(BasePage* page);

@@ -14,9 +14,9 @@ std::vector<std::unique_ptr<PageInfo>>& pageRegistry()
 }
 
 PageInfo* registerPage(const QString& id, const QString& parent, const QString& name, PageClass pageClass,
-                       int iconIndex, PageUsages usage, int tag)
+                       int iconIndex, PageUsages usage, bool inNavigation)
 {
-    pageRegistry().push_back(std::make_unique<PageInfo>(PageInfo{parent, id, name, iconIndex, pageClass, false, usage, tag}));
+    pageRegistry().push_back(std::make_unique<PageInfo>(PageInfo{parent, id, name, iconIndex, pageClass, false, usage, inNavigation}));
     debugTrace(QStringLiteral("添加页面: %1, %2").arg(name).arg(pageRegistry().size()));
     return pageRegistry().back().get();
 }
@@ -49,10 +49,10 @@ void clearPageRegistry()
     pageRegistry().clear();
 }
 
-BasePage* createPage(PageClass pageClass, int tag)
+BasePage* createPage(PageClass pageClass, int pageArgument)
 {
     BasePage* page = pageClass->make();
-    page->setTag(tag);
+    page->setPageArgument(pageArgument);
     try {
         page->setUp();
     } catch (...) {

@@ -41,12 +41,12 @@ PageClass pageClass()
     return &info;
 }
 
-// Makes a page of the class: constructed, given its tag, then set up by setUp().
-BasePage* createPage(PageClass pageClass, int tag);
+// Makes a page of the class: constructed, given its argument, then set up by setUp().
+BasePage* createPage(PageClass pageClass, int pageArgument);
 
 // A registered page: its navigation group (parent) and caption, its icon, how to make it,
-// whether it opens as a dialog, for which roles it is enabled, and the tag it is made with
-// (a negative tag keeps it out of the navigation bar).
+// whether it opens as a dialog, for which roles it is enabled, and whether the navigation bar
+// offers it (pages opened only by other pages are not offered).
 struct PageInfo {
     QString parent;
     QString id;
@@ -55,12 +55,12 @@ struct PageInfo {
     PageClass pageClass = nullptr;
     bool modalDialog = false;
     PageUsages usage;
-    int tag = 0;
+    bool inNavigation = true;
 };
 
 // Registers a page; the returned record may still be changed by the caller.
 PageInfo* registerPage(const QString& id, const QString& parent, const QString& name, PageClass pageClass,
-                       int iconIndex, PageUsages usage, int tag);
+                       int iconIndex, PageUsages usage, bool inNavigation = true);
 
 // The registry in registration order.
 std::vector<std::unique_ptr<PageInfo>>& pageRegistry();

@@ -1,6 +1,6 @@
 #include "settings_page.h"
 
-#include "main_window.h"
+#include "navigator.h"
 #include "role_rule.h"
 
 #include "data/backup.h"
@@ -84,9 +84,9 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     m_keptBackupsEdit->setRange(1, 999);
     backup->setToolTip(QStringLiteral("每天第一次启动时和每次导入前，数据库自动备份到它旁边的“备份”文件夹中。"));
     m_backupAction = new widgets::Action(QStringLiteral("备份数据库..."), -1, this);
-    m_backupAction->onExecute = [this] { backUpToChosenFile(); };
+    m_backupAction->whenTriggered([this] { backUpToChosenFile(); });
     m_restoreAction = new widgets::Action(QStringLiteral("从备份恢复..."), -1, this);
-    m_restoreAction->onExecute = [this] { restoreFromChosenFile(); };
+    m_restoreAction->whenTriggered([this] { restoreFromChosenFile(); });
     auto* backupButton = new widgets::ActionButton(m_backupAction, backup);
     backupButton->setObjectName(QStringLiteral("backupButton"));
     auto* restoreButton = new widgets::ActionButton(m_restoreAction, backup);
@@ -105,22 +105,22 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     m_saveAction = new widgets::Action(QStringLiteral("保存"), 0, this);
     m_applyToDataAction = new widgets::Action(QStringLiteral("应用到已有数据"), 10, this);
     m_cancelAction = new widgets::Action(QStringLiteral("取消"), 1, this);
-    m_saveAction->onExecute = [this] { save(); };
-    m_applyToDataAction->onExecute = [this] { m_appliedToData = applyToData(); };
-    m_cancelAction->onExecute = [] {};
+    m_saveAction->whenTriggered([this] { save(); });
+    m_applyToDataAction->whenTriggered([this] { m_appliedToData = applyToData(); });
+    m_cancelAction->whenTriggered([] {});
     // "保存" stores and applies to the existing data, then closes with an OK result; the
     // dialog stays when the user goes back to it or the writing failed.
     auto* saveAndApply = new widgets::Action(QStringLiteral("保存"), 0, this);
-    saveAndApply->onExecute = [this] {
+    saveAndApply->whenTriggered([this] {
         m_appliedToData = false;
         if (m_applyToDataAction->execute() && m_appliedToData)
             closeDialog(true);
-    };
+    });
     auto* cancel = new widgets::Action(QStringLiteral("取消"), 1, this);
-    cancel->onExecute = [this] {
+    cancel->whenTriggered([this] {
         m_cancelAction->execute();
         closeDialog(false);
-    };
+    });
     auto* saveButton = new widgets::ActionButton(saveAndApply, this);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     auto* cancelButton = new widgets::ActionButton(cancel, this);
@@ -155,9 +155,9 @@ void SettingsPage::setUp()
     {
         const QSignalBlocker blocker(m_channelList);
         m_channelList->clear();
-        for (; !temp.eof(); temp.next()) {
-            const int id = int(temp.fieldByName(QStringLiteral("ID")).asInteger());
-            m_channelList->addItem(temp.fieldByName(QStringLiteral("名称")).asString(), id);
+        for (; !temp.atEnd(); temp.next()) {
+            const int id = int(temp.field(QStringLiteral("ID")).asInteger());
+            m_channelList->addItem(temp.field(QStringLiteral("名称")).asString(), id);
             if (id == channel)
                 selected = m_channelList->count() - 1;
         }
@@ -193,9 +193,9 @@ void SettingsPage::showDepartmentsOfChannel()
     temp.close();
     temp.setSql(QStringLiteral("SELECT * FROM 视图省市部委  WHERE 提名渠道ID=%1 ORDER BY 编码").arg(channel));
     temp.open();
-    for (; !temp.eof(); temp.next()) {
-        const int id = int(temp.fieldByName(QStringLiteral("ID")).asInteger());
-        m_departmentList->addItem(temp.fieldByName(QStringLiteral("名称")).asString(), id);
+    for (; !temp.atEnd(); temp.next()) {
+        const int id = int(temp.field(QStringLiteral("ID")).asInteger());
+        m_departmentList->addItem(temp.field(QStringLiteral("名称")).asString(), id);
         if (id == department)
             m_departmentList->setCurrentIndex(m_departmentList->count() - 1);
     }
@@ -263,8 +263,8 @@ void inOneTransaction(const std::function<void()>& writes)
 void SettingsPage::save()
 {
     inOneTransaction([this] { saveSettings(); });
-    if (MainWindow::instance())
-        MainWindow::instance()->applyRoleToNavigation();
+    if (navigator())
+        navigator()->applyRoleToNavigation();
 }
 
 bool SettingsPage::applyToData()
@@ -299,8 +299,8 @@ bool SettingsPage::applyToData()
                                                {QStringLiteral("dept"), settingAsInteger(QStringLiteral("遴选部门ID"))}});
         });
     }
-    if (MainWindow::instance())
-        MainWindow::instance()->applyRoleToNavigation();
+    if (navigator())
+        navigator()->applyRoleToNavigation();
     return true;
 }
 
@@ -311,39 +311,19 @@ const QString kDatabaseFilter = QStringLiteral("数据库文件 (*.mdb)|*.mdb|�
 // Every page of the main window: those of the tabs and those covered by another in a tab.
 QList<BasePage*> openPages()
 {
-    QList<BasePage*> pages;
-    MainWindow* window = MainWindow::instance();
-    if (!window)
-        return pages;
-    for (int i = 0; i < window->tabBar()->count(); ++i) {
-        if (auto* page = qobject_cast<BasePage*>(window->tabBar()->tabData(i).value<QObject*>()))
-            pages << page;
-    }
-    for (BasePage* page : window->contentPanel()->findChildren<BasePage*>(Qt::FindDirectChildrenOnly)) {
-        if (!pages.contains(page))
-            pages << page;
-    }
-    return pages;
+    return navigator() ? navigator()->openPages() : QList<BasePage*>();
 }
 
 // Pages hold queries on the program's connection, so they go before it is closed.
 void closeEveryPage()
 {
-    MainWindow* window = MainWindow::instance();
-    if (!window)
-        return;
-    const QList<BasePage*> pages = openPages();
-    {
-        const QSignalBlocker blocker(window->tabBar());
-        while (window->tabBar()->count() > 0)
-            window->tabBar()->removeTab(0);
-    }
-    qDeleteAll(pages);
+    if (navigator())
+        navigator()->closeAllPages();
 }
 
 void showHomePage()
 {
-    if (MainWindow* window = MainWindow::instance()) {
+    if (Navigator* window = navigator()) {
         window->openPage(QStringLiteral("TOP"), 0, true);
         window->applyRoleToNavigation();
     }

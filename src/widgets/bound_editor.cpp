@@ -10,11 +10,11 @@ namespace qvr::widgets {
 
 BoundEditor::BoundEditor(QWidget* self) : m_self(self), m_link(new FieldDataLink(self))
 {
-    m_link->onDataChange = [this] {
+    QObject::connect(m_link, &FieldDataLink::dataChanged, m_link, [this] {
         if (!m_modified)
             refresh();
-    };
-    m_link->onUpdateData = [this] { commit(); };
+    });
+    QObject::connect(m_link, &FieldDataLink::writeRequested, m_link, [this] { commit(); });
 }
 
 void BoundEditor::setDataBinding(data::DataSource* source, const QString& fieldName)
@@ -30,11 +30,13 @@ bool BoundEditor::userChanging()
         return false;
     if (!m_link->dataSource()) {
         m_modified = true; // an unbound editor keeps its own value
+        emit m_link->userChanged();
         return true;
     }
     // Marked first: putting the dataset into edit notifies the editor, which must not
     // overwrite what the user is typing.
     m_modified = true;
+    emit m_link->userChanged();
     bool allowed = false;
     runGuarded([&] { allowed = m_link->edit(); });
     if (!allowed) {

@@ -26,8 +26,6 @@ public:
     // The most characters the bound column holds (TEXT(n), CHAR(n)); 0 when unlimited.
     int columnSize() const;
 
-    int tag = 0;
-
 protected:
     explicit BoundEditor(QWidget* self);
 

@@ -34,6 +34,8 @@ class DBComboBox : public QComboBox, public BoundEditor {
 public:
     explicit DBComboBox(bool editable = false, QWidget* parent = nullptr);
     QString displayText() const override { return currentText(); }
+    // Filled with a list of years by the set-up of the page that shows it.
+    bool listsYears = false;
     // Wide enough for the longest item in the editor's font, whenever the items came.
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
@@ -50,6 +52,8 @@ class DBLookupComboBox : public QComboBox, public BoundEditor {
     Q_OBJECT
 public:
     explicit DBLookupComboBox(QWidget* parent = nullptr);
+    // Set by the program only, never by the user: what it holds is no edit of the user's.
+    bool setByProgramOnly = false;
     void setListSource(data::DataSource* list, const QString& keyField, const QString& listField);
     void setLookupEditable(bool editable);
     QString displayText() const override { return currentText(); }

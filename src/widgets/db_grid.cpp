@@ -203,8 +203,8 @@ bool DataSetModel::writeCell(const QModelIndex& index, Field& field, const QVari
     DataSet* ds = dataSet();
     return runGuarded([&] {
         const bool insertedRow = ds->state() == DataSetState::Insert && index.row() == ds->recordCount();
-        if (!insertedRow && index.row() != ds->recNo() - 1)
-            ds->setRecNo(index.row() + 1);
+        if (!insertedRow && index.row() != ds->currentRow())
+            ds->setCurrentRow(index.row());
         if (!m_source->edit())
             return;
         field.setValue(value);
@@ -244,14 +244,14 @@ DBGrid::DBGrid(QWidget* parent)
             setCurrentIndex(index);
             return;
         }
-        if (onCellClick && !handled && index.row() == currentIndex().row())
-            runGuarded([&] { onCellClick(index.row(), index.column()); });
+        if (!handled && index.row() == currentIndex().row())
+            runGuarded([&] { emit currentRowEntered(index.row(), index.column()); });
     });
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (!m_clickPressed && index.row() != currentIndex().row())
             setCurrentIndex(index);
-        if (onDoubleClick && index.row() == currentIndex().row())
-            runGuarded([&] { onDoubleClick(index.row(), index.column()); });
+        if (index.row() == currentIndex().row())
+            runGuarded([&] { emit currentRowDoubleClicked(index.row(), index.column()); });
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         sizeColumns();
@@ -267,7 +267,7 @@ void DBGrid::setDataSource(DataSource* source)
     m_model->setDataSource(source);
     if (source) {
         // Connected after the model, so the model has its rows when the grid follows.
-        connect(source, &DataSource::scrolled, this, &DBGrid::followDataSet);
+        connect(source, &DataSource::currentRowChanged, this, &DBGrid::followDataSet);
         connect(source, &DataSource::rowsChanged, this, &DBGrid::followDataSet);
         connect(source, &DataSource::stateChanged, this, &DBGrid::followDataSet);
     }
@@ -353,7 +353,7 @@ int DBGrid::recordRow() const
     const DataSet* ds = dataSource() ? dataSource()->dataSet() : nullptr;
     if (!ds || !ds->active())
         return -1;
-    return ds->state() == DataSetState::Insert ? ds->recordCount() : ds->recNo() - 1;
+    return ds->state() == DataSetState::Insert ? ds->recordCount() : ds->currentRow();
 }
 
 // Asked before the current row changes: moves the record there, posting the row being
@@ -380,7 +380,7 @@ bool DBGrid::enterRow(int row)
     bool moved = false;
     {
         const QScopedValueRollback following(m_following, true);
-        moved = row < ds->recordCount() && runGuarded([&] { ds->setRecNo(row + 1); }) && recordRow() == row;
+        moved = row < ds->recordCount() && runGuarded([&] { ds->setCurrentRow(row); }) && recordRow() == row;
     }
     if (!moved)
         followDataSet();
@@ -400,8 +400,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         return;
     m_rowEnteredByPress = m_pressing;
     emit currentRowChanged(current.row());
-    if (onCellClick)
-        runGuarded([&] { onCellClick(current.row(), current.column()); });
+    runGuarded([&] { emit currentRowEntered(current.row(), current.column()); });
 }
 
 // Rows are what the grid shows: Home and End go to the first and last row.

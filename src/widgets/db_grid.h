@@ -124,12 +124,13 @@ public:
     // false keeps the current row. Empty: always allowed.
     std::function<bool()> canLeaveRow;
 
-    // Run once for each click on a cell and each move of the current row to another row,
-    // whatever moved it (keys, click, type-ahead): pages show what depends on the row here.
-    std::function<void(int row, int column)> onCellClick;
-    std::function<void(int row, int column)> onDoubleClick;
-
 signals:
+    // Emitted once for each move of the current row to another row, whatever moved it (keys,
+    // click, type-ahead), and for each further click on a cell of it: pages show what depends
+    // on the row here. Errors of the receivers are shown in the error box.
+    void currentRowEntered(int row, int column);
+    // A double click on a cell of the current row (after it became current).
+    void currentRowDoubleClicked(int row, int column);
     // The record followed the grid's current row to another row (by key, click or
     // type-ahead); not emitted when the dataset moved by itself.
     void currentRowChanged(int row);
@@ -158,7 +159,7 @@ private:
     bool m_following = false;
     bool m_pressing = false;
     bool m_clickPressed = false; // between a press on the cells and its release
-    bool m_rowEnteredByPress = false; // the click that follows already ran onCellClick
+    bool m_rowEnteredByPress = false; // the click that follows already emitted currentRowEntered
     bool m_userResizing = false;
     bool m_sortable = false;
     bool m_showingOrder = false; // the header's indicator set from the dataset, not clicked

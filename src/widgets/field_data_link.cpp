@@ -15,15 +15,12 @@ void FieldDataLink::setDataSource(DataSource* source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (source) {
-        connect(source, &DataSource::scrolled, this, [this] { changed(nullptr); });
+        connect(source, &DataSource::currentRowChanged, this, [this] { changed(nullptr); });
         connect(source, &DataSource::rowsChanged, this, [this] { changed(nullptr); });
         connect(source, &DataSource::stateChanged, this, [this] { changed(nullptr); });
         connect(source, &DataSource::dataSetChanged, this, [this] { changed(nullptr); });
         connect(source, &DataSource::fieldChanged, this, &FieldDataLink::changed);
-        connect(source, &DataSource::updateRecordRequested, this, [this] {
-            if (onUpdateData)
-                onUpdateData();
-        });
+        connect(source, &DataSource::updateRecordRequested, this, &FieldDataLink::writeRequested);
     }
     changed(nullptr);
 }
@@ -79,8 +76,8 @@ bool FieldDataLink::write(const QVariant& value)
 void FieldDataLink::changed(Field*)
 {
     // Any field may matter: a lookup field follows its key field.
-    if (!m_writing && onDataChange)
-        onDataChange();
+    if (!m_writing)
+        emit dataChanged();
 }
 
 } // namespace qvr::widgets

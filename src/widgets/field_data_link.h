@@ -36,10 +36,13 @@ public:
     // Writes a value into the field, editing the dataset first. Returns false when not allowed.
     bool write(const QVariant& value);
 
-    // Called whenever the shown value may be out of date.
-    std::function<void()> onDataChange;
-    // Called before the dataset posts: the editor writes a value the user is still typing.
-    std::function<void()> onUpdateData;
+signals:
+    // The shown value may be out of date.
+    void dataChanged();
+    // Before the dataset submits: the editor writes a value the user is still typing.
+    void writeRequested();
+    // The user changed the editor's value (not written to the field yet).
+    void userChanged();
 
 private:
     void changed(data::Field* field);

@@ -47,7 +47,8 @@ MonthPopup::MonthPopup(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < 12; ++i) {
         QPushButton* button = new QPushButton(QStringLiteral("%1月").arg(i + 1), m_content);
         button->setFixedSize(48, 25);
-        button->setProperty("tag", i + 1);
+        button->setProperty("month", i + 1);
+        button->setProperty("keepsOwnSize", true);
         months->addWidget(button, i / 3, i % 3);
         connect(button, &QPushButton::clicked, this, [this, button] { chooseMonth(button); });
         m_monthButtons[i] = button;
@@ -85,7 +86,7 @@ void MonthPopup::chooseValue(QObject* button, const QString& value)
 
 void MonthPopup::chooseMonth(QPushButton* button)
 {
-    chooseValue(button, QStringLiteral("%1.%2").arg(m_yearSpinner->value()).arg(button->property("tag").toInt()));
+    chooseValue(button, QStringLiteral("%1.%2").arg(m_yearSpinner->value()).arg(button->property("month").toInt()));
 }
 
 void MonthPopup::chooseUntilNow()

@@ -20,7 +20,7 @@ NavBar::NavBar(QWidget* parent) : QScrollArea(parent)
     setFrameShape(QFrame::StyledPanel);
 }
 
-int NavBar::addGroup(const QString& caption, int tag)
+int NavBar::addGroup(const QString& caption, int id)
 {
     auto* header = new QToolButton;
     header->setText(caption);
@@ -43,11 +43,11 @@ int NavBar::addGroup(const QString& caption, int tag)
     m_layout->insertWidget(m_layout->count() - 1, header);
     m_layout->insertWidget(m_layout->count() - 1, body);
     connect(header, &QToolButton::toggled, this, [this, index](bool on) { setGroupExpanded(index, on); });
-    m_groups.push_back({header, body, layout, tag});
+    m_groups.push_back({header, body, layout, id});
     return index;
 }
 
-int NavBar::addItem(int group, const QString& caption, const QIcon& icon, int tag)
+int NavBar::addItem(int group, const QString& caption, const QIcon& icon, int id)
 {
     auto* button = new QToolButton;
     button->setText(caption);
@@ -59,7 +59,7 @@ int NavBar::addItem(int group, const QString& caption, const QIcon& icon, int ta
     m_groups[size_t(group)].layout->addWidget(button);
     const int index = int(m_items.size());
     connect(button, &QToolButton::clicked, this, [this, index] { clickItem(index); });
-    m_items.push_back({button, group, tag});
+    m_items.push_back({button, group, id});
     return index;
 }
 
@@ -73,9 +73,9 @@ QString NavBar::itemCaption(int item) const
     return m_items.at(size_t(item)).button->text();
 }
 
-int NavBar::itemTag(int item) const
+int NavBar::itemId(int item) const
 {
-    return m_items.at(size_t(item)).tag;
+    return m_items.at(size_t(item)).id;
 }
 
 int NavBar::itemGroup(int item) const
@@ -161,9 +161,8 @@ void NavBar::resizeEvent(QResizeEvent* event)
 
 void NavBar::clickItem(int item)
 {
-    if (!itemEnabled(item) || !onLinkClick)
-        return;
-    onLinkClick(itemTag(item));
+    if (itemEnabled(item))
+        emit itemClicked(itemId(item));
 }
 
 } // namespace qvr::widgets

@@ -47,17 +47,14 @@ public:
     // Sets the value as if the user had chosen it: edits the dataset when allowed, writes
     // the field and marks the editor modified; an unbound editor just takes the text.
     void setChosenValue(const QVariant& value);
-    // Runs every time before the drop-down shows.
-    std::function<void(PopupEditorBase&)> onPopup;
+signals:
+    // Emitted every time before the drop-down shows.
+    void aboutToShowPopup();
 
 protected:
     // Builds or prepares the content shown in the drop-down.
     virtual QWidget* popupContent() = 0;
-    virtual void aboutToPopup()
-    {
-        if (onPopup)
-            onPopup(*this);
-    }
+    virtual void aboutToPopup() { emit aboutToShowPopup(); }
     virtual void popupClosed() {}
     QLineEdit* m_text;
     QToolButton* m_button;
@@ -71,6 +68,8 @@ public:
     explicit DBPopupEdit(QWidget* parent = nullptr);
     void setContent(QWidget* content) { m_content = content; }
     void setPopupWidth(int width) { m_popupWidth = width; }
+    // A month editor whose picker offers "至今" (a period that still runs).
+    bool offersUntilNow = false;
 
 protected:
     void showValue(const QVariant& value) override;

@@ -74,7 +74,7 @@ TEST_F(ShellFixture, ButtonsAreSizedToTheirCaptionUnlessTagged)
     widgets::Action save(QStringLiteral("保存"), 0, &page);
     auto* sized = new widgets::ActionButton(&save, &page);
     auto* fixed = new widgets::ActionButton(&save, &page);
-    fixed->setProperty("tag", 1);
+    fixed->setProperty("keepsOwnSize", true);
     fixed->setFixedSize(200, 50);
     page.setUp();
     const QFontMetrics metrics(mainWindowFont());

@@ -35,7 +35,7 @@ protected:
 TEST_F(DataModuleTest, OpensEveryStartUpQueryAndLeavesTheOthersClosed)
 {
     for (Query* query : data.queries())
-        EXPECT_EQ(query->active(), query->tag == 1) << query->objectName().toStdString();
+        EXPECT_EQ(query->active(), query->openAtSetUp) << query->objectName().toStdString();
     EXPECT_EQ(&DataModule::shared(), &data);
     EXPECT_NE(data.findQuery(QStringLiteral("academiciansQuery")), nullptr);
 }
@@ -59,12 +59,12 @@ TEST_F(DataModuleTest, SettingsStoreReadsAndWritesExistingKeysOnly)
 
 TEST_F(DataModuleTest, DisplayColumnsJoinCodeAndName)
 {
-    ASSERT_TRUE(data.ethnicGroupsQuery().locate(QStringLiteral("名称"), QStringLiteral("汉族")));
-    EXPECT_EQ(data.ethnicGroupsQuery().fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("01-汉族"));
+    ASSERT_TRUE(data.ethnicGroupsQuery().findRow(QStringLiteral("名称"), QStringLiteral("汉族")));
+    EXPECT_EQ(data.ethnicGroupsQuery().field(QStringLiteral("Name")).asString(), QStringLiteral("01-汉族"));
     data.provincesQuery().first();
-    const QString code = data.provincesQuery().fieldByName(QStringLiteral("编码")).asString();
-    const QString name = data.provincesQuery().fieldByName(QStringLiteral("名称")).asString();
-    EXPECT_EQ(data.provincesQuery().fieldByName(QStringLiteral("Name")).asString(), code + QStringLiteral(" - ") + name);
+    const QString code = data.provincesQuery().field(QStringLiteral("编码")).asString();
+    const QString name = data.provincesQuery().field(QStringLiteral("名称")).asString();
+    EXPECT_EQ(data.provincesQuery().field(QStringLiteral("Name")).asString(), code + QStringLiteral(" - ") + name);
 }
 
 TEST_F(DataModuleTest, AcademicianListFiltersByDivision)
@@ -75,8 +75,8 @@ TEST_F(DataModuleTest, AcademicianListFiltersByDivision)
     data.academiciansQuery().setFiltered(true);
     ASSERT_GT(data.academiciansQuery().recordCount(), 0);
     EXPECT_LT(data.academiciansQuery().recordCount(), all);
-    for (data.academiciansQuery().first(); !data.academiciansQuery().eof(); data.academiciansQuery().next())
-        EXPECT_EQ(data.academiciansQuery().fieldByName(QStringLiteral("学部ID")).asInteger(), 3);
+    for (data.academiciansQuery().first(); !data.academiciansQuery().atEnd(); data.academiciansQuery().next())
+        EXPECT_EQ(data.academiciansQuery().field(QStringLiteral("学部ID")).asInteger(), 3);
 }
 
 TEST(DataModule, AWrongPasswordIsReportedAndLeavesNoConnection)

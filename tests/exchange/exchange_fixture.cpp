@@ -15,16 +15,16 @@ using namespace qvr::data;
 
 namespace {
 
-// A value for column `position` of a row, distinct per column and per `tag`.
-QVariant filler(const TableColumn& column, int position, int tag)
+// A value for column `position` of a row, distinct per column and per `variant`.
+QVariant filler(const TableColumn& column, int position, int variant)
 {
     const ColumnType type = parseDeclaredType(column.declaredType, column.autoIncrement);
     switch (type.kind) {
     case FieldKind::Text:
     case FieldKind::FixedText:
-        return QStringLiteral("%1值%2").arg(position).arg(tag).left(type.size > 0 ? type.size : 20);
+        return QStringLiteral("%1值%2").arg(position).arg(variant).left(type.size > 0 ? type.size : 20);
     case FieldKind::Integer:
-        return 100 * tag + position;
+        return 100 * variant + position;
     case FieldKind::DateTime:
         return QStringLiteral("2001-02-%1 08:30:00").arg(position % 28 + 1, 2, 10, QLatin1Char('0'));
     case FieldKind::Memo:
@@ -32,7 +32,7 @@ QVariant filler(const TableColumn& column, int position, int tag)
     case FieldKind::Blob: {
         QByteArray bytes(48 * 1024, '\0');
         for (int i = 0; i < bytes.size(); ++i)
-            bytes[i] = char((i * 7 + position + tag) & 0xff);
+            bytes[i] = char((i * 7 + position + variant) & 0xff);
         return bytes;
     }
     default:
@@ -40,7 +40,7 @@ QVariant filler(const TableColumn& column, int position, int tag)
     }
 }
 
-void insertFilled(Connection& db, const QString& table, const QVariantMap& fixed, int tag)
+void insertFilled(Connection& db, const QString& table, const QVariantMap& fixed, int variant)
 {
     QStringList names;
     QStringList markers;
@@ -53,7 +53,7 @@ void insertFilled(Connection& db, const QString& table, const QVariantMap& fixed
         names << Connection::quoteIdentifier(column.name);
         markers << QStringLiteral(":p%1").arg(p);
         params.insert(QStringLiteral("p%1").arg(p), fixed.contains(column.name) ? fixed.value(column.name)
-                                                                                : filler(column, p, tag));
+                                                                                : filler(column, p, variant));
     }
     db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                    .arg(Connection::quoteIdentifier(table), names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
@@ -69,7 +69,7 @@ QString text(const QVariant& value)
     return value.toString();
 }
 
-int tagCounter = 0;
+int fillCounter = 0;
 
 } // namespace
 
@@ -99,7 +99,7 @@ void Installation::beUnit(int department)
 
 qint64 Installation::addCandidate(const QString& name, const QString& idNumber, const QString& deleted)
 {
-    const int tag = ++tagCounter;
+    const int variant = ++fillCounter;
     const QString uuid = newIdentityText();
     insertFilled(*db, QStringLiteral("候选人"),
                  {{QStringLiteral("姓名"), name},
@@ -110,7 +110,7 @@ qint64 Installation::addCandidate(const QString& name, const QString& idNumber, 
                   {QStringLiteral("拟提名学部ID"), 2},
                   {QStringLiteral("候选人UUID"), uuid},
                   {QStringLiteral("是否删除"), deleted}},
-                 tag);
+                 variant);
     const qint64 id = db->lastInsertId();
     for (const QString& table : exchange::kRelatedTables) {
         const int rows = table == QStringLiteral("候选人主要学历") ? 2 : 1;
@@ -120,7 +120,7 @@ qint64 Installation::addCandidate(const QString& name, const QString& idNumber, 
                           {QStringLiteral("候选人UUID"), uuid},
                           {QStringLiteral("增选年度"), QStringLiteral("2011")},
                           {QStringLiteral("序号"), n}},
-                         tag * 10 + n);
+                         variant * 10 + n);
         }
     }
     return id;

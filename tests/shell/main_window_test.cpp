@@ -190,12 +190,12 @@ TEST_F(MainWindowTest, APageThatRefusesToBeLeftKeepsItsTab)
 {
     setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
     registerPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"),
-                 pageClass<RefusingPage>(), -1, {PageUsage::Any}, -1);
+                 pageClass<RefusingPage>(), -1, {PageUsage::Any}, false);
     openWindow();
     window->openPage(QStringLiteral("拒绝"), 42, false);
     BasePage* refusing = window->currentPage();
     ASSERT_NE(qobject_cast<RefusingPage*>(refusing), nullptr);
-    EXPECT_EQ(refusing->tag(), 42);
+    EXPECT_EQ(refusing->pageArgument(), 42);
 
     window->showPage(QStringLiteral("候选人列表"), false);
     EXPECT_EQ(window->currentPage(), refusing);
@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, ClosingTheWindowAsksEveryPageStillAliveAndARefusalKeepsIt
 {
     setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
     registerPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"),
-                 pageClass<RefusingPage>(), -1, {PageUsage::Any}, -1);
+                 pageClass<RefusingPage>(), -1, {PageUsage::Any}, false);
     const struct {
         const char* where;
         bool newTab;
@@ -328,7 +328,7 @@ TEST_F(MainWindowTest, AReplacedPageIsFreedUnlessItHoldsUnsavedWork)
 {
     setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
     registerPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"),
-                 pageClass<RefusingPage>(), -1, {PageUsage::Any}, -1);
+                 pageClass<RefusingPage>(), -1, {PageUsage::Any}, false);
     openWindow();
     QPointer<BasePage> home = window->currentPage();
     window->showPage(QStringLiteral("候选人列表"), false);

@@ -277,7 +277,7 @@ TEST_F(SettingsPageTest, ARestoreThatIsRefusedOrDeclinedChangesNothing)
     const QString sound = folder.path(QStringLiteral("sound.mdb"));
     data::writeBackup(*dataModule->connection(), data::databasePassword(), sound);
     registerPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"), pageClass<RefusingPage>(), -1,
-                 {PageUsage::Any}, -1);
+                 {PageUsage::Any}, false);
     dataModule->connection()->execute(QStringLiteral("DELETE FROM 候选人 WHERE 姓名 = '乙'"));
     const QByteArray before = fingerprint(databasePath);
 

@@ -53,7 +53,7 @@ data::ClientDataSet& CandidateFixture::dataSet(const QString& stem) const
 
 bool CandidateFixture::saveEnabled()
 {
-    editor->saveAction()->update();
+    editor->saveAction()->reevaluate();
     return editor->saveAction()->isEnabled();
 }
 

@@ -68,9 +68,9 @@ TEST_F(EditorsTest, TypingPutsTheDatasetIntoEditAndLeavingWritesTheField)
     QTest::keyClicks(&name, "x");
     EXPECT_EQ(people.state(), DataSetState::Edit);
     EXPECT_TRUE(name.editModified());
-    EXPECT_EQ(people.fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("甲")) << "written before leaving";
+    EXPECT_EQ(people.field(QStringLiteral("姓名")).asString(), QStringLiteral("甲")) << "written before leaving";
 
-    people.post(); // a post takes what the editor still holds
+    people.submit(); // a post takes what the editor still holds
     EXPECT_FALSE(name.editModified());
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT 姓名 FROM 人员 WHERE ID = 1")).toString(), QStringLiteral("甲x"));
 
@@ -102,7 +102,7 @@ TEST_F(EditorsTest, LookupListShowsNamesAndStoresKeys)
     const int second = division.findData(2);
     division.setCurrentIndex(second);
     emit division.activated(second);
-    EXPECT_EQ(people.fieldByName(QStringLiteral("学部ID")).asInteger(), 2);
+    EXPECT_EQ(people.field(QStringLiteral("学部ID")).asInteger(), 2);
     EXPECT_EQ(people.state(), DataSetState::Edit);
 }
 
@@ -114,12 +114,12 @@ TEST_F(EditorsTest, DateEditorRefusesAnImpossibleDate)
     QTest::keyClicks(birthday.lineEdit(), "2010-02-30");
     emit birthday.lineEdit()->editingFinished();
     EXPECT_EQ(messages, QStringList{QString::fromUtf8(kDateInvalidMessage)});
-    EXPECT_TRUE(people.fieldByName(QStringLiteral("生日")).isNull());
+    EXPECT_TRUE(people.field(QStringLiteral("生日")).isNull());
 
     birthday.lineEdit()->setText(QString());
     QTest::keyClicks(birthday.lineEdit(), "2010-02-28");
     emit birthday.lineEdit()->editingFinished();
-    EXPECT_EQ(people.fieldByName(QStringLiteral("生日")).asDateTime().date(), QDate(2010, 2, 28));
+    EXPECT_EQ(people.field(QStringLiteral("生日")).asDateTime().date(), QDate(2010, 2, 28));
 }
 
 TEST_F(EditorsTest, GridFollowsTheCurrentRowAndCollectsAMultipleSelection)
@@ -128,7 +128,7 @@ TEST_F(EditorsTest, GridFollowsTheCurrentRowAndCollectsAMultipleSelection)
     grid.setDataSource(&source);
     grid.setColumns({{QStringLiteral("姓名"), QStringLiteral("姓名"), 80}});
     EXPECT_EQ(grid.model()->rowCount(), 3);
-    people.locate(QStringLiteral("姓名"), QStringLiteral("丙"));
+    people.findRow(QStringLiteral("姓名"), QStringLiteral("丙"));
     EXPECT_EQ(grid.currentIndex().row(), 2);
     grid.setMultiSelect(true);
     grid.selectAllRows();
@@ -137,18 +137,19 @@ TEST_F(EditorsTest, GridFollowsTheCurrentRowAndCollectsAMultipleSelection)
     EXPECT_EQ(grid.selectedRowCount(), 0);
 }
 
-TEST_F(EditorsTest, UpdateHandlersRunWhenTheEventLoopGoesIdle)
+TEST_F(EditorsTest, EnabledStatesFollowTheSignalsTheirRulesWatch)
 {
     Action save(QStringLiteral("保存"), 0, nullptr);
-    save.onUpdate = [this](Action& a) { a.setEnabled(people.isEditing()); };
+    save.enabledWhen([this] { return people.isEditing(); });
+    save.watchData(&people);
     int runs = 0;
-    save.onExecute = [&] { ++runs; };
+    save.whenTriggered([&] { ++runs; });
     people.edit();
     QEventLoop loop;
     QTimer::singleShot(20, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_TRUE(save.isEnabled());
-    people.cancel();
+    people.revert();
     EXPECT_FALSE(save.execute());
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(save.isEnabled());
@@ -199,12 +200,12 @@ TEST_F(EditorsTest, EveryTextEditorTakesAtMostItsColumnsSize)
         c.editor->setDataBinding(&source, QStringLiteral("代号"));
         QTest::keyClicks(c.keys, "abcdef");
         EXPECT_EQ(c.editor->displayText(), QStringLiteral("abc"));
-        people.post();
+        people.submit();
         EXPECT_EQ(db->scalar(QStringLiteral("SELECT 代号 FROM 人员 WHERE ID = 1")).toString(), QStringLiteral("abc"));
         c.editor->setDataBinding(nullptr, QString());
         people.edit();
-        people.fieldByName(QStringLiteral("代号")).clear();
-        people.post();
+        people.field(QStringLiteral("代号")).clear();
+        people.submit();
     }
 }
 
@@ -249,15 +250,15 @@ TEST_F(EditorsTest, AMemoRefusesWhatDoesNotFitAndKeepsTheRest)
         while (memo.document()->isUndoAvailable())
             memo.undo();
         EXPECT_EQ(memo.toPlainText(), QString::fromUtf8(c.before));
-        people.cancel();
+        people.revert();
     }
 }
 
 TEST_F(EditorsTest, DatesShowWithSlashesAndAcceptTheUsualForms)
 {
     people.edit();
-    people.fieldByName(QStringLiteral("生日")).setValue(QDateTime(QDate(2001, 2, 3), QTime(0, 0)));
-    people.post();
+    people.field(QStringLiteral("生日")).setValue(QDateTime(QDate(2001, 2, 3), QTime(0, 0)));
+    people.submit();
     DBDateEdit birthday;
     birthday.setDataBinding(&source, QStringLiteral("生日"));
     EXPECT_EQ(birthday.lineEdit()->text(), QStringLiteral("2001/02/03"));
@@ -269,9 +270,9 @@ TEST_F(EditorsTest, DatesShowWithSlashesAndAcceptTheUsualForms)
         QTest::keyClicks(birthday.lineEdit(), t);
         QTest::keyClick(birthday.lineEdit(), Qt::Key_Return);
         EXPECT_TRUE(messages.isEmpty());
-        EXPECT_EQ(people.fieldByName(QStringLiteral("生日")).asDateTime().date(), QDate(1999, 7, 9));
+        EXPECT_EQ(people.field(QStringLiteral("生日")).asDateTime().date(), QDate(1999, 7, 9));
         EXPECT_EQ(birthday.lineEdit()->text(), QStringLiteral("1999/07/09"));
-        people.cancel();
+        people.revert();
     }
 }
 
@@ -292,7 +293,7 @@ TEST_F(EditorsTest, ABadDateKeepsTheFocusWithTheTypedTextSelected)
         QTest::keyClick(birthday.lineEdit(), Qt::Key_Tab);
         QCoreApplication::processEvents();
         EXPECT_EQ(messages, QStringList{QString::fromUtf8(kDateInvalidMessage)});
-        EXPECT_TRUE(people.fieldByName(QStringLiteral("生日")).isNull());
+        EXPECT_TRUE(people.field(QStringLiteral("生日")).isNull());
         EXPECT_EQ(QApplication::focusWidget(), birthday.lineEdit());
         EXPECT_EQ(birthday.lineEdit()->text(), QString::fromLatin1(t));
         EXPECT_EQ(birthday.lineEdit()->selectedText(), QString::fromLatin1(t));
@@ -308,8 +309,8 @@ TEST_F(EditorsTest, TheCalendarChangesNothingOnEscapeAndTakesADateOnEnter)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         people.edit();
-        people.fieldByName(QStringLiteral("生日")).setValue(c.stored);
-        people.post();
+        people.field(QStringLiteral("生日")).setValue(c.stored);
+        people.submit();
         FocusWindow window;
         auto& birthday = *new DBDateEdit(&window.window);
         window.add(&birthday);
@@ -323,8 +324,8 @@ TEST_F(EditorsTest, TheCalendarChangesNothingOnEscapeAndTakesADateOnEnter)
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         EXPECT_FALSE(birthday.popupVisible());
         EXPECT_EQ(people.state(), DataSetState::Browse);
-        EXPECT_TRUE(data::sameValue(people.fieldByName(QStringLiteral("生日")).value(), people.fieldByName(QStringLiteral("生日")).oldValue()));
-        EXPECT_EQ(people.fieldByName(QStringLiteral("生日")).isNull(), c.stored.isNull());
+        EXPECT_TRUE(data::sameValue(people.field(QStringLiteral("生日")).value(), people.field(QStringLiteral("生日")).oldValue()));
+        EXPECT_EQ(people.field(QStringLiteral("生日")).isNull(), c.stored.isNull());
         EXPECT_EQ(birthday.lineEdit()->text(), shown);
         EXPECT_FALSE(birthday.editModified());
 
@@ -338,9 +339,9 @@ TEST_F(EditorsTest, TheCalendarChangesNothingOnEscapeAndTakesADateOnEnter)
         ASSERT_NE(days, nullptr);
         QTest::keyClick(days, Qt::Key_Right);
         QTest::keyClick(days, Qt::Key_Return);
-        EXPECT_EQ(people.fieldByName(QStringLiteral("生日")).asDateTime().date(), next);
+        EXPECT_EQ(people.field(QStringLiteral("生日")).asDateTime().date(), next);
         EXPECT_EQ(birthday.lineEdit()->text(), dateText(next));
-        people.cancel();
+        people.revert();
     }
 }
 
@@ -352,7 +353,7 @@ TEST_F(EditorsTest, AnOptionalListOffersAnEmptyChoiceThatClearsTheField)
     DataSource list(&divisions);
     for (const bool required : {false, true}) {
         SCOPED_TRACE(required ? "required" : "optional");
-        people.fieldByName(QStringLiteral("学部ID")).required = required;
+        people.field(QStringLiteral("学部ID")).required = required;
         DBLookupComboBox division;
         division.setDataBinding(&source, QStringLiteral("学部ID"));
         division.setListSource(&list, QStringLiteral("ID"), QStringLiteral("名称"));
@@ -364,11 +365,11 @@ TEST_F(EditorsTest, AnOptionalListOffersAnEmptyChoiceThatClearsTheField)
         // Chosen with the keyboard: Home picks the first item.
         QTest::keyClick(&division, Qt::Key_Home);
         EXPECT_EQ(division.currentText(), QString());
-        EXPECT_TRUE(people.fieldByName(QStringLiteral("学部ID")).isNull());
-        people.post();
+        EXPECT_TRUE(people.field(QStringLiteral("学部ID")).isNull());
+        people.submit();
         EXPECT_TRUE(db->scalar(QStringLiteral("SELECT 学部ID FROM 人员 WHERE ID = 1")).isNull());
     }
-    people.fieldByName(QStringLiteral("学部ID")).required = false;
+    people.field(QStringLiteral("学部ID")).required = false;
 }
 
 TEST_F(EditorsTest, DropDownsAreWideEnoughForTheirLongestItem)

@@ -60,7 +60,7 @@ public:
         grid.setColumns({{QStringLiteral("姓名"), QStringLiteral("姓名"), 120},
                          {QStringLiteral("职务"), QStringLiteral("职务"), 80},
                          {QStringLiteral("学部"), QStringLiteral("学部"), 100}});
-        grid.onCellClick = [this](int, int) { ++handlerRuns; };
+        QObject::connect(&grid, &qvr::widgets::DBGrid::currentRowEntered, [this](int, int) { ++handlerRuns; });
         grid.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
         g_editorWarnings.clear();
@@ -143,7 +143,7 @@ TEST_F(GridTest, TheRecordFollowsTheHighlightWhateverMovesIt)
         move.act(*this, grid);
         EXPECT_EQ(grid.currentIndex().row(), move.row);
         EXPECT_EQ(highlightedRow(), move.row);
-        EXPECT_EQ(people.recNo() - 1, move.row) << "the record stayed where it was";
+        EXPECT_EQ(people.currentRow(), move.row) << "the record stayed where it was";
         EXPECT_EQ(handlerRuns, move.handlerRuns);
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
@@ -151,7 +151,7 @@ TEST_F(GridTest, TheRecordFollowsTheHighlightWhateverMovesIt)
 
 TEST_F(GridTest, AMoveRefusedByTheRowBeingLeftPutsTheHighlightBackOnTheRecord)
 {
-    people.fieldByName(QStringLiteral("姓名")).required = true;
+    people.field(QStringLiteral("姓名")).required = true;
     const GridMove moves[] = {
         {"Down", [](GridTest&, DBGrid& g) { QTest::keyClick(&g, Qt::Key_Down); }, 0, 0},
         {"End", [](GridTest&, DBGrid& g) { QTest::keyClick(&g, Qt::Key_End); }, 0, 0},
@@ -161,17 +161,17 @@ TEST_F(GridTest, AMoveRefusedByTheRowBeingLeftPutsTheHighlightBackOnTheRecord)
         SCOPED_TRACE(move.what);
         people.first();
         people.edit();
-        people.fieldByName(QStringLiteral("姓名")).clear(); // cannot be posted
+        people.field(QStringLiteral("姓名")).clear(); // cannot be posted
         messages.clear();
         handlerRuns = 0;
         move.act(*this, grid);
         EXPECT_EQ(messages.size(), 1) << "told once why the row cannot be left";
         EXPECT_EQ(people.state(), DataSetState::Edit);
-        EXPECT_EQ(people.recNo(), 1);
+        EXPECT_EQ(people.currentRow(), 0);
         EXPECT_EQ(grid.currentIndex().row(), move.row);
         EXPECT_EQ(highlightedRow(), move.row);
         EXPECT_EQ(handlerRuns, move.handlerRuns);
-        people.cancel();
+        people.revert();
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(GridTest, LeavingACellWithoutAChangeLeavesTheRowAlone)
         EXPECT_EQ(people.state(), DataSetState::Browse);
         EXPECT_FALSE(people.modified());
         // Leave the row: nothing was written.
-        people.checkBrowseMode();
+        people.finishEditing();
         EXPECT_EQ(stored("学部ID", 2).toInt(), 3);
         EXPECT_EQ(stored("姓名", 1).toString(), QStringLiteral("Li Ming"));
         EXPECT_TRUE(stored("职务", 3).isNull());
@@ -266,7 +266,7 @@ TEST_F(GridTest, TypingIntoCellsAndMovingOnRaisesNoEditorWarnings)
         QTest::keyClicks(editor, name.toLatin1().constData());
         way.leave(*this, editor);
         QCoreApplication::processEvents(); // Enter closes the editor through the event queue
-        people.checkBrowseMode();
+        people.finishEditing();
         EXPECT_EQ(stored("姓名", 1).toString(), name) << "the text went into the row it was typed in";
         EXPECT_EQ(stored("姓名", 2).toString(), QStringLiteral("Wang Fang"));
         EXPECT_TRUE(g_editorWarnings.isEmpty()) << g_editorWarnings.join(QLatin1Char('\n')).toStdString();
@@ -371,7 +371,7 @@ TEST_F(GridTest, ASortableGridOrdersByTheClickedTitleAndKeepsTheRecordsChosen)
         EXPECT_EQ(names(), c.names);
         EXPECT_EQ(grid.horizontalHeader()->sortIndicatorSection(), 2);
         EXPECT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), c.order);
-        EXPECT_EQ(people.fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("Wang Fang")) << "the record stays";
+        EXPECT_EQ(people.field(QStringLiteral("姓名")).asString(), QStringLiteral("Wang Fang")) << "the record stays";
         EXPECT_EQ(highlightedRow(), int(c.names.indexOf(QStringLiteral("Wang Fang"))));
     }
 

@@ -49,14 +49,14 @@ TEST_F(MonthPopupTest, AChosenMonthGoesIntoTheFieldAndLeavesTheRowUnposted)
     ASSERT_EQ(query.state(), data::DataSetState::Browse);
     picker.yearSpinner()->setValue(2003);
     choose(picker.monthButton(11));
-    EXPECT_EQ(query.fieldByName(QStringLiteral("结束年月")).asString(), QStringLiteral("2003.11"));
+    EXPECT_EQ(query.field(QStringLiteral("结束年月")).asString(), QStringLiteral("2003.11"));
     EXPECT_EQ(query.state(), data::DataSetState::Edit);
     EXPECT_TRUE(editor.editModified());
     EXPECT_EQ(editor.displayText(), QStringLiteral("2003.11"));
     EXPECT_TRUE(scalar(QStringLiteral("SELECT 结束年月 FROM 候选人主要学历")).isNull());
 
     choose(picker.untilNowButton());
-    EXPECT_EQ(query.fieldByName(QStringLiteral("结束年月")).asString(), QStringLiteral("至今"));
+    EXPECT_EQ(query.field(QStringLiteral("结束年月")).asString(), QStringLiteral("至今"));
     // The picker goes back to its owner after each drop-down.
     EXPECT_EQ(picker.content()->parentWidget(), &picker);
 }

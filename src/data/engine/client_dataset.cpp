@@ -14,14 +14,14 @@ ClientDataSet::~ClientDataSet() = default;
 
 Provider* ClientDataSet::checkedProvider() const
 {
-    if (!m_provider || !m_provider->dataSet())
+    if (!m_provider || !m_provider->sourceQuery())
         throw DataError(QStringLiteral("客户数据集没有数据提供者"));
     return m_provider;
 }
 
 void ClientDataSet::loadRows(std::vector<ColumnDefinition>& columns, std::vector<std::unique_ptr<Record>>& rows)
 {
-    Query* query = checkedProvider()->dataSet();
+    Query* query = checkedProvider()->sourceQuery();
     if (query->active())
         query->close();
     query->open();
@@ -47,7 +47,7 @@ void ClientDataSet::afterClose()
 QVariant ClientDataSet::fetchLazyValue(const Record& record, int column) const
 {
     const std::vector<QVariant>& values = record.status == Record::Status::Modified ? record.original : record.values;
-    return checkedProvider()->dataSet()->fetchLargeValue(values, column);
+    return checkedProvider()->sourceQuery()->fetchLargeValue(values, column);
 }
 
 void ClientDataSet::writeInsert(Record& record)
@@ -105,7 +105,7 @@ int ClientDataSet::autoIncrementColumn() const
 
 int ClientDataSet::writeUpdates(int maxErrors)
 {
-    checkBrowseMode();
+    finishEditing();
     m_written.clear();
     m_applyErrors.clear();
 
@@ -126,7 +126,7 @@ int ClientDataSet::writeUpdates(int maxErrors)
         return 0;
 
     const Provider* provider = checkedProvider();
-    auto writer = provider->dataSet()->makeWriter(provider->updateMode, provider->keyFields);
+    auto writer = provider->sourceQuery()->makeWriter(provider->updateMode, provider->keyFields);
     int errors = 0;
     for (const Pending& p : pending) {
         Record& r = *p.record;
@@ -174,7 +174,7 @@ void ClientDataSet::mergeWrittenChanges()
     notifyRowsChanged();
 }
 
-int ClientDataSet::applyUpdates(int maxErrors)
+int ClientDataSet::submitAll(int maxErrors)
 {
     const int errors = writeUpdates(maxErrors);
     mergeWrittenChanges();
@@ -183,9 +183,9 @@ int ClientDataSet::applyUpdates(int maxErrors)
     return errors;
 }
 
-void ClientDataSet::cancelUpdates()
+void ClientDataSet::revertAll()
 {
-    cancel();
+    revert();
     auto& rows = mutableRecords();
     rows.erase(std::remove_if(rows.begin(), rows.end(),
                               [](const auto& r) { return r->status == Record::Status::Inserted; }),

@@ -9,9 +9,9 @@
 namespace qvr::data {
 
 
-// An in-memory dataset fed by a provider. Posts and deletes go to a change log that holds
-// each changed row with its loaded values; applyUpdates writes the log to the database,
-// cancelUpdates drops it.
+// An in-memory dataset fed by a provider. Submits and removals go to a change log that holds
+// each changed row with its loaded values; submitAll writes the log to the database,
+// revertAll drops it.
 class ClientDataSet : public DataSet {
     Q_OBJECT
 public:
@@ -29,9 +29,9 @@ public:
     // maxErrors 0 stops at the first failing row, -1 goes on whatever fails. Rows that
     // failed stay pending. When more rows failed than maxErrors allows (maxErrors >= 0),
     // throws EngineError with the first failure's message after clearing what was written.
-    int applyUpdates(int maxErrors);
+    int submitAll(int maxErrors);
 
-    // The two halves of applyUpdates, for saves that span several datasets in one
+    // The two halves of submitAll, for saves that span several datasets in one
     // transaction: write now, and clear the log only once the transaction is committed
     // (or forget the writes when it was rolled back).
     int writeUpdates(int maxErrors);
@@ -40,7 +40,7 @@ public:
     const QStringList& applyErrors() const { return m_applyErrors; }
 
     // Restores the rows as loaded.
-    void cancelUpdates();
+    void revertAll();
 
 protected:
     void loadRows(std::vector<ColumnDefinition>& columns, std::vector<std::unique_ptr<Record>>& rows) override;

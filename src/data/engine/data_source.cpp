@@ -19,7 +19,7 @@ void DataSource::setDataSet(DataSet* dataSet)
     if (dataSet) {
         connect(dataSet, &DataSet::updateRecordRequested, this, &DataSource::updateRecordRequested);
         connect(dataSet, &DataSet::stateChanged, this, &DataSource::stateChanged);
-        connect(dataSet, &DataSet::scrolled, this, &DataSource::scrolled);
+        connect(dataSet, &DataSet::currentRowChanged, this, &DataSource::currentRowChanged);
         connect(dataSet, &DataSet::rowsChanged, this, &DataSource::rowsChanged);
         connect(dataSet, &DataSet::fieldChanged, this, &DataSource::fieldChanged);
     }

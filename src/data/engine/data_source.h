@@ -29,7 +29,7 @@ signals:
     void updateRecordRequested();
     void dataSetChanged();
     void stateChanged();
-    void scrolled();
+    void currentRowChanged();
     void rowsChanged();
     void fieldChanged(qvr::data::Field* field);
 

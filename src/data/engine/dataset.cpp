@@ -94,12 +94,12 @@ void DataSet::open()
     m_modified = false;
     rebuildView(nullptr);
     setCursor(m_view.empty() ? -1 : 0, false);
-    m_bof = true;
-    m_eof = m_view.empty();
+    m_atStart = true;
+    m_atEnd = m_view.empty();
     emit stateChanged();
     emit rowsChanged();
-    fire(afterOpen, *this);
-    fire(afterScroll, *this);
+    emit opened();
+    emit currentRowChanged();
 }
 
 void DataSet::close()
@@ -114,7 +114,7 @@ void DataSet::close()
     m_records.clear();
     m_hiddenByRowTest = 0;
     m_cursor = -1;
-    m_eof = m_bof = true;
+    m_atEnd = m_atStart = true;
     afterClose();
     emit stateChanged();
     emit rowsChanged();
@@ -123,8 +123,8 @@ void DataSet::close()
 void DataSet::refresh()
 {
     checkActive();
-    checkBrowseMode();
-    const int recNo = this->recNo();
+    finishEditing();
+    const int row = currentRow();
     std::vector<ColumnDefinition> columns;
     std::vector<std::unique_ptr<Record>> rows;
     const Record* current = currentRecord();
@@ -146,11 +146,11 @@ void DataSet::refresh()
                 index = int(i);
     }
     if (index < 0 && !m_view.empty())
-        index = std::clamp(recNo - 1, 0, int(m_view.size()) - 1);
+        index = std::clamp(row, 0, int(m_view.size()) - 1);
     setCursor(index, false);
-    m_eof = m_bof = m_view.empty();
+    m_atEnd = m_atStart = m_view.empty();
     emit rowsChanged();
-    fire(afterScroll, *this);
+    emit currentRowChanged();
 }
 
 void DataSet::checkActive() const
@@ -166,61 +166,60 @@ void DataSet::setCursor(int index, bool notify)
     const int old = m_cursor;
     m_cursor = index;
     if (notify && old != index) {
-        emit scrolled();
-        fire(afterScroll, *this);
+        emit currentRowChanged();
     }
 }
 
 void DataSet::first()
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     setCursor(m_view.empty() ? -1 : 0, true);
-    m_bof = true;
-    m_eof = m_view.empty();
+    m_atStart = true;
+    m_atEnd = m_view.empty();
 }
 
 void DataSet::last()
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     setCursor(int(m_view.size()) - 1, true);
-    m_eof = true;
-    m_bof = m_view.empty();
+    m_atEnd = true;
+    m_atStart = m_view.empty();
 }
 
 void DataSet::next()
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     if (m_cursor + 1 < int(m_view.size())) {
         setCursor(m_cursor + 1, true);
-        m_bof = m_eof = false;
+        m_atStart = m_atEnd = false;
     } else {
-        m_eof = true;
+        m_atEnd = true;
     }
 }
 
-void DataSet::prior()
+void DataSet::previous()
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     if (m_cursor > 0) {
         setCursor(m_cursor - 1, true);
-        m_bof = m_eof = false;
+        m_atStart = m_atEnd = false;
     } else {
-        m_bof = true;
+        m_atStart = true;
     }
 }
 
-void DataSet::setRecNo(int recNo)
+void DataSet::setCurrentRow(int row)
 {
     checkActive();
-    checkBrowseMode();
-    if (recNo < 1 || recNo > int(m_view.size()))
+    finishEditing();
+    if (row < 0 || row >= int(m_view.size()))
         return;
-    setCursor(recNo - 1, true);
-    m_bof = m_eof = false;
+    setCursor(row, true);
+    m_atStart = m_atEnd = false;
 }
 
 Record* DataSet::currentRecord() const
@@ -240,7 +239,7 @@ Field* DataSet::findField(const QString& name) const
     return nullptr;
 }
 
-Field& DataSet::fieldByName(const QString& name) const
+Field& DataSet::field(const QString& name) const
 {
     Field* field = findField(name);
     if (!field)
@@ -350,7 +349,7 @@ void DataSet::setFieldValue(Field& field, const QVariant& value)
     if (field.isLookup()) {
         // Choosing a shown value sets the key field to the matching row's key.
         const LookupDefinition& l = field.lookup();
-        Field& key = fieldByName(l.sourceKeyField);
+        Field& key = this->field(l.sourceKeyField);
         key.setValue(value.isNull() || !l.dataSet ? QVariant() : l.dataSet->lookupValue(l.resultField, value, l.keyField));
         return;
     }
@@ -376,14 +375,14 @@ std::unique_ptr<Record> DataSet::newRecord() const
 void DataSet::beginInsert(bool atEnd)
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     fire(beforeInsert, *this);
     m_buffer = newRecord();
     m_insertAtEnd = atEnd;
     m_state = DataSetState::Insert;
     m_modified = false;
     emit stateChanged();
-    fire(afterInsert, *this);
+    emit insertStarted();
 }
 
 void DataSet::append()
@@ -411,7 +410,7 @@ void DataSet::edit()
     m_state = DataSetState::Edit;
     m_modified = false;
     emit stateChanged();
-    fire(afterEdit, *this);
+    emit editStarted();
 }
 
 void DataSet::checkRequired() const
@@ -426,13 +425,13 @@ void DataSet::checkRequired() const
     }
 }
 
-void DataSet::post()
+void DataSet::submit()
 {
     checkActive();
     if (!isEditing())
         return;
     emit updateRecordRequested();
-    fire(beforePost, *this);
+    fire(beforeSubmit, *this);
     checkRequired();
     if (m_state == DataSetState::Insert) {
         auto record = std::make_unique<Record>(*m_buffer);
@@ -465,48 +464,48 @@ void DataSet::post()
         m_modified = false;
         rebuildView(current);
     }
-    m_eof = m_bof = false;
+    m_atEnd = m_atStart = false;
     emit stateChanged();
     emit rowsChanged();
-    fire(afterPost, *this);
+    emit submitted();
 }
 
-void DataSet::cancel()
+void DataSet::revert()
 {
     if (!isEditing())
         return;
-    fire(beforeCancel, *this);
+    fire(beforeRevert, *this);
     m_buffer.reset();
     m_state = DataSetState::Browse;
     m_modified = false;
     emit stateChanged();
     emit rowsChanged();
-    fire(afterCancel, *this);
+    emit reverted();
 }
 
-void DataSet::checkBrowseMode()
+void DataSet::finishEditing()
 {
     if (!isEditing())
         return;
     emit updateRecordRequested();
     if (m_modified)
-        post();
+        submit();
     else
-        cancel();
+        revert();
 }
 
-void DataSet::deleteRecord()
+void DataSet::removeCurrentRow()
 {
     checkActive();
     if (m_state == DataSetState::Insert) {
-        cancel();
+        revert();
         return;
     }
     if (m_view.empty())
         throw DataError(QStringLiteral("数据集为空，无法删除"));
     if (m_state == DataSetState::Edit)
-        cancel();
-    fire(beforeDelete, *this);
+        revert();
+    fire(beforeRemove, *this);
     Record* current = currentRecord();
     writeDelete(*current);
     const int index = m_cursor;
@@ -515,24 +514,23 @@ void DataSet::deleteRecord()
     m_records.erase(it);
     rebuildView(nullptr);
     setCursor(m_view.empty() ? -1 : std::min(index, int(m_view.size()) - 1), false);
-    m_eof = m_bof = m_view.empty();
+    m_atEnd = m_atStart = m_view.empty();
     emit rowsChanged();
-    fire(afterDelete, *this);
-    emit scrolled();
-    fire(afterScroll, *this);
+    emit rowRemoved();
+    emit currentRowChanged();
 }
 
 // ---- finding rows --------------------------------------------------------------------
 
-bool DataSet::locate(const QString& fieldName, const QVariant& value, bool ignoreCase)
+bool DataSet::findRow(const QString& fieldName, const QVariant& value, bool ignoreCase)
 {
     checkActive();
-    checkBrowseMode();
-    const Field& field = fieldByName(fieldName);
+    finishEditing();
+    const Field& found = field(fieldName);
     for (size_t i = 0; i < m_view.size(); ++i) {
-        if (sameValue(recordValue(*m_view[i], field), value, ignoreCase)) {
+        if (sameValue(recordValue(*m_view[i], found), value, ignoreCase)) {
             setCursor(int(i), true);
-            m_eof = m_bof = false;
+            m_atEnd = m_atStart = false;
             return true;
         }
     }
@@ -567,11 +565,11 @@ bool DataSet::bookmarkValid(Bookmark bookmark) const
 void DataSet::gotoBookmark(Bookmark bookmark)
 {
     checkActive();
-    checkBrowseMode();
+    finishEditing();
     for (size_t i = 0; i < m_view.size(); ++i) {
         if (m_view[i]->id == bookmark) {
             setCursor(int(i), true);
-            m_eof = m_bof = false;
+            m_atEnd = m_atStart = false;
             return;
         }
     }
@@ -585,11 +583,11 @@ void DataSet::setFilter(const QString& filter)
     m_filter = filter.trimmed().isEmpty() ? nullptr : std::make_unique<FilterExpression>(filter);
     m_filterText = filter;
     if (active() && m_filtered) {
-        checkBrowseMode();
+        finishEditing();
         rebuildView(nullptr);
         setCursor(m_view.empty() ? -1 : 0, false);
-        m_bof = true;
-        m_eof = m_view.empty();
+        m_atStart = true;
+        m_atEnd = m_view.empty();
         notifyRowsChanged();
     }
 }
@@ -600,16 +598,16 @@ void DataSet::setFiltered(bool filtered)
         return;
     m_filtered = filtered;
     if (active()) {
-        checkBrowseMode();
+        finishEditing();
         rebuildView(nullptr);
         setCursor(m_view.empty() ? -1 : 0, false);
-        m_bof = true;
-        m_eof = m_view.empty();
+        m_atStart = true;
+        m_atEnd = m_view.empty();
         notifyRowsChanged();
     }
 }
 
-void DataSet::setIndexFieldNames(const QString& names)
+void DataSet::setSortFields(const QString& names)
 {
     m_indexFields = names.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString& name : m_indexFields)
@@ -639,12 +637,12 @@ void DataSet::showChangedView()
 {
     if (!active())
         return;
-    checkBrowseMode();
+    finishEditing();
     const Record* current = currentRecord();
     rebuildView(current);
     if (currentRecord() != current)
         m_cursor = m_view.empty() ? -1 : 0;
-    m_bof = m_eof = m_view.empty();
+    m_atStart = m_atEnd = m_view.empty();
     notifyRowsChanged();
 }
 
@@ -665,7 +663,7 @@ bool DataSet::matchesFilter(const Record& record) const
 {
     if (!m_filtered || !m_filter)
         return true;
-    return m_filter->matches([&](const QString& name) { return recordValue(record, fieldByName(name)); });
+    return m_filter->matches([&](const QString& name) { return recordValue(record, field(name)); });
 }
 
 void DataSet::rebuildView(const Record* keep)
@@ -687,7 +685,7 @@ void DataSet::rebuildView(const Record* keep)
     if (!m_indexFields.isEmpty()) {
         std::vector<const Field*> keys;
         for (const QString& name : m_indexFields)
-            keys.push_back(&fieldByName(name));
+            keys.push_back(&field(name));
         std::stable_sort(m_view.begin(), m_view.end(), [&](const Record* a, const Record* b) {
             for (const Field* key : keys) {
                 const int order = compareForOrder(recordValue(*a, *key), recordValue(*b, *key));
@@ -720,8 +718,7 @@ void DataSet::rebuildView(const Record* keep)
 void DataSet::notifyRowsChanged()
 {
     emit rowsChanged();
-    emit scrolled();
-    fire(afterScroll, *this);
+    emit currentRowChanged();
 }
 
 } // namespace qvr::data

@@ -19,7 +19,7 @@ using DataSetEvent = std::function<void(DataSet&)>;
 using Bookmark = quint64;
 
 // Rows held in memory with a current row, the familiar states (browse, edit, insert) and
-// events. Subclasses load the rows and decide what a post or delete writes: a query writes
+// signals. Subclasses load the rows and decide what a submit or removal writes: a query writes
 // to the database at once, a client dataset keeps a change log.
 class DataSet : public QObject {
     Q_OBJECT
@@ -27,7 +27,8 @@ public:
     explicit DataSet(QObject* parent = nullptr);
     ~DataSet() override;
 
-    int tag = 0;
+    // Opened when the data module or the page that owns it is set up.
+    bool openAtSetUp = false;
 
     // Opening and closing.
     void open();
@@ -40,13 +41,14 @@ public:
     void first();
     void last();
     void next();
-    void prior();
-    bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
+    void previous();
+    bool atEnd() const { return m_atEnd; }
+    bool atStart() const { return m_atStart; }
     bool isEmpty() const { return m_view.empty(); }
     int recordCount() const { return int(m_view.size()); }
-    int recNo() const { return m_cursor + 1; } // 1-based; 0 when there is no row
-    void setRecNo(int recNo);
+    // The current visible row (0-based); -1 when there is none.
+    int currentRow() const { return m_cursor; }
+    void setCurrentRow(int row);
     // The value of a field on a visible row (0-based) without moving the current row;
     // the current row being edited shows its edited values.
     QVariant valueAt(int row, const Field& field) const;
@@ -55,7 +57,7 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     Field& field(int index) const { return *m_fields.at(size_t(index)); }
     Field* findField(const QString& name) const;
-    Field& fieldByName(const QString& name) const; // DataError when missing
+    Field& field(const QString& name) const; // DataError when missing
     QStringList fieldNames() const;
     // A lookup field shown from another dataset; kept across close and open.
     Field& addLookupField(const QString& name, const LookupDefinition& lookup, int size = 0);
@@ -64,11 +66,11 @@ public:
     void append();
     void insert();
     void edit();   // on an empty dataset this appends a row
-    void post();
-    void cancel();
-    void deleteRecord();
-    // Posts a modified edit, cancels an untouched one; run before moving to another row.
-    void checkBrowseMode();
+    void submit();
+    void revert();
+    void removeCurrentRow();
+    // Submits a modified edit, reverts an untouched one; run before moving to another row.
+    void finishEditing();
     // Asks bound editors to write what the user is still typing into the edited row.
     void updateRecord()
     {
@@ -77,8 +79,8 @@ public:
     }
     bool modified() const { return m_modified; }
 
-    // Finding rows.
-    bool locate(const QString& fieldName, const QVariant& value, bool ignoreCase = false);
+    // Finding rows: moves to the first visible row whose field holds the value; false when none.
+    bool findRow(const QString& fieldName, const QVariant& value, bool ignoreCase = false);
     // The result field of the first row (all rows, whatever the filter) whose key matches.
     QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField) const;
     Bookmark bookmark() const;
@@ -92,7 +94,7 @@ public:
     bool filtered() const { return m_filtered; }
 
     // Keeps the rows ordered by these fields (separated by ';'); empty for natural order.
-    void setIndexFieldNames(const QString& names);
+    void setSortFields(const QString& names);
 
     // An order the user chose to see, laid over the index fields: by one field, either way,
     // texts in the order of Chinese readers (compareForDisplay). Rows of equal value keep the
@@ -117,12 +119,10 @@ public:
     // Reloads the rows, staying on the same row when it is still there.
     virtual void refresh();
 
-    // One handler per step, run in a fixed order around each operation. A handler throws
-    // Abort (after telling the user) to stop the operation.
-    DataSetEvent beforeOpen, afterOpen, beforeClose;
-    DataSetEvent beforeInsert, afterInsert, beforeEdit, afterEdit;
-    DataSetEvent beforePost, afterPost, beforeCancel, afterCancel;
-    DataSetEvent beforeDelete, afterDelete, afterScroll;
+    // Hooks that may stop an operation: one per step, run before it. A hook throws Abort
+    // (after telling the user) to stop the operation. What happened is told by signals.
+    DataSetEvent beforeOpen, beforeClose, beforeInsert, beforeEdit;
+    DataSetEvent beforeSubmit, beforeRevert, beforeRemove;
 
     // Used by fields.
     QVariant currentValue(const Field& field) const;
@@ -130,12 +130,19 @@ public:
     void setFieldValue(Field& field, const QVariant& value);
 
 signals:
-    // Before a post: editors write what the user is still typing into their fields.
+    // Before a submit: editors write what the user is still typing into their fields.
     void updateRecordRequested();
     void stateChanged();
-    void scrolled();          // another row became current
+    // Another row became current, or the rows were loaded again.
+    void currentRowChanged();
     void rowsChanged();       // rows were loaded, added, removed or reordered
     void fieldChanged(qvr::data::Field* field);
+    void opened();
+    void insertStarted();     // a new row waits for its values
+    void editStarted();
+    void submitted();
+    void reverted();
+    void rowRemoved();
 
 protected:
     struct ColumnDefinition {
@@ -147,7 +154,7 @@ protected:
 
     // Loads the field layout and the rows; called by open().
     virtual void loadRows(std::vector<ColumnDefinition>& columns, std::vector<std::unique_ptr<Record>>& rows) = 0;
-    // Write a posted or deleted row; throw to refuse. `record` may be updated (keys, padding).
+    // Write a submitted or removed row; throw to refuse. `record` may be updated (keys, padding).
     virtual void writeInsert(Record& record) = 0;
     virtual void writeUpdate(const Record& before, Record& after) = 0;
     virtual void writeDelete(Record& record) = 0;
@@ -180,8 +187,8 @@ private:
     std::vector<std::unique_ptr<Record>> m_records; // natural order
     std::vector<Record*> m_view;                    // filtered and ordered
     int m_cursor = -1;
-    bool m_eof = true;
-    bool m_bof = true;
+    bool m_atEnd = true;
+    bool m_atStart = true;
     DataSetState m_state = DataSetState::Inactive;
     std::unique_ptr<Record> m_buffer; // the row being edited or inserted
     bool m_insertAtEnd = true;

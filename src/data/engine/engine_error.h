@@ -41,7 +41,7 @@ private:
     QString m_message;
 };
 
-// Ends the current operation silently: an event handler throws it to veto a post,
+// Ends the current operation silently: a hook throws it to veto a submit,
 // insert or delete after it has told the user why.
 class Abort : public std::exception {
 public:

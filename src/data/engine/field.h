@@ -38,7 +38,7 @@ public:
     const QString& originTable() const { return m_originTable; }
     const QString& originColumn() const { return m_originColumn; }
 
-    // Settings used by editors and by post.
+    // Settings used by editors and by submit.
     bool required = false;
     bool readOnly = false; // editors do not change it; code still may
     bool visible = true;
@@ -77,7 +77,7 @@ private:
     LookupDefinition m_lookup;
 };
 
-// Compares two values the way filters, locate and lookups do: Null equals only Null,
+// Compares two values the way filters, findRow and lookups do: Null equals only Null,
 // numbers compare as numbers, everything else as text.
 bool sameValue(const QVariant& a, const QVariant& b, bool ignoreCase = false);
 

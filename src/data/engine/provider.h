@@ -17,8 +17,9 @@ class Provider : public QObject {
 public:
     explicit Provider(Query* query = nullptr, QObject* parent = nullptr);
 
-    void setDataSet(Query* query) { m_query = query; }
-    Query* dataSet() const { return m_query; }
+    // The query whose rows feed the client dataset and whose table takes its changes.
+    void setSourceQuery(Query* query) { m_query = query; }
+    Query* sourceQuery() const { return m_query; }
 
     UpdateMode updateMode = UpdateMode::WhereKeyOnly;
     // Columns that find a row; empty: the query's key columns.

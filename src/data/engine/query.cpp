@@ -32,7 +32,7 @@ void Query::setMasterSource(DataSource* master)
     m_master = master;
     if (!master)
         return;
-    connect(master, &DataSource::scrolled, this, &Query::followMaster);
+    connect(master, &DataSource::currentRowChanged, this, &Query::followMaster);
     connect(master, &DataSource::rowsChanged, this, &Query::followMaster);
     connect(master, &DataSource::stateChanged, this, &Query::followMaster);
 }

@@ -13,7 +13,7 @@ class Connection;
 class DataSource;
 
 // A query on a connection whose rows are fetched into memory when it opens. On a query
-// over one table, post and delete write to that table at once. Large values (BLOB
+// over one table, submit and removeCurrentRow write to that table at once. Large values (BLOB
 // columns) are fetched from the database only when first read.
 class Query : public DataSet {
     Q_OBJECT
@@ -42,7 +42,7 @@ public:
     // Runs a statement that returns no rows; returns the number of rows it changed.
     int execSql();
 
-    // The table that post and delete write to: found from the columns unless set here.
+    // The table that submit and removeCurrentRow write to: found from the columns unless set here.
     void setUpdateTable(const QString& table) { m_updateTableOverride = table; }
     QString updateTable() const { return m_updateTable; }
     // Columns of the statement that the query leaves out (never loaded nor written).

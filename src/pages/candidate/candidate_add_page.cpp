@@ -9,7 +9,7 @@
 #include "data/data_module.h"
 #include "core/identity_text.h"
 #include "core/value_checks.h"
-#include "shell/main_window.h"
+#include "shell/navigator.h"
 #include "shell/role_rule.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
@@ -72,9 +72,16 @@ CandidateAddPage::CandidateAddPage(QWidget* parent) : BasePage(parent)
     m_saveAction = new Action(QStringLiteral("保存并继续"), 0, this);
     m_saveAction->setObjectName(QStringLiteral("saveAction"));
     m_cancelAction = new Action(QStringLiteral("取消新增"), 1, this);
-    m_saveAction->onExecute = [this] { saveCandidate(); };
-    m_saveAction->onUpdate = [this](Action& a) { updateSaveAction(a); };
-    m_cancelAction->onExecute = [this] { cancelAdding(); };
+    m_saveAction->whenTriggered([this] { saveCandidate(); });
+    m_saveAction->enabledWhen([this] { return requiredValuesGiven(); });
+    m_saveAction->watch(m_nameEdit, &QLineEdit::textChanged);
+    m_saveAction->watch(m_genderList, &QComboBox::currentTextChanged);
+    m_saveAction->watch(m_birthDateEdit->lineEdit(), &QLineEdit::textChanged);
+    m_saveAction->watch(m_idTypeList, &QComboBox::currentTextChanged);
+    m_saveAction->watch(m_idNumberEdit, &QLineEdit::textChanged);
+    m_saveAction->watch(m_divisionList, &QComboBox::currentIndexChanged);
+    m_saveAction->watch(m_divisionList, &QComboBox::currentTextChanged);
+    m_cancelAction->whenTriggered([this] { cancelAdding(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(new ActionButton(m_saveAction, this));
@@ -90,7 +97,7 @@ void CandidateAddPage::setUp()
     m_candidateQuery->open();
     // The facts saving needs: their lists offer no empty choice.
     for (const char* name : {"性别", "证件类型", "拟提名学部ID"})
-        m_candidateQuery->fieldByName(QString::fromUtf8(name)).required = true;
+        m_candidateQuery->field(QString::fromUtf8(name)).required = true;
     m_candidateQuery->append();
     m_nameEdit->setDataBinding(m_candidateSource, QStringLiteral("姓名"));
     m_genderList->setDataBinding(m_candidateSource, QStringLiteral("性别"));
@@ -99,7 +106,7 @@ void CandidateAddPage::setUp()
     m_idNumberEdit->setDataBinding(m_candidateSource, QStringLiteral("证件号码"));
     m_divisionList->setDataBinding(m_candidateSource, QStringLiteral("拟提名学部ID"));
     m_divisionList->setListSource(&DataModule::shared().validDivisionsSource(), QStringLiteral("ID"), QStringLiteral("名称"));
-    m_birthDateEdit->onPopup = [this](PopupEditorBase&) { presetBirthDateCalendar(); };
+    connect(m_birthDateEdit, &PopupEditorBase::aboutToShowPopup, this, &CandidateAddPage::presetBirthDateCalendar);
     // The same checks as on the editor's 基本资料.
     refuseWhenLeft(m_birthDateEdit->lineEdit(), [this] { return birthDateProblem(); });
     warnWhenLeft(
@@ -116,13 +123,13 @@ QString CandidateAddPage::birthDateProblem() const
     return data::birthDateProblem(QStringLiteral("出生日期"), m_birthDateEdit->date());
 }
 
-void CandidateAddPage::updateSaveAction(Action& action)
+bool CandidateAddPage::requiredValuesGiven() const
 {
-    // The editors' current values count, posted or not.
+    // The editors' current values count, submitted or not.
     const QVariant division = m_divisionList->currentIndex() >= 0 ? m_divisionList->currentData() : QVariant();
-    action.setEnabled(!m_nameEdit->text().trimmed().isEmpty() && !m_genderList->currentText().isEmpty()
-                      && m_birthDateEdit->date().isValid() && !m_idTypeList->currentText().isEmpty()
-                      && !m_idNumberEdit->text().trimmed().isEmpty() && division.toInt() > 0);
+    return !m_nameEdit->text().trimmed().isEmpty() && !m_genderList->currentText().isEmpty()
+           && m_birthDateEdit->date().isValid() && !m_idTypeList->currentText().isEmpty()
+           && !m_idNumberEdit->text().trimmed().isEmpty() && division.toInt() > 0;
 }
 
 void CandidateAddPage::presetBirthDateCalendar()
@@ -138,7 +145,7 @@ void CandidateAddPage::saveCandidate()
         focusEditor(m_birthDateEdit);
         return;
     }
-    Field& number = m_candidateQuery->fieldByName(QStringLiteral("证件号码"));
+    Field& number = m_candidateQuery->field(QStringLiteral("证件号码"));
     const QString trimmed = normalizedIdNumber(number.asString());
     number.setValue(trimmed);
     const int duplicates = DataModule::shared().connection()
@@ -150,7 +157,7 @@ void CandidateAddPage::saveCandidate()
         return;
     }
     const auto set = [this](const char* field, const QVariant& value) {
-        m_candidateQuery->fieldByName(QString::fromUtf8(field)).setValue(value);
+        m_candidateQuery->field(QString::fromUtf8(field)).setValue(value);
     };
     set("候选人UUID", newIdentityText());
     set("增选年度", DataModule::shared().setting(QStringLiteral("提名年份")));
@@ -179,11 +186,11 @@ void CandidateAddPage::saveCandidate()
 
     // The candidate and its three companion rows are written together or not at all.
     Transaction transaction(*DataModule::shared().connection());
-    m_candidateQuery->post();
+    m_candidateQuery->submit();
     try {
-        const QVariantMap companion{{QStringLiteral("id"), m_candidateQuery->fieldByName(QStringLiteral("ID")).value()},
-                                    {QStringLiteral("year"), m_candidateQuery->fieldByName(QStringLiteral("增选年度")).value()},
-                                    {QStringLiteral("uuid"), m_candidateQuery->fieldByName(QStringLiteral("候选人UUID")).value()}};
+        const QVariantMap companion{{QStringLiteral("id"), m_candidateQuery->field(QStringLiteral("ID")).value()},
+                                    {QStringLiteral("year"), m_candidateQuery->field(QStringLiteral("增选年度")).value()},
+                                    {QStringLiteral("uuid"), m_candidateQuery->field(QStringLiteral("候选人UUID")).value()}};
         for (const char* table : {"候选人补充信息", "候选人工作单位", "候选人联系信息"})
             DataModule::shared().connection()->execute(QStringLiteral("INSERT INTO %1 (候选人ID, 增选年度, 候选人UUID) "
                                                              "VALUES (:id, :year, :uuid)")
@@ -195,19 +202,19 @@ void CandidateAddPage::saveCandidate()
         m_candidateQuery->refresh(); // the row posted above is gone again
         m_candidateQuery->append();
         for (const auto& [name, value] : typed)
-            m_candidateQuery->fieldByName(name).setValue(value);
+            m_candidateQuery->field(name).setValue(value);
         throw;
     }
-    const int id = int(m_candidateQuery->fieldByName(QStringLiteral("ID")).asInteger());
-    if (MainWindow::instance())
-        MainWindow::instance()->openPage(QStringLiteral("编辑候选人"), id, false);
+    const int id = int(m_candidateQuery->field(QStringLiteral("ID")).asInteger());
+    if (navigator())
+        navigator()->openPage(QStringLiteral("编辑候选人"), id, false);
 }
 
 void CandidateAddPage::cancelAdding()
 {
-    m_candidateQuery->cancel();
-    if (MainWindow::instance())
-        MainWindow::instance()->openPage(QStringLiteral("候选人列表"), 0, false);
+    m_candidateQuery->revert();
+    if (navigator())
+        navigator()->openPage(QStringLiteral("候选人列表"), 0, false);
 }
 
 } // namespace qvr

@@ -33,7 +33,7 @@ public:
 
 private:
     // Saving needs every fact, as the editors show it.
-    void updateSaveAction(widgets::Action& action);
+    bool requiredValuesGiven() const;
     // The birth-date calendar opens in 1950, nearer most candidates than today.
     void presetBirthDateCalendar();
     // A birth date to come is refused where it is typed and again on saving.

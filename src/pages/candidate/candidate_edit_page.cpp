@@ -149,10 +149,10 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
 
     m_saveAction = new Action(QStringLiteral("保存"), 0, this);
     m_cancelAction = new Action(QStringLiteral("取消"), 1, this);
-    m_saveAction->onExecute = [this] { saveCandidate(); };
-    m_cancelAction->onExecute = [this] { cancelChanges(); };
-    m_saveAction->onUpdate = [this](Action& a) { updateSaveActions(a); };
-    m_cancelAction->onUpdate = [this](Action& a) { updateSaveActions(a); };
+    m_saveAction->whenTriggered([this] { saveCandidate(); });
+    m_cancelAction->whenTriggered([this] { cancelChanges(); });
+    m_saveAction->enabledWhen([this] { return hasUnsavedChanges(); });
+    m_cancelAction->enabledWhen([this] { return hasUnsavedChanges(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(new ActionButton(m_saveAction, this));
@@ -167,7 +167,7 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
             [this](int index) { goToFinding(m_findingsPanel->findings().at(size_t(index))); });
     m_checkAction = new Action(QStringLiteral("检查"), 0, this);
     m_checkAction->setToolTip(QStringLiteral("检查本候选人的资料有无错漏，包括尚未保存的修改（F7）"));
-    m_checkAction->onExecute = [this] { showFindings(); };
+    m_checkAction->whenTriggered([this] { showFindings(); });
     auto* checkButton = new ActionButton(m_checkAction, this);
     checkButton->setObjectName(QStringLiteral("checkButton"));
     checkButton->setToolTip(m_checkAction->toolTip());
@@ -198,8 +198,8 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
     query(QStringLiteral("Candidate"))->setExcludedFields({QStringLiteral("是否删除"), QStringLiteral("遴选委员会UUID")});
     query(QStringLiteral("ExtraInfo"))->setKeyFields({QStringLiteral("候选人ID")});
     for (const Chain& chain : m_chains)
-        chain.dataSet->setIndexFieldNames(kListStems.contains(chain.stem) ? QStringLiteral("序号") : QString());
-    dataSet(QStringLiteral("AcadList"))->setIndexFieldNames(QStringLiteral("创建时间"));
+        chain.dataSet->setSortFields(kListStems.contains(chain.stem) ? QStringLiteral("序号") : QString());
+    dataSet(QStringLiteral("AcadList"))->setSortFields(QStringLiteral("创建时间"));
     dataSet(QStringLiteral("Experience"))
         ->addLookupField(QStringLiteral("技术职称"),
                          {QStringLiteral("职称ID"), &DataModule::shared().profTitlesQuery(), QStringLiteral("ID"), QStringLiteral("名称")},
@@ -220,7 +220,7 @@ void CandidateEditPage::addChain(const QString& stem, const QString& sql)
     auto* query = new Query(DataModule::shared().connection(), this);
     query->setObjectName(stem + QStringLiteral("Query"));
     query->setSql(sql);
-    query->tag = 1;
+    query->openAtSetUp = true;
     auto* provider = new Provider(query, this);
     provider->setObjectName(stem + QStringLiteral("Provider"));
     if (stem == QStringLiteral("ExtraInfo"))
@@ -228,7 +228,7 @@ void CandidateEditPage::addChain(const QString& stem, const QString& sql)
     auto* dataSet = new ClientDataSet(this);
     dataSet->setObjectName(stem); // the tabs' data sources find it by this name
     dataSet->setProvider(provider);
-    dataSet->tag = 1;
+    dataSet->openAtSetUp = true;
     m_chains.push_back({stem, query, provider, dataSet});
 }
 
@@ -254,14 +254,14 @@ void CandidateEditPage::setUp()
     if (!DataModule::shared().academiciansQuery().active())
         DataModule::shared().academiciansQuery().open();
     for (const Chain& chain : m_chains) {
-        chain.query->setParam(QStringLiteral("ID"), tag());
+        chain.query->setParam(QStringLiteral("ID"), pageArgument());
         chain.dataSet->open();
         m_dataSets.push_back(chain.dataSet);
     }
     ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
     for (const char* name : {"ID", "增选年度", "提名渠道ID", "提名单位名称", "提名单位负责人", "提名单位材料审查负责人",
                              "遴选部门ID", "遴选得票数"})
-        candidate->fieldByName(QString::fromUtf8(name)).readOnly = true;
+        candidate->field(QString::fromUtf8(name)).readOnly = true;
     const struct {
         const char* stem;
         std::initializer_list<const char*> fields;
@@ -274,7 +274,7 @@ void CandidateEditPage::setUp()
     };
     for (const auto& r : required)
         for (const char* name : r.fields)
-            dataSet(QString::fromUtf8(r.stem))->fieldByName(QString::fromUtf8(name)).required = true;
+            dataSet(QString::fromUtf8(r.stem))->field(QString::fromUtf8(name)).required = true;
     installDataSetHandlers();
 
     m_candidateSource->setDataSet(candidate);
@@ -282,7 +282,7 @@ void CandidateEditPage::setUp()
     m_proposedDivisionList->setDataBinding(m_candidateSource, QStringLiteral("拟提名学部ID"));
     m_proposedDivisionList->setListSource(&DataModule::shared().allDivisionsSource(), QStringLiteral("ID"),
                                           QStringLiteral("名称"));
-    m_receiptNumberLabel->setText(candidate->fieldByName(QStringLiteral("收文号")).asString());
+    m_receiptNumberLabel->setText(candidate->field(QStringLiteral("收文号")).asString());
 
     const std::vector<BaseTab* (*)()> tabClasses = {
         makeTab<CandidateInfoTab>, makeTab<ContactTab>,   makeTab<CompanyTab>,     makeTab<PartyTab>,
@@ -303,6 +303,15 @@ void CandidateEditPage::setUp()
         m_tabs.push_back(tab);
     }
     connect(m_tabWidget, &QTabWidget::currentChanged, this, &CandidateEditPage::activateTab);
+    // 保存 and 取消 follow every change of the datasets and every value the user types.
+    for (Action* action : {m_saveAction, m_cancelAction}) {
+        for (DataSet* ds : m_dataSets)
+            action->watchData(ds);
+        for (QWidget* widget : findChildren<QWidget*>())
+            if (auto* editor = dynamic_cast<BoundEditor*>(widget))
+                action->watch(&editor->dataLink(), &FieldDataLink::userChanged);
+        action->reevaluate();
+    }
 }
 
 void CandidateEditPage::installDataSetHandlers()
@@ -311,22 +320,22 @@ void CandidateEditPage::installDataSetHandlers()
         if (chain.stem == QStringLiteral("Candidate"))
             continue;
         chain.dataSet->beforeInsert = [this](DataSet& ds) { reserveSequenceNumber(ds); };
-        chain.dataSet->afterInsert = [this](DataSet& ds) { fillInNewRow(ds); };
+        QObject::connect(chain.dataSet, &data::DataSet::insertStarted, this, [this, &ds = *chain.dataSet] { fillInNewRow(ds); });
     }
     ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
-    candidate->beforePost = [this](DataSet& ds) { setMostSpecificDiscipline(ds); };
-    candidate->fieldByName(QStringLiteral("籍贯省市ID")).onChange = [candidate](Field&) {
-        candidate->fieldByName(QStringLiteral("籍贯地区")).clear();
+    candidate->beforeSubmit = [this](DataSet& ds) { setMostSpecificDiscipline(ds); };
+    candidate->field(QStringLiteral("籍贯省市ID")).onChange = [candidate](Field&) {
+        candidate->field(QStringLiteral("籍贯地区")).clear();
     };
-    candidate->fieldByName(QStringLiteral("出生地省市ID")).onChange = [candidate](Field&) {
-        candidate->fieldByName(QStringLiteral("出生地地区")).clear();
+    candidate->field(QStringLiteral("出生地省市ID")).onChange = [candidate](Field&) {
+        candidate->field(QStringLiteral("出生地地区")).clear();
     };
 
     ClientDataSet* academicians = dataSet(QStringLiteral("AcadList"));
-    academicians->beforePost = [this](DataSet& ds) { checkAcademicianRow(ds); };
-    academicians->afterPost = [this](DataSet&) { rewriteAcademicianList(QStringLiteral(",")); };
-    academicians->afterDelete = [this](DataSet&) { rewriteAcademicianList(QStringLiteral(", ")); };
-    academicians->fieldByName(QStringLiteral("提名院士所在学部ID")).onChange = [](Field& field) {
+    academicians->beforeSubmit = [this](DataSet& ds) { checkAcademicianRow(ds); };
+    QObject::connect(academicians, &data::DataSet::submitted, this, [this] { rewriteAcademicianList(QStringLiteral(",")); });
+    QObject::connect(academicians, &data::DataSet::rowRemoved, this, [this] { rewriteAcademicianList(QStringLiteral(", ")); });
+    academicians->field(QStringLiteral("提名院士所在学部ID")).onChange = [](Field& field) {
         if (field.isNull())
             return;
         DataModule::shared().academiciansQuery().setFilter(QStringLiteral("学部ID=%1").arg(field.asInteger()));
@@ -342,7 +351,7 @@ void CandidateEditPage::reserveSequenceNumber(DataSet& ds)
     int next = 1;
     if (!ds.isEmpty()) {
         ds.last();
-        next = int(ds.fieldByName(QStringLiteral("序号")).asInteger()) + 1;
+        next = int(ds.field(QStringLiteral("序号")).asInteger()) + 1;
     }
     m_nextSequence.insert(&ds, next);
 }
@@ -350,37 +359,37 @@ void CandidateEditPage::reserveSequenceNumber(DataSet& ds)
 void CandidateEditPage::fillInNewRow(DataSet& ds)
 {
     const ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
-    ds.fieldByName(QStringLiteral("候选人ID")).setValue(tag());
-    ds.fieldByName(QStringLiteral("增选年度")).setValue(candidate->fieldByName(QStringLiteral("增选年度")).value());
-    ds.fieldByName(QStringLiteral("候选人UUID")).setValue(candidate->fieldByName(QStringLiteral("候选人UUID")).value());
+    ds.field(QStringLiteral("候选人ID")).setValue(pageArgument());
+    ds.field(QStringLiteral("增选年度")).setValue(candidate->field(QStringLiteral("增选年度")).value());
+    ds.field(QStringLiteral("候选人UUID")).setValue(candidate->field(QStringLiteral("候选人UUID")).value());
     const QDateTime now = QDateTime::currentDateTime();
-    ds.fieldByName(QStringLiteral("创建时间")).setValue(now);
-    ds.fieldByName(QStringLiteral("修改时间")).setValue(now);
+    ds.field(QStringLiteral("创建时间")).setValue(now);
+    ds.field(QStringLiteral("修改时间")).setValue(now);
     if (kListStems.contains(stemOf(ds)))
-        ds.fieldByName(QStringLiteral("序号")).setValue(m_nextSequence.value(&ds, 1));
+        ds.field(QStringLiteral("序号")).setValue(m_nextSequence.value(&ds, 1));
 }
 
 void CandidateEditPage::setMostSpecificDiscipline(DataSet& ds)
 {
     QVariant subject;
     for (const char* level : {"三级学科ID", "二级学科ID", "一级学科ID"}) {
-        const Field& f = ds.fieldByName(QString::fromUtf8(level));
+        const Field& f = ds.field(QString::fromUtf8(level));
         if (!f.isNull()) {
             subject = f.value();
             break;
         }
     }
-    ds.fieldByName(QStringLiteral("学科ID")).setValue(subject);
+    ds.field(QStringLiteral("学科ID")).setValue(subject);
 }
 
 void CandidateEditPage::checkAcademicianRow(DataSet& ds)
 {
-    if (ds.fieldByName(QStringLiteral("提名院士ID")).isNull()) {
+    if (ds.field(QStringLiteral("提名院士ID")).isNull()) {
         showMessage(QStringLiteral("请选择提名院士！"), MessageIcon::Error);
         throw Abort();
     }
     // A new row's key comes from the database when the dossier is saved.
-    ds.fieldByName(QStringLiteral("修改时间")).setValue(QDateTime::currentDateTime());
+    ds.field(QStringLiteral("修改时间")).setValue(QDateTime::currentDateTime());
 }
 
 void CandidateEditPage::rewriteAcademicianList(const QString& separator)
@@ -388,14 +397,14 @@ void CandidateEditPage::rewriteAcademicianList(const QString& separator)
     ClientDataSet* academicians = dataSet(QStringLiteral("AcadList"));
     const Bookmark current = academicians->bookmark();
     QStringList names;
-    for (academicians->first(); !academicians->eof(); academicians->next())
-        names << academicians->fieldByName(QStringLiteral("提名院士姓名")).asString();
+    for (academicians->first(); !academicians->atEnd(); academicians->next())
+        names << academicians->field(QStringLiteral("提名院士姓名")).asString();
     if (academicians->bookmarkValid(current))
         academicians->gotoBookmark(current);
     ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
     candidate->edit();
-    candidate->fieldByName(QStringLiteral("提名院士列表")).setValue(names.join(separator));
-    candidate->post();
+    candidate->field(QStringLiteral("提名院士列表")).setValue(names.join(separator));
+    candidate->submit();
 }
 
 bool CandidateEditPage::hasUnsavedChanges()
@@ -406,14 +415,9 @@ bool CandidateEditPage::hasUnsavedChanges()
             return true;
     }
     for (BaseTab* tab : m_tabs)
-        if (tab->hasUnpostedEdits())
+        if (tab->hasUnsubmittedEdits())
             return true;
     return m_nameEdit->editModified() || m_proposedDivisionList->editModified();
-}
-
-void CandidateEditPage::updateSaveActions(Action& action)
-{
-    action.setEnabled(hasUnsavedChanges());
 }
 
 QWidget* CandidateEditPage::editorOnTab(const QString& tabCaption, const char* name) const
@@ -443,7 +447,7 @@ bool CandidateEditPage::refuseWrongValues()
         {empty("姓名") ? QStringLiteral("姓名不能为空，请填写后再保存。") : QString(), m_nameEdit},
         {empty("证件号码") ? QStringLiteral("证件号码不能为空，请填写后再保存。") : QString(), editorOnTab(basics, "idNumberEdit")},
         {empty("拟提名学部ID") ? QStringLiteral("拟提名学部不能为空，请选择后再保存。") : QString(), m_proposedDivisionList},
-        {birthDateProblem(QStringLiteral("出生日期"), candidate->fieldByName(QStringLiteral("出生日期")).asDateTime().date()),
+        {birthDateProblem(QStringLiteral("出生日期"), candidate->field(QStringLiteral("出生日期")).asDateTime().date()),
          editorOnTab(basics, "birthDateEdit")},
         {emailProblem(QStringLiteral("电子邮箱"), text("Contact", "电子邮箱")), editorOnTab(contact, "emailEdit")},
         {postcodeProblem(QStringLiteral("邮政编码"), text("Contact", "邮政编码")), editorOnTab(contact, "postcodeEdit")},
@@ -468,7 +472,7 @@ void CandidateEditPage::saveCandidate()
     if (refuseWrongValues())
         return;
     ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
-    Field& numberField = candidate->fieldByName(QStringLiteral("证件号码"));
+    Field& numberField = candidate->field(QStringLiteral("证件号码"));
     const QString number = normalizedIdNumber(numberField.asString());
     if (!numberField.isNull() && numberField.asString() != number) {
         // Stored as compared: without blanks, a final x as X.
@@ -479,13 +483,13 @@ void CandidateEditPage::saveCandidate()
     const int duplicates = DataModule::shared().connection()
                                ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除='否' AND ID<>:ID "
                                                        "AND %1=:number").arg(kIdNumberKey),
-                                        {{QStringLiteral("ID"), tag()}, {QStringLiteral("number"), number}})
+                                        {{QStringLiteral("ID"), pageArgument()}, {QStringLiteral("number"), number}})
                                .toInt();
     if (duplicates >= 1) {
         showMessage(QStringLiteral("身份证件号 %1 已存在，无法保存信息！").arg(number), MessageIcon::Error);
         return;
     }
-    postOpenEdits();
+    submitOpenEdits();
 
     std::vector<ClientDataSet*> written;
     Transaction transaction(*DataModule::shared().connection());
@@ -505,14 +509,14 @@ void CandidateEditPage::saveCandidate()
     }
 }
 
-void CandidateEditPage::postOpenEdits()
+void CandidateEditPage::submitOpenEdits()
 {
     // The second pass posts what the first caused (an academician's post rewrites the
     // candidate's list of names).
     for (int pass = 0; pass < 2; ++pass)
         for (DataSet* ds : m_dataSets)
             if (ds->isEditing())
-                ds->post();
+                ds->submit();
 }
 
 void CandidateEditPage::writePendingChanges(std::vector<ClientDataSet*>& written)
@@ -531,7 +535,7 @@ checks::Findings CandidateEditPage::checkCandidate()
 {
     for (DataSet* ds : m_dataSets)
         ds->updateRecord();
-    postOpenEdits();
+    submitOpenEdits();
     // The checker reads the database: the changes go there for the time of the check only.
     std::vector<ClientDataSet*> written;
     Transaction transaction(*DataModule::shared().connection());
@@ -545,7 +549,7 @@ checks::Findings CandidateEditPage::checkCandidate()
         writePendingChanges(written);
         checks::DossierChecker checker(*DataModule::shared().connection());
         checker.setDocumentMeasures(checks::StoredDocumentMeasures(checks::StoredDocumentMeasures::defaultPath()));
-        findings = checker.check({qint64(tag())});
+        findings = checker.check({qint64(pageArgument())});
     } catch (...) {
         undo();
         throw;
@@ -605,7 +609,7 @@ void CandidateEditPage::goToFinding(const checks::Finding& finding)
     if (tab)
         m_tabWidget->setCurrentIndex(m_tabWidget->indexOf(tab->parentWidget()));
     if (tab && tab->listDataSet() && !finding.row.isNull() && !tab->listDataSet()->isEditing())
-        tab->listDataSet()->locate(QStringLiteral("序号"), finding.row);
+        tab->listDataSet()->findRow(QStringLiteral("序号"), finding.row);
     if (editor)
         focusEditor(editor);
     else if (tab)
@@ -622,15 +626,15 @@ void CandidateEditPage::cancelChanges()
 {
     for (DataSet* ds : m_dataSets) {
         auto* table = static_cast<ClientDataSet*>(ds);
-        table->cancel();
+        table->revert();
         if (table->hasPendingChanges())
-            table->cancelUpdates();
+            table->revertAll();
     }
 }
 
 bool CandidateEditPage::canClose()
 {
-    m_saveAction->update();
+    m_saveAction->reevaluate();
     // 保存 goes on only once everything is written: a refused or failed save keeps the page.
     if (m_saveAction->isEnabled()
         && !settleUnsavedWork(

@@ -29,7 +29,7 @@ namespace qvr {
 class BaseTab;
 class CandidateFindingsPanel;
 
-// The editor of one candidate's whole dossier (the page's tag is the candidate's ID):
+// The editor of one candidate's whole dossier (the page's argument is the candidate's ID):
 // fourteen tables loaded into client datasets, fourteen tabs, one save.
 class CandidateEditPage : public BasePage {
     Q_OBJECT
@@ -76,10 +76,9 @@ private:
     void addChain(const QString& stem, const QString& sql);
     data::Query* query(const QString& stem) const;
     void installDataSetHandlers();
-    void updateSaveActions(widgets::Action& action);
     void activateTab(int index);
     // Posts every open edit, as 保存 does before it writes.
-    void postOpenEdits();
+    void submitOpenEdits();
     // Writes the change logs inside the caller's transaction; each table is added to written
     // before it is written, so that the caller can forget the writes when it rolls back.
     void writePendingChanges(std::vector<data::ClientDataSet*>& written);

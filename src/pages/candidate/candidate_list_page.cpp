@@ -7,7 +7,7 @@
 #include "data/engine/memory_dataset.h"
 #include "data/engine/query.h"
 #include "data/data_module.h"
-#include "shell/main_window.h"
+#include "shell/navigator.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/grid_search_box.h"
@@ -83,11 +83,15 @@ CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
     m_deleteAction = new Action(QStringLiteral("删除"), 3, this);
     m_editAction->setObjectName(QStringLiteral("editAction"));
     m_deleteAction->setObjectName(QStringLiteral("deleteAction"));
-    m_addAction->onExecute = [this] { addCandidate(); };
-    m_editAction->onExecute = [this] { editCandidate(); };
-    m_deleteAction->onExecute = [this] { deleteCandidate(); };
-    m_editAction->onUpdate = [this](Action& a) { updateEditActions(a); };
-    m_deleteAction->onUpdate = [this](Action& a) { updateEditActions(a); };
+    m_addAction->whenTriggered([this] { addCandidate(); });
+    m_editAction->whenTriggered([this] { editCandidate(); });
+    m_deleteAction->whenTriggered([this] { deleteCandidate(); });
+    // 编辑 and 删除 act on the list's row: offered while the list (or one of them) has the focus.
+    for (Action* action : {m_editAction, m_deleteAction}) {
+        action->enabledWhen([this] { return rowCommandsOffered(); });
+        action->watchData(m_candidatesQuery);
+        action->watch(qApp, &QApplication::focusChanged);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(new ActionButton(m_addAction, this));
@@ -96,7 +100,7 @@ CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
     buttons->addWidget(m_editButton);
     buttons->addWidget(m_deleteButton);
     layout->addLayout(buttons);
-    m_candidateGrid->onDoubleClick = [this](int, int) { editCandidate(); };
+    QObject::connect(m_candidateGrid, &widgets::DBGrid::currentRowDoubleClicked, this, [this](int, int) { editCandidate(); });
     bindKey(PageKey::Open, m_editAction, m_candidateGrid);
     bindKey(PageKey::Delete, m_deleteAction, m_candidateGrid);
 }
@@ -113,31 +117,31 @@ void CandidateListPage::setUp()
 
 void CandidateListPage::addCandidate()
 {
-    if (MainWindow::instance())
-        MainWindow::instance()->openPage(QStringLiteral("新增候选人"), 0, false);
+    if (navigator())
+        navigator()->openPage(QStringLiteral("新增候选人"), 0, false);
 }
 
 void CandidateListPage::editCandidate()
 {
     if (m_candidatesQuery->isEmpty())
         return;
-    const int id = int(m_candidatesQuery->fieldByName(QStringLiteral("ID")).asInteger());
-    if (MainWindow::instance())
-        MainWindow::instance()->openPage(QStringLiteral("编辑候选人"), id, false);
+    const int id = int(m_candidatesQuery->field(QStringLiteral("ID")).asInteger());
+    if (navigator())
+        navigator()->openPage(QStringLiteral("编辑候选人"), id, false);
 }
 
 void CandidateListPage::deleteCandidate()
 {
     // Named, with the number that tells two people of one name apart.
-    const QString name = m_candidatesQuery->fieldByName(QStringLiteral("姓名")).asString();
-    const QString number = m_candidatesQuery->fieldByName(QStringLiteral("证件号码")).asString().trimmed();
+    const QString name = m_candidatesQuery->field(QStringLiteral("姓名")).asString();
+    const QString number = m_candidatesQuery->field(QStringLiteral("证件号码")).asString().trimmed();
     const QString question = number.isEmpty()
                                  ? QStringLiteral("是否确认删除候选人%1？").arg(name)
                                  : QStringLiteral("是否确认删除候选人%1[证件号码：%2]？").arg(name, number);
     if (askYesNo(question, MessageIcon::Warning)) {
         m_candidatesQuery->edit();
-        m_candidatesQuery->fieldByName(QStringLiteral("是否删除")).setValue(QStringLiteral("是"));
-        m_candidatesQuery->post();
+        m_candidatesQuery->field(QStringLiteral("是否删除")).setValue(QStringLiteral("是"));
+        m_candidatesQuery->submit();
         m_candidatesQuery->close();
         m_candidatesQuery->open();
     }
@@ -169,11 +173,11 @@ void CandidateListPage::showOnlyErrors(bool only)
     m_candidateGrid->setFocus();
 }
 
-void CandidateListPage::updateEditActions(Action& action)
+bool CandidateListPage::rowCommandsOffered() const
 {
     const QWidget* focus = QApplication::focusWidget();
     const bool focused = focus == m_candidateGrid || focus == m_editButton || focus == m_deleteButton;
-    action.setEnabled(m_candidatesQuery->active() && !m_candidatesQuery->isEmpty() && focused);
+    return m_candidatesQuery->active() && !m_candidatesQuery->isEmpty() && focused;
 }
 
 } // namespace qvr

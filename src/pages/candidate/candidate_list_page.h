@@ -36,7 +36,7 @@ public:
 
 private:
     // Editing and deleting need a candidate, and the focus on the list or its buttons.
-    void updateEditActions(widgets::Action& action);
+    bool rowCommandsOffered() const;
     // Counts the 错误 and 提示 of every live candidate for the columns of the list.
     void countProblems();
     void showOnlyErrors(bool only);

@@ -47,13 +47,17 @@ CandidatePickPage::CandidatePickPage(const QString& groupCaption, QWidget* paren
 
     m_selectAllAction = new Action(QStringLiteral("全选"), -1, this);
     m_deselectAllAction = new Action(QStringLiteral("不选"), -1, this);
-    m_selectAllAction->onExecute = [this] { selectAllCandidates(); };
-    m_deselectAllAction->onExecute = [this] { deselectAllCandidates(); };
-    m_selectAllAction->onUpdate = [this](Action& a) {
+    m_selectAllAction->whenTriggered([this] { selectAllCandidates(); });
+    m_deselectAllAction->whenTriggered([this] { deselectAllCandidates(); });
+    m_selectAllAction->enabledWhen([this] {
         const DataSet* ds = m_candidatesSource->dataSet();
-        a.setEnabled(ds && ds->active() && selectedCount() < ds->recordCount());
-    };
-    m_deselectAllAction->onUpdate = [this](Action& a) { a.setEnabled(selectedCount() > 0); };
+        return ds && ds->active() && selectedCount() < ds->recordCount();
+    });
+    m_deselectAllAction->enabledWhen([this] { return selectedCount() > 0; });
+    for (Action* action : {m_selectAllAction, m_deselectAllAction}) {
+        action->watchData(m_candidatesSource);
+        action->watch(m_candidateGrid->selectionModel(), &QItemSelectionModel::selectionChanged);
+    }
     m_buttons = new QHBoxLayout;
     m_buttons->addStretch();
     m_buttons->addWidget(new ActionButton(m_selectAllAction, this));
@@ -117,7 +121,7 @@ QVariantList CandidatePickPage::selectedValues(const QString& fieldName) const
     const DataSet* ds = m_candidatesSource->dataSet();
     if (!ds || !ds->active())
         return values;
-    const Field& field = ds->fieldByName(fieldName);
+    const Field& field = ds->field(fieldName);
     for (int row : m_candidateGrid->selectedRowNumbers())
         values << ds->valueAt(row, field);
     return values;

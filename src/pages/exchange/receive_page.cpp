@@ -40,7 +40,7 @@ ReceivePage::ReceivePage(QWidget* parent) : CandidatePickPage(QStringLiteral("�
     m_fileEdit->setObjectName(QStringLiteral("fileEdit"));
     m_fileEdit->setReadOnly(true);
     auto* choose = new QPushButton(QStringLiteral("选择文件"), this);
-    choose->setProperty("tag", 1);
+    choose->setProperty("keepsOwnSize", true);
     connect(choose, &QPushButton::clicked, this, [this] { runGuarded([this] { chooseFile(); }); });
     fileRow->addWidget(new QLabel(QStringLiteral("导入数据文件"), this));
     fileRow->addWidget(m_fileEdit, 1);
@@ -55,11 +55,11 @@ ReceivePage::ReceivePage(QWidget* parent) : CandidatePickPage(QStringLiteral("�
                                      50);
     setCandidates(m_fileCandidates);
     m_importAction = new Action(QStringLiteral("导入"), -1, this);
-    m_importAction->onExecute = [this] { importCandidates(); };
+    m_importAction->whenTriggered([this] { importCandidates(); });
     m_buttons->addWidget(new ActionButton(m_importAction, this));
     m_saveFindingsAction = new Action(QStringLiteral("保存检查结果"), -1, this);
-    m_saveFindingsAction->onExecute = [this] { saveFindings(); };
-    m_saveFindingsAction->onUpdate = [this](Action& action) { action.setEnabled(!m_findings.empty()); };
+    m_saveFindingsAction->whenTriggered([this] { saveFindings(); });
+    m_saveFindingsAction->enabledWhen([this] { return !m_findings.empty(); });
     m_buttons->addWidget(new ActionButton(m_saveFindingsAction, this));
 }
 
@@ -165,6 +165,7 @@ void ReceivePage::importCandidates()
     }
     // What the imported dossiers lack or get wrong, told now rather than found on paper later.
     m_findings = checks::checkCandidates(*DataModule::shared().connection(), result.importedIds);
+    m_saveFindingsAction->reevaluate();
     QString summary = QStringLiteral("数据导入完成\n") + exchange::importSummary(QFileInfo(m_reader->path()).fileName(), result);
     if (!m_findings.empty())
         summary += QStringLiteral("\n\n") + checks::findingsSummary(m_findings)

@@ -31,7 +31,7 @@ SendPage::SendPage(QWidget* parent)
     : LiveCandidatePickPage(QStringLiteral("候选人列表（按住Ctrl键可进行多选操作）"), parent)
 {
     m_exportAction = new Action(QStringLiteral("导出"), -1, this);
-    m_exportAction->onExecute = [this] { exportCandidates(); };
+    m_exportAction->whenTriggered([this] { exportCandidates(); });
     m_buttons->addWidget(new ActionButton(m_exportAction, this));
 }
 

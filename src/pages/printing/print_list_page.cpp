@@ -22,7 +22,7 @@ PrintListPage::PrintListPage(QWidget* parent)
     : LiveCandidatePickPage(QStringLiteral("候选人列表（按住Ctrl键可进行多选操作）"), parent)
 {
     m_printAction = new Action(QStringLiteral("打印"), -1, this);
-    m_printAction->onExecute = [this] { runGuarded([this] { printList(); }); };
+    m_printAction->whenTriggered([this] { runGuarded([this] { printList(); }); });
     m_buttons->addWidget(new ActionButton(m_printAction, this));
     // Where the last list went, beside the buttons.
     m_outputLabel = new QLabel(this);

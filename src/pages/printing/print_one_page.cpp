@@ -41,7 +41,7 @@ PrintOnePage::PrintOnePage(QWidget* parent) : BasePage(parent)
     m_candidateGrid->setMultiSelect(true);
     m_candidateGrid->setSortable(true);
     m_candidateGrid->setDataSource(m_candidatesSource);
-    m_candidateGrid->onCellClick = [this](int, int) { showDocumentButtons(); };
+    QObject::connect(m_candidateGrid, &widgets::DBGrid::currentRowEntered, this, [this](int, int) { showDocumentButtons(); });
     auto* search = new GridSearchBox(m_candidateGrid, candidateSearchFields(), listGroup);
     search->setObjectName(QStringLiteral("searchBox"));
     search->setPlaceholderText(QStringLiteral("按姓名、证件号码或单位查找"));
@@ -49,7 +49,7 @@ PrintOnePage::PrintOnePage(QWidget* parent) : BasePage(parent)
     listLayout->addWidget(search);
     listLayout->addWidget(m_candidateGrid);
     // A search or a new order may make another candidate current: the buttons name him.
-    connect(m_candidatesSource, &data::DataSource::scrolled, this, [this] {
+    connect(m_candidatesSource, &data::DataSource::currentRowChanged, this, [this] {
         if (m_rowChosen)
             showDocumentButtons();
     });
@@ -104,8 +104,8 @@ void PrintOnePage::showDocumentButtons()
         return;
     }
     m_documentButtons->setTitle(
-        QStringLiteral("打印候选人 %1 的资料").arg(m_candidatesQuery->fieldByName(QStringLiteral("姓名")).asString()));
-    m_selectionOpinionsButton->setVisible(m_candidatesQuery->fieldByName(QStringLiteral("提名渠道ID")).asInteger() != 1);
+        QStringLiteral("打印候选人 %1 的资料").arg(m_candidatesQuery->field(QStringLiteral("姓名")).asString()));
+    m_selectionOpinionsButton->setVisible(m_candidatesQuery->field(QStringLiteral("提名渠道ID")).asInteger() != 1);
 }
 
 void PrintOnePage::printDocument(NominationDocument kind)
@@ -116,7 +116,7 @@ void PrintOnePage::printDocument(NominationDocument kind)
         showMessage(QStringLiteral("请先选择候选人"), MessageIcon::Information);
         return;
     }
-    const qint64 id = m_candidatesQuery->fieldByName(QStringLiteral("ID")).asInteger();
+    const qint64 id = m_candidatesQuery->field(QStringLiteral("ID")).asInteger();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_lastOutput = printing::printNominationDocument(*DataModule::shared().connection(), kind, id);

@@ -35,7 +35,7 @@ QString setting(const char* key)
 
 Field& field(const DataSet& dataSet, const char* name)
 {
-    return dataSet.fieldByName(QString::fromUtf8(name));
+    return dataSet.field(QString::fromUtf8(name));
 }
 
 // Deletes the current row and closes the gap it leaves in the numbering of the list: every
@@ -43,16 +43,16 @@ Field& field(const DataSet& dataSet, const char* name)
 void deleteAndRenumber(Query& query)
 {
     const qlonglong deleted = field(query, "序号").asInteger();
-    query.deleteRecord();
+    query.removeCurrentRow();
     if (query.isEmpty())
         return;
     const Bookmark current = query.bookmark();
-    while (!query.eof()) {
+    while (!query.atEnd()) {
         query.edit();
         Field& number = field(query, "序号");
         if (number.asInteger() > deleted)
             number.setValue(number.asInteger() - 1);
-        query.post();
+        query.submit();
         query.next();
     }
     query.gotoBookmark(current);
@@ -71,35 +71,35 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
 {
     m_groupsQuery = new Query(DataModule::shared().connection(), this);
     m_groupsQuery->setObjectName(QStringLiteral("groupsQuery"));
-    m_groupsQuery->tag = 1;
+    m_groupsQuery->openAtSetUp = true;
     m_groupsQuery->setSql(QStringLiteral("SELECT ID AS CommID, *\nFROM 遴选委员会\nORDER BY 序号"));
-    m_groupsQuery->afterInsert = [this](DataSet& ds) { fillNewGroup(ds); };
-    m_groupsQuery->beforePost = [this](DataSet& ds) {
+    QObject::connect(m_groupsQuery, &data::DataSet::insertStarted, this, [this, &ds = *m_groupsQuery] { fillNewGroup(ds); });
+    m_groupsQuery->beforeSubmit = [this](DataSet& ds) {
         refuseWrongVoters(ds);
         correctReservedNumberAndName(ds);
     };
     // The members' caption names the group whose members are shown, however it became current.
-    m_groupsQuery->afterScroll = [this](DataSet&) {
+    QObject::connect(m_groupsQuery, &data::DataSet::currentRowChanged, this, [this] {
         if (m_membersBox)
             showCurrentGroupInMembersTitle();
-    };
+    });
     m_groupsSource = new data::DataSource(m_groupsQuery, this);
 
     m_membersQuery = new Query(DataModule::shared().connection(), this);
     m_membersQuery->setObjectName(QStringLiteral("membersQuery"));
-    m_membersQuery->tag = 1;
+    m_membersQuery->openAtSetUp = true;
     m_membersQuery->setSql(QStringLiteral("SELECT * \nFROM 遴选委员会成员 \nWHERE 遴选委员会ID=:CommID\nORDER BY 序号"));
     m_membersQuery->setMasterSource(m_groupsSource);
     m_membersQuery->addLookupField(QStringLiteral("ProfTitle"),
                                    {QStringLiteral("技术职称ID"), &DataModule::shared().profTitlesQuery(), QStringLiteral("ID"),
                                     QStringLiteral("名称")},
                                    50);
-    m_membersQuery->afterInsert = [this](DataSet& ds) { fillNewMember(ds); };
+    QObject::connect(m_membersQuery, &data::DataSet::insertStarted, this, [this, &ds = *m_membersQuery] { fillNewMember(ds); });
     m_membersSource = new data::DataSource(m_membersQuery, this);
 
     auto makeAction = [this](const char* caption, int image, void (CommitteePage::*execute)()) {
         auto* action = new Action(QString::fromUtf8(caption), image, this);
-        action->onExecute = [this, execute] { (this->*execute)(); };
+        action->whenTriggered([this, execute] { (this->*execute)(); });
         return action;
     };
     m_saveModeAction = makeAction("保存", 0, &CommitteePage::saveGroupingMode);
@@ -111,15 +111,25 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
     m_deleteMemberAction = makeAction("删除", 3, &CommitteePage::deleteMember);
     m_saveMemberAction = makeAction("保存", 0, &CommitteePage::saveMember);
     m_cancelMemberAction = makeAction("取消", 1, &CommitteePage::cancelMemberEdit);
-    m_saveModeAction->onUpdate = [this](Action& a) { updateSaveModeAction(a); };
-    m_addGroupAction->onUpdate = [this](Action& a) { updateAddGroupAction(a); };
-    m_deleteGroupAction->onUpdate = [this](Action& a) { updateDeleteGroupAction(a); };
-    m_saveGroupAction->onUpdate = [this](Action& a) { updateGroupEditActions(a); };
-    m_cancelGroupAction->onUpdate = [this](Action& a) { updateGroupEditActions(a); };
-    m_addMemberAction->onUpdate = [this](Action& a) { updateAddMemberAction(a); };
-    m_deleteMemberAction->onUpdate = [this](Action& a) { updateDeleteMemberAction(a); };
-    m_saveMemberAction->onUpdate = [this](Action& a) { updateMemberEditActions(a); };
-    m_cancelMemberAction->onUpdate = [this](Action& a) { updateMemberEditActions(a); };
+    m_saveModeAction->enabledWhen([this] { return groupingModeChanged(); });
+    m_addGroupAction->enabledWhen([this] { return canAddGroup(); });
+    m_deleteGroupAction->enabledWhen([this] { return canAddGroup() && !m_groupsQuery->isEmpty(); });
+    m_saveGroupAction->enabledWhen([this] { return m_groupsQuery->isEditing(); });
+    m_cancelGroupAction->enabledWhen([this] { return m_groupsQuery->isEditing(); });
+    m_addMemberAction->enabledWhen([this] {
+        // No members can be typed for a group that is not saved yet.
+        m_memberGrid->setEnabled(m_groupsQuery->active() && !m_groupsQuery->isEmpty() && !m_groupsQuery->isEditing());
+        return canAddMember();
+    });
+    m_deleteMemberAction->enabledWhen([this] { return canAddMember() && !m_membersQuery->isEmpty(); });
+    m_saveMemberAction->enabledWhen([this] { return m_membersQuery->isEditing(); });
+    m_cancelMemberAction->enabledWhen([this] { return m_membersQuery->isEditing(); });
+    for (Action* action : {m_addGroupAction, m_deleteGroupAction, m_saveGroupAction, m_cancelGroupAction})
+        action->watchData(m_groupsQuery);
+    for (Action* action : {m_addMemberAction, m_deleteMemberAction, m_saveMemberAction, m_cancelMemberAction}) {
+        action->watchData(m_groupsQuery);
+        action->watchData(m_membersQuery);
+    }
 
     auto* layout = new QVBoxLayout(this);
 
@@ -129,6 +139,8 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
     m_inGroupsButton->setObjectName(QStringLiteral("inGroupsButton"));
     m_withoutGroupsButton = new QRadioButton(QStringLiteral("不分组"), modeBox);
     m_withoutGroupsButton->setObjectName(QStringLiteral("withoutGroupsButton"));
+    m_saveModeAction->watch(m_inGroupsButton, &QRadioButton::toggled);
+    m_saveModeAction->watch(m_withoutGroupsButton, &QRadioButton::toggled);
     auto* saveModeButton = new ActionButton(m_saveModeAction, modeBox);
     modeLayout->addWidget(m_inGroupsButton);
     modeLayout->addSpacing(24);
@@ -154,7 +166,7 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
     m_groupGrid = new DBGrid(groupBox);
     m_groupGrid->setDataSource(m_groupsSource);
     m_groupGrid->setGridEditable(true);
-    m_groupGrid->onCellClick = [this](int, int) { showCurrentGroupInMembersTitle(); };
+    QObject::connect(m_groupGrid, &widgets::DBGrid::currentRowEntered, this, [this](int, int) { showCurrentGroupInMembersTitle(); });
     lists->addWidget(
         gridBox(groupBox, m_groupGrid, {m_addGroupAction, m_deleteGroupAction, m_saveGroupAction, m_cancelGroupAction}), 2);
     m_membersBox = new QGroupBox(QStringLiteral("遴选委员会分组成员"), this);
@@ -180,7 +192,7 @@ void CommitteePage::setUp()
     BasePage::setUp();
     // The groups open first: the members' parameter comes from the current group.
     for (Query* query : findChildren<Query*>(Qt::FindDirectChildrenOnly))
-        if (query->tag == 1)
+        if (query->openAtSetUp)
             query->open();
     field(*m_groupsQuery, "CommID").readOnly = true;
     (setting("是否分组") == QLatin1String("1") ? m_inGroupsButton : m_withoutGroupsButton)->setChecked(true);
@@ -252,11 +264,11 @@ void CommitteePage::saveGroupingMode()
     reopen(*m_groupsQuery);
 }
 
-void CommitteePage::updateSaveModeAction(Action& action)
+bool CommitteePage::groupingModeChanged() const
 {
     const QString stored = setting("是否分组");
-    action.setEnabled((m_inGroupsButton->isChecked() && stored != QLatin1String("1"))
-                      || (m_withoutGroupsButton->isChecked() && stored == QLatin1String("1")));
+    return (m_inGroupsButton->isChecked() && stored != QLatin1String("1"))
+           || (m_withoutGroupsButton->isChecked() && stored == QLatin1String("1"));
 }
 
 // ---- groups --------------------------------------------------------------------------
@@ -310,11 +322,6 @@ void CommitteePage::addGroup()
     m_groupsQuery->append();
 }
 
-void CommitteePage::updateAddGroupAction(Action& action)
-{
-    action.setEnabled(canAddGroup());
-}
-
 void CommitteePage::deleteGroup()
 {
     Connection& db = *DataModule::shared().connection();
@@ -342,29 +349,19 @@ void CommitteePage::deleteGroup()
         });
 }
 
-void CommitteePage::updateDeleteGroupAction(Action& action)
-{
-    action.setEnabled(canAddGroup() && !m_groupsQuery->isEmpty());
-}
-
 void CommitteePage::saveGroup()
 {
     // The saved group stays the current one, so the members shown and added are its own.
     const QVariant saved = field(*m_groupsQuery, "遴选委员会UUID").value();
-    m_groupsQuery->post();
+    m_groupsQuery->submit();
     reopen(*m_groupsQuery);
-    m_groupsQuery->locate(QStringLiteral("遴选委员会UUID"), saved);
+    m_groupsQuery->findRow(QStringLiteral("遴选委员会UUID"), saved);
     showCurrentGroupInMembersTitle();
-}
-
-void CommitteePage::updateGroupEditActions(Action& action)
-{
-    action.setEnabled(m_groupsQuery->isEditing());
 }
 
 void CommitteePage::cancelGroupEdit()
 {
-    m_groupsQuery->cancel();
+    m_groupsQuery->revert();
 }
 
 void CommitteePage::showCurrentGroupInMembersTitle()
@@ -400,13 +397,6 @@ void CommitteePage::addMember()
     m_membersQuery->append();
 }
 
-void CommitteePage::updateAddMemberAction(Action& action)
-{
-    action.setEnabled(canAddMember());
-    // No members can be typed for a group that is not saved yet.
-    m_memberGrid->setEnabled(m_groupsQuery->active() && !m_groupsQuery->isEmpty() && !m_groupsQuery->isEditing());
-}
-
 void CommitteePage::deleteMember()
 {
     if (!askYesNo(QStringLiteral("您确定要从小组中删除吗？")))
@@ -414,24 +404,14 @@ void CommitteePage::deleteMember()
     inOneTransaction([this] { deleteAndRenumber(*m_membersQuery); }, [this] { reopen(*m_membersQuery); });
 }
 
-void CommitteePage::updateDeleteMemberAction(Action& action)
-{
-    action.setEnabled(canAddMember() && !m_membersQuery->isEmpty());
-}
-
 void CommitteePage::saveMember()
 {
-    m_membersQuery->post();
-}
-
-void CommitteePage::updateMemberEditActions(Action& action)
-{
-    action.setEnabled(m_membersQuery->isEditing());
+    m_membersQuery->submit();
 }
 
 void CommitteePage::cancelMemberEdit()
 {
-    m_membersQuery->cancel();
+    m_membersQuery->revert();
 }
 
 // ---- leaving -------------------------------------------------------------------------
@@ -440,13 +420,13 @@ bool CommitteePage::hasUnsavedChanges()
 {
     m_groupGrid->commitCellEditor();
     m_memberGrid->commitCellEditor();
-    m_saveModeAction->update();
+    m_saveModeAction->reevaluate();
     return m_saveModeAction->isEnabled() || m_groupsQuery->isEditing() || m_membersQuery->isEditing();
 }
 
 bool CommitteePage::saveUnsavedChanges()
 {
-    m_saveModeAction->update();
+    m_saveModeAction->reevaluate();
     if (m_saveModeAction->isEnabled())
         saveGroupingMode();
     if (m_groupsQuery->isEditing())
@@ -458,8 +438,8 @@ bool CommitteePage::saveUnsavedChanges()
 
 void CommitteePage::discardUnsavedChanges()
 {
-    m_membersQuery->cancel();
-    m_groupsQuery->cancel();
+    m_membersQuery->revert();
+    m_groupsQuery->revert();
     (setting("是否分组") == QLatin1String("1") ? m_inGroupsButton : m_withoutGroupsButton)->setChecked(true);
 }
 

@@ -46,16 +46,13 @@ private:
     // Stores the chosen mode and moves every candidate into the whole committee's row
     // (without groups) or out of any group (with groups), clearing the votes.
     void saveGroupingMode();
-    void updateSaveModeAction(widgets::Action& action);
+    bool groupingModeChanged() const;
     void applyGroupingFilter();
 
     void addGroup();
     void deleteGroup();
     void saveGroup();
     void cancelGroupEdit();
-    void updateAddGroupAction(widgets::Action& action);
-    void updateDeleteGroupAction(widgets::Action& action);
-    void updateGroupEditActions(widgets::Action& action);
     bool canAddGroup() const;
     void fillNewGroup(data::DataSet& dataSet);
     void correctReservedNumberAndName(data::DataSet& dataSet);
@@ -68,9 +65,6 @@ private:
     void deleteMember();
     void saveMember();
     void cancelMemberEdit();
-    void updateAddMemberAction(widgets::Action& action);
-    void updateDeleteMemberAction(widgets::Action& action);
-    void updateMemberEditActions(widgets::Action& action);
     bool canAddMember() const;
     void fillNewMember(data::DataSet& dataSet);
 

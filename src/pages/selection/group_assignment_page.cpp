@@ -57,10 +57,12 @@ GroupAssignmentPage::GroupAssignmentPage(QWidget* parent) : BasePage(parent)
 
     m_saveAction = new Action(QStringLiteral("保存"), 0, this);
     m_cancelAction = new Action(QStringLiteral("取消"), 1, this);
-    m_saveAction->onExecute = [this] { saveAssignments(); };
-    m_cancelAction->onExecute = [this] { cancelAssignments(); };
-    m_saveAction->onUpdate = [this](Action& a) { updateChangeActions(a); };
-    m_cancelAction->onUpdate = [this](Action& a) { updateChangeActions(a); };
+    m_saveAction->whenTriggered([this] { saveAssignments(); });
+    m_cancelAction->whenTriggered([this] { cancelAssignments(); });
+    for (Action* action : {m_saveAction, m_cancelAction}) {
+        action->enabledWhen([this] { return holdsChanges(); });
+        action->watchData(m_candidatesDataSet);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* saveButton = new ActionButton(m_saveAction, group);
@@ -94,7 +96,7 @@ void GroupAssignmentPage::setUp()
                   {"遴选委员会分组", false, true, 20}};
     std::vector<GridColumn> columns;
     for (const auto& f : fields) {
-        Field& field = m_candidatesDataSet->fieldByName(QString::fromUtf8(f.name));
+        Field& field = m_candidatesDataSet->field(QString::fromUtf8(f.name));
         field.readOnly = f.readOnly;
         field.visible = f.visible;
         field.displayWidth = f.width;
@@ -107,8 +109,8 @@ void GroupAssignmentPage::setUp()
 void GroupAssignmentPage::saveAssignments()
 {
     if (m_candidatesDataSet->isEditing())
-        m_candidatesDataSet->post();
-    const int failed = m_candidatesDataSet->applyUpdates(-1);
+        m_candidatesDataSet->submit();
+    const int failed = m_candidatesDataSet->submitAll(-1);
     if (failed > 0)
         showMessage(QStringLiteral("有 %1 名候选人的分组未能保存，他们可能已在别处被修改或删除；"
                                    "其余候选人的分组已保存。请重新打开本页后再为他们分组。\n\n%2")
@@ -120,14 +122,14 @@ void GroupAssignmentPage::saveAssignments()
 void GroupAssignmentPage::cancelAssignments()
 {
     if (m_candidatesDataSet->isEditing())
-        m_candidatesDataSet->cancel();
-    m_candidatesDataSet->cancelUpdates();
+        m_candidatesDataSet->revert();
+    m_candidatesDataSet->revertAll();
 }
 
-void GroupAssignmentPage::updateChangeActions(Action& action)
+bool GroupAssignmentPage::holdsChanges() const
 {
-    action.setEnabled(m_candidatesDataSet->active()
-                      && (m_candidatesDataSet->hasPendingChanges() || m_candidatesDataSet->isEditing()));
+    return m_candidatesDataSet->active()
+           && (m_candidatesDataSet->hasPendingChanges() || m_candidatesDataSet->isEditing());
 }
 
 bool GroupAssignmentPage::hasUnsavedChanges()

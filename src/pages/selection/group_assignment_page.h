@@ -36,7 +36,7 @@ private:
     void saveAssignments();
     // Drops every change since the last save.
     void cancelAssignments();
-    void updateChangeActions(widgets::Action& action);
+    bool holdsChanges() const;
     // Assignments changed, in the list or in a cell still open.
     bool hasUnsavedChanges();
 

@@ -20,7 +20,7 @@ NominatingUnitListPage::NominatingUnitListPage(QWidget* parent) : BasePage(paren
 {
     m_unitsQuery = new Query(DataModule::shared().connection(), this);
     m_unitsQuery->setObjectName(QStringLiteral("unitsQuery"));
-    m_unitsQuery->tag = 1;
+    m_unitsQuery->openAtSetUp = true;
     // An empty column counts as blank, whether it holds Null or empty text, so that
     // candidates without unit data make one row.
     m_unitsQuery->setSql(QStringLiteral(
@@ -70,7 +70,7 @@ NominatingUnitListPage::NominatingUnitListPage(QWidget* parent) : BasePage(paren
 void NominatingUnitListPage::setUp()
 {
     BasePage::setUp();
-    if (m_unitsQuery->tag == 1)
+    if (m_unitsQuery->openAtSetUp)
         m_unitsQuery->open();
     m_unitGrid->setColumns(columnsInCharacters({{"提名单位名称", 20}, {"提名单位负责人", 10}, {"提名单位材料审查负责人", 10}, {"候选人人数", 6}}, true));
 }

@@ -27,12 +27,12 @@ using namespace qvr::widgets;
 SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
 {
     m_groupsQuery = new Query(DataModule::shared().connection(), this);
-    m_groupsQuery->tag = 1;
+    m_groupsQuery->openAtSetUp = true;
     m_groupsSource = new data::DataSource(m_groupsQuery, this);
     m_groupsSource->setAutoEdit(false);
 
     m_candidatesQuery = new Query(DataModule::shared().connection(), this);
-    m_candidatesQuery->tag = 1;
+    m_candidatesQuery->openAtSetUp = true;
     m_candidatesQuery->setSql(QStringLiteral("SELECT ID, 姓名, 性别 ,拟提名学部ID,遴选委员会UUID, 遴选得票数\n"
                                              "FROM 候选人\n"
                                              "WHERE 是否删除=:live and 遴选委员会UUID=:UUID"));
@@ -45,10 +45,10 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
     m_candidatesQuery->beforeInsert = [](DataSet&) { throw Abort(); };
     // Votes reach the database only through the save, after the range check: a post
     // caused by moving to another row leaves them as they were.
-    m_candidatesQuery->beforePost = [this](DataSet& ds) {
+    m_candidatesQuery->beforeSubmit = [this](DataSet& ds) {
         if (m_saving)
             return;
-        Field& votes = ds.fieldByName(QStringLiteral("遴选得票数"));
+        Field& votes = ds.field(QStringLiteral("遴选得票数"));
         votes.setValue(votes.oldValue());
     };
 
@@ -62,9 +62,9 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
         if (m_candidatesQuery->isEmpty())
             throw Abort();
     };
-    m_opinionQuery->beforePost = [this](DataSet& ds) {
+    m_opinionQuery->beforeSubmit = [this](DataSet& ds) {
         if (ds.state() == DataSetState::Insert)
-            ds.fieldByName(QStringLiteral("候选人ID")).setValue(m_candidatesQuery->fieldByName(QStringLiteral("ID")).value());
+            ds.field(QStringLiteral("候选人ID")).setValue(m_candidatesQuery->field(QStringLiteral("ID")).value());
     };
 
     auto* layout = new QVBoxLayout(this);
@@ -74,7 +74,7 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
     m_groupGrid = new DBGrid(groupCommittee);
     m_groupGrid->setDataSource(m_groupsSource);
     m_groupGrid->setSortable(true);
-    m_groupGrid->onCellClick = [this](int, int) { refreshMaxVotes(); };
+    QObject::connect(m_groupGrid, &widgets::DBGrid::currentRowEntered, this, [this](int, int) { refreshMaxVotes(); });
     committeeLayout->addWidget(m_groupGrid);
     layout->addWidget(groupCommittee, 1);
 
@@ -83,20 +83,20 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
     m_candidateGrid = new DBGrid(groupCandidates);
     m_candidateGrid->setDataSource(m_candidatesSource);
     m_candidateGrid->setSortable(true);
-    m_candidateGrid->onCellClick = [this](int, int) { showOpinionOfCurrentCandidate(); };
+    QObject::connect(m_candidateGrid, &widgets::DBGrid::currentRowEntered, this, [this](int, int) { showOpinionOfCurrentCandidate(); });
     // Another candidate or group takes the votes and opinion box: what was typed is settled first.
     // Once a candidate's opinion is open, the box follows whichever candidate becomes
     // current (another group chosen, a key pressed), so its caption names the row it edits.
-    m_candidatesQuery->afterScroll = [this](DataSet&) {
+    QObject::connect(m_candidatesQuery, &data::DataSet::currentRowChanged, this, [this] {
         if (!m_opinionBox || m_opinionBox->isHidden())
             return;
         if (!m_candidatesQuery->active() || m_candidatesQuery->isEmpty())
             m_opinionBox->hide();
         // The same candidate read again (a refresh after a failed save) keeps what was typed.
-        else if (m_candidatesQuery->fieldByName(QStringLiteral("ID")).asInteger()
+        else if (m_candidatesQuery->field(QStringLiteral("ID")).asInteger()
                  != m_opinionQuery->param(QStringLiteral("ID")).toLongLong())
             showOpinionOfCurrentCandidate();
-    };
+    });
     m_groupGrid->canLeaveRow = [this] { return settleVotesAndOpinion(); };
     m_candidateGrid->canLeaveRow = [this] { return settleVotesAndOpinion(); };
     candidatesLayout->addWidget(m_candidateGrid);
@@ -119,7 +119,7 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
     votesRow->addWidget(m_votesEdit);
     votesRow->addStretch();
     m_saveAction = new Action(QStringLiteral("保存"), 0, this);
-    m_saveAction->onExecute = [this] { saveVotesAndOpinion(); };
+    m_saveAction->whenTriggered([this] { saveVotesAndOpinion(); });
     auto* saveButton = new ActionButton(m_saveAction, m_opinionBox);
     votesRow->addWidget(saveButton);
     bindKey(PageKey::Save, m_saveAction, m_opinionBox);
@@ -133,7 +133,7 @@ void SelectionOpinionPage::setUp()
     selectGroupsOfMode(*m_groupsQuery, QStringLiteral("Select *,遴选委员会UUID AS UUID\nFROM 遴选委员会"),
                        QStringLiteral("\nOrder by 序号"));
     for (Query* query : {m_groupsQuery, m_candidatesQuery})
-        if (query->tag == 1)
+        if (query->openAtSetUp)
             query->open();
     m_opinionBox->hide();
     m_groupGrid->setColumns(columnsInCharacters({{"序号", 4}, {"名称", 20}, {"投票人数", 4}}, true));
@@ -143,9 +143,9 @@ void SelectionOpinionPage::setUp()
 
 void SelectionOpinionPage::refreshMaxVotes()
 {
-    const Field& id = m_groupsQuery->fieldByName(QStringLiteral("ID"));
+    const Field& id = m_groupsQuery->field(QStringLiteral("ID"));
     if (!id.isNull()) {
-        const Field& voters = m_groupsQuery->fieldByName(QStringLiteral("投票人数"));
+        const Field& voters = m_groupsQuery->field(QStringLiteral("投票人数"));
         m_maxVotes = voters.isNull() ? 0 : int(voters.asInteger());
     }
 }
@@ -154,7 +154,7 @@ void SelectionOpinionPage::showOpinionOfCurrentCandidate()
 {
     if (!m_candidatesQuery->active() || m_candidatesQuery->isEmpty())
         return;
-    const Field& id = m_candidatesQuery->fieldByName(QStringLiteral("ID"));
+    const Field& id = m_candidatesQuery->field(QStringLiteral("ID"));
     if (id.isNull())
         return;
     m_opinionQuery->close();
@@ -162,7 +162,7 @@ void SelectionOpinionPage::showOpinionOfCurrentCandidate()
     m_opinionQuery->open();
     m_opinionBox->show();
     m_opinionBox->setTitle(QStringLiteral("候选人 %1 遴选意见（限600字）")
-                               .arg(m_candidatesQuery->fieldByName(QStringLiteral("姓名")).asString()));
+                               .arg(m_candidatesQuery->field(QStringLiteral("姓名")).asString()));
 }
 
 void SelectionOpinionPage::saveVotesAndOpinion()
@@ -172,7 +172,7 @@ void SelectionOpinionPage::saveVotesAndOpinion()
         return;
     // Without a sound number of voters there is no range to check the votes against.
     if (const QString wrongVoters = votersProblem(QStringLiteral("本组的投票人数"),
-                                                  m_groupsQuery->fieldByName(QStringLiteral("投票人数")).value());
+                                                  m_groupsQuery->field(QStringLiteral("投票人数")).value());
         !wrongVoters.isEmpty()) {
         showMessage(wrongVoters + QStringLiteral("请先在“遴选委员会”中改正，再录入遴选得票数。"), MessageIcon::Error);
         return;
@@ -182,7 +182,7 @@ void SelectionOpinionPage::saveVotesAndOpinion()
     const int votes = m_votesEdit->text().trimmed().toInt(&isNumber);
     if (!isNumber || votes < 0 || votes > m_maxVotes) {
         // Drop the refused entry, so that nothing of it lingers in the row.
-        m_candidatesQuery->cancel();
+        m_candidatesQuery->revert();
         m_votesEdit->showFieldValue();
         showMessage(QStringLiteral("遴选得票数应在 0-%1 之间，请重新输入。").arg(m_maxVotes), MessageIcon::Error);
         m_votesEdit->setText(QStringLiteral("0"));
@@ -196,12 +196,12 @@ void SelectionOpinionPage::saveVotesAndOpinion()
         const QScopedValueRollback saving(m_saving, true);
         m_votesEdit->setText(QString::number(votes)); // what the box still holds is written as checked
         m_candidatesQuery->edit();
-        m_candidatesQuery->fieldByName(QStringLiteral("遴选得票数")).setValue(votes);
-        m_candidatesQuery->post();
+        m_candidatesQuery->field(QStringLiteral("遴选得票数")).setValue(votes);
+        m_candidatesQuery->submit();
         votesWritten = true;
         // Typing into the memo is what puts the opinion into edit.
         if (m_opinionQuery->isEditing())
-            m_opinionQuery->post();
+            m_opinionQuery->submit();
         transaction.commit();
         m_votesWritten = true;
     } catch (...) {
@@ -221,8 +221,8 @@ bool SelectionOpinionPage::hasUnsavedVotesOrOpinion() const
 
 void SelectionOpinionPage::discardVotesAndOpinion()
 {
-    m_candidatesQuery->cancel();
-    m_opinionQuery->cancel();
+    m_candidatesQuery->revert();
+    m_opinionQuery->revert();
     m_votesEdit->showFieldValue();
     m_opinionEdit->showFieldValue();
 }
@@ -232,7 +232,7 @@ bool SelectionOpinionPage::settleVotesAndOpinion()
     if (!hasUnsavedVotesOrOpinion())
         return true;
     const QString name = m_candidatesQuery->active() && !m_candidatesQuery->isEmpty()
-                             ? m_candidatesQuery->fieldByName(QStringLiteral("姓名")).asString()
+                             ? m_candidatesQuery->field(QStringLiteral("姓名")).asString()
                              : QString();
     return settleUnsavedWork(
         QStringLiteral("候选人 %1 的遴选得票数和遴选意见尚未保存，要继续吗？").arg(name),

@@ -21,13 +21,13 @@ using namespace qvr::widgets;
 SelectionUnitInfoPage::SelectionUnitInfoPage(QWidget* parent) : BasePage(parent)
 {
     m_contactQuery = new Query(DataModule::shared().connection(), this);
-    m_contactQuery->tag = 1;
+    m_contactQuery->openAtSetUp = true;
     m_contactQuery->setSql(QStringLiteral("SELECT * \nFROM 遴选单位信息"));
-    m_contactQuery->beforePost = [this](DataSet&) { stampYearAndDepartment(); };
+    m_contactQuery->beforeSubmit = [this](DataSet&) { stampYearAndDepartment(); };
     m_contactSource = new data::DataSource(m_contactQuery, this);
 
     m_departmentQuery = new Query(DataModule::shared().connection(), this);
-    m_departmentQuery->tag = 1;
+    m_departmentQuery->openAtSetUp = true;
     // The setting is text and the view's key a number: compare both as text.
     m_departmentQuery->setSql(QStringLiteral("SELECT 视图省市部委.名称\n"
                                              "FROM 下发系统设置\n"
@@ -73,10 +73,12 @@ SelectionUnitInfoPage::SelectionUnitInfoPage(QWidget* parent) : BasePage(parent)
 
     m_saveAction = new Action(QStringLiteral("确定"), 0, this);
     m_cancelAction = new Action(QStringLiteral("取消"), 1, this);
-    m_saveAction->onExecute = [this] { saveContact(); };
-    m_cancelAction->onExecute = [this] { cancelContactEdit(); };
-    m_saveAction->onUpdate = [this](Action& a) { updateEditActions(a); };
-    m_cancelAction->onUpdate = [this](Action& a) { updateEditActions(a); };
+    m_saveAction->whenTriggered([this] { saveContact(); });
+    m_cancelAction->whenTriggered([this] { cancelContactEdit(); });
+    for (Action* action : {m_saveAction, m_cancelAction}) {
+        action->enabledWhen([this] { return m_contactQuery->isEditing(); });
+        action->watch(m_contactQuery, &DataSet::stateChanged);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* saveButton = new ActionButton(m_saveAction, group);
@@ -95,29 +97,24 @@ void SelectionUnitInfoPage::setUp()
 {
     BasePage::setUp();
     for (Query* query : {m_contactQuery, m_departmentQuery})
-        if (query->tag == 1)
+        if (query->openAtSetUp)
             query->open();
 }
 
 void SelectionUnitInfoPage::stampYearAndDepartment()
 {
-    m_contactQuery->fieldByName(QStringLiteral("增选年度")).setValue(DataModule::shared().setting(QStringLiteral("提名年份")));
-    m_contactQuery->fieldByName(QStringLiteral("遴选部门ID")).setValue(DataModule::shared().setting(QStringLiteral("遴选部门ID")));
+    m_contactQuery->field(QStringLiteral("增选年度")).setValue(DataModule::shared().setting(QStringLiteral("提名年份")));
+    m_contactQuery->field(QStringLiteral("遴选部门ID")).setValue(DataModule::shared().setting(QStringLiteral("遴选部门ID")));
 }
 
 void SelectionUnitInfoPage::saveContact()
 {
-    m_contactQuery->post();
+    m_contactQuery->submit();
 }
 
 void SelectionUnitInfoPage::cancelContactEdit()
 {
-    m_contactQuery->cancel();
-}
-
-void SelectionUnitInfoPage::updateEditActions(Action& action)
-{
-    action.setEnabled(m_contactQuery->isEditing());
+    m_contactQuery->revert();
 }
 
 bool SelectionUnitInfoPage::canClose()

@@ -30,7 +30,6 @@ public:
 private:
     void saveContact();
     void cancelContactEdit();
-    void updateEditActions(widgets::Action& action);
     // Every save stamps the record with the year and department of that moment.
     void stampYearAndDepartment();
 

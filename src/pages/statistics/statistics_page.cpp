@@ -8,7 +8,7 @@
 
 #include "data/data_module.h"
 #include "data/engine/engine_error.h"
-#include "shell/main_window.h"
+#include "shell/navigator.h"
 #include "shell/role_rule.h"
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"
@@ -318,8 +318,8 @@ void StatisticsPage::showListed(const QString& caption, const std::vector<Listed
 void StatisticsPage::openCandidate(int row)
 {
     const QTableWidgetItem* item = m_candidateList->item(row, 0);
-    if (item && MainWindow::instance())
-        MainWindow::instance()->openPage(QStringLiteral("编辑候选人"), item->data(Qt::UserRole).toInt(), false);
+    if (item && navigator())
+        navigator()->openPage(QStringLiteral("编辑候选人"), item->data(Qt::UserRole).toInt(), false);
 }
 
 bool StatisticsPage::exportPdf(const QString& path)

@@ -56,17 +56,17 @@ std::vector<std::string> tableRows(Connection& db)
 // Makes the page's save on a dataset that reads the rows of candidate 1.
 void save(DataSet& rows, const Case& c)
 {
-    ASSERT_TRUE(rows.locate(QStringLiteral("ID"), 1));
+    ASSERT_TRUE(rows.findRow(QStringLiteral("ID"), 1));
     if (c.changes.empty()) {
-        rows.deleteRecord();
+        rows.removeCurrentRow();
     } else {
         rows.edit();
         for (const Change& change : c.changes)
-            rows.fieldByName(QString::fromUtf8(change.column)).setValue(change.value);
-        rows.post();
+            rows.field(QString::fromUtf8(change.column)).setValue(change.value);
+        rows.submit();
     }
     if (auto* client = qobject_cast<ClientDataSet*>(&rows))
-        client->applyUpdates(0);
+        client->submitAll(0);
 }
 
 } // namespace

@@ -41,8 +41,8 @@ protected:
 QStringList names(DataSet& ds, const QString& field)
 {
     QStringList result;
-    for (ds.first(); !ds.eof(); ds.next())
-        result << ds.fieldByName(field).asString();
+    for (ds.first(); !ds.atEnd(); ds.next())
+        result << ds.field(field).asString();
     return result;
 }
 
@@ -53,10 +53,10 @@ TEST_F(QueryTest, ReadsRowsWithFieldKindsFromDeclaredTypes)
     auto q = query(QStringLiteral("SELECT *, (名称 || '-' || 序号) AS 显示 FROM 小组"));
     q->open();
     EXPECT_EQ(q->recordCount(), 4);
-    EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).kind(), FieldKind::AutoInc);
-    EXPECT_EQ(q->fieldByName(QStringLiteral("名称")).kind(), FieldKind::Text);
-    EXPECT_EQ(q->fieldByName(QStringLiteral("名称")).size(), 50);
-    EXPECT_EQ(q->fieldByName(QStringLiteral("显示")).asString(), QStringLiteral("不分组-0"));
+    EXPECT_EQ(q->field(QStringLiteral("ID")).kind(), FieldKind::AutoInc);
+    EXPECT_EQ(q->field(QStringLiteral("名称")).kind(), FieldKind::Text);
+    EXPECT_EQ(q->field(QStringLiteral("名称")).size(), 50);
+    EXPECT_EQ(q->field(QStringLiteral("显示")).asString(), QStringLiteral("不分组-0"));
 
     auto count = query(QStringLiteral("SELECT COUNT(*) FROM 成员 WHERE 小组ID = :group"));
     count->setParam(QStringLiteral("group"), 2);
@@ -72,20 +72,20 @@ TEST_F(QueryTest, PostWritesAtOnceAndReadsBackKeyDefaultsAndPadding)
     q->open();
     q->append();
     EXPECT_EQ(q->state(), DataSetState::Insert);
-    q->fieldByName(QStringLiteral("姓名")).setValue(QStringLiteral("李"));
-    q->fieldByName(QStringLiteral("小组ID")).setValue(QStringLiteral("3"));
-    q->post();
+    q->field(QStringLiteral("姓名")).setValue(QStringLiteral("李"));
+    q->field(QStringLiteral("小组ID")).setValue(QStringLiteral("3"));
+    q->submit();
     EXPECT_EQ(q->state(), DataSetState::Browse);
-    EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).asInteger(), 4);
-    EXPECT_EQ(q->fieldByName(QStringLiteral("是否删除")).asString(), QStringLiteral("否"));
+    EXPECT_EQ(q->field(QStringLiteral("ID")).asInteger(), 4);
+    EXPECT_EQ(q->field(QStringLiteral("是否删除")).asString(), QStringLiteral("否"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT 小组ID FROM 成员 WHERE 姓名 = '李'")).toInt(), 3);
 
     q->edit();
-    q->fieldByName(QStringLiteral("姓名")).setValue(QStringLiteral("周"));
-    q->post();
+    q->field(QStringLiteral("姓名")).setValue(QStringLiteral("周"));
+    q->submit();
     EXPECT_EQ(scalar(QStringLiteral("SELECT 姓名 FROM 成员 WHERE ID = 4")).toString(), QStringLiteral("周"));
 
-    q->deleteRecord();
+    q->removeCurrentRow();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 成员")).toInt(), 3);
     EXPECT_EQ(q->recordCount(), 3);
 }
@@ -94,27 +94,27 @@ TEST_F(QueryTest, RequiredFieldRefusesThePostAndKeepsTheRowInEdit)
 {
     auto q = query(QStringLiteral("SELECT * FROM 成员"));
     q->open();
-    q->fieldByName(QStringLiteral("姓名")).required = true;
+    q->field(QStringLiteral("姓名")).required = true;
     q->append();
-    q->fieldByName(QStringLiteral("序号")).setValue(9);
-    q->fieldByName(QStringLiteral("姓名")).setValue(QStringLiteral("   "));
+    q->field(QStringLiteral("序号")).setValue(9);
+    q->field(QStringLiteral("姓名")).setValue(QStringLiteral("   "));
     try {
-        q->post();
+        q->submit();
         FAIL() << "posted without a required value";
     } catch (const DataError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("姓名"))) << e.message().toStdString();
     }
     EXPECT_EQ(q->state(), DataSetState::Insert);
-    EXPECT_EQ(q->fieldByName(QStringLiteral("序号")).asInteger(), 9);
+    EXPECT_EQ(q->field(QStringLiteral("序号")).asInteger(), 9);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 成员")).toInt(), 3);
 
     // A handler that vetoes keeps the row in edit too.
-    q->cancel();
+    q->revert();
     q->first();
-    q->beforePost = [](DataSet&) { throw Abort(); };
+    q->beforeSubmit = [](DataSet&) { throw Abort(); };
     q->edit();
-    q->fieldByName(QStringLiteral("序号")).setValue(5);
-    EXPECT_THROW(q->post(), Abort);
+    q->field(QStringLiteral("序号")).setValue(5);
+    EXPECT_THROW(q->submit(), Abort);
     EXPECT_EQ(q->state(), DataSetState::Edit);
 }
 
@@ -129,7 +129,7 @@ TEST_F(QueryTest, EditingAnEmptyDatasetInsertsARow)
 
     DataSource readOnly(q.get());
     readOnly.setAutoEdit(false);
-    q->cancel();
+    q->revert();
     EXPECT_FALSE(readOnly.edit());
     EXPECT_EQ(q->state(), DataSetState::Browse);
 }
@@ -159,26 +159,26 @@ TEST_F(QueryTest, FiltersOfThePlatformsTextForm)
     EXPECT_THROW(q->setFilter(QStringLiteral("名称 ~ 1")), DataError);
 }
 
-TEST_F(QueryTest, LocateAndBookmarksMoveTheCurrentRow)
+TEST_F(QueryTest, FindRowAndBookmarksMoveTheCurrentRow)
 {
     auto q = query(QStringLiteral("SELECT ID, 名称 FROM 小组 ORDER BY 序号"));
     q->open();
     int scrolls = 0;
-    q->afterScroll = [&](DataSet&) { ++scrolls; };
-    EXPECT_TRUE(q->locate(QStringLiteral("名称"), QStringLiteral("信息组")));
-    EXPECT_EQ(q->recNo(), 4);
+    QObject::connect(q.get(), &qvr::data::DataSet::currentRowChanged, [&] { ++scrolls; });
+    EXPECT_TRUE(q->findRow(QStringLiteral("名称"), QStringLiteral("信息组")));
+    EXPECT_EQ(q->currentRow(), 3);
     EXPECT_GT(scrolls, 0);
     const Bookmark mark = q->bookmark();
-    EXPECT_FALSE(q->locate(QStringLiteral("名称"), QStringLiteral("无")));
-    EXPECT_EQ(q->recNo(), 4);
+    EXPECT_FALSE(q->findRow(QStringLiteral("名称"), QStringLiteral("无")));
+    EXPECT_EQ(q->currentRow(), 3);
     q->first();
     q->gotoBookmark(mark);
-    EXPECT_EQ(q->fieldByName(QStringLiteral("名称")).asString(), QStringLiteral("信息组"));
+    EXPECT_EQ(q->field(QStringLiteral("名称")).asString(), QStringLiteral("信息组"));
 
     auto settings = query(QStringLiteral("SELECT 'Alpha' AS 键 UNION ALL SELECT 'beta'"));
     settings->open();
-    EXPECT_FALSE(settings->locate(QStringLiteral("键"), QStringLiteral("BETA")));
-    EXPECT_TRUE(settings->locate(QStringLiteral("键"), QStringLiteral("BETA"), true));
+    EXPECT_FALSE(settings->findRow(QStringLiteral("键"), QStringLiteral("BETA")));
+    EXPECT_TRUE(settings->findRow(QStringLiteral("键"), QStringLiteral("BETA"), true));
 }
 
 TEST_F(QueryTest, DetailQueryFollowsTheMastersCurrentRow)
@@ -191,20 +191,20 @@ TEST_F(QueryTest, DetailQueryFollowsTheMastersCurrentRow)
     members->open();
     EXPECT_TRUE(members->isEmpty()); // the "不分组" row has no members
 
-    groups->locate(QStringLiteral("名称"), QStringLiteral("机械组"));
+    groups->findRow(QStringLiteral("名称"), QStringLiteral("机械组"));
     EXPECT_EQ(names(*members, QStringLiteral("姓名")), (QStringList{QStringLiteral("赵"), QStringLiteral("钱")}));
     groups->next();
     EXPECT_EQ(names(*members, QStringLiteral("姓名")), QStringList{QStringLiteral("孙")});
 
     // Writing through a query that selects the key twice writes the key column once.
     groups->edit();
-    groups->fieldByName(QStringLiteral("名称")).setValue(QStringLiteral("运载二组"));
-    groups->post();
+    groups->field(QStringLiteral("名称")).setValue(QStringLiteral("运载二组"));
+    groups->submit();
     EXPECT_EQ(scalar(QStringLiteral("SELECT 名称 FROM 小组 WHERE ID = 3")).toString(), QStringLiteral("运载二组"));
     groups->append();
-    groups->fieldByName(QStringLiteral("名称")).setValue(QStringLiteral("新组"));
-    groups->post();
-    EXPECT_EQ(groups->fieldByName(QStringLiteral("CommID")).asInteger(), 5);
+    groups->field(QStringLiteral("名称")).setValue(QStringLiteral("新组"));
+    groups->submit();
+    EXPECT_EQ(groups->field(QStringLiteral("CommID")).asInteger(), 5);
     EXPECT_TRUE(members->isEmpty());
 }
 
@@ -223,9 +223,9 @@ TEST_F(QueryTest, LookupFieldsShowAndSetThroughAnotherDataset)
 
     members->first();
     members->edit();
-    members->fieldByName(QStringLiteral("职称")).setValue(QStringLiteral("研究员"));
-    EXPECT_EQ(members->fieldByName(QStringLiteral("职称ID")).asInteger(), 2);
-    members->post();
+    members->field(QStringLiteral("职称")).setValue(QStringLiteral("研究员"));
+    EXPECT_EQ(members->field(QStringLiteral("职称ID")).asInteger(), 2);
+    members->submit();
     EXPECT_EQ(scalar(QStringLiteral("SELECT 职称ID FROM 成员 WHERE ID = 1")).toInt(), 2);
 }
 
@@ -237,17 +237,17 @@ TEST_F(QueryTest, LargeValuesAreFetchedWhenFirstRead)
     q->open();
     // Changed behind the query's back after opening: a value read at open would be the old one.
     db->execute(QStringLiteral("UPDATE 资料 SET 照片 = X'CCDD'"));
-    EXPECT_EQ(q->fieldByName(QStringLiteral("照片")).asBytes(), QByteArray("\xCC\xDD"));
-    EXPECT_EQ(q->fieldByName(QStringLiteral("意见")).asString(), QStringLiteral("同意"));
+    EXPECT_EQ(q->field(QStringLiteral("照片")).asBytes(), QByteArray("\xCC\xDD"));
+    EXPECT_EQ(q->field(QStringLiteral("意见")).asString(), QStringLiteral("同意"));
 
     // Editing another field does not write the photo back.
     q->edit();
-    q->fieldByName(QStringLiteral("意见")).setValue(QStringLiteral("不同意"));
-    q->post();
+    q->field(QStringLiteral("意见")).setValue(QStringLiteral("不同意"));
+    q->submit();
     EXPECT_EQ(scalar(QStringLiteral("SELECT 意见 FROM 资料")).toString(), QStringLiteral("不同意"));
     q->edit();
-    q->fieldByName(QStringLiteral("照片")).setValue(QByteArray("\x01"));
-    q->post();
+    q->field(QStringLiteral("照片")).setValue(QByteArray("\x01"));
+    q->submit();
     EXPECT_EQ(scalar(QStringLiteral("SELECT 照片 FROM 资料")).toByteArray(), QByteArray("\x01"));
 }
 
@@ -260,7 +260,7 @@ TEST_F(QueryTest, ADisplayOrderAndARowTestLieOverTheIndexOrderAndKeepTheCurrentR
     auto members = query(QStringLiteral("SELECT * FROM 成员 ORDER BY ID"));
     members->addLookupField(QStringLiteral("职称"), {QStringLiteral("职称ID"), &titles, QStringLiteral("ID"), QStringLiteral("名称")});
     members->open();
-    members->setIndexFieldNames(QStringLiteral("序号"));
+    members->setSortFields(QStringLiteral("序号"));
     ASSERT_EQ(names(*members, QStringLiteral("姓名")), (QStringList{"赵", "孙", "李", "钱", "赵"}));
 
     // Pinyin (li, qian, sun, zhao); the two 赵 keep the index order either way; a lookup by its name.
@@ -277,9 +277,9 @@ TEST_F(QueryTest, ADisplayOrderAndARowTestLieOverTheIndexOrderAndKeepTheCurrentR
     };
     for (const auto& o : orders) {
         SCOPED_TRACE(std::string(o.field) + (o.descending ? " descending" : ""));
-        ASSERT_TRUE(members->locate(QStringLiteral("ID"), 3));
+        ASSERT_TRUE(members->findRow(QStringLiteral("ID"), 3));
         members->setDisplayOrder(QString::fromUtf8(o.field), o.descending);
-        EXPECT_EQ(members->fieldByName(QStringLiteral("ID")).asInteger(), 3) << "the current row stays";
+        EXPECT_EQ(members->field(QStringLiteral("ID")).asInteger(), 3) << "the current row stays";
         EXPECT_EQ(names(*members, QStringLiteral("姓名")), o.names);
         EXPECT_EQ(names(*members, QStringLiteral("ID")), o.ids);
     }
@@ -289,7 +289,7 @@ TEST_F(QueryTest, ADisplayOrderAndARowTestLieOverTheIndexOrderAndKeepTheCurrentR
     members->setDisplayOrder(QStringLiteral("姓名"), false);
     members->setFilter(QStringLiteral("小组ID<>3"));
     members->setFiltered(true);
-    ASSERT_TRUE(members->locate(QStringLiteral("ID"), 2));
+    ASSERT_TRUE(members->findRow(QStringLiteral("ID"), 2));
     const Bookmark qian = members->bookmark();
     members->setRowTest([](const DataSet::RowValues& valueOf) { return valueOf(QStringLiteral("姓名")).toString() != QStringLiteral("赵"); });
     EXPECT_EQ(names(*members, QStringLiteral("姓名")), (QStringList{"李", "钱"}));
@@ -299,9 +299,9 @@ TEST_F(QueryTest, ADisplayOrderAndARowTestLieOverTheIndexOrderAndKeepTheCurrentR
     members->close();
     members->open();
     EXPECT_EQ(names(*members, QStringLiteral("姓名")), (QStringList{"李", "钱"}));
-    ASSERT_TRUE(members->locate(QStringLiteral("ID"), 4));
+    ASSERT_TRUE(members->findRow(QStringLiteral("ID"), 4));
     members->setRowTest([](const DataSet::RowValues& valueOf) { return valueOf(QStringLiteral("姓名")).toString() == QStringLiteral("钱"); });
-    EXPECT_EQ(members->fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("钱"));
+    EXPECT_EQ(members->field(QStringLiteral("姓名")).asString(), QStringLiteral("钱"));
     EXPECT_EQ(members->rowOfBookmark(qian), -1) << "bookmarks do not outlive a reload";
     members->setRowTest({});
     EXPECT_EQ(members->recordCount(), 4);

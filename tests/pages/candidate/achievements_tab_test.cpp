@@ -146,12 +146,12 @@ protected:
     }
 
     data::ClientDataSet& extra() const { return dataSet(QStringLiteral("ExtraInfo")); }
-    QByteArray storedDocument() const { return extra().fieldByName(kField).asBytes(); }
+    QByteArray storedDocument() const { return extra().field(kField).asBytes(); }
     void storeDocument(const QByteArray& bytes)
     {
         extra().edit();
-        extra().fieldByName(kField).setValue(bytes);
-        extra().post();
+        extra().field(kField).setValue(bytes);
+        extra().submit();
     }
     // The working file and LibreOffice's lock beside it.
     static bool leftBehind(const QString& docFile)
@@ -295,7 +295,7 @@ TEST_F(AchievementsTabTest, ClearingAsksFirst)
 
     answer({true});
     word->clearDocument();
-    EXPECT_TRUE(extra().fieldByName(kField).isNull());
+    EXPECT_TRUE(extra().field(kField).isNull());
     EXPECT_TRUE(countLabel()->text().isEmpty());
     EXPECT_TRUE(saveEnabled());
 }

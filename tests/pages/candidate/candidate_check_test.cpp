@@ -121,7 +121,7 @@ TEST_F(CandidateCheckTest, F7ListsUnsavedFaultsAndADoubleClickGoesToTheirTabAndE
                     || (focused->parentWidget() && focused->parentWidget()->objectName() == QString::fromUtf8(c.focused)))
             << focused->objectName().toStdString();
         if (!c.row.isEmpty())
-            EXPECT_EQ(dataSet(QStringLiteral("SchoolRecord")).fieldByName(QStringLiteral("序号")).asString(), c.row);
+            EXPECT_EQ(dataSet(QStringLiteral("SchoolRecord")).field(QStringLiteral("序号")).asString(), c.row);
     }
     EXPECT_EQ(stored("SELECT 证件号码 FROM 候选人 WHERE ID = :id"), QStringLiteral("110101196001010011"));
     EXPECT_EQ(idNumber->text(), QStringLiteral("110101196001010012")) << "what was typed stays";
@@ -160,8 +160,8 @@ TEST_F(CandidateCheckTest, TheCheckWritesNothingAndLeavesEveryChangeToSaveOrCanc
         // yet posted, and text still in its editor.
         ClientDataSet& parties = dataSet(QStringLiteral("Party"));
         parties.append();
-        parties.fieldByName(QStringLiteral("党派名称")).setValue(QStringLiteral("无党派人士"));
-        parties.post();
+        parties.field(QStringLiteral("党派名称")).setValue(QStringLiteral("无党派人士"));
+        parties.submit();
         typeText(child<DBTextEdit>(tab<ContactTab>(), "mobileEdit"), QStringLiteral("13800000000"));
         auto* name = child<DBTextEdit>(editor.get(), "nameEdit");
         name->setFocus();

@@ -29,20 +29,20 @@ protected:
     {
         ClientDataSet& ds = dataSet(stem);
         ds.edit();
-        ds.fieldByName(field).setValue(value);
+        ds.field(field).setValue(value);
     }
     QStringList schools(ClientDataSet& ds)
     {
         QStringList rows;
-        for (ds.first(); !ds.eof(); ds.next())
-            rows << ds.fieldByName(QStringLiteral("序号")).asString() + ds.fieldByName(QStringLiteral("学校")).asString();
+        for (ds.first(); !ds.atEnd(); ds.next())
+            rows << ds.field(QStringLiteral("序号")).asString() + ds.field(QStringLiteral("学校")).asString();
         return rows;
     }
     void addSchool(ListProbe& probe, const QString& school)
     {
         probe.appendRow();
-        probe.listDataSet()->fieldByName(QStringLiteral("学校")).setValue(school);
-        probe.listDataSet()->post();
+        probe.listDataSet()->field(QStringLiteral("学校")).setValue(school);
+        probe.listDataSet()->submit();
     }
     int academician(int division, int n)
     {
@@ -58,9 +58,9 @@ protected:
     {
         ClientDataSet& list = dataSet(QStringLiteral("AcadList"));
         list.append();
-        list.fieldByName(QStringLiteral("提名院士所在学部ID")).setValue(1);
-        list.fieldByName(QStringLiteral("提名院士ID")).setValue(id);
-        list.post();
+        list.field(QStringLiteral("提名院士所在学部ID")).setValue(1);
+        list.field(QStringLiteral("提名院士ID")).setValue(id);
+        list.submit();
     }
 };
 
@@ -114,26 +114,26 @@ TEST_F(CandidateEditorTest, ListActionsKeepNumbersWithoutGapsWithinTheLimit)
     ClientDataSet& list = dataSet(QStringLiteral("SchoolRecord"));
     EXPECT_EQ(schools(list), (QStringList{QStringLiteral("1甲"), QStringLiteral("2乙"), QStringLiteral("3丙")}));
 
-    list.locate(QStringLiteral("学校"), QStringLiteral("乙"));
+    list.findRow(QStringLiteral("学校"), QStringLiteral("乙"));
     probe.moveRowUp();
-    EXPECT_EQ(list.fieldByName(QStringLiteral("学校")).asString(), QStringLiteral("乙")) << "the selection follows";
+    EXPECT_EQ(list.field(QStringLiteral("学校")).asString(), QStringLiteral("乙")) << "the selection follows";
     EXPECT_EQ(schools(list), (QStringList{QStringLiteral("1乙"), QStringLiteral("2甲"), QStringLiteral("3丙")}));
-    list.locate(QStringLiteral("学校"), QStringLiteral("甲"));
+    list.findRow(QStringLiteral("学校"), QStringLiteral("甲"));
     probe.moveRowDown();
     EXPECT_EQ(schools(list), (QStringList{QStringLiteral("1乙"), QStringLiteral("2丙"), QStringLiteral("3甲")}));
 
-    probe.moveUpAction()->update();
-    probe.moveDownAction()->update();
+    probe.moveUpAction()->reevaluate();
+    probe.moveDownAction()->reevaluate();
     EXPECT_TRUE(probe.moveUpAction()->isEnabled());
     EXPECT_FALSE(probe.moveDownAction()->isEnabled()) << "the last row cannot move down";
 
-    list.locate(QStringLiteral("学校"), QStringLiteral("乙"));
+    list.findRow(QStringLiteral("学校"), QStringLiteral("乙"));
     probe.deleteRow();
     EXPECT_EQ(schools(list), (QStringList{QStringLiteral("1丙"), QStringLiteral("2甲")}));
 
     for (const char* school : {"丁", "戊", "己", "庚"})
         addSchool(probe, QString::fromUtf8(school));
-    probe.appendAction()->update();
+    probe.appendAction()->reevaluate();
     EXPECT_FALSE(probe.appendAction()->isEnabled()) << "six rows is the limit";
 
     save();
@@ -141,8 +141,8 @@ TEST_F(CandidateEditorTest, ListActionsKeepNumbersWithoutGapsWithinTheLimit)
     EXPECT_EQ(schools(dataSet(QStringLiteral("SchoolRecord"))),
               (QStringList{QStringLiteral("1丙"), QStringLiteral("2甲"), QStringLiteral("3丁"), QStringLiteral("4戊"),
                            QStringLiteral("5己"), QStringLiteral("6庚")}));
-    for (ClientDataSet& l = dataSet(QStringLiteral("SchoolRecord")); !l.eof(); l.next())
-        EXPECT_GT(l.fieldByName(QStringLiteral("ID")).asInteger(), 0);
+    for (ClientDataSet& l = dataSet(QStringLiteral("SchoolRecord")); !l.atEnd(); l.next())
+        EXPECT_GT(l.field(QStringLiteral("ID")).asInteger(), 0);
 }
 
 TEST_F(CandidateEditorTest, DisciplineIsTheMostSpecificLevelSet)
@@ -164,13 +164,13 @@ TEST_F(CandidateEditorTest, NominatingAcademiciansAreListedOnTheCandidate)
     const int c = academician(1, 2);
     addAcademician(a);
     addAcademician(b);
-    EXPECT_EQ(dataSet(QStringLiteral("Candidate")).fieldByName(QStringLiteral("提名院士列表")).asString().trimmed(),
+    EXPECT_EQ(dataSet(QStringLiteral("Candidate")).field(QStringLiteral("提名院士列表")).asString().trimmed(),
               academicianName(a) + QStringLiteral(",") + academicianName(b));
     addAcademician(c);
     ClientDataSet& list = dataSet(QStringLiteral("AcadList"));
-    list.locate(QStringLiteral("提名院士ID"), a);
-    list.deleteRecord();
-    EXPECT_EQ(dataSet(QStringLiteral("Candidate")).fieldByName(QStringLiteral("提名院士列表")).asString().trimmed(),
+    list.findRow(QStringLiteral("提名院士ID"), a);
+    list.removeCurrentRow();
+    EXPECT_EQ(dataSet(QStringLiteral("Candidate")).field(QStringLiteral("提名院士列表")).asString().trimmed(),
               academicianName(b) + QStringLiteral(", ") + academicianName(c));
     save();
     EXPECT_EQ(stored(QStringLiteral("SELECT 提名院士列表 FROM 候选人 WHERE ID = :id")).trimmed(),
@@ -185,8 +185,8 @@ TEST_F(CandidateEditorTest, AnAcademicianRowNeedsAnAcademician)
 {
     ClientDataSet& list = dataSet(QStringLiteral("AcadList"));
     list.append();
-    list.fieldByName(QStringLiteral("提名院士所在学部ID")).setValue(1);
-    EXPECT_THROW(list.post(), Abort);
+    list.field(QStringLiteral("提名院士所在学部ID")).setValue(1);
+    EXPECT_THROW(list.submit(), Abort);
     EXPECT_EQ(list.state(), DataSetState::Insert);
     EXPECT_FALSE(editor->saveAction()->execute());
     EXPECT_EQ(messages, (QStringList{QStringLiteral("请选择提名院士！"), QStringLiteral("请选择提名院士！")}));
@@ -204,7 +204,7 @@ TEST_F(CandidateEditorTest, CancelRestoresTheLoadedDossier)
     EXPECT_TRUE(saveEnabled());
     editor->cancelChanges();
     EXPECT_EQ(schools(dataSet(QStringLiteral("SchoolRecord"))), QStringList{QStringLiteral("1甲")});
-    EXPECT_EQ(dataSet(QStringLiteral("Candidate")).fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("测试人"));
+    EXPECT_EQ(dataSet(QStringLiteral("Candidate")).field(QStringLiteral("姓名")).asString(), QStringLiteral("测试人"));
     EXPECT_FALSE(saveEnabled());
 }
 
@@ -223,13 +223,13 @@ TEST_F(CandidateEditorTest, ChangingAProvinceClearsItsDistrict)
 {
     ClientDataSet& candidate = dataSet(QStringLiteral("Candidate"));
     candidate.edit();
-    candidate.fieldByName(QStringLiteral("籍贯地区")).setValue(QStringLiteral("某县"));
-    candidate.fieldByName(QStringLiteral("出生地地区")).setValue(QStringLiteral("某区"));
-    candidate.fieldByName(QStringLiteral("籍贯省市ID")).setValue(2);
-    EXPECT_TRUE(candidate.fieldByName(QStringLiteral("籍贯地区")).isNull());
-    EXPECT_EQ(candidate.fieldByName(QStringLiteral("出生地地区")).asString(), QStringLiteral("某区"));
-    candidate.fieldByName(QStringLiteral("出生地省市ID")).setValue(3);
-    EXPECT_TRUE(candidate.fieldByName(QStringLiteral("出生地地区")).isNull());
+    candidate.field(QStringLiteral("籍贯地区")).setValue(QStringLiteral("某县"));
+    candidate.field(QStringLiteral("出生地地区")).setValue(QStringLiteral("某区"));
+    candidate.field(QStringLiteral("籍贯省市ID")).setValue(2);
+    EXPECT_TRUE(candidate.field(QStringLiteral("籍贯地区")).isNull());
+    EXPECT_EQ(candidate.field(QStringLiteral("出生地地区")).asString(), QStringLiteral("某区"));
+    candidate.field(QStringLiteral("出生地省市ID")).setValue(3);
+    EXPECT_TRUE(candidate.field(QStringLiteral("出生地地区")).isNull());
 }
 
 TEST_F(CandidateEditorTest, ASaveThatFailsWritesNothingAndKeepsEverythingPending)
@@ -237,7 +237,7 @@ TEST_F(CandidateEditorTest, ASaveThatFailsWritesNothingAndKeepsEverythingPending
     ListProbe probe;
     probe.setUp(editor->dataSets());
     setField(QStringLiteral("Party"), QStringLiteral("党派名称"), QStringLiteral("中国共产党"));
-    dataSet(QStringLiteral("Party")).post();
+    dataSet(QStringLiteral("Party")).submit();
     addSchool(probe, QString(60, QChar(0x5B66))); // longer than the school column
     setField(QStringLiteral("Candidate"), QStringLiteral("姓名"), QStringLiteral("新名字"));
 
@@ -252,8 +252,8 @@ TEST_F(CandidateEditorTest, ASaveThatFailsWritesNothingAndKeepsEverythingPending
     ClientDataSet& list = dataSet(QStringLiteral("SchoolRecord"));
     list.first();
     list.edit();
-    list.fieldByName(QStringLiteral("学校")).setValue(QStringLiteral("清华"));
-    list.post();
+    list.field(QStringLiteral("学校")).setValue(QStringLiteral("清华"));
+    list.submit();
     save();
     EXPECT_EQ(stored(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE ID = :id")), QStringLiteral("新名字"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人所属党派")).toInt(), 1);
@@ -269,7 +269,7 @@ TEST_F(CandidateEditorTest, PhotoAndDocumentAreNotReadWhenTheEditorOpens)
     dataModule->connection()->execute(QStringLiteral("UPDATE 候选人补充信息 SET 照片 = X'0A0B', 主要成就文档 = X'0C' WHERE 候选人ID = :id"),
                                       {{QStringLiteral("id"), candidateId}});
     ClientDataSet& extra = dataSet(QStringLiteral("ExtraInfo"));
-    EXPECT_EQ(extra.fieldByName(QStringLiteral("照片")).asBytes(), QByteArray("\x0A\x0B"));
-    EXPECT_EQ(extra.fieldByName(QStringLiteral("主要成就文档")).asBytes(), QByteArray("\x0C"));
+    EXPECT_EQ(extra.field(QStringLiteral("照片")).asBytes(), QByteArray("\x0A\x0B"));
+    EXPECT_EQ(extra.field(QStringLiteral("主要成就文档")).asBytes(), QByteArray("\x0C"));
     EXPECT_FALSE(extra.hasPendingChanges());
 }

@@ -40,7 +40,7 @@ protected:
                 list("birthCountryList"), list("birthProvinceList"),  districtBox("birthDistrictBox")};
     }
     ClientDataSet& candidate() const { return dataSet(QStringLiteral("Candidate")); }
-    QVariant value(const QString& field) const { return candidate().fieldByName(field).value(); }
+    QVariant value(const QString& field) const { return candidate().field(field).value(); }
 
     // Picks the item with this key as the user would.
     static void choose(DBLookupComboBox* box, const QVariant& key)
@@ -67,7 +67,7 @@ protected:
             query.setParam(it.key(), it.value());
         query.open();
         QList<QVariant> values;
-        for (; !query.eof(); query.next())
+        for (; !query.atEnd(); query.next())
             values << query.field(0).value();
         return values;
     }
@@ -132,7 +132,7 @@ TEST_F(CandidateInfoTabTest, PhotoIsKeptAtMost320PixelsWideAsA24BitBitmap)
         else
             info()->choosePhoto();
         first = false;
-        const QByteArray stored = extra.fieldByName(QStringLiteral("照片")).asBytes();
+        const QByteArray stored = extra.field(QStringLiteral("照片")).asBytes();
         ASSERT_GT(stored.size(), 54);
         EXPECT_EQ(stored.left(2), QByteArray("BM"));
         EXPECT_EQ(quint8(stored[28]), 24);
@@ -172,7 +172,7 @@ TEST_F(CandidateInfoTabTest, APhotoThatCannotBeReadChangesNothing)
         info()->choosePhoto();
         EXPECT_EQ(extra.state(), DataSetState::Browse);
         EXPECT_FALSE(extra.hasPendingChanges());
-        EXPECT_TRUE(extra.fieldByName(QStringLiteral("照片")).isNull());
+        EXPECT_TRUE(extra.field(QStringLiteral("照片")).isNull());
     }
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(saveEnabled());
@@ -191,8 +191,8 @@ TEST_F(CandidateInfoTabTest, AForeignCountryDisablesAndClearsOnlyItsOwnPlace)
     EXPECT_TRUE(nativeDistrict->isEnabled());
     choose(nativeProvince, 1);
     choose(birthProvince, 2);
-    candidate().fieldByName(QStringLiteral("籍贯地区")).setValue(QStringLiteral("东城区"));
-    candidate().fieldByName(QStringLiteral("出生地地区")).setValue(QStringLiteral("和平区"));
+    candidate().field(QStringLiteral("籍贯地区")).setValue(QStringLiteral("东城区"));
+    candidate().field(QStringLiteral("出生地地区")).setValue(QStringLiteral("和平区"));
 
     choose(nativeCountry, 2);
     EXPECT_TRUE(value(QStringLiteral("籍贯省市ID")).isNull());
@@ -235,7 +235,7 @@ TEST_F(CandidateInfoTabTest, DisciplineListsFollowTheLevelAboveAndADivisionChang
     const QVariant level3 = key(thirdDiscipline, 0);
     ASSERT_TRUE(level3.isValid());
     choose(thirdDiscipline, level3);
-    candidate().post();
+    candidate().submit();
     EXPECT_EQ(value(QStringLiteral("学科ID")), level3);
 
     // A new second level takes the third with it, and only the third.
@@ -307,12 +307,12 @@ TEST_F(CandidateInfoTabTest, DistrictListsComeFromTheirOwnProvinceOnEntry)
     enter(nativeDistrict);
     EXPECT_EQ(nativeDistrict->count(), 0) << "no province, no districts";
     QTest::keyClicks(nativeDistrict->lineEdit(), QStringLiteral("Area 51"));
-    candidate().post();
+    candidate().submit();
     EXPECT_EQ(value(QStringLiteral("籍贯地区")).toString(), QStringLiteral("Area 51")) << "typed text is stored as typed";
 
     choose(birthCountry, 1);
     choose(birthProvince, 2);
-    candidate().fieldByName(QStringLiteral("出生地地区")).setValue(QStringLiteral("某区"));
+    candidate().field(QStringLiteral("出生地地区")).setValue(QStringLiteral("某区"));
     choose(nativeProvince, 1);
     enter(nativeDistrict);
     enter(birthDistrict);
@@ -334,7 +334,7 @@ TEST_F(CandidateInfoTabTest, SpecialityTakesAtMost25Characters)
 {
     DBTextEdit* speciality = child<DBTextEdit>(info(), "specialityEdit");
     QTest::keyClicks(speciality, QString(30, QLatin1Char('x')));
-    candidate().post();
+    candidate().submit();
     EXPECT_EQ(value(QStringLiteral("专业专长")).toString(), QString(25, QLatin1Char('x')));
     EXPECT_EQ(speciality->maxLength(), 25) << "showing the value keeps the limit below the column's 50";
 }

@@ -54,7 +54,7 @@ protected:
     bool saveEnabled(CandidateAddPage& page)
     {
         auto* save = child<Action>(page, "saveAction");
-        save->update();
+        save->reevaluate();
         return save->isEnabled();
     }
     void insertLive(const QString& number, const QString& deleted = QStringLiteral("否"))
@@ -201,7 +201,7 @@ TEST_F(CandidatePagesTest, TheBirthDateCalendarOpensIn1950)
     auto* birthDate = child<DBDateEdit>(*page, "birthDateEdit");
     type(birthDate->lineEdit(), QStringLiteral("1970-05-05"));
     birthDate->showPopup();
-    EXPECT_EQ(child<Query>(*page, "candidateQuery")->fieldByName(QStringLiteral("出生日期")).asDateTime().date(),
+    EXPECT_EQ(child<Query>(*page, "candidateQuery")->field(QStringLiteral("出生日期")).asDateTime().date(),
               QDate(1970, 5, 5));
     birthDate->closePopup();
 }
@@ -214,7 +214,7 @@ TEST_F(CandidatePagesTest, DeletingMarksTheCandidateAfterConfirmation)
     Query* candidates = child<Query>(*page, "candidatesQuery");
     ASSERT_EQ(candidates->recordCount(), 2);
     auto* edit = child<Action>(*page, "editAction");
-    edit->update();
+    edit->reevaluate();
     EXPECT_FALSE(edit->isEnabled()) << "only with the focus on the grid or its buttons";
 
     answer({false});
@@ -298,7 +298,7 @@ TEST_F(CandidateListTest, EditAndDeleteActOnTheRowClickedInTheSortedList)
     clickRow(0);
     EXPECT_TRUE(child<Action>(*page, "editAction")->execute());
     ASSERT_NE(window.currentPage(), nullptr);
-    EXPECT_EQ(window.currentPage()->tag(), chen) << "the editor opened on the clicked candidate";
+    EXPECT_EQ(window.currentPage()->pageArgument(), chen) << "the editor opened on the clicked candidate";
 
     clickRow(2);
     answer({true});
@@ -377,7 +377,7 @@ TEST_F(CandidateListTest, TheDeleteQuestionNamesTheCandidateClicked)
         SCOPED_TRACE(c.question);
         messages.clear();
         clickRow(int(shown(kNumberColumn).indexOf(QString::fromUtf8(c.number))));
-        updateAllActions();
+        reevaluateAllActions();
         QPushButton* remove = nullptr;
         for (QPushButton* button : page->findChildren<QPushButton*>())
             if (button->text() == QStringLiteral("删除"))

@@ -97,7 +97,7 @@ TEST_F(EditorTextsTest, TheBirthDateCalendarOpensIn1950AndWritesNothingUntilADat
     QApplication::setActiveWindow(page.get());
     auto* birthDate = child<DBDateEdit>(*page, "birthDateEdit");
     auto* candidate = child<Query>(*page, "candidateQuery");
-    Field& stored = candidate->fieldByName(QStringLiteral("出生日期"));
+    Field& stored = candidate->field(QStringLiteral("出生日期"));
     const auto open = [&]() -> QWidget* {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the last calendar is gone
         QTest::mouseClick(birthDate->findChild<QToolButton*>(), Qt::LeftButton);

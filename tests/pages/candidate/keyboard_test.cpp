@@ -276,7 +276,7 @@ TEST_F(CandidateListKeysTest, EnterAndDoubleClickOpenTheCurrentCandidateAndDelet
         } else {
             QTest::keyClick(grid, c.key);
         }
-        EXPECT_EQ(window.currentPage() ? window.currentPage()->tag() : 0, c.opened);
+        EXPECT_EQ(window.currentPage() ? window.currentPage()->pageArgument() : 0, c.opened);
         EXPECT_EQ(messages.size(), c.key == Qt::Key_Delete && c.where == Where::Grid ? 1 : 0) << messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(姓名) FROM 候选人 WHERE 是否删除 = '是'")).toString(), c.deleted);
         EXPECT_EQ(search->text(), c.searchText);

@@ -91,12 +91,12 @@ TEST_F(NominationOpinionsTabTest, AcademiciansAreAddedInTheGridAndDeletedThrough
 
     ASSERT_TRUE(t->addAcademicianAction()->execute());
     EXPECT_EQ(list.state(), DataSetState::Insert);
-    EXPECT_FALSE(t->hasUnpostedEdits()) << "no academician chosen yet";
+    EXPECT_FALSE(t->hasUnsubmittedEdits()) << "no academician chosen yet";
     setCell(0, QStringLiteral("信息与电子工程学部"));
-    EXPECT_EQ(list.fieldByName(QStringLiteral("提名院士所在学部ID")).asInteger(), 2);
+    EXPECT_EQ(list.field(QStringLiteral("提名院士所在学部ID")).asInteger(), 2);
     EXPECT_EQ(offered(1), secondDivision) << "only the division's academicians are offered";
     setCell(1, secondDivision[1]);
-    EXPECT_TRUE(t->hasUnpostedEdits()) << "a chosen academician counts before the row is posted";
+    EXPECT_TRUE(t->hasUnsubmittedEdits()) << "a chosen academician counts before the row is posted";
     EXPECT_TRUE(saveEnabled());
 
     ASSERT_TRUE(t->addAcademicianAction()->execute()); // posts the first row
@@ -106,9 +106,9 @@ TEST_F(NominationOpinionsTabTest, AcademiciansAreAddedInTheGridAndDeletedThrough
     EXPECT_EQ(stored(QStringLiteral("SELECT 提名院士列表 FROM 候选人 WHERE ID = :id")).trimmed(),
               secondDivision[1] + QStringLiteral(",") + secondDivision[0])
         << "in the order the rows were added";
-    EXPECT_FALSE(t->hasUnpostedEdits());
+    EXPECT_FALSE(t->hasUnsubmittedEdits());
 
-    ASSERT_TRUE(list.locate(QStringLiteral("提名院士姓名"), secondDivision[1]));
+    ASSERT_TRUE(list.findRow(QStringLiteral("提名院士姓名"), secondDivision[1]));
     ASSERT_TRUE(t->deleteAcademicianAction()->execute());
     save();
     EXPECT_EQ(stored(QStringLiteral("SELECT 提名院士列表 FROM 候选人 WHERE ID = :id")).trimmed(), secondDivision[0]);

@@ -85,7 +85,7 @@ QStringList itemsOf(const QComboBox* box)
 
 class RecordTabsTest : public CandidateFixture {
 protected:
-    data::Field& field(const QString& stem, const QString& name) { return dataSet(stem).fieldByName(name); }
+    data::Field& field(const QString& stem, const QString& name) { return dataSet(stem).field(name); }
 
     QTabWidget* sheets() const { return child<QTabWidget>(editor.get(), "tabWidget"); }
     // Makes the tab's sheet the current one, as a click on its header does.
@@ -99,7 +99,7 @@ protected:
         rows.setParam(QStringLiteral("id"), candidateId);
         rows.open();
         std::vector<std::tuple<int, QString, QVariant>> result;
-        for (rows.first(); !rows.eof(); rows.next())
+        for (rows.first(); !rows.atEnd(); rows.next())
             result.emplace_back(int(rows.field(0).asInteger()), rows.field(1).asString(), rows.field(2).value());
         return result;
     }
@@ -144,11 +144,11 @@ TEST_F(RecordTabsTest, ListTabsNumberAppendedRowsUpToTheirLimit)
         for (int n = 1; n <= t.limit; ++n) {
             ASSERT_TRUE(tab->appendAction()->execute());
             // No second row while the new one is not posted.
-            tab->appendAction()->update();
+            tab->appendAction()->reevaluate();
             EXPECT_FALSE(tab->appendAction()->isEnabled());
             for (const auto& [name, value] : t.required)
                 field(stem, QString::fromUtf8(name)).setValue(QString::fromUtf8(value));
-            dataSet(stem).post();
+            dataSet(stem).submit();
             EXPECT_EQ(field(stem, QStringLiteral("序号")).asInteger(), n);
             EXPECT_EQ(number->value(), n);
         }
@@ -284,11 +284,11 @@ TEST_F(RecordTabsTest, ChosenPartyNameSetsThePartyIdAndAnUnknownNameKeepsIt)
 
     partyName->lineEdit()->selectAll();
     type(partyName->lineEdit(), QStringLiteral("某某学会"));
-    dataSet(QStringLiteral("Party")).post();
+    dataSet(QStringLiteral("Party")).submit();
     EXPECT_EQ(field(QStringLiteral("Party"), QStringLiteral("党派名称")).asString(), QStringLiteral("某某学会"));
     EXPECT_EQ(field(QStringLiteral("Party"), QStringLiteral("党派ID")).asInteger(), peasants);
     // The look-back is no edit of the user's.
-    EXPECT_FALSE(party->hasUnpostedEdits());
+    EXPECT_FALSE(party->hasUnsubmittedEdits());
 }
 
 TEST_F(RecordTabsTest, NationalOfficeHidesAndClearsTheProvince)
@@ -314,10 +314,10 @@ TEST_F(RecordTabsTest, NationalOfficeHidesAndClearsTheProvince)
 
     // A national office next to a provincial one: the editor follows the current row.
     choose(level, QStringLiteral("全国"));
-    dataSet(stem).post();
+    dataSet(stem).submit();
     ASSERT_TRUE(office->appendAction()->execute());
     choose(level, QStringLiteral("省市自治区"));
-    dataSet(stem).post();
+    dataSet(stem).submit();
     dataSet(stem).first();
     EXPECT_TRUE(province->isHidden());
     dataSet(stem).last();
@@ -403,13 +403,13 @@ TEST_F(RecordTabsTest, MonthEditorsDropTheSharedPickerWithUntilNowOnlyWhereAPeri
     const struct {
         const char* name;
         BaseTab* tab;
-        int endTag;
+        bool endOffersUntilNow;
         int popupWidth; // 0: the picker's own size
     } tabs[] = {
-        {"education", tab<EducationTab>(), 0, 180},
-        {"career", tab<ExperienceTab>(), 1, 180},
-        {"part-time", tab<PartTimeJobsTab>(), 1, 180},
-        {"office", tab<SocialPostsTab>(), 1, 0},
+        {"education", tab<EducationTab>(), false, 180},
+        {"career", tab<ExperienceTab>(), true, 180},
+        {"part-time", tab<PartTimeJobsTab>(), true, 180},
+        {"office", tab<SocialPostsTab>(), true, 0},
     };
     for (const auto& t : tabs) {
         SCOPED_TRACE(t.name);
@@ -417,8 +417,8 @@ TEST_F(RecordTabsTest, MonthEditorsDropTheSharedPickerWithUntilNowOnlyWhereAPeri
         auto* end = t.tab->findChild<DBPopupEdit*>(QStringLiteral("endMonthEdit"));
         ASSERT_NE(begin, nullptr);
         ASSERT_NE(end, nullptr);
-        EXPECT_EQ(begin->tag, 0);
-        EXPECT_EQ(end->tag, t.endTag);
+        EXPECT_FALSE(begin->offersUntilNow);
+        EXPECT_EQ(end->offersUntilNow, t.endOffersUntilNow);
 
         begin->showPopup();
         ASSERT_TRUE(begin->popupVisible());
@@ -433,7 +433,7 @@ TEST_F(RecordTabsTest, MonthEditorsDropTheSharedPickerWithUntilNowOnlyWhereAPeri
 
         end->showPopup();
         ASSERT_TRUE(end->popupVisible());
-        EXPECT_EQ(monthPicker->untilNowVisible(), t.endTag == 1);
+        EXPECT_EQ(monthPicker->untilNowVisible(), t.endOffersUntilNow);
         end->closePopup();
     }
 
@@ -465,7 +465,7 @@ TEST_F(RecordTabsTest, EducationRowsAndDegreesComeBackFromTheDatabaseInTheirOrde
         ASSERT_TRUE(school->appendAction()->execute());
         type(child<DBTextEdit>(school, "schoolEdit"), QString::fromUtf8(name));
         chooseKey(child<DBLookupComboBox>(school, "degreeList"), 3);
-        dataSet(stem).post();
+        dataSet(stem).submit();
     }
     // 丙 moves above 乙.
     ASSERT_TRUE(school->moveUpAction()->execute());
@@ -495,8 +495,8 @@ TEST_F(RecordTabsTest, EducationRowsAndDegreesComeBackFromTheDatabaseInTheirOrde
 
     // The reloaded list carries the database's keys, and a fresh editor shows it in order.
     data::ClientDataSet& list = dataSet(stem);
-    for (list.first(); !list.eof(); list.next())
-        EXPECT_EQ(list.fieldByName(QStringLiteral("ID")).value(), std::get<2>(rows[size_t(list.recNo() - 1)]));
+    for (list.first(); !list.atEnd(); list.next())
+        EXPECT_EQ(list.field(QStringLiteral("ID")).value(), std::get<2>(rows[size_t(list.currentRow())]));
     openEditor(candidateId);
     school = tab<EducationTab>();
     auto* grid = child<DBGrid>(school, "listGrid");
@@ -531,7 +531,7 @@ TEST_F(RecordTabsTest, TheEducationEditorsWriteIntoTheRowTheKeysHighlighted)
     for (const char* name : {"甲大学", "乙大学", "丙大学"}) {
         ASSERT_TRUE(school->appendAction()->execute());
         type(child<DBTextEdit>(school, "schoolEdit"), QString::fromUtf8(name));
-        dataSet(stem).post();
+        dataSet(stem).submit();
     }
     activate(school);
     editor->show();
@@ -554,7 +554,7 @@ TEST_F(RecordTabsTest, TheEducationEditorsWriteIntoTheRowTheKeysHighlighted)
         auto* edit = child<DBTextEdit>(school, "schoolEdit");
         edit->selectAll();
         type(edit, QString::fromUtf8(m.typed));
-        dataSet(stem).post();
+        dataSet(stem).submit();
         EXPECT_EQ(grid->model()->index(m.row, 3).data().toString(), QString::fromUtf8(m.typed))
             << "written into another row";
     }

@@ -47,7 +47,7 @@ protected:
     }
     static bool offered(Action* action)
     {
-        action->update();
+        action->reevaluate();
         return action->isEnabled();
     }
     static void retype(QWidget* edit, const QString& text)
@@ -137,20 +137,20 @@ TEST_F(UnsavedCandidateWorkTest, AddPostsTheNewRowAndEscAbandonsOnlyARowNeverPos
             EXPECT_EQ(messages.size(), 1);
             EXPECT_EQ(list.recordCount(), 0);
             ASSERT_EQ(list.state(), DataSetState::Insert);
-            EXPECT_EQ(list.fieldByName(QString::fromUtf8(t.valueField)).asString(), QStringLiteral("A1"));
+            EXPECT_EQ(list.field(QString::fromUtf8(t.valueField)).asString(), QStringLiteral("A1"));
             auto* box = child<DBComboBox>(tab, t.missingBox);
             typeText(box->lineEdit(), QString::fromUtf8(t.missingText));
             QTest::mouseClick(add, Qt::LeftButton);
         }
         EXPECT_EQ(list.recordCount(), 1) << "the first row is posted";
         ASSERT_EQ(list.state(), DataSetState::Insert) << "and the next one begun";
-        EXPECT_EQ(list.fieldByName(QStringLiteral("序号")).asInteger(), 2);
+        EXPECT_EQ(list.field(QStringLiteral("序号")).asInteger(), 2);
         typeText(first, QStringLiteral("B2"));
 
         QTest::keyClick(first, Qt::Key_Escape);
         EXPECT_EQ(list.state(), DataSetState::Browse);
         EXPECT_EQ(list.recordCount(), 1);
-        EXPECT_EQ(list.fieldByName(QString::fromUtf8(t.valueField)).asString(), QStringLiteral("A1"));
+        EXPECT_EQ(list.field(QString::fromUtf8(t.valueField)).asString(), QStringLiteral("A1"));
         EXPECT_EQ(child<DBTextEdit>(editor.get(), "nameEdit")->text(), QStringLiteral("Wang"));
 
         save();

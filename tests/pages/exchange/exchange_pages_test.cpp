@@ -195,7 +195,7 @@ TEST_F(ExchangePagesTest, AFileOfAnotherVersionIsRefused)
     receive->chooseFile();
     EXPECT_EQ(messages.last(), QStringLiteral("数据文件的版本与软件的版本不符!"));
     EXPECT_FALSE(fileCandidates->active());
-    receive->selectAllAction()->update();
+    receive->selectAllAction()->reevaluate();
     EXPECT_FALSE(receive->selectAllAction()->isEnabled());
 }
 
@@ -275,7 +275,7 @@ QPushButton* buttonCaptioned(QWidget& page, const QString& caption)
 // What the idle loop does between two clicks: the actions follow the page.
 void clickButton(QWidget& page, const QString& caption)
 {
-    updateAllActions();
+    reevaluateAllActions();
     QPushButton* button = buttonCaptioned(page, caption);
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -465,7 +465,7 @@ TEST_F(ExchangePagesTest, AfterAnImportTheFindingsAreToldAndSavedAsAWorkbook)
     auto receive = open<ReceivePage>();
     receive->chooseFile();
     receive->selectAllAction()->execute();
-    receive->saveFindingsAction()->update();
+    receive->saveFindingsAction()->reevaluate();
     EXPECT_FALSE(receive->saveFindingsAction()->isEnabled()) << "nothing checked yet";
     ASSERT_TRUE(receive->importAction()->execute());
     EXPECT_TRUE(messages.last().contains(QStringLiteral("检查发现 "))) << messages.last().toStdString();

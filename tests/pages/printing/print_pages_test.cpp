@@ -71,14 +71,14 @@ TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
     EXPECT_TRUE(buttons->isVisible()) << "the buttons are there from the start";
     EXPECT_FALSE(buttons->isEnabled()) << "and work once a candidate is chosen";
 
-    ASSERT_TRUE(candidates->locate(QStringLiteral("姓名"), QStringLiteral("院士提名者")));
+    ASSERT_TRUE(candidates->findRow(QStringLiteral("姓名"), QStringLiteral("院士提名者")));
     page->showDocumentButtons();
     EXPECT_TRUE(buttons->isVisible());
     EXPECT_TRUE(buttons->isEnabled());
     EXPECT_EQ(buttons->title(), QStringLiteral("打印候选人 院士提名者 的资料"));
     EXPECT_FALSE(child<QPushButton>(*page, "selectionOpinionsButton")->isVisible());
 
-    ASSERT_TRUE(candidates->locate(QStringLiteral("姓名"), QStringLiteral("单位提名者")));
+    ASSERT_TRUE(candidates->findRow(QStringLiteral("姓名"), QStringLiteral("单位提名者")));
     page->showDocumentButtons();
     EXPECT_TRUE(child<QPushButton>(*page, "selectionOpinionsButton")->isVisible());
 
@@ -146,9 +146,9 @@ TEST_F(PrintPages, ListPrintsTheSelectedCandidates)
     EXPECT_EQ(page->lastOutput(), QString());
     messages.clear();
     page->selectAllAction()->execute();
-    page->selectAllAction()->update();
+    page->selectAllAction()->reevaluate();
     EXPECT_FALSE(page->selectAllAction()->isEnabled()) << "all selected";
-    page->printAction()->update();
+    page->printAction()->reevaluate();
     ASSERT_TRUE(page->printAction()->isEnabled());
     page->printAction()->execute();
     EXPECT_EQ(messages, QStringList());

@@ -83,7 +83,7 @@ protected:
             query.setParam(it.key(), it.value());
         query.open();
         QStringList rows;
-        for (; !query.eof(); query.next())
+        for (; !query.atEnd(); query.next())
             rows << query.field(0).asString() + QLatin1Char(' ') + query.field(1).asString();
         return rows;
     }
@@ -107,7 +107,7 @@ protected:
     {
         QStringList names;
         Query* groups = groupsQuery(page);
-        const Field& name = groups->fieldByName(QStringLiteral("名称"));
+        const Field& name = groups->field(QStringLiteral("名称"));
         for (int row = 0; row < groups->recordCount(); ++row)
             names << groups->valueAt(row, name).toString();
         return names;
@@ -123,13 +123,13 @@ protected:
 
     static bool enabled(Action* action)
     {
-        action->update();
+        action->reevaluate();
         return action->isEnabled();
     }
 
     static void set(Query* query, const char* fieldName, const QVariant& value)
     {
-        query->fieldByName(QString::fromUtf8(fieldName)).setValue(value);
+        query->field(QString::fromUtf8(fieldName)).setValue(value);
     }
 };
 
@@ -154,10 +154,10 @@ TEST_F(CommitteePageTest, SwitchingModesMovesEveryCandidateInAndOutOfOneReusedWh
         row.setParam(QStringLiteral("name"), kWhole);
         row.open();
         ASSERT_EQ(row.recordCount(), 1);
-        EXPECT_EQ(row.fieldByName(QStringLiteral("序号")).asInteger(), 0);
-        EXPECT_EQ(row.fieldByName(QStringLiteral("遴选部门ID")).asInteger(), 101);
-        EXPECT_EQ(row.fieldByName(QStringLiteral("增选年度")).asString(), QStringLiteral("2011"));
-        const QVariant uuid = row.fieldByName(QStringLiteral("遴选委员会UUID")).value();
+        EXPECT_EQ(row.field(QStringLiteral("序号")).asInteger(), 0);
+        EXPECT_EQ(row.field(QStringLiteral("遴选部门ID")).asInteger(), 101);
+        EXPECT_EQ(row.field(QStringLiteral("增选年度")).asString(), QStringLiteral("2011"));
+        const QVariant uuid = row.field(QStringLiteral("遴选委员会UUID")).value();
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$"))
                         .match(uuid.toString())
                         .hasMatch());
@@ -252,7 +252,7 @@ TEST_F(CommitteePageTest, GroupingModeCorrectsTheReservedNumberAndName)
     EXPECT_EQ(groups(), (QStringList{QStringLiteral("1 请输入名称"), QStringLiteral("999 第二组")}));
 
     ASSERT_TRUE(page->addGroupAction()->execute());
-    EXPECT_EQ(groupsQuery(*page)->fieldByName(QStringLiteral("序号")).asInteger(), 1000);
+    EXPECT_EQ(groupsQuery(*page)->field(QStringLiteral("序号")).asInteger(), 1000);
     page->cancelGroupAction()->execute();
 
     // Without groups the whole-committee row is edited as it is.
@@ -272,7 +272,7 @@ TEST_F(CommitteePageTest, NewGroupsAreNumberedAfterTheDepartmentsRowsOfTheYear)
     {
         auto page = openPage();
         ASSERT_TRUE(page->addGroupAction()->execute());
-        EXPECT_EQ(groupsQuery(*page)->fieldByName(QStringLiteral("序号")).asInteger(), 1) << "first group";
+        EXPECT_EQ(groupsQuery(*page)->field(QStringLiteral("序号")).asInteger(), 1) << "first group";
     }
     addGroup(7, QStringLiteral("他部门"), 102);
     addGroup(9, QStringLiteral("往年"), 101, QStringLiteral("2009"));
@@ -287,10 +287,10 @@ TEST_F(CommitteePageTest, NewGroupsAreNumberedAfterTheDepartmentsRowsOfTheYear)
     row.setParam(QStringLiteral("name"), QStringLiteral("第三组"));
     row.open();
     ASSERT_EQ(row.recordCount(), 1);
-    EXPECT_EQ(row.fieldByName(QStringLiteral("序号")).asInteger(), 3);
-    EXPECT_EQ(row.fieldByName(QStringLiteral("增选年度")).asString(), QStringLiteral("2011"));
-    EXPECT_EQ(row.fieldByName(QStringLiteral("遴选部门ID")).asInteger(), 101);
-    EXPECT_EQ(row.fieldByName(QStringLiteral("遴选委员会UUID")).asString().size(), 38);
+    EXPECT_EQ(row.field(QStringLiteral("序号")).asInteger(), 3);
+    EXPECT_EQ(row.field(QStringLiteral("增选年度")).asString(), QStringLiteral("2011"));
+    EXPECT_EQ(row.field(QStringLiteral("遴选部门ID")).asInteger(), 101);
+    EXPECT_EQ(row.field(QStringLiteral("遴选委员会UUID")).asString().size(), 38);
 }
 
 TEST_F(CommitteePageTest, DeletingAGroupTakesItsMembersAndClosesTheGap)
@@ -305,7 +305,7 @@ TEST_F(CommitteePageTest, DeletingAGroupTakesItsMembersAndClosesTheGap)
     const int candidate = addCandidate(QStringLiteral("甲"), groupUuid(two), 5);
     const QVariant staleUuid = groupUuid(two);
     auto page = openPage();
-    ASSERT_TRUE(groupsQuery(*page)->locate(QStringLiteral("序号"), 2));
+    ASSERT_TRUE(groupsQuery(*page)->findRow(QStringLiteral("序号"), 2));
 
     answer({false});
     page->deleteGroupAction()->execute();
@@ -322,8 +322,8 @@ TEST_F(CommitteePageTest, DeletingAGroupTakesItsMembersAndClosesTheGap)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE ID=:id AND 遴选委员会UUID IS NULL AND 遴选得票数 IS NULL"),
                      {{QStringLiteral("id"), candidate}}).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 遴选委员会UUID=:g"), {{QStringLiteral("g"), staleUuid}}).toInt(), 0);
-    EXPECT_EQ(groupsQuery(*page)->fieldByName(QStringLiteral("名称")).asString(), QStringLiteral("第三组"));
-    EXPECT_EQ(membersQuery(*page)->fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("王"));
+    EXPECT_EQ(groupsQuery(*page)->field(QStringLiteral("名称")).asString(), QStringLiteral("第三组"));
+    EXPECT_EQ(membersQuery(*page)->field(QStringLiteral("姓名")).asString(), QStringLiteral("王"));
 
     // The last group: nothing follows it.
     groupsQuery(*page)->last();
@@ -344,15 +344,15 @@ TEST_F(CommitteePageTest, AFailedDeletionLeavesTheListAsItWas)
         "CREATE TRIGGER no_renumber BEFORE UPDATE OF 序号 ON 遴选委员会 BEGIN SELECT RAISE(ABORT, '不许改号'); END;"
         "CREATE TRIGGER no_member_renumber BEFORE UPDATE OF 序号 ON 遴选委员会成员 BEGIN SELECT RAISE(ABORT, '不许改号'); END;"));
     auto page = openPage();
-    ASSERT_TRUE(groupsQuery(*page)->locate(QStringLiteral("序号"), 2));
+    ASSERT_TRUE(groupsQuery(*page)->findRow(QStringLiteral("序号"), 2));
     answer({true});
     EXPECT_FALSE(page->deleteGroupAction()->execute());
     EXPECT_EQ(groups().size(), 3);
     EXPECT_EQ(members(two).size(), 3);
     EXPECT_EQ(groupsQuery(*page)->recordCount(), 3) << "the page shows the database again";
 
-    ASSERT_TRUE(groupsQuery(*page)->locate(QStringLiteral("序号"), 2));
-    ASSERT_TRUE(membersQuery(*page)->locate(QStringLiteral("序号"), 1));
+    ASSERT_TRUE(groupsQuery(*page)->findRow(QStringLiteral("序号"), 2));
+    ASSERT_TRUE(membersQuery(*page)->findRow(QStringLiteral("序号"), 1));
     answer({true});
     EXPECT_FALSE(page->deleteMemberAction()->execute());
     EXPECT_EQ(members(two).size(), 3);
@@ -372,12 +372,12 @@ TEST_F(CommitteePageTest, MembersAreListedNumberedAndRenumberedPerGroup)
     emit page->groupGrid()->clicked(second);
     EXPECT_EQ(child<QGroupBox>(*page, "membersBox")->title(), QStringLiteral("遴选委员会 2-第二组 分组成员"));
     ASSERT_EQ(membersQuery(*page)->recordCount(), 3);
-    EXPECT_EQ(membersQuery(*page)->fieldByName(QStringLiteral("姓名")).asString(), QStringLiteral("成员1")) << "in member order";
+    EXPECT_EQ(membersQuery(*page)->field(QStringLiteral("姓名")).asString(), QStringLiteral("成员1")) << "in member order";
     ASSERT_TRUE(page->addMemberAction()->execute());
-    EXPECT_EQ(membersQuery(*page)->fieldByName(QStringLiteral("序号")).asInteger(), 4);
+    EXPECT_EQ(membersQuery(*page)->field(QStringLiteral("序号")).asInteger(), 4);
     page->cancelMemberAction()->execute();
 
-    ASSERT_TRUE(groupsQuery(*page)->locate(QStringLiteral("序号"), 1));
+    ASSERT_TRUE(groupsQuery(*page)->findRow(QStringLiteral("序号"), 1));
     EXPECT_TRUE(membersQuery(*page)->isEmpty());
     ASSERT_TRUE(page->addMemberAction()->execute());
     set(membersQuery(*page), "姓名", QStringLiteral("赵"));
@@ -388,20 +388,20 @@ TEST_F(CommitteePageTest, MembersAreListedNumberedAndRenumberedPerGroup)
     row.setParam(QStringLiteral("name"), QStringLiteral("赵"));
     row.open();
     ASSERT_EQ(row.recordCount(), 1);
-    EXPECT_EQ(row.fieldByName(QStringLiteral("序号")).asInteger(), 1);
-    EXPECT_EQ(row.fieldByName(QStringLiteral("遴选委员会ID")).asInteger(), empty);
-    EXPECT_EQ(row.fieldByName(QStringLiteral("遴选委员会UUID")).value(), groupUuid(empty));
-    EXPECT_EQ(row.fieldByName(QStringLiteral("增选年度")).asString(), QStringLiteral("2011"));
-    EXPECT_EQ(row.fieldByName(QStringLiteral("技术职称ID")).asInteger(), 5);
+    EXPECT_EQ(row.field(QStringLiteral("序号")).asInteger(), 1);
+    EXPECT_EQ(row.field(QStringLiteral("遴选委员会ID")).asInteger(), empty);
+    EXPECT_EQ(row.field(QStringLiteral("遴选委员会UUID")).value(), groupUuid(empty));
+    EXPECT_EQ(row.field(QStringLiteral("增选年度")).asString(), QStringLiteral("2011"));
+    EXPECT_EQ(row.field(QStringLiteral("技术职称ID")).asInteger(), 5);
 
     // Only senior titles are offered and shown.
     membersQuery(*page)->edit();
     set(membersQuery(*page), "技术职称ID", 3);
-    EXPECT_TRUE(membersQuery(*page)->fieldByName(QStringLiteral("ProfTitle")).isNull());
+    EXPECT_TRUE(membersQuery(*page)->field(QStringLiteral("ProfTitle")).isNull());
     page->cancelMemberAction()->execute();
 
-    ASSERT_TRUE(groupsQuery(*page)->locate(QStringLiteral("序号"), 2));
-    ASSERT_TRUE(membersQuery(*page)->locate(QStringLiteral("序号"), 2));
+    ASSERT_TRUE(groupsQuery(*page)->findRow(QStringLiteral("序号"), 2));
+    ASSERT_TRUE(membersQuery(*page)->findRow(QStringLiteral("序号"), 2));
     answer({true});
     ASSERT_TRUE(page->deleteMemberAction()->execute());
     EXPECT_EQ(messages.last(), QStringLiteral("您确定要从小组中删除吗？"));
@@ -545,7 +545,7 @@ TEST_F(CommitteePageTest, AfterSavingAGroupItsMembersAreShownAndAddedToIt)
     ASSERT_TRUE(save);
     // Into the next cell of the row: the name is taken, the row not saved yet.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());
-    page->saveGroupAction()->update();
+    page->saveGroupAction()->reevaluate();
     ASSERT_TRUE(save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
 

@@ -89,7 +89,7 @@ protected:
 
     static bool enabled(widgets::Action* action)
     {
-        action->update();
+        action->reevaluate();
         return action->isEnabled();
     }
 

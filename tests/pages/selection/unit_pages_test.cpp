@@ -55,12 +55,12 @@ TEST_F(UnitPagesTest, UnitListCountsLiveCandidatesPerDistinctUnitTriple)
     auto page = openPage<NominatingUnitListPage>();
     Query& list = *child<Query>(*page, "unitsQuery");
     QStringList rows;
-    for (list.first(); !list.eof(); list.next())
+    for (list.first(); !list.atEnd(); list.next())
         rows << QStringLiteral("%1|%2|%3|%4")
-                    .arg(list.fieldByName(QStringLiteral("提名单位名称")).asString(),
-                         list.fieldByName(QStringLiteral("提名单位负责人")).asString(),
-                         list.fieldByName(QStringLiteral("提名单位材料审查负责人")).asString(),
-                         list.fieldByName(QStringLiteral("候选人人数")).asString());
+                    .arg(list.field(QStringLiteral("提名单位名称")).asString(),
+                         list.field(QStringLiteral("提名单位负责人")).asString(),
+                         list.field(QStringLiteral("提名单位材料审查负责人")).asString(),
+                         list.field(QStringLiteral("候选人人数")).asString());
     rows.sort();
     QStringList expected{QStringLiteral("|||2"), unit + u'|' + head + u'|' + reviewer + QStringLiteral("|2"),
                          unit + u'|' + deputyHead + u'|' + reviewer + QStringLiteral("|1"),
@@ -68,7 +68,7 @@ TEST_F(UnitPagesTest, UnitListCountsLiveCandidatesPerDistinctUnitTriple)
     expected.sort();
     EXPECT_EQ(rows, expected);
 
-    ASSERT_TRUE(list.locate(QStringLiteral("提名单位名称"), other));
+    ASSERT_TRUE(list.findRow(QStringLiteral("提名单位名称"), other));
     EXPECT_EQ(child<DBTextEdit>(*page, "unitNameEdit")->text(), other);
     EXPECT_EQ(child<DBTextEdit>(*page, "unitHeadEdit")->text(), head);
     EXPECT_EQ(child<DBTextEdit>(*page, "materialCheckerEdit")->text(), reviewer);

@@ -31,7 +31,7 @@ protected:
     {
         for (ActionButton* button : page.findChildren<ActionButton*>())
             if (button->action() == action) {
-                action->update();
+                action->reevaluate();
                 QTest::mouseClick(button, Qt::LeftButton);
                 return;
             }

@@ -179,7 +179,7 @@ TEST_F(StatisticsPageTest, ClickingABarListsItsCandidatesAndADoubleClickOpensThe
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
     ASSERT_NE(window.currentPage(), nullptr);
-    EXPECT_EQ(window.currentPage()->tag(), ids[4]);
+    EXPECT_EQ(window.currentPage()->pageArgument(), ids[4]);
 }
 
 TEST_F(StatisticsPageTest, ExportWritesAPdfOfThePageAndAWorkbookOfItsTables)

@@ -227,11 +227,11 @@ QString AchievementsTab::candidateIdentity() const
     const DataSet* candidate = m_candidateSource->dataSet();
     if (!candidate)
         throw std::runtime_error("候选人信息没有打开");
-    QString uuid = candidate->fieldByName(QStringLiteral("候选人UUID")).asString();
+    QString uuid = candidate->field(QStringLiteral("候选人UUID")).asString();
     uuid.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z-]")));
     if (!uuid.isEmpty())
         return uuid;
-    return QStringLiteral("候选人%1").arg(candidate->fieldByName(QStringLiteral("ID")).asInteger());
+    return QStringLiteral("候选人%1").arg(candidate->field(QStringLiteral("ID")).asInteger());
 }
 
 QString AchievementsTab::workingCopyPath() const
@@ -292,7 +292,7 @@ void AchievementsTab::startEditing(bool fromWorkingCopy)
         m_workingFile = workingCopyPath();
         if (!fromWorkingCopy) {
             const QByteArray bytes =
-                m_extraInfoSource->dataSet()->fieldByName(QString::fromUtf8(kDocumentField)).asBytes();
+                m_extraInfoSource->dataSet()->field(QString::fromUtf8(kDocumentField)).asBytes();
             stored = !bytes.isEmpty();
             // Also when there is nothing yet: LibreOffice keeps the permissions of a file it saves over.
             writeOwnerOnlyFile(m_workingFile, bytes);
@@ -408,9 +408,9 @@ bool AchievementsTab::canLeave()
         // is written on its own, in one transaction.
         Connection& db = *DataModule::shared().connection();
         const DataSet* candidate = m_candidateSource->dataSet();
-        const Params values{{QStringLiteral("id"), candidate->fieldByName(QStringLiteral("ID")).value()},
-                            {QStringLiteral("uuid"), candidate->fieldByName(QStringLiteral("候选人UUID")).value()},
-                            {QStringLiteral("year"), candidate->fieldByName(QStringLiteral("增选年度")).value()},
+        const Params values{{QStringLiteral("id"), candidate->field(QStringLiteral("ID")).value()},
+                            {QStringLiteral("uuid"), candidate->field(QStringLiteral("候选人UUID")).value()},
+                            {QStringLiteral("year"), candidate->field(QStringLiteral("增选年度")).value()},
                             {QStringLiteral("now"), QDateTime::currentDateTime()},
                             {QStringLiteral("document"), finished.bytes}};
         Transaction transaction(db);
@@ -442,8 +442,8 @@ void AchievementsTab::clearDocument()
         return;
     DataSet* extra = m_extraInfoSource->dataSet();
     extra->edit();
-    extra->fieldByName(QString::fromUtf8(kDocumentField)).clear();
-    extra->post();
+    extra->field(QString::fromUtf8(kDocumentField)).clear();
+    extra->submit();
     m_countLabel->clear();
 }
 
@@ -455,7 +455,7 @@ void AchievementsTab::showCount()
 
 void AchievementsTab::showStoredCount()
 {
-    const QByteArray bytes = m_extraInfoSource->dataSet()->fieldByName(QString::fromUtf8(kDocumentField)).asBytes();
+    const QByteArray bytes = m_extraInfoSource->dataSet()->field(QString::fromUtf8(kDocumentField)).asBytes();
     if (bytes.isEmpty())
         return;
     if (const auto measures = StoredMeasures().recall(candidateIdentity(), bytes)) {
@@ -516,8 +516,8 @@ void AchievementsTab::storeInDossier(const QByteArray& bytes, int pages, int cha
 {
     DataSet* extra = m_extraInfoSource->dataSet();
     extra->edit(); // a missing supplementary row is inserted
-    extra->fieldByName(QString::fromUtf8(kDocumentField)).setValue(bytes);
-    extra->post();
+    extra->field(QString::fromUtf8(kDocumentField)).setValue(bytes);
+    extra->submit();
     showFinalCount(pages, characters);
     StoredMeasures().remember(candidateIdentity(), bytes, pages, characters);
 }

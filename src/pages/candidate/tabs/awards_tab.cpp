@@ -22,7 +22,7 @@ AwardsTab::AwardsTab(QWidget* parent) : BaseTab(parent)
     m_awardsSource = frame.source;
     EditorForm& form = frame.form;
     widgets::DBComboBox* yearBox = form.choice("yearBox", "获奖年份", "获奖年份", {}, true);
-    yearBox->tag = 1; // filled with the years by the tab's set-up
+    yearBox->listsYears = true;
     form.text("nameEdit", "奖项名称", "奖项名称");
     form.choice("categoryBox", "获奖类别", "获奖类别", {"国家自然科学奖", "国家技术发明奖", "国家科技进步奖", "省部级"}, true);
     form.choice("gradeBox", "获奖等级", "获奖等级", {"特等奖", "一等奖", "二等奖", "三等奖"}, true);

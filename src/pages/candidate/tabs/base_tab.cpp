@@ -25,20 +25,20 @@ namespace {
 
 int sequenceOf(const DataSet& ds)
 {
-    return int(ds.fieldByName(QStringLiteral("序号")).asInteger());
+    return int(ds.field(QStringLiteral("序号")).asInteger());
 }
 
 void setSequence(DataSet& ds, int value)
 {
     ds.edit();
-    ds.fieldByName(QStringLiteral("序号")).setValue(value);
-    ds.post();
+    ds.field(QStringLiteral("序号")).setValue(value);
+    ds.submit();
 }
 
 // Moves to the row whose 序号 is `number`; false when there is none.
 bool gotoSequence(DataSet& ds, int number)
 {
-    return ds.locate(QStringLiteral("序号"), number);
+    return ds.findRow(QStringLiteral("序号"), number);
 }
 
 } // namespace
@@ -49,22 +49,32 @@ BaseTab::BaseTab(QWidget* parent) : QWidget(parent)
     m_deleteAction = new Action(QStringLiteral("删除"), 3, this);
     m_moveUpAction = new Action(QStringLiteral("上移"), 8, this);
     m_moveDownAction = new Action(QStringLiteral("下移"), 9, this);
-    m_appendAction->onExecute = [this] { appendRow(); };
-    m_deleteAction->onExecute = [this] { deleteRow(); };
-    m_moveUpAction->onExecute = [this] { moveRowUp(); };
-    m_moveDownAction->onExecute = [this] { moveRowDown(); };
-    m_appendAction->onUpdate = [this](Action& a) { updateAppendAction(a); };
-    m_deleteAction->onUpdate = [this](Action& a) {
-        a.setEnabled(m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty());
-    };
-    m_moveUpAction->onUpdate = [this](Action& a) {
-        a.setEnabled(m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty()
-                     && sequenceOf(*m_listDataSet) > 1);
-    };
-    m_moveDownAction->onUpdate = [this](Action& a) {
-        a.setEnabled(m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty()
-                     && sequenceOf(*m_listDataSet) < m_listDataSet->recordCount());
-    };
+    m_appendAction->whenTriggered([this] { appendRow(); });
+    m_deleteAction->whenTriggered([this] { deleteRow(); });
+    m_moveUpAction->whenTriggered([this] { moveRowUp(); });
+    m_moveDownAction->whenTriggered([this] { moveRowDown(); });
+    m_appendAction->enabledWhen([this] { return appendAllowed(); });
+    m_deleteAction->enabledWhen([this] { return m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty(); });
+    m_moveUpAction->enabledWhen([this] {
+        return m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty() && sequenceOf(*m_listDataSet) > 1;
+    });
+    m_moveDownAction->enabledWhen([this] {
+        return m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty()
+               && sequenceOf(*m_listDataSet) < m_listDataSet->recordCount();
+    });
+}
+
+void BaseTab::setListDataSet(DataSet* dataSet)
+{
+    m_listDataSet = dataSet;
+    if (dataSet)
+        for (Action* action : listActions())
+            action->watchData(dataSet);
+}
+
+std::vector<Action*> BaseTab::listActions() const
+{
+    return {m_appendAction, m_deleteAction, m_moveUpAction, m_moveDownAction};
 }
 
 QString sourceNameFor(const QString& stem)
@@ -82,18 +92,22 @@ void BaseTab::setUp(const std::vector<DataSet*>& dataSets)
     }
     // Year lists: from this year down to 1949, newest first.
     for (DBComboBox* box : findChildren<DBComboBox*>()) {
-        if (box->tag != 1)
+        if (!box->listsYears)
             continue;
         for (int year = QDate::currentDate().year(); year >= 1949; --year)
             box->addItem(QString::number(year));
         box->showFieldValue(); // filling made the first year current
     }
-    m_autoPost = true;
+    // Typing into a new row lets another one be added.
+    for (QWidget* widget : findChildren<QWidget*>())
+        if (auto* editor = dynamic_cast<BoundEditor*>(widget))
+            m_appendAction->watch(&editor->dataLink(), &FieldDataLink::userChanged);
+    m_autoSubmit = true;
 }
 
 void BaseTab::activate() {}
 
-bool BaseTab::hasUnpostedEdits() const
+bool BaseTab::hasUnsubmittedEdits() const
 {
     for (QWidget* widget : findChildren<QWidget*>()) {
         const auto* editor = dynamic_cast<const BoundEditor*>(widget);
@@ -101,7 +115,7 @@ bool BaseTab::hasUnpostedEdits() const
             continue;
         if (qobject_cast<DBSpinEdit*>(widget) || qobject_cast<DBImage*>(widget))
             continue;
-        if (qobject_cast<DBLookupComboBox*>(widget) && editor->tag != 0)
+        if (const auto* lookup = qobject_cast<DBLookupComboBox*>(widget); lookup && lookup->setByProgramOnly)
             continue;
         return true;
     }
@@ -142,7 +156,7 @@ void BaseTab::prepareMonthPicker(DBPopupEdit& monthEdit)
         year = value.left(4);
     if (!MonthPopup::instance())
         return;
-    MonthPopup::instance()->setUntilNowVisible(monthEdit.tag == 1);
+    MonthPopup::instance()->setUntilNowVisible(monthEdit.offersUntilNow);
     MonthPopup::instance()->yearSpinner()->setValue(year.toInt());
 }
 
@@ -153,7 +167,7 @@ bool BaseTab::addingNewRow() const
 
 bool BaseTab::newRowTypedInto() const
 {
-    if (hasUnpostedEdits())
+    if (hasUnsubmittedEdits())
         return true;
     // A row begun otherwise (typing into the editors of an empty list) was begun by typing.
     if (m_freshRow.size() != size_t(m_listDataSet->fieldCount()))
@@ -164,15 +178,13 @@ bool BaseTab::newRowTypedInto() const
     return false;
 }
 
-void BaseTab::updateAppendAction(Action& action)
+bool BaseTab::appendAllowed() const
 {
-    if (!m_listDataSet || !m_listDataSet->active()) {
-        action.setEnabled(false);
-        return;
-    }
+    if (!m_listDataSet || !m_listDataSet->active())
+        return false;
     const int rows = m_listDataSet->recordCount() + (addingNewRow() ? 1 : 0);
-    // A row just added and left as it came is not posted for another one.
-    action.setEnabled(rows < m_maxRows && (!addingNewRow() || newRowTypedInto()));
+    // A row just added and left as it came is not submitted for another one.
+    return rows < m_maxRows && (!addingNewRow() || newRowTypedInto());
 }
 
 void BaseTab::appendRow()
@@ -181,9 +193,9 @@ void BaseTab::appendRow()
     if (ds.isEditing()) {
         try {
             if (ds.state() == DataSetState::Insert)
-                ds.post();
+                ds.submit();
             else
-                ds.checkBrowseMode();
+                ds.finishEditing();
         } catch (...) {
             showEmptyRequiredHint();
             throw;
@@ -198,7 +210,7 @@ void BaseTab::appendRow()
 void BaseTab::abandonNewRow()
 {
     if (addingNewRow())
-        m_listDataSet->cancel();
+        m_listDataSet->revert();
 }
 
 bool BaseTab::event(QEvent* event)
@@ -225,20 +237,20 @@ void BaseTab::keyPressEvent(QKeyEvent* event)
 void BaseTab::deleteRow()
 {
     DataSet& ds = *m_listDataSet;
-    ds.checkBrowseMode();
+    ds.finishEditing();
     const Bookmark current = ds.bookmark();
     const int k = sequenceOf(ds);
     // Later rows move up one place, in ascending order.
     for (int number = k + 1; gotoSequence(ds, number); ++number)
         setSequence(ds, number - 1);
     ds.gotoBookmark(current);
-    ds.deleteRecord();
+    ds.removeCurrentRow();
 }
 
 void BaseTab::moveRowUp()
 {
     DataSet& ds = *m_listDataSet;
-    ds.checkBrowseMode();
+    ds.finishEditing();
     const Bookmark moved = ds.bookmark();
     const int k = sequenceOf(ds);
     if (!gotoSequence(ds, k - 1))
@@ -254,7 +266,7 @@ void BaseTab::moveRowUp()
 void BaseTab::moveRowDown()
 {
     DataSet& ds = *m_listDataSet;
-    ds.checkBrowseMode();
+    ds.finishEditing();
     const Bookmark moved = ds.bookmark();
     const int k = sequenceOf(ds);
     if (!gotoSequence(ds, k + 1))

@@ -31,9 +31,9 @@ public:
 
     const QString& caption() const { return m_caption; }
     bool isChanged() const { return m_changed; }
-    bool autoPost() const { return m_autoPost; }
+    bool autoSubmit() const { return m_autoSubmit; }
     // Whether the user changed an editor's value that is not yet written to its field.
-    virtual bool hasUnpostedEdits() const;
+    virtual bool hasUnsubmittedEdits() const;
 
     // The editor's set-up; descendants call this first, then set their caption, list
     // dataset, row limit and own wiring.
@@ -74,14 +74,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
     void setCaption(const QString& caption) { m_caption = caption; }
-    void setListDataSet(data::DataSet* dataSet) { m_listDataSet = dataSet; }
+    // The tab's list: its row commands follow its state.
+    void setListDataSet(data::DataSet* dataSet);
     void setMaxRows(int maxRows) { m_maxRows = maxRows; }
 
 private:
     bool addingNewRow() const;
     // Whether the user has given the row being added anything since 增加 made it.
     bool newRowTypedInto() const;
-    void updateAppendAction(widgets::Action& action);
+    bool appendAllowed() const;
+    std::vector<widgets::Action*> listActions() const;
 
     widgets::Action* m_appendAction;
     widgets::Action* m_deleteAction;
@@ -90,7 +92,7 @@ private:
 
     QString m_caption;
     bool m_changed = false;
-    bool m_autoPost = false;
+    bool m_autoSubmit = false;
     data::DataSet* m_listDataSet = nullptr;
     int m_maxRows = 10;
     std::vector<QVariant> m_freshRow; // the values of the row 增加 made, as it made them

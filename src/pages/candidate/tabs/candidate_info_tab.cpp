@@ -282,11 +282,11 @@ void CandidateInfoTab::setUp(const std::vector<DataSet*>& dataSets)
 
     DataSet* candidate = m_candidateSource->dataSet();
     for (int level = 0; level < 3; ++level)
-        candidate->fieldByName(u8(kDisciplineParents[level])).onChange = [this, level](Field& f) {
+        candidate->field(u8(kDisciplineParents[level])).onChange = [this, level](Field& f) {
             clearDiscipline(f, level);
         };
-    candidate->fieldByName(QStringLiteral("籍贯国家ID")).onChange = [this](Field& f) { applyNativeCountry(f); };
-    candidate->fieldByName(QStringLiteral("出生地国家ID")).onChange = [this](Field& f) { applyBirthCountry(f); };
+    candidate->field(QStringLiteral("籍贯国家ID")).onChange = [this](Field& f) { applyNativeCountry(f); };
+    candidate->field(QStringLiteral("出生地国家ID")).onChange = [this](Field& f) { applyBirthCountry(f); };
 
     enablePlaceEditors();
     // Cancelling or reloading the row brings back other countries.
@@ -306,8 +306,8 @@ void CandidateInfoTab::fillHistoryItems(DBCheckComboBox* box, const QString& sql
     temp.close();
     temp.setSql(sql);
     temp.open();
-    for (temp.first(); !temp.eof(); temp.next())
-        box->addItem(temp.fieldByName(QStringLiteral("年")).asString());
+    for (temp.first(); !temp.atEnd(); temp.next())
+        box->addItem(temp.field(QStringLiteral("年")).asString());
     temp.close();
 }
 
@@ -329,7 +329,7 @@ void CandidateInfoTab::followCandidate(Field* field)
 void CandidateInfoTab::clearDiscipline(Field& changed, int level)
 {
     // A new division takes the first level, which clears the levels below in turn.
-    changed.dataSet().fieldByName(u8(kDisciplineColumns[level])).clear();
+    changed.dataSet().field(u8(kDisciplineColumns[level])).clear();
 }
 
 // ---- country rule --------------------------------------------------------------------
@@ -350,8 +350,8 @@ void CandidateInfoTab::clearPlace(const char* provinceField, const char* distric
     DataSet* candidate = m_candidateSource->dataSet();
     if (!candidate->isEditing())
         candidate->edit();
-    candidate->fieldByName(u8(provinceField)).clear();
-    candidate->fieldByName(u8(districtField)).clear();
+    candidate->field(u8(provinceField)).clear();
+    candidate->field(u8(districtField)).clear();
 }
 
 void CandidateInfoTab::applyNativeCountry(Field& country)
@@ -449,8 +449,8 @@ void CandidateInfoTab::storePhoto(const QImage& picture)
 {
     DataSet* extra = m_extraInfoSource->dataSet();
     extra->edit(); // a missing supplementary row is inserted
-    extra->fieldByName(QStringLiteral("照片")).setValue(bitmapFileImage(picture));
-    extra->post();
+    extra->field(QStringLiteral("照片")).setValue(bitmapFileImage(picture));
+    extra->submit();
 }
 
 } // namespace qvr

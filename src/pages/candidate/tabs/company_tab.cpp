@@ -20,8 +20,8 @@ bool inChina(const data::DataSet* company)
 {
     if (!company || !company->active() || (company->isEmpty() && !company->isEditing()))
         return false;
-    return !company->fieldByName(QStringLiteral("国家ID")).isNull()
-           && company->fieldByName(QStringLiteral("国家ID")).asInteger() == 1;
+    return !company->field(QStringLiteral("国家ID")).isNull()
+           && company->field(QStringLiteral("国家ID")).asInteger() == 1;
 }
 
 // Reloads an open list whose parameter is the changed column, so that it follows the row
@@ -131,8 +131,8 @@ void CompanyTab::applyCountry()
         return;
     if (!company->isEditing())
         company->edit();
-    company->fieldByName(QStringLiteral("省市ID")).clear();
-    company->fieldByName(QStringLiteral("地区")).clear();
+    company->field(QStringLiteral("省市ID")).clear();
+    company->field(QStringLiteral("地区")).clear();
 }
 
 void CompanyTab::enableRegionForCountry()

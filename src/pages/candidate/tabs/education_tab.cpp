@@ -39,8 +39,8 @@ EducationTab::EducationTab(QWidget* parent) : BaseTab(parent)
     m_schoolRecordSource = frame.source;
     EditorForm& form = frame.form;
     // An education has ended: neither month offers "至今".
-    form.month(*this, "beginMonthEdit", "开始年月", "开始年月", 0, 180);
-    form.month(*this, "endMonthEdit", "结束年月", "结束年月", 0, 180);
+    form.month(*this, "beginMonthEdit", "开始年月", "开始年月", false, 180);
+    form.month(*this, "endMonthEdit", "结束年月", "结束年月", false, 180);
     form.text("schoolEdit", "院校", "学校");
     form.text("specialityEdit", "专业", "专业");
     form.lookup("educationLevelList", "学历", "学历ID", &module.educationLevelsSource());

@@ -20,8 +20,8 @@ ExperienceTab::ExperienceTab(QWidget* parent) : BaseTab(parent)
                                       makeListButtons());
     m_experienceSource = frame.source;
     EditorForm& form = frame.form;
-    form.month(*this, "beginMonthEdit", "开始年月", "开始年月", 0, 180);
-    form.month(*this, "endMonthEdit", "结束年月", "结束年月", 1, 180);
+    form.month(*this, "beginMonthEdit", "开始年月", "开始年月", false, 180);
+    form.month(*this, "endMonthEdit", "结束年月", "结束年月", true, 180);
     form.text("employerEdit", "单位名称", "单位");
     form.text("administrativePostEdit", "行政职务", "行政职务");
     form.text("technicalPostEdit", "技术职务", "技术职务");

@@ -100,18 +100,18 @@ DBMemo* EditorForm::memo(const char* name, const char* caption, const char* fiel
     return place(name, caption, memo, field, true);
 }
 
-DBPopupEdit* EditorForm::month(BaseTab& tab, const char* name, const char* caption, const char* field, int tag,
+DBPopupEdit* EditorForm::month(BaseTab& tab, const char* name, const char* caption, const char* field, bool offersUntilNow,
                                int popupWidth)
 {
     auto* edit = new DBPopupEdit(m_host);
-    edit->tag = tag;
+    edit->offersUntilNow = offersUntilNow;
     if (MonthPopup::instance())
         edit->setContent(MonthPopup::instance()->content());
     if (popupWidth > 0)
         edit->setPopupWidth(popupWidth);
-    edit->onPopup = [&tab, edit](PopupEditorBase&) { tab.prepareMonthPicker(*edit); };
+    QObject::connect(edit, &PopupEditorBase::aboutToShowPopup, &tab, [&tab, edit] { tab.prepareMonthPicker(*edit); });
     refuseWhenLeft(edit->lineEdit(), [edit, caption = QString::fromUtf8(caption)] {
-        const QString problem = data::yearMonthProblem(caption, edit->displayText(), edit->tag == 1);
+        const QString problem = data::yearMonthProblem(caption, edit->displayText(), edit->offersUntilNow);
         const data::Field* f = edit->field();
         return problem.isEmpty() && f ? periodProblemOfRow(f->dataSet()) : problem;
     });
@@ -152,12 +152,12 @@ void refuseWrongPeriods(BaseTab& tab)
     auto* end = tab.findChild<DBPopupEdit*>(QStringLiteral("endMonthEdit"));
     if (!list || !begin || !end)
         return;
-    list->beforePost = [&tab, begin, end](data::DataSet& row) {
+    list->beforeSubmit = [&tab, begin, end](data::DataSet& row) {
         QString problem;
         QWidget* editor = nullptr;
         for (DBPopupEdit* edit : {begin, end}) {
             problem = data::yearMonthProblem(edit == begin ? kBeginMonth : kEndMonth,
-                                             monthOf(row, edit == begin ? kBeginMonth : kEndMonth), edit->tag == 1);
+                                             monthOf(row, edit == begin ? kBeginMonth : kEndMonth), edit->offersUntilNow);
             if (!problem.isEmpty()) {
                 editor = edit;
                 break;

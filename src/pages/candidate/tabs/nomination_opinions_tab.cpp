@@ -70,8 +70,8 @@ NominationOpinionsTab::NominationOpinionsTab(QWidget* parent) : BaseTab(parent)
 
     m_addAcademicianAction = new Action(QStringLiteral("添加"), 2, this);
     m_deleteAcademicianAction = new Action(QStringLiteral("删除"), 3, this);
-    m_addAcademicianAction->onExecute = [this] { addAcademician(); };
-    m_deleteAcademicianAction->onExecute = [this] { deleteAcademician(); };
+    m_addAcademicianAction->whenTriggered([this] { addAcademician(); });
+    m_deleteAcademicianAction->whenTriggered([this] { deleteAcademician(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(new ActionButton(m_addAcademicianAction, m_academicianOpinionsGroup));
@@ -93,7 +93,7 @@ void NominationOpinionsTab::setUp(const std::vector<DataSet*>& dataSets)
     setCaption(QStringLiteral("提名意见"));
 
     // The candidate's own channel decides, whatever the installation is set to now.
-    const Field& channel = m_candidateSource->dataSet()->fieldByName(QStringLiteral("提名渠道ID"));
+    const Field& channel = m_candidateSource->dataSet()->field(QStringLiteral("提名渠道ID"));
     if (channel.isNull()) {
         showMessage(QStringLiteral("请先设置提名渠道"), MessageIcon::Warning);
     } else {
@@ -111,16 +111,16 @@ void NominationOpinionsTab::addAcademician()
 
 void NominationOpinionsTab::deleteAcademician()
 {
-    m_academiciansSource->dataSet()->deleteRecord();
+    m_academiciansSource->dataSet()->removeCurrentRow();
 }
 
-bool NominationOpinionsTab::hasUnpostedEdits() const
+bool NominationOpinionsTab::hasUnsubmittedEdits() const
 {
-    if (BaseTab::hasUnpostedEdits())
+    if (BaseTab::hasUnsubmittedEdits())
         return true;
     const DataSet* academicians = m_academiciansSource->dataSet();
     return academicians && academicians->isEditing()
-           && !academicians->fieldByName(QStringLiteral("提名院士ID")).isNull();
+           && !academicians->field(QStringLiteral("提名院士ID")).isNull();
 }
 
 } // namespace qvr

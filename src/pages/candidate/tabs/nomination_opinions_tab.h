@@ -22,7 +22,7 @@ public:
     explicit NominationOpinionsTab(QWidget* parent = nullptr);
     void setUp(const std::vector<data::DataSet*>& dataSets) override;
     // Also true while a new or changed academician row with a chosen academician is unposted.
-    bool hasUnpostedEdits() const override;
+    bool hasUnsubmittedEdits() const override;
 
     void addAcademician();
     void deleteAcademician();

@@ -18,8 +18,8 @@ PartTimeJobsTab::PartTimeJobsTab(QWidget* parent) : BaseTab(parent)
                                       makeListButtons());
     m_partTimeJobsSource = frame.source;
     EditorForm& form = frame.form;
-    form.month(*this, "beginMonthEdit", "开始年月", "开始年月", 0, 180);
-    form.month(*this, "endMonthEdit", "结束年月", "结束年月", 1, 180);
+    form.month(*this, "beginMonthEdit", "开始年月", "开始年月", false, 180);
+    form.month(*this, "endMonthEdit", "结束年月", "结束年月", true, 180);
     form.text("organisationEdit", "单位名称", "单位名称");
     form.text("postEdit", "职务", "职务");
 }

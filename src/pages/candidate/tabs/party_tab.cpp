@@ -29,7 +29,7 @@ PartyTab::PartyTab(QWidget* parent) : BaseTab(parent)
 
     m_partyIdLookBack = new widgets::DBLookupComboBox(this);
     m_partyIdLookBack->setObjectName(QStringLiteral("partyIdLookBack"));
-    m_partyIdLookBack->tag = 1; // never edited by the user
+    m_partyIdLookBack->setByProgramOnly = true;
     m_partyIdLookBack->setToolTip(QStringLiteral("根据党派名称反查党派ID"));
     m_partyIdLookBack->setListSource(&DataModule::shared().partiesSource(), QStringLiteral("名称"), QStringLiteral("ID"));
     m_partyIdLookBack->setDataBinding(m_partySource, QStringLiteral("党派名称"));
@@ -60,7 +60,7 @@ void PartyTab::takePartyId()
         return;
     if (!party->isEditing())
         party->edit();
-    party->fieldByName(QStringLiteral("党派ID")).setValue(id.toInt());
+    party->field(QStringLiteral("党派ID")).setValue(id.toInt());
 }
 
 } // namespace qvr

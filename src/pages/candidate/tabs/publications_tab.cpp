@@ -19,7 +19,7 @@ PublicationsTab::PublicationsTab(QWidget* parent) : BaseTab(parent)
     m_publicationsSource = frame.source;
     EditorForm& form = frame.form;
     widgets::DBComboBox* yearBox = form.choice("yearBox", "发表年份", "发表年份", {}, true);
-    yearBox->tag = 1; // filled with the years by the tab's set-up
+    yearBox->listsYears = true;
     form.text("titleEdit", "论文专著名称", "著作名称");
     form.text("journalEdit", "发表刊物或出版社", "发表刊物");
     form.choice("rankBox", "本人排名", "排名", chineseOrdinals(10));

@@ -28,8 +28,8 @@ SocialPostsTab::SocialPostsTab(QWidget* parent) : BaseTab(parent)
                                       makeListButtons());
     m_officesSource = frame.source;
     EditorForm& form = frame.form;
-    form.month(*this, "beginMonthEdit", "开始年月", "开始年月", 0, 0);
-    form.month(*this, "endMonthEdit", "结束年月", "结束年月", 1, 0);
+    form.month(*this, "beginMonthEdit", "开始年月", "开始年月", false, 0);
+    form.month(*this, "endMonthEdit", "结束年月", "结束年月", true, 0);
     form.choice("bodyBox", "单位", "单位", {"人大", "政协"});
     form.choice("levelBox", "类别", "类别", {kNational, "省市自治区"});
     m_provinceList = form.lookup("provinceList", "省市自治区", "省市ID", &DataModule::shared().provincesSource());
@@ -37,7 +37,7 @@ SocialPostsTab::SocialPostsTab(QWidget* parent) : BaseTab(parent)
 
     connect(m_officesSource, &data::DataSource::fieldChanged, this, &SocialPostsTab::followField);
     // Moving to another row shows the province editor as that row's level asks.
-    connect(m_officesSource, &data::DataSource::scrolled, this, &SocialPostsTab::showProvinceForCurrentRow);
+    connect(m_officesSource, &data::DataSource::currentRowChanged, this, &SocialPostsTab::showProvinceForCurrentRow);
     connect(m_officesSource, &data::DataSource::rowsChanged, this, &SocialPostsTab::showProvinceForCurrentRow);
     connect(m_officesSource, &data::DataSource::stateChanged, this, &SocialPostsTab::showProvinceForCurrentRow);
 }
@@ -63,17 +63,17 @@ void SocialPostsTab::applyLevel()
     data::DataSet* offices = m_officesSource->dataSet();
     if (!offices || !offices->isEditing())
         return;
-    const bool national = offices->fieldByName(QStringLiteral("类别")).asString().trimmed() == kNational;
+    const bool national = offices->field(QStringLiteral("类别")).asString().trimmed() == kNational;
     setEditorShown(m_provinceList, !national);
     if (national)
-        offices->fieldByName(QStringLiteral("省市ID")).clear();
+        offices->field(QStringLiteral("省市ID")).clear();
 }
 
 void SocialPostsTab::showProvinceForCurrentRow()
 {
     const data::DataSet* offices = m_officesSource->dataSet();
     const bool national = offices && offices->active() && !offices->isEmpty()
-                          && offices->fieldByName(QStringLiteral("类别")).asString().trimmed() == kNational;
+                          && offices->field(QStringLiteral("类别")).asString().trimmed() == kNational;
     setEditorShown(m_provinceList, !national);
 }
 
