@@ -7,7 +7,6 @@
 #include "checks/finding_report.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
-#include "data/engine/engine_error.h"
 
 #include <cstdio>
 
@@ -34,40 +33,25 @@ const char* const kCheckHelp =
 
 struct CheckRequest {
     QString database;
-    bool all = false;
-    QList<qint64> ids;
+    QList<qint64> ids; // empty: all live candidates
     QString format = QStringLiteral("text");
 };
 
 CheckRequest parse(const QStringList& arguments)
 {
+    batch::CommandLine line({QStringLiteral("db"), QStringLiteral("id"), QStringLiteral("format")}, {QStringLiteral("all")});
+    line.parse(arguments, 2);
+    line.refusePositionalArguments();
+    line.ids();
     CheckRequest request;
-    for (int i = 2; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw UsageError{QStringLiteral("%1 缺少取值").arg(argument)};
-            return arguments.at(++i);
-        };
-        if (argument == QStringLiteral("--db")) {
-            request.database = value();
-        } else if (argument == QStringLiteral("--all")) {
-            request.all = true;
-        } else if (argument == QStringLiteral("--id")) {
-            request.ids << batch::candidateIds(arguments, i);
-        } else if (argument == QStringLiteral("--format")) {
-            request.format = value();
-            if (request.format != QStringLiteral("text") && request.format != QStringLiteral("csv") &&
-                request.format != QStringLiteral("json"))
-                throw UsageError{QStringLiteral("--format 只能是 text、csv 或 json")};
-        } else {
-            throw UsageError{QStringLiteral("未知选项“%1”").arg(argument)};
-        }
+    if (line.isSet(QStringLiteral("format"))) {
+        request.format = line.value(QStringLiteral("format"));
+        if (request.format != QStringLiteral("text") && request.format != QStringLiteral("csv") &&
+            request.format != QStringLiteral("json"))
+            throw UsageError{QStringLiteral("--format 只能是 text、csv 或 json")};
     }
-    if (request.database.isEmpty())
-        throw UsageError{QStringLiteral("缺少 --db")};
-    if (request.all == !request.ids.isEmpty())
-        throw UsageError{QStringLiteral("需要 --all 或 --id（二者选一）")};
+    request.database = line.database();
+    request.ids = line.allOrIds();
     return request;
 }
 
@@ -75,7 +59,7 @@ CheckRequest parse(const QStringList& arguments)
 
 int runCheckCommand(const QStringList& arguments)
 {
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+    if (batch::asksForHelp(arguments)) {
         std::fputs(kCheckHelp, stdout);
         return 0;
     }
@@ -90,7 +74,7 @@ int runCheckCommand(const QStringList& arguments)
     }
     try {
         auto db = data::Connection::open(request.database, data::databasePassword());
-        const QList<qint64> ids = request.all ? data::liveCandidateIds(*db) : request.ids;
+        const QList<qint64> ids = request.ids.isEmpty() ? data::liveCandidateIds(*db) : request.ids;
         if (const QList<qint64> unknown = checks::DossierChecker::unknownCandidateIds(*db, ids); !unknown.isEmpty()) {
             QStringList names;
             for (qint64 id : unknown)
@@ -110,10 +94,6 @@ int runCheckCommand(const QStringList& arguments)
                 .arg(errors)
                 .arg(checks::hintCount(findings)));
         return errors > 0 ? 1 : 0;
-    } catch (const data::EngineError& e) {
-        say(QStringLiteral("无法检查：%1").arg(e.message()));
-    } catch (const data::DataError& e) {
-        say(QStringLiteral("无法检查：%1").arg(e.message()));
     } catch (const std::exception& e) {
         say(QStringLiteral("无法检查：%1").arg(QString::fromUtf8(e.what())));
     }

@@ -41,29 +41,20 @@ struct StatisticsRequest {
     bool pdf = false;
 };
 
-// The command line after "stats"; empty text when it is right, else what is wrong.
-QString parse(int argc, char* argv[], StatisticsRequest& request)
+// The command line after "stats"; throws batch::UsageError.
+StatisticsRequest parse(const QStringList& arguments)
 {
-    for (int i = 2; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        const bool hasValue = i + 1 < argc;
-        if (argument == QStringLiteral("--db") || argument == QStringLiteral("--out")) {
-            if (!hasValue)
-                return QStringLiteral("%1 缺少取值").arg(argument);
-            (argument == QStringLiteral("--db") ? request.database : request.folder) = QString::fromLocal8Bit(argv[++i]);
-        } else if (argument == QStringLiteral("--png")) {
-            request.png = true;
-        } else if (argument == QStringLiteral("--pdf")) {
-            request.pdf = true;
-        } else {
-            return QStringLiteral("未知选项“%1”").arg(argument);
-        }
-    }
-    if (request.database.isEmpty())
-        return QStringLiteral("缺少 --db");
+    batch::CommandLine line({QStringLiteral("db"), QStringLiteral("out")}, {QStringLiteral("png"), QStringLiteral("pdf")});
+    line.parse(arguments, 2);
+    line.refusePositionalArguments();
+    StatisticsRequest request;
+    request.database = line.database();
+    request.folder = line.value(QStringLiteral("out"));
     if (request.folder.isEmpty())
-        return QStringLiteral("缺少 --out");
-    return {};
+        throw batch::UsageError{QStringLiteral("缺少 --out")};
+    request.png = line.isSet(QStringLiteral("png"));
+    request.pdf = line.isSet(QStringLiteral("pdf"));
+    return request;
 }
 
 // A selection department sees its committee's groups too; the rule is the desktop program's.
@@ -108,14 +99,19 @@ void writeStatistics(const StatisticsRequest& request)
 
 int runStatisticsCommand(int argc, char* argv[])
 {
-    for (int i = 2; i < argc; ++i)
-        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
-            std::fputs(kStatisticsHelp, stdout);
-            return 0;
-        }
+    // The application object comes later, once the command line says which one.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (batch::asksForHelp(arguments)) {
+        std::fputs(kStatisticsHelp, stdout);
+        return 0;
+    }
     StatisticsRequest request;
-    if (const QString wrong = parse(argc, argv, request); !wrong.isEmpty()) {
-        say(wrong);
+    try {
+        request = parse(arguments);
+    } catch (const batch::UsageError& e) {
+        say(e.message);
         std::fputs(kStatisticsHelp, stderr);
         return 2;
     }
@@ -131,10 +127,7 @@ int runStatisticsCommand(int argc, char* argv[])
     }
     try {
         writeStatistics(request);
-    } catch (const data::EngineError& e) {
-        say(e.message());
-        return 1;
-    } catch (const data::DataError& e) {
+    } catch (const Error& e) {
         say(e.message());
         return 1;
     }

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+
+#include "core/files.h"
 #include <memory>
 
 namespace qvr::statistics {
@@ -24,9 +26,8 @@ void failed(const QString& path, const QString& why)
 
 void openOwnerOnly(QSaveFile& file)
 {
-    if (!file.open(QIODevice::WriteOnly))
+    if (!files::openOwnerOnly(file))
         failed(file.fileName(), file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // A chart drawn by a view of its own, as the page shows it.

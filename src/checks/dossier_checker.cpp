@@ -2,6 +2,7 @@
 
 #include "data/engine/connection.h"
 #include "data/engine/statement.h"
+#include "data/live_candidates.h"
 #include "core/identity_number.h"
 #include "core/identity_text.h"
 #include "core/value_checks.h"
@@ -159,8 +160,8 @@ namespace {
 QHash<QString, std::vector<LiveNumber>> liveNumbers(data::Connection& connection)
 {
     QHash<QString, std::vector<LiveNumber>> numbers;
-    data::Statement statement(connection, QStringLiteral("SELECT ID, 姓名, %1 FROM 候选人 "
-                                                         "WHERE 是否删除 = '否' AND trim(coalesce(证件号码, '')) <> ''")
+    data::Statement statement(connection, (QStringLiteral("SELECT ID, 姓名, %1 FROM 候选人 WHERE ") + data::kLiveCandidate
+                                           + QStringLiteral(" AND trim(coalesce(证件号码, '')) <> ''"))
                                               .arg(data::kIdNumberKey));
     while (statement.step())
         numbers[text(statement, 2)].push_back({statement.value(0).toLongLong(), text(statement, 1)});
@@ -345,10 +346,10 @@ void checkContacts(CandidateFindings& found, data::Statement& statement)
     }
 }
 
-void checkAchievements(CandidateFindings& found, data::Statement& statement, const StoredDocumentMeasures& measures,
+void checkAchievements(CandidateFindings& found, data::Statement& statement, const candidate::StoredDocumentMeasures& measures,
                        const QString& identity)
 {
-    const QString column = QStringLiteral("主要成就文档");
+    const QString& column = candidate::kAchievementsDocumentColumn;
     const QByteArray document = statement.step() ? statement.bytes(0) : QByteArray();
     if (document.isEmpty()) {
         found.error(kSupplementTable, QVariant(), column,
@@ -362,13 +363,13 @@ void checkAchievements(CandidateFindings& found, data::Statement& statement, con
         return;
     }
     if (const auto measure = measures.recall(identity, document);
-        measure && (measure->pages > DossierChecker::kDocumentPageLimit || measure->characters > DossierChecker::kDocumentCharacterLimit))
+        measure && candidate::exceedsAchievementsLimits(measure->pages, measure->characters))
         found.error(kSupplementTable, QVariant(), column,
                     QStringLiteral("主要成就和贡献文档上次统计为%1页%2字（不含空格），超过了%3页%4字的限制，请删减。")
                         .arg(measure->pages)
                         .arg(measure->characters)
-                        .arg(DossierChecker::kDocumentPageLimit)
-                        .arg(DossierChecker::kDocumentCharacterLimit));
+                        .arg(candidate::kAchievementsPageLimit)
+                        .arg(candidate::kAchievementsCharacterLimit));
 }
 
 } // namespace
@@ -458,7 +459,7 @@ Findings DossierChecker::check(const QList<qint64>& candidateIds)
                         QStringLiteral("没有主要学历：%1将是空白，请至少填写一条。").arg(lineOf(kPersonalInfo, QStringLiteral("二、主要学历"))));
 
         readFor(supplement, id);
-        checkAchievements(found, supplement, m_measures, documentIdentity(text(candidate, 8), id));
+        checkAchievements(found, supplement, m_measures, candidate::documentIdentity(text(candidate, 8), id));
     }
     return findings;
 }
@@ -466,7 +467,7 @@ Findings DossierChecker::check(const QList<qint64>& candidateIds)
 Findings checkCandidates(data::Connection& connection, const QList<qint64>& candidateIds)
 {
     DossierChecker checker(connection);
-    checker.setDocumentMeasures(StoredDocumentMeasures(StoredDocumentMeasures::defaultPath()));
+    checker.setDocumentMeasures(candidate::StoredDocumentMeasures(candidate::StoredDocumentMeasures::defaultPath()));
     return checker.check(candidateIds);
 }
 

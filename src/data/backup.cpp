@@ -2,6 +2,7 @@
 
 #include "database_files.h"
 #include "settings_store.h"
+#include "core/files.h"
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/statement.h"
@@ -77,14 +78,6 @@ QString systemFault(int error)
     default:
         return QStringLiteral("系统错误（代码 %1）").arg(error);
     }
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    struct stat first {};
-    struct stat second {};
-    return ::stat(fileName(a).constData(), &first) == 0 && ::stat(fileName(b).constData(), &second) == 0
-           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void removeWithJournal(const QString& path)
@@ -301,12 +294,9 @@ QString moveToDatedName(const QString& copy, const QString& folder, const QStrin
 QString makeBackupFolder(const QString& databasePath)
 {
     const QString folder = backupFolder(databasePath);
-    if (QFileInfo(folder).isDir())
-        return folder;
-    if (!QDir().mkpath(folder))
-        throw BackupError(QStringLiteral("无法创建备份文件夹 %1").arg(folder));
     // Only the owner lists the copies of the dossiers.
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!files::makeOwnerOnlyFolder(folder))
+        throw BackupError(QStringLiteral("无法创建备份文件夹 %1").arg(folder));
     return folder;
 }
 
@@ -409,7 +399,7 @@ void writeBackup(Connection& source, const QString& password, const QString& tar
     const QFileInfo info(QFileInfo(target).absoluteFilePath());
     if (info.isDir())
         throw BackupError(QStringLiteral("%1 是文件夹，请选择一个文件名").arg(target));
-    if (sameFile(info.filePath(), source.path()))
+    if (files::sameFile(info.filePath(), source.path()))
         throw BackupError(QStringLiteral("不能把数据库备份到它自己的文件上"));
     if (const QString journal = leftoverJournal(info.filePath()); !journal.isEmpty())
         throw BackupError(QStringLiteral("文件 %1 旁有日志文件 %2，不能替换它").arg(target, journal));
@@ -541,7 +531,7 @@ QString stageRestore(const QString& databasePath, const QString& backupFile, con
     const QString database = QFileInfo(databasePath).absoluteFilePath();
     if (!QFileInfo(backupFile).isFile())
         throw BackupError(QStringLiteral("找不到备份文件 %1").arg(backupFile));
-    if (sameFile(backupFile, database))
+    if (files::sameFile(backupFile, database))
         throw BackupError(QStringLiteral("所选的文件就是正在使用的数据库"));
     if (const QString journal = leftoverJournal(backupFile); !journal.isEmpty())
         throw BackupError(QStringLiteral("不能用文件 %1 恢复：文件旁有日志文件 %2，文件可能正被写入或没有写完整")

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <stdexcept>
+#include "core/error.h"
 
 namespace qvr::data {
 
@@ -16,13 +16,9 @@ class Connection;
 
 // A backup, check or restore that could not be done. The database is as it was, and no
 // half-written file is left behind.
-class BackupError : public std::runtime_error {
+class BackupError : public Error {
 public:
-    explicit BackupError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit BackupError(const QString& message) : Error(message) {}
 };
 
 // Backups of a database go into this folder beside it.

@@ -1,5 +1,6 @@
 #include "database_files.h"
 
+#include "core/files.h"
 #include "data/engine/engine_error.h"
 
 #include <QCoreApplication>
@@ -86,12 +87,9 @@ QString ensureDatabaseFile(const QString& path, const QString& deliveredPath)
                                          "暂不能复制。请稍后再试。")
                               .arg(deliveredPath, deliveredJournal));
     const QString folder = QFileInfo(local).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        if (!QDir().mkpath(folder))
-            throw EngineError(QStringLiteral("无法创建文件夹 %1，请检查是否有权限在那里建立文件夹。").arg(folder));
-        // The folder holds the user's database and its backups.
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    // The folder holds the user's database and its backups.
+    if (!files::makeOwnerOnlyFolder(folder))
+        throw EngineError(QStringLiteral("无法创建文件夹 %1，请检查是否有权限在那里建立文件夹。").arg(folder));
     // Copy under a temporary name and rename, so that a failed copy leaves no half file.
     const QString partial = local + QStringLiteral(".part");
     QFile::remove(partial);

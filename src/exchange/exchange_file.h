@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
-#include <stdexcept>
+#include "core/error.h"
 
 namespace qvr::exchange {
 
@@ -72,14 +72,9 @@ using ProgressCallback = std::function<bool(int done, int total)>;
 
 // Ends an export or import; the message is ready to show to the user. Whatever the
 // operation had done is undone.
-class ExchangeError : public std::runtime_error {
+class ExchangeError : public Error {
 public:
-    explicit ExchangeError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit ExchangeError(const QString& message) : Error(message) {}
 };
 
 // The user cancelled through the progress callback.

@@ -1,10 +1,12 @@
 #include "exchange_reader.h"
 #include "selection/whole_committee.h"
 
+#include "core/files.h"
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/sql_value.h"
 #include "data/engine/statement.h"
+#include "data/live_candidates.h"
 #include "data/engine/field_kind.h"
 #include "data/engine/transaction.h"
 #include "core/identity_text.h"
@@ -26,16 +28,6 @@ namespace {
 
 const QString kUuidColumn = QStringLiteral("候选人UUID");
 const QString kNumberTable = QStringLiteral("temp.qvr_import_numbers");
-
-// One file under two names: a symbolic link, or a hard link (same device and inode).
-bool sameFile(const QString& a, const QString& b)
-{
-    struct stat first {}, second {};
-    if (::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0)
-        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-    const QString canonical = QFileInfo(a).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
-}
 
 QStringList columnNames(Connection& connection, const QString& table)
 {
@@ -285,7 +277,7 @@ void ExchangeReader::openFile(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         throw ExchangeError(kMissingFileMessage);
-    if (sameFile(path, m_local.path()))
+    if (files::sameFile(path, m_local.path()))
         throw ExchangeError(QStringLiteral("不能从本系统正在使用的数据库导入"));
     try {
         m_file = Connection::open(path, m_password);
@@ -577,7 +569,8 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
 bool ExchangeReader::hasLiveCandidate(const QString& idNumber)
 {
     return m_local
-               .scalar(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 是否删除 = '否' AND %1 = :number").arg(data::kIdNumberKey),
+               .scalar((QStringLiteral("SELECT count(*) FROM 候选人 WHERE ") + data::kLiveCandidate + QStringLiteral(" AND %1 = :number"))
+                           .arg(data::kIdNumberKey),
                        {{QStringLiteral("number"), data::normalizedIdNumber(idNumber)}})
                .toInt()
            > 0;

@@ -1,10 +1,12 @@
 #include "exchange_writer.h"
 
+#include "core/files.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/external_database.h"
 #include "data/engine/statement.h"
+#include "data/live_candidates.h"
 #include "data/engine/transaction.h"
 #include "core/identity_text.h"
 
@@ -32,12 +34,6 @@ const QString kCandidateKey = QStringLiteral("候选人ID");
 // Scratch tables of one export on the local connection; they live inside its transaction.
 const QString kIdTable = QStringLiteral("temp.qvr_export_ids");
 const QString kUuidTable = QStringLiteral("temp.qvr_export_uuids");
-
-bool sameFile(const QString& a, const QString& b)
-{
-    const QString canonical = QFileInfo(a).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
-}
 
 // The machine in a temporary's name, as letters, digits and '-' only, so that the name
 // splits back into its parts, and short, so that a long file name still fits.
@@ -153,7 +149,7 @@ void ExchangeWriter::write(const QString& path, const QList<qint64>& candidateId
     if (candidateIds.isEmpty())
         throw ExchangeError(QStringLiteral("没有选择要导出的候选人"));
     const QString target = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo(target).isDir() || sameFile(target, m_local.path()))
+    if (QFileInfo(target).isDir() || files::sameFile(target, m_local.path()))
         throw ExchangeError(cannotWriteMessage(path));
     checkNoJournalBeside(target, path);
     removeAbandonedTemporaries(QFileInfo(target).dir());
@@ -227,7 +223,8 @@ void ExchangeWriter::writeTables(const QString& file, const QList<qint64>& candi
         }
     }
     const QVariant missing = m_local.scalar(
-        QStringLiteral("SELECT min(ID) FROM %1 WHERE ID NOT IN (SELECT ID FROM main.候选人 WHERE 是否删除 = '否')")
+        (QStringLiteral("SELECT min(ID) FROM %1 WHERE ID NOT IN (SELECT ID FROM main.候选人 WHERE ") + data::kLiveCandidate
+         + QStringLiteral(")"))
             .arg(kIdTable));
     if (!missing.isNull())
         throw ExchangeError(QStringLiteral("没有 ID 为 %1 的候选人（或已删除），无法导出").arg(missing.toLongLong()));

@@ -28,16 +28,6 @@ namespace qvr::office {
 
 using namespace css;
 
-OfficeError::OfficeError(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
-QString OfficeError::message() const
-{
-    return QString::fromUtf8(what());
-}
-
 namespace {
 
 constexpr int kStartTimeoutMs = 20000;

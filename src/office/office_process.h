@@ -3,17 +3,16 @@
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
+#include "core/error.h"
 
 namespace qvr::office {
 
 // Any failure of the office layer. Callers show it as "创建 Word 对象失败" or
 // let it reach the default error box; message() carries the cause.
-class OfficeError : public std::runtime_error
+class OfficeError : public Error
 {
 public:
-    explicit OfficeError(const QString& message);
-    QString message() const;
+    explicit OfficeError(const QString& message) : Error(message) {}
 };
 
 // How LibreOffice ends with the program.

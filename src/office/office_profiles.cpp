@@ -1,6 +1,8 @@
 #include "office_profiles.h"
 #include "office_launcher.h"
 
+#include "core/files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -98,9 +100,8 @@ OfficeProfile createProfile(bool keepsUserDocuments)
     profile.folder = QDir::temp().filePath(profile.pipe);
     profile.keepsUserDocuments = keepsUserDocuments;
     profile.owner = ::getpid();
-    QDir().mkpath(profile.folder);
     // The profile keeps the names of the documents it saw: for the owner's eyes only.
-    QFile::setPermissions(profile.folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    files::makeOwnerOnlyFolder(profile.folder);
     const QString user = QDir(profile.folder).filePath(QStringLiteral("user"));
     QDir().mkpath(user);
     QFile settings(QDir(user).filePath(QStringLiteral("registrymodifications.xcu")));

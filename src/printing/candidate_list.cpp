@@ -6,11 +6,12 @@
 #include "excel_report.h"
 #include "print_templates.h"
 #include "printable_candidates.h"
-#include "core/system_helpers.h"
+#include "core/error.h"
+#include "core/files.h"
+#include "core/paths.h"
 
 #include <QStringList>
 #include <algorithm>
-#include <stdexcept>
 
 namespace qvr::printing {
 
@@ -25,7 +26,7 @@ int installationChannel(data::Connection& connection)
     bool ok = false;
     const int channel = text.trimmed().toInt(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("系统设置“遴选部门类别ID”的值“%1”不是整数").arg(text).toStdString());
+        throw Error(QStringLiteral("系统设置“遴选部门类别ID”的值“%1”不是整数").arg(text));
     return channel;
 }
 
@@ -113,7 +114,7 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
                            bool show)
 {
     if (candidateIds.isEmpty())
-        throw std::runtime_error("没有选择候选人");
+        throw Error(QStringLiteral("没有选择候选人"));
     refuseDeletedCandidates(connection, candidateIds);
     const int channel = installationChannel(connection);
     const bool byAcademicians = channel == 1;
@@ -130,9 +131,9 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
     }
 
     if (list.rows.isEmpty())
-        throw std::runtime_error("所选的候选人在数据库中不存在");
+        throw Error(QStringLiteral("所选的候选人在数据库中不存在"));
 
-    const ScopedFile templateFile(extractPrintTemplate(connection, templateName, QStringLiteral(".xlt")));
+    const files::ScopedFile templateFile(extractPrintTemplate(connection, templateName, QStringLiteral(".xlt")));
     ExcelReport report(templateFile.path());
     office::Workbook& book = report.workbook();
     const int lastRow = kFirstRow + static_cast<int>(list.rows.size()) - 1;
@@ -156,7 +157,7 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
     for (const auto& [first, last] : rowsToFit(book, list.rows))
         book.fitRowHeights(1, first, last);
 
-    const QString target = (folder.isEmpty() ? personalFolder() : folder + QStringLiteral("/")) +
+    const QString target = (folder.isEmpty() ? paths::personalFolder() : folder + QStringLiteral("/")) +
                            templateName + QStringLiteral(".xls");
     report.saveAs(target);
     if (show)

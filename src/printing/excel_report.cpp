@@ -1,6 +1,6 @@
 #include "excel_report.h"
 
-#include "core/system_helpers.h"
+#include "core/files.h"
 
 #include <QFile>
 
@@ -17,7 +17,7 @@ office::Workbook startWorkbook(const QString& templatePath)
 } // namespace
 
 ExcelReport::ExcelReport(const QString& templatePath)
-    : m_tempFile(makeTempFileName(QStringLiteral(".xls")))
+    : m_tempFile(files::createTemporaryFile(QStringLiteral(".xls")))
     , m_fileName(m_tempFile)
     , m_workbook(startWorkbook(templatePath))
 {

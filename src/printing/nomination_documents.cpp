@@ -8,7 +8,8 @@
 #include "printable_candidates.h"
 #include "query_rows.h"
 #include "word_filling.h"
-#include "core/system_helpers.h"
+#include "core/files.h"
+#include "core/paths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,7 +17,7 @@
 namespace qvr::printing {
 
 PrintError::PrintError(QString caption, const QString& message)
-    : std::runtime_error(message.toStdString())
+    : Error(message)
     , m_caption(std::move(caption))
 {
 }
@@ -89,7 +90,7 @@ office::WordDocument openFilled(data::Connection& connection, const QString& nam
 {
     QByteArray xml = flatPrintTemplate(connection, name);
     if (!placeholdersAreWhole(xml)) {
-        const ScopedFile templateFile(extractPrintTemplate(connection, name, QStringLiteral(".dot")));
+        const files::ScopedFile templateFile(extractPrintTemplate(connection, name, QStringLiteral(".dot")));
         office::WordDocument document = office::WordDocument::open(templateFile.path());
         for (const QString& row : content.rowsToRemove)
             document.deleteBookmarkRow(row);
@@ -104,8 +105,7 @@ office::WordDocument openFilled(data::Connection& connection, const QString& nam
     for (const DocumentPicture& picture : content.pictures)
         insertPictureAtBookmark(xml, picture.bookmark, picture.bytes, picture.widthCm, picture.heightCm);
     // The office reads the whole file while loading; the copy holds personal data and goes then.
-    const ScopedFile source(makeTempFileName(QStringLiteral(".fodt")));
-    writeOwnerOnlyFile(source.path(), xml);
+    const files::ScopedFile source(files::createTemporaryFile(QStringLiteral(".fodt"), xml));
     office::WordDocument document = office::WordDocument::open(source.path());
     for (const QString& row : rowsLeft)
         document.deleteBookmarkRow(row);
@@ -130,11 +130,11 @@ office::WordDocument writeDocument(data::Connection& connection, NominationDocum
             connection, QStringLiteral("SELECT 姓名, 提名渠道ID FROM 候选人 WHERE ID = :id"),
             {{QStringLiteral("id"), candidateId}});
         if (candidate.isEmpty())
-            throw std::runtime_error(QStringLiteral("找不到 ID 为 %1 的候选人").arg(candidateId).toStdString());
+            throw Error(QStringLiteral("找不到 ID 为 %1 的候选人").arg(candidateId));
         const QString name = candidate.text(0, QStringLiteral("姓名"));
         const int channel = candidate.text(0, QStringLiteral("提名渠道ID")).toInt();
 
-        const QString folder = options.folder.isEmpty() ? personalFolder() : options.folder;
+        const QString folder = options.folder.isEmpty() ? paths::personalFolder() : options.folder;
         const QString path = makeDocumentFileName(name + QString::fromUtf8(info.baseSuffix), folder);
 
         DocumentContent content;

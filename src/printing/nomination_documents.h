@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include <functional>
-#include <stdexcept>
+#include "core/error.h"
 
 namespace qvr::data {
 class Connection;
@@ -33,11 +33,11 @@ inline constexpr const char* kWordStartFailedCaption = "创建 Word 对象失败
 
 // A failure while printing; caption is the box's caption (the document's error caption,
 // or "创建 Word 对象失败" when the office could not start) and message its text.
-class PrintError : public std::runtime_error {
+class PrintError : public Error {
 public:
     PrintError(QString caption, const QString& message);
     QString caption() const { return m_caption; }
-    QString message() const { return QString::fromStdString(what()); }
+    QString fullText() const override { return m_caption.isEmpty() ? message() : m_caption + QStringLiteral("：") + message(); }
 
 private:
     QString m_caption;
@@ -69,7 +69,7 @@ office::WordDocument makeNominationDocument(data::Connection& connection, Nomina
 using DocumentPrinted = std::function<void(int done, int total, const QString& path, double milliseconds)>;
 
 // Prints the kind for every candidate in turn, as the batch tool does, and returns the paths.
-// A candidate marked deleted stops the run before any document is written (std::runtime_error
+// A candidate marked deleted stops the run before any document is written (qvr::Error
 // in export's words); the first failure stops it after (PrintError), the documents already
 // written staying whole.
 QStringList printNominationDocuments(data::Connection& connection, NominationDocument kind,

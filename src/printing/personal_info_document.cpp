@@ -6,7 +6,7 @@
 #include "word_filling.h"
 
 #include "data/engine/connection.h"
-#include "core/system_helpers.h"
+#include "core/files.h"
 
 
 namespace qvr::printing {
@@ -127,16 +127,14 @@ void insertAchievements(WordDocument& document, data::Connection& connection, co
     }
 
     static const QByteArray compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    const ScopedFile stored(makeTempFileName(QStringLiteral(".doc")));
-    writeOwnerOnlyFile(stored.path(), bytes);
+    const files::ScopedFile stored(files::createTemporaryFile(QStringLiteral(".doc"), bytes));
     if (bytes.startsWith(compoundFile)) {
         document.insertDocumentAtBookmark(bookmark, stored.path());
         dropOldTitle(document);
         return;
     }
     // Made owner-only first: the office keeps the permissions of a file it saves over.
-    const ScopedFile normal(makeTempFileName(QStringLiteral(".doc")));
-    writeOwnerOnlyFile(normal.path(), QByteArray());
+    const files::ScopedFile normal(files::createTemporaryFile(QStringLiteral(".doc")));
     {
         WordDocument achievements = WordDocument::open(stored.path());
         achievements.saveAs(normal.path());

@@ -3,7 +3,8 @@
 #include "data/engine/connection.h"
 #include "data/engine/statement.h"
 #include "office/word_document.h"
-#include "core/system_helpers.h"
+#include "core/error.h"
+#include "core/files.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QMutex>
 #include <QRegularExpression>
 
-#include <stdexcept>
 
 namespace qvr::printing {
 
@@ -23,7 +23,7 @@ QByteArray templateBytes(data::Connection& connection, const QString& name)
     query.bind({{QStringLiteral("name"), name}});
     const QByteArray bytes = query.step() ? query.bytes(0) : QByteArray();
     if (bytes.isEmpty())
-        throw std::runtime_error(QStringLiteral("数据库中没有打印模板“%1”").arg(name).toStdString());
+        throw Error(QStringLiteral("数据库中没有打印模板“%1”").arg(name));
     return bytes;
 }
 
@@ -32,9 +32,7 @@ QByteArray templateBytes(data::Connection& connection, const QString& name)
 QString extractPrintTemplate(data::Connection& connection, const QString& name, const QString& extension)
 {
     const QByteArray bytes = templateBytes(connection, name);
-    const QString path = makeTempFileName(extension);
-    writeOwnerOnlyFile(path, bytes);
-    return path;
+    return files::createTemporaryFile(extension, bytes);
 }
 
 QByteArray flatPrintTemplate(data::Connection& connection, const QString& name)
@@ -50,9 +48,8 @@ QByteArray flatPrintTemplate(data::Connection& connection, const QString& name)
         if (found != converted.constEnd())
             return *found;
     }
-    const ScopedFile word(makeTempFileName(QStringLiteral(".dot")));
-    writeOwnerOnlyFile(word.path(), bytes);
-    const ScopedFile flat(makeTempFileName(QStringLiteral(".fodt")));
+    const files::ScopedFile word(files::createTemporaryFile(QStringLiteral(".dot"), bytes));
+    const files::ScopedFile flat(files::createTemporaryFile(QStringLiteral(".fodt")));
     try {
         office::WordDocument document = office::WordDocument::open(word.path());
         document.exportFlatXml(flat.path());
@@ -61,7 +58,7 @@ QByteArray flatPrintTemplate(data::Connection& connection, const QString& name)
     }
     QFile file(flat.path());
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("无法读取转换后的打印模板“%1”：%2").arg(name, file.errorString()).toStdString());
+        throw Error(QStringLiteral("无法读取转换后的打印模板“%1”：%2").arg(name, file.errorString()));
     QByteArray xml = file.readAll();
     // The copy it was made from is gone: the documents must not name it as their template.
     static const QRegularExpression templateLink(QStringLiteral("<meta:template [^>]*/>"));

@@ -11,13 +11,13 @@ namespace qvr::printing {
 
 // Writes the template stored under `name` in 打印模板 to a fresh temporary file with the
 // given extension (".dot", ".xlt"), readable by the owner only, and returns its path. The
-// caller removes the file. Throws std::runtime_error naming the template when there is no
+// caller removes the file. Throws qvr::Error naming the template when there is no
 // such row or it holds no bytes; then no file is left behind.
 QString extractPrintTemplate(data::Connection& connection, const QString& name, const QString& extension);
 
 // The Word template stored under `name` as flat OpenDocument text (.fodt), ready to be filled
 // as text before the office loads it. The office converts each stored content once per run;
-// later calls reuse that. Throws std::runtime_error naming the template when it is missing,
+// later calls reuse that. Throws qvr::Error naming the template when it is missing,
 // office::OfficeError naming it when the office cannot read it as a text document.
 QByteArray flatPrintTemplate(data::Connection& connection, const QString& name);
 

@@ -5,6 +5,7 @@
 #include "role_rule.h"
 
 #include "data/data_module.h"
+#include "data/live_candidates.h"
 #include "data/engine/connection.h"
 #include "widgets/message_box.h"
 
@@ -71,7 +72,7 @@ void IndexPage::setUp()
         if (!department.isEmpty())
             lines << QStringLiteral("遴选部门：%1").arg(department);
     }
-    const qlonglong candidates = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除 = '否'")).toLongLong();
+    const qlonglong candidates = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE ") + data::kLiveCandidate).toLongLong();
     lines << QStringLiteral("候选人：%1 人").arg(candidates);
     m_summary->setText(lines.join(QLatin1Char('\n')));
 

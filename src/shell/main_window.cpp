@@ -3,7 +3,7 @@
 #include "base_page.h"
 #include "page_registry.h"
 #include "role_rule.h"
-#include "core/system_helpers.h"
+#include "core/trace.h"
 
 #include "data/data_module.h"
 #include "widgets/dialogs.h"

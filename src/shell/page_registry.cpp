@@ -1,7 +1,7 @@
 #include "page_registry.h"
 
 #include "base_page.h"
-#include "core/system_helpers.h"
+#include "core/trace.h"
 
 namespace qvr {
 

@@ -2,6 +2,7 @@
 
 #include "data/engine/engine_error.h"
 #include "data/engine/statement.h"
+#include "data/live_candidates.h"
 #include "data/settings_store.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ QStringList CandidateStatistics::chartIds()
 
 QString CandidateStatistics::liveCandidates() const
 {
-    return QStringLiteral("WITH live AS (SELECT * FROM 候选人 WHERE 是否删除 = '否' AND 增选年度 = :year"
+    return QStringLiteral("WITH live AS (SELECT * FROM 候选人 WHERE ") + data::kLiveCandidate + QStringLiteral(" AND 增选年度 = :year"
                           " AND (:division IS NULL OR 拟提名学部ID = :division)"
                           " AND (:channel IS NULL OR 提名渠道ID = :channel))\n");
 }

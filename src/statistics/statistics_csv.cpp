@@ -2,7 +2,7 @@
 
 #include "data/engine/engine_error.h"
 
-#include <QSaveFile>
+#include "core/files.h"
 
 namespace qvr::statistics {
 
@@ -61,13 +61,8 @@ QString statisticsCsv(const Headline& headline, const std::vector<Chart>& charts
 
 void writeStatisticsFile(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw data::DataError(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(text.toUtf8());
-    if (!file.commit())
-        throw data::DataError(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
+    if (const QString why = files::writeWhole(path, text.toUtf8()); !why.isEmpty())
+        throw data::DataError(QStringLiteral("无法写入文件“%1”：%2").arg(path, why));
 }
 
 } // namespace qvr::statistics

@@ -1,5 +1,6 @@
 #include "printing_fixture.h"
 
+#include "core/error.h"
 #include "printing/candidate_list.h"
 #include "printing/excel_report.h"
 #include "office/workbook.h"
@@ -85,7 +86,7 @@ TEST_F(CandidateList, ChannelThatIsNotANumberFailsBeforeAnyFile)
 {
     setChannel(QStringLiteral("院士"));
     const qint64 id = addCandidate(QStringLiteral("甲"), 1);
-    EXPECT_THROW(printing::printCandidateList(*db, {id}, outputFolder, false), std::runtime_error);
+    EXPECT_THROW(printing::printCandidateList(*db, {id}, outputFolder, false), qvr::Error);
     EXPECT_FALSE(QFileInfo::exists(outputFolder + QStringLiteral("/提名名单院士.xls")));
     EXPECT_FALSE(QFileInfo::exists(outputFolder + QStringLiteral("/提名名单单位.xls")));
 }

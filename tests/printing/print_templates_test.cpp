@@ -1,6 +1,7 @@
 // The print templates shipped in the delivered database: every placeholder the printing code
 // replaces is there exactly once as plain text, every bookmark it writes at exists, and the
 // lists have the title and headings the candidates are written under.
+#include "core/error.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "office/word_document.h"
@@ -209,7 +210,7 @@ TEST_F(PrintTemplates, MissingTemplateIsNamedAndLeavesNoFile)
     try {
         extractPrintTemplate(*db, QStringLiteral("提名书附件"), QStringLiteral(".dot"));
         FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
+    } catch (const qvr::Error& e) {
         EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("提名书附件"))) << e.what();
     }
     EXPECT_TRUE(leftInTemp().isEmpty());

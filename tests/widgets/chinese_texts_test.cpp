@@ -3,7 +3,8 @@
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
 #include "shell/base_page.h"
-#include "core/system_helpers.h"
+#include "core/files.h"
+#include "core/paths.h"
 #include "support/test_databases.h"
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"
@@ -200,7 +201,7 @@ TEST(ChineseTexts, FailuresAreToldInChineseFirst)
                  QFile(home + QStringLiteral("/Documents")).open(QIODevice::WriteOnly);
              const QByteArray previous = qgetenv("HOME");
              qputenv("HOME", home.toLocal8Bit());
-             const QString message = failureOf([] { personalFolder(); });
+             const QString message = failureOf([] { paths::personalFolder(); });
              qputenv("HOME", previous);
              return message;
          },
@@ -208,7 +209,7 @@ TEST(ChineseTexts, FailuresAreToldInChineseFirst)
         {"temporary file in a missing folder",
          [](const TempFolder& folder) {
              qputenv("Temp", folder.path(QStringLiteral("missing")).toLocal8Bit());
-             const QString message = failureOf([] { makeTempFileName(QStringLiteral(".doc")); });
+             const QString message = failureOf([] { files::createTemporaryFile(QStringLiteral(".doc")); });
              qunsetenv("Temp");
              return message;
          },

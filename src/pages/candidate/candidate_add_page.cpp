@@ -1,12 +1,13 @@
 #include "candidate_add_page.h"
 
-#include "candidate_list_page.h"
+#include "candidate/candidate_queries.h"
 #include "entry_check.h"
 
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
 #include "data/data_module.h"
+#include "data/live_candidates.h"
 #include "core/identity_text.h"
 #include "core/value_checks.h"
 #include "shell/navigator.h"
@@ -32,7 +33,7 @@ CandidateAddPage::CandidateAddPage(QWidget* parent) : BasePage(parent)
 {
     m_candidateQuery = new Query(DataModule::shared().connection(), this);
     m_candidateQuery->setObjectName(QStringLiteral("candidateQuery"));
-    m_candidateQuery->setSql(QStringLiteral("SELECT *\nFROM 候选人\nWHERE 是否删除='否'"));
+    m_candidateQuery->setSql(QStringLiteral("SELECT *\nFROM 候选人\nWHERE ") + kLiveCandidate);
     addDivisionLookup(*m_candidateQuery);
     m_candidateSource = new data::DataSource(m_candidateQuery, this);
 
@@ -149,7 +150,7 @@ void CandidateAddPage::saveCandidate()
     const QString trimmed = normalizedIdNumber(number.asString());
     number.setValue(trimmed);
     const int duplicates = DataModule::shared().connection()
-                               ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除='否' AND %1=:number").arg(kIdNumberKey),
+                               ->scalar((QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE ") + kLiveCandidate + QStringLiteral(" AND %1=:number")).arg(kIdNumberKey),
                                         {{QStringLiteral("number"), trimmed}})
                                .toInt();
     if (duplicates >= 1) {

@@ -25,6 +25,7 @@
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
 #include "data/data_module.h"
+#include "data/live_candidates.h"
 #include "core/identity_text.h"
 #include "core/value_checks.h"
 #include "widgets/action.h"
@@ -481,7 +482,7 @@ void CandidateEditPage::saveCandidate()
         numberField.setValue(number);
     }
     const int duplicates = DataModule::shared().connection()
-                               ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除='否' AND ID<>:ID "
+                               ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE ") + kLiveCandidate + QStringLiteral(" AND ID<>:ID "
                                                        "AND %1=:number").arg(kIdNumberKey),
                                         {{QStringLiteral("ID"), pageArgument()}, {QStringLiteral("number"), number}})
                                .toInt();
@@ -548,7 +549,7 @@ checks::Findings CandidateEditPage::checkCandidate()
     try {
         writePendingChanges(written);
         checks::DossierChecker checker(*DataModule::shared().connection());
-        checker.setDocumentMeasures(checks::StoredDocumentMeasures(checks::StoredDocumentMeasures::defaultPath()));
+        checker.setDocumentMeasures(candidate::StoredDocumentMeasures(candidate::StoredDocumentMeasures::defaultPath()));
         findings = checker.check({qint64(pageArgument())});
     } catch (...) {
         undo();

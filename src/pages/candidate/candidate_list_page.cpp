@@ -1,5 +1,6 @@
 #include "candidate_list_page.h"
 
+#include "candidate/candidate_queries.h"
 #include "data/live_candidates.h"
 
 #include "checks/dossier_checker.h"
@@ -24,31 +25,11 @@ namespace qvr {
 using namespace qvr::data;
 using namespace qvr::widgets;
 
-void addDivisionLookup(Query& query)
-{
-    query.addLookupField(QStringLiteral("拟提名学部"),
-                         {QStringLiteral("拟提名学部ID"), &DataModule::shared().validDivisionsQuery(), QStringLiteral("ID"),
-                          QStringLiteral("名称")},
-                         50);
-}
-
-QString workUnitColumn()
-{
-    // One work unit a candidate; the first by number should a file have brought more.
-    return QStringLiteral("(SELECT 全称 FROM 候选人工作单位 WHERE 候选人工作单位.候选人ID = 候选人.ID"
-                          " ORDER BY 序号, ID LIMIT 1) AS 工作单位");
-}
-
-QStringList candidateSearchFields()
-{
-    return {QStringLiteral("姓名"), QStringLiteral("证件号码"), QStringLiteral("工作单位"), QStringLiteral("提名单位名称")};
-}
-
 CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
 {
     m_candidatesQuery = new Query(DataModule::shared().connection(), this);
     m_candidatesQuery->setObjectName(QStringLiteral("candidatesQuery"));
-    m_candidatesQuery->setSql(QStringLiteral("SELECT *, %1\nFROM 候选人\nWHERE 是否删除='否'").arg(workUnitColumn()));
+    m_candidatesQuery->setSql(QStringLiteral("SELECT *, %1\nFROM 候选人\nWHERE ").arg(workUnitColumn()) + kLiveCandidate);
     addDivisionLookup(*m_candidatesQuery);
     // The findings of the dossier checks, counted when the page opens: two numbers that sort
     // as numbers.

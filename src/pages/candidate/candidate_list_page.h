@@ -53,13 +53,4 @@ private:
     QCheckBox* m_onlyErrors;
 };
 
-// Fields shared by the candidate pages' lists: the proposed division shown by name.
-void addDivisionLookup(data::Query& query);
-
-// The candidate's work unit as a column "工作单位" of a list of candidates (a statement
-// over 候选人), for finding and telling apart people of one name.
-QString workUnitColumn();
-// What the search boxes over candidate lists look in: name, identity number, units.
-QStringList candidateSearchFields();
-
 } // namespace qvr

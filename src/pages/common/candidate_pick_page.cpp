@@ -1,10 +1,11 @@
 #include "candidate_pick_page.h"
 
-#include "pages/candidate/candidate_list_page.h"
+#include "candidate/candidate_queries.h"
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
 #include "data/engine/query.h"
 #include "data/data_module.h"
+#include "data/live_candidates.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/grid_search_box.h"
@@ -22,7 +23,7 @@ using namespace qvr::widgets;
 data::Query* newLiveCandidateQuery(QObject* parent)
 {
     auto* query = new Query(DataModule::shared().connection(), parent);
-    query->setSql(QStringLiteral("SELECT *, %1\n  FROM 候选人\n WHERE 是否删除='否'").arg(workUnitColumn()));
+    query->setSql(QStringLiteral("SELECT *, %1\n  FROM 候选人\n WHERE ").arg(workUnitColumn()) + data::kLiveCandidate);
     query->addLookupField(QStringLiteral("拟提名学部"),
                           {QStringLiteral("拟提名学部ID"), &DataModule::shared().allDivisionsQuery(), QStringLiteral("ID"),
                            QStringLiteral("名称")},

@@ -3,7 +3,7 @@
 #include "checks/dossier_checker.h"
 #include "checks/findings_summary.h"
 #include "office/office_process.h"
-#include "core/system_helpers.h"
+#include "core/paths.h"
 
 #include "exchange/exchange_reader.h"
 
@@ -180,8 +180,8 @@ void ReceivePage::saveFindings()
 {
     QString startFolder;
     try {
-        startFolder = personalFolder();
-    } catch (const std::runtime_error&) {
+        startFolder = paths::personalFolder();
+    } catch (const Error&) {
         startFolder = QDir::homePath();
     }
     const QString path = chooseSaveFile(QStringLiteral("保存检查结果"), QStringLiteral("Excel 文件 (*.xls)|*.xls"),

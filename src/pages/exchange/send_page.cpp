@@ -5,12 +5,11 @@
 
 #include "exchange/exchange_writer.h"
 
-#include "pages/candidate/candidate_list_page.h"
 #include "data/database_files.h"
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
 #include "data/data_module.h"
-#include "core/system_helpers.h"
+#include "core/paths.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
@@ -52,8 +51,8 @@ void SendPage::exportCandidates()
     // The personal folder, not the working directory where the program's own database lies.
     QString startFolder;
     try {
-        startFolder = personalFolder();
-    } catch (const std::runtime_error&) {
+        startFolder = paths::personalFolder();
+    } catch (const Error&) {
         startFolder = QDir::homePath();
     }
     const QString path = chooseSaveFile(QStringLiteral("导出数据到文件"),

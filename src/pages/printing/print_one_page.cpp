@@ -1,6 +1,6 @@
 #include "print_one_page.h"
 
-#include "pages/candidate/candidate_list_page.h"
+#include "candidate/candidate_queries.h"
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
 #include "data/data_module.h"

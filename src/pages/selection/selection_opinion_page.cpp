@@ -1,7 +1,7 @@
 #include "selection_opinion_page.h"
 #include "selection/grouping_mode.h"
 
-#include "pages/candidate/candidate_list_page.h"
+#include "candidate/candidate_queries.h"
 #include "data/engine/data_source.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/query.h"

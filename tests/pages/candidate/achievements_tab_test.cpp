@@ -10,7 +10,7 @@
 #include "printing/print_templates.h"
 #include "printing/printing_fixture.h"
 #include "shell/page_registry.h"
-#include "core/system_helpers.h"
+#include "core/files.h"
 #include "support/candidate_fixture.h"
 
 #include <QCoreApplication>
@@ -575,7 +575,7 @@ TEST_F(AchievementsTabTest, AWorkingCopyLeftByAKilledProgramIsOfferedAgain)
 
     // Declined: the working copy goes, the dossier keeps what it had.
     const QByteArray kept = savedDocument();
-    writeOwnerOnlyFile(docFile, documents().blankDoc);
+    files::writeOwnerOnlyFile(docFile, documents().blankDoc);
     const QString declined = recoveryQuestion(QFileInfo(docFile).lastModified());
     answer({false});
     reopenEditor();

@@ -9,7 +9,7 @@
 #include "pages/exchange/receive_page.h"
 #include "pages/exchange/send_page.h"
 #include "pages/printing/print_list_page.h"
-#include "core/system_helpers.h"
+#include "core/paths.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
 #include "support/typing.h"
@@ -341,7 +341,7 @@ TEST_F(ExchangePagesTest, TheExportDialogOpensInThePersonalFolderAndAsksBeforeRe
 
     answer({false});
     clickButton(*send, QStringLiteral("导出"));
-    EXPECT_EQ(QDir(openedIn).absolutePath(), QDir(personalFolder()).absolutePath());
+    EXPECT_EQ(QDir(openedIn).absolutePath(), QDir(paths::personalFolder()).absolutePath());
     EXPECT_NE(QDir(openedIn).absolutePath(), QFileInfo(databasePath).absolutePath());
     EXPECT_EQ(messages, QStringList{QStringLiteral("文件 %1 已存在，是否替换？").arg(exchangeFile)});
     QFile old(exchangeFile);

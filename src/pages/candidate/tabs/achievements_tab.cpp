@@ -1,5 +1,6 @@
 #include "achievements_tab.h"
 
+#include "candidate/achievements_document.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/data_source.h"
@@ -10,10 +11,10 @@
 #include "office/editing_session.h"
 #include "office/office_process.h"
 #include "printing/print_templates.h"
-#include "core/system_helpers.h"
+#include "core/error.h"
+#include "core/files.h"
 #include "widgets/message_box.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -21,14 +22,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <optional>
-#include <stdexcept>
 
 namespace qvr {
 
@@ -37,9 +33,6 @@ using namespace qvr::widgets;
 
 namespace {
 
-constexpr int kMaxPages = 4;
-constexpr int kMaxCharacters = 3000;
-const char* const kDocumentField = "主要成就文档";
 
 QLabel* centredLabel(const QString& text, QWidget* parent)
 {
@@ -51,7 +44,7 @@ QLabel* centredLabel(const QString& text, QWidget* parent)
 
 office::ClosePolicy closePolicy()
 {
-    return {[](int pages, int characters) { return characters > kMaxCharacters || pages > kMaxPages; }, kMaxPages};
+    return {candidate::exceedsAchievementsLimits, candidate::kAchievementsPageLimit};
 }
 
 QString overLimitText(int pages, int characters)
@@ -67,16 +60,15 @@ QString ownDataFolder()
 {
     const QString folder = data::userDataFolder();
     if (folder.isEmpty())
-        throw std::runtime_error("找不到用户数据文件夹");
+        throw Error(QStringLiteral("找不到用户数据文件夹"));
     return folder;
 }
 
 // Created readable by the owner only: the copies hold personal data.
 QString ownerOnlyFolder(const QString& path)
 {
-    if (!QDir().mkpath(path))
-        throw std::runtime_error(QStringLiteral("无法创建文件夹 %1").arg(path).toStdString());
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!files::makeOwnerOnlyFolder(path))
+        throw Error(QStringLiteral("无法创建文件夹 %1").arg(path));
     return path;
 }
 
@@ -84,45 +76,16 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("无法读取文档 %1：%2").arg(path, file.errorString()).toStdString());
+        throw Error(QStringLiteral("无法读取文档 %1：%2").arg(path, file.errorString()));
     return file.readAll();
 }
 
-// The counts of stored documents, kept beside the working copies since the table has no
-// column for them; they hold as long as the document's bytes are the same.
-class StoredMeasures
+// The counts of stored documents, kept in the user's data folder beside the working copies.
+candidate::StoredDocumentMeasures storedMeasures()
 {
-public:
-    StoredMeasures()
-        : m_settings(ownDataFolder() + QStringLiteral("/主要成就字数.ini"), QSettings::IniFormat)
-    {
-    }
-
-    void remember(const QString& identity, const QByteArray& document, int pages, int characters)
-    {
-        m_settings.setValue(key(identity), QStringList{digest(document), QString::number(pages), QString::number(characters)});
-        m_settings.sync();
-        QFile::setPermissions(m_settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-
-    // Pages and characters, when known for exactly these bytes.
-    std::optional<std::pair<int, int>> recall(const QString& identity, const QByteArray& document) const
-    {
-        const QStringList values = m_settings.value(key(identity)).toStringList();
-        if (values.size() != 3 || values[0] != digest(document))
-            return std::nullopt;
-        return std::make_pair(values[1].toInt(), values[2].toInt());
-    }
-
-private:
-    static QString key(const QString& identity) { return QStringLiteral("documents/") + identity; }
-    static QString digest(const QByteArray& document)
-    {
-        return QString::fromLatin1(QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex());
-    }
-
-    QSettings m_settings;
-};
+    ownDataFolder();
+    return candidate::StoredDocumentMeasures(candidate::StoredDocumentMeasures::defaultPath());
+}
 
 // A document finished as an accepted close finishes it, from a copy: the source stays as
 // it is whatever happens.
@@ -135,8 +98,7 @@ struct FinishedCopy
 FinishedCopy finishCopy(const QString& source)
 {
     office::OfficeProcess::shared().start();
-    const ScopedFile copy(makeTempFileName(QStringLiteral(".doc")));
-    writeOwnerOnlyFile(copy.path(), readFile(source));
+    const files::ScopedFile copy(files::createTemporaryFile(QStringLiteral(".doc"), readFile(source)));
     FinishedCopy finished;
     finished.measures = office::EditingSession::finishFile(copy.path(), closePolicy());
     if (!finished.measures.refused)
@@ -224,14 +186,11 @@ void AchievementsTab::activate()
 
 QString AchievementsTab::candidateIdentity() const
 {
-    const DataSet* candidate = m_candidateSource->dataSet();
-    if (!candidate)
-        throw std::runtime_error("候选人信息没有打开");
-    QString uuid = candidate->field(QStringLiteral("候选人UUID")).asString();
-    uuid.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z-]")));
-    if (!uuid.isEmpty())
-        return uuid;
-    return QStringLiteral("候选人%1").arg(candidate->field(QStringLiteral("ID")).asInteger());
+    const DataSet* record = m_candidateSource->dataSet();
+    if (!record)
+        throw Error(QStringLiteral("候选人信息没有打开"));
+    return candidate::documentIdentity(record->field(QStringLiteral("候选人UUID")).asString(),
+                                       record->field(QStringLiteral("ID")).asInteger());
 }
 
 QString AchievementsTab::workingCopyPath() const
@@ -292,10 +251,10 @@ void AchievementsTab::startEditing(bool fromWorkingCopy)
         m_workingFile = workingCopyPath();
         if (!fromWorkingCopy) {
             const QByteArray bytes =
-                m_extraInfoSource->dataSet()->field(QString::fromUtf8(kDocumentField)).asBytes();
+                m_extraInfoSource->dataSet()->field(candidate::kAchievementsDocumentColumn).asBytes();
             stored = !bytes.isEmpty();
             // Also when there is nothing yet: LibreOffice keeps the permissions of a file it saves over.
-            writeOwnerOnlyFile(m_workingFile, bytes);
+            files::writeOwnerOnlyFile(m_workingFile, bytes);
         }
     } catch (const std::exception& e) {
         m_workingFile.clear();
@@ -421,8 +380,8 @@ bool AchievementsTab::canLeave()
                                       "主要成就文档) VALUES (:id, :uuid, :year, :now, :now, :document)"),
                        values);
         transaction.commit();
-        StoredMeasures().remember(candidateIdentity(), finished.bytes, finished.measures.pages,
-                                  finished.measures.characters);
+        storedMeasures().remember(candidateIdentity(), finished.bytes,
+                                  {finished.measures.pages, finished.measures.characters});
     } catch (const std::exception& e) {
         m_session->discard();
         endSession(true);
@@ -442,7 +401,7 @@ void AchievementsTab::clearDocument()
         return;
     DataSet* extra = m_extraInfoSource->dataSet();
     extra->edit();
-    extra->field(QString::fromUtf8(kDocumentField)).clear();
+    extra->field(candidate::kAchievementsDocumentColumn).clear();
     extra->submit();
     m_countLabel->clear();
 }
@@ -455,12 +414,12 @@ void AchievementsTab::showCount()
 
 void AchievementsTab::showStoredCount()
 {
-    const QByteArray bytes = m_extraInfoSource->dataSet()->field(QString::fromUtf8(kDocumentField)).asBytes();
+    const QByteArray bytes = m_extraInfoSource->dataSet()->field(candidate::kAchievementsDocumentColumn).asBytes();
     if (bytes.isEmpty())
         return;
-    if (const auto measures = StoredMeasures().recall(candidateIdentity(), bytes)) {
-        m_pageCount = measures->first;
-        m_characterCount = measures->second;
+    if (const auto measures = storedMeasures().recall(candidateIdentity(), bytes)) {
+        m_pageCount = measures->pages;
+        m_characterCount = measures->characters;
         showCount();
     }
 }
@@ -516,10 +475,10 @@ void AchievementsTab::storeInDossier(const QByteArray& bytes, int pages, int cha
 {
     DataSet* extra = m_extraInfoSource->dataSet();
     extra->edit(); // a missing supplementary row is inserted
-    extra->field(QString::fromUtf8(kDocumentField)).setValue(bytes);
+    extra->field(candidate::kAchievementsDocumentColumn).setValue(bytes);
     extra->submit();
     showFinalCount(pages, characters);
-    StoredMeasures().remember(candidateIdentity(), bytes, pages, characters);
+    storedMeasures().remember(candidateIdentity(), bytes, {pages, characters});
 }
 
 void AchievementsTab::endSession(bool keepWorkingCopy)

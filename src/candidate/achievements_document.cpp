@@ -1,20 +1,33 @@
-#include "stored_document_measures.h"
+#include "achievements_document.h"
 
 #include "data/database_files.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStringList>
 
-namespace qvr::checks {
+namespace qvr::candidate {
 
-StoredDocumentMeasures::StoredDocumentMeasures(const QString& iniPath)
+namespace {
+
+const QString kGroup = QStringLiteral("documents");
+
+QString digest(const QByteArray& document)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+StoredDocumentMeasures::StoredDocumentMeasures(const QString& iniPath) : m_path(iniPath)
 {
     if (!QFileInfo::exists(iniPath))
         return;
     QSettings settings(iniPath, QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("documents"));
+    settings.beginGroup(kGroup);
     for (const QString& identity : settings.childKeys()) {
         const QStringList values = settings.value(identity).toStringList();
         if (values.size() == 3)
@@ -29,10 +42,20 @@ std::optional<DocumentMeasure> StoredDocumentMeasures::recall(const QString& ide
     const auto it = m_entries.constFind(identity);
     if (it == m_entries.constEnd())
         return std::nullopt;
-    const QString digest = QString::fromLatin1(QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex());
-    if (digest != it->digest)
+    if (digest(document) != it->digest)
         return std::nullopt;
     return it->measure;
+}
+
+void StoredDocumentMeasures::remember(const QString& identity, const QByteArray& document, DocumentMeasure measure)
+{
+    const QString documentDigest = digest(document);
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.setValue(kGroup + QLatin1Char('/') + identity,
+                      QStringList{documentDigest, QString::number(measure.pages), QString::number(measure.characters)});
+    settings.sync();
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_entries.insert(identity, {documentDigest, measure});
 }
 
 QString StoredDocumentMeasures::defaultPath()
@@ -48,4 +71,4 @@ QString documentIdentity(const QString& uuid, qint64 candidateId)
     return identity.isEmpty() ? QStringLiteral("候选人%1").arg(candidateId) : identity;
 }
 
-} // namespace qvr::checks
+} // namespace qvr::candidate

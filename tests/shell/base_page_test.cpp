@@ -1,45 +1,12 @@
 #include "data/engine/query.h"
 #include "shell/base_page.h"
-#include "core/system_helpers.h"
 #include "support/shell_fixture.h"
 #include "widgets/action.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 
 using namespace qvr;
 using namespace qvr::testing;
-
-TEST(TempFileName, GivesUniqueNamesInTheTemporaryFolder)
-{
-    TempFolder folder;
-    qputenv("Temp", folder.path(QString()).toLocal8Bit());
-    const QString plain = makeTempFileName(QString());
-    EXPECT_TRUE(QFileInfo(plain).fileName().startsWith(QLatin1Char('_')));
-    EXPECT_TRUE(plain.endsWith(QStringLiteral(".tmp")));
-    EXPECT_TRUE(QFileInfo::exists(plain));
-    EXPECT_EQ(QFileInfo(plain).absolutePath(), QFileInfo(folder.path(QString())).absoluteFilePath());
-    EXPECT_EQ(QFile::permissions(plain) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-
-    const QString document = makeTempFileName(QStringLiteral(".doc"));
-    EXPECT_TRUE(document.endsWith(QStringLiteral(".tmp.doc")));
-    EXPECT_FALSE(QFileInfo::exists(document));
-    EXPECT_FALSE(QFileInfo::exists(document.chopped(4)));
-    EXPECT_NE(makeTempFileName(QStringLiteral(".doc")), document);
-    qunsetenv("Temp");
-}
-
-TEST(PersonalFolder, IsCreatedAndEndsWithASlash)
-{
-    TempFolder home;
-    const QByteArray previous = qgetenv("HOME");
-    qputenv("HOME", home.path(QString()).toLocal8Bit());
-    const QString folder = personalFolder();
-    qputenv("HOME", previous);
-    EXPECT_TRUE(folder.startsWith(QFileInfo(home.path(QString())).absoluteFilePath()));
-    EXPECT_TRUE(folder.endsWith(QStringLiteral("/QVR2009/")));
-    EXPECT_TRUE(QFileInfo(folder).isDir());
-}
 
 TEST_F(ShellFixture, FillComboBoxCarriesRowIdsAndAnOptionalDefault)
 {

@@ -1,0 +1,125 @@
+#include "print_command.h"
+
+#include "data/database_files.h"
+#include "data/engine/connection.h"
+#include "data/live_candidates.h"
+#include "printing/candidate_list.h"
+#include "printing/nomination_documents.h"
+#include "printing/printable_candidates.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+namespace qvr::app {
+
+namespace {
+
+using batch::say;
+using batch::UsageError;
+
+struct PrintRequest {
+    QString what;
+    QString database;
+    QString output;
+    bool pdf = false;
+    QList<qint64> ids; // empty: all live candidates
+};
+
+PrintRequest parse(const QStringList& arguments)
+{
+    static const QStringList kinds{QStringLiteral("list"), QStringLiteral("cover"), QStringLiteral("info"),
+                                   QStringLiteral("nominate"), QStringLiteral("select")};
+    PrintRequest request;
+    request.what = arguments.value(2);
+    if (!kinds.contains(request.what))
+        throw UsageError{QStringLiteral("print 之后需要 list、cover、info、nominate 或 select")};
+    const bool list = request.what == QStringLiteral("list");
+    // The list is a workbook: there is no PDF of it.
+    QStringList flags{QStringLiteral("all")};
+    if (!list)
+        flags << QStringLiteral("pdf");
+    batch::CommandLine line({QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("id")}, flags);
+    line.parse(arguments, 3);
+    line.refusePositionalArguments();
+    line.ids();
+    request.database = line.database();
+    request.output = line.value(QStringLiteral("out"));
+    request.pdf = !list && line.isSet(QStringLiteral("pdf"));
+    request.ids = line.allOrIds();
+    return request;
+}
+
+printing::NominationDocument documentKind(const QString& name)
+{
+    if (name == QStringLiteral("cover"))
+        return printing::NominationDocument::Cover;
+    if (name == QStringLiteral("info"))
+        return printing::NominationDocument::PersonalInfo;
+    if (name == QStringLiteral("nominate"))
+        return printing::NominationDocument::NominationOpinions;
+    return printing::NominationDocument::SelectionOpinions;
+}
+
+// Every document is written whole or not at all; the first failure stops the run.
+void run(const PrintRequest& request)
+{
+    auto db = data::Connection::open(request.database, data::databasePassword());
+    batch::reportRepairedIdentities(*db);
+    const QList<qint64> ids = request.ids.isEmpty() ? data::liveCandidateIds(*db) : request.ids;
+    if (ids.isEmpty())
+        throw printing::PrintError(QString(), QStringLiteral("数据库中没有可打印的候选人"));
+    if (!request.output.isEmpty() && !QDir().mkpath(request.output))
+        throw printing::PrintError(QString(), QStringLiteral("无法创建文件夹 %1").arg(request.output));
+
+    if (request.what == QStringLiteral("list")) {
+        say(QStringLiteral("打印候选人名单：%1 名候选人").arg(ids.size()));
+        say(QStringLiteral("已写入 %1").arg(printing::printCandidateList(*db, ids, request.output, false)));
+        return;
+    }
+    printing::PrintOptions options;
+    options.folder = request.output;
+    options.pdf = request.pdf;
+    options.show = false;
+    const printing::NominationDocument kind = documentKind(request.what);
+    // A deleted candidate among the chosen ones stops the run before any document is written.
+    printing::refuseDeletedCandidates(*db, ids);
+    int done = 0;
+    QElapsedTimer all;
+    all.start();
+    for (qint64 id : ids) {
+        QElapsedTimer one;
+        one.start();
+        const QString path = printing::printNominationDocument(*db, kind, id, options);
+        say(QStringLiteral("%1/%2 已写入 %3（%4 秒）")
+                .arg(++done)
+                .arg(ids.size())
+                .arg(path)
+                .arg(one.elapsed() / 1000.0, 0, 'f', 2));
+    }
+    say(QStringLiteral("共 %1 份，用时 %2 秒，平均每份 %3 秒")
+            .arg(done)
+            .arg(all.elapsed() / 1000.0, 0, 'f', 1)
+            .arg(all.elapsed() / 1000.0 / done, 0, 'f', 2));
+}
+
+} // namespace
+
+const batch::Command kPrintCommand{
+    "print",
+    "用法：qvr-batch print list --db 数据库 (--all | --id N ...) [--out 文件夹]\n"
+    "      qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--out 文件夹]\n"
+    "打印候选人名单（list，Excel 97 工作簿）或每名候选人的材料（Word 97 文档）：\n"
+    "  cover 封面，info 个人信息，nominate 提名意见，select 遴选意见。\n"
+    "  --db 文件       要读取的数据库\n"
+    "  --all           所有未删除的候选人\n"
+    "  --id N ...      只打印这些 ID 的候选人\n"
+    "  --out 文件夹    写到这个文件夹（默认：个人文件夹 文档/QVR2009）\n"
+    "  --pdf           同时写出 PDF（名单除外）\n"
+    "示例：qvr-batch print info --db qvr2011.mdb --id 3 --pdf --out 存档\n",
+    [](const QStringList& arguments) -> std::function<void()> {
+        const PrintRequest request = parse(arguments);
+        return [request] { run(request); };
+    },
+};
+
+} // namespace qvr::app

@@ -1,0 +1,100 @@
+#include "files.h"
+
+#include "error.h"
+#include "paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <sys/stat.h>
+
+namespace qvr::files {
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevice::ExeOwner;
+
+} // namespace
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first {}, second {};
+    if (::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+bool makeOwnerOnlyFolder(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QDir().mkpath(QFileInfo(absolute).absolutePath());
+    // Made with its permissions, not changed after: there is no moment others could look in.
+    QDir().mkdir(absolute, kOwnerOnlyFolder);
+    return QFileInfo(absolute).isDir();
+}
+
+bool openOwnerOnly(QSaveFile& file)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(kOwnerOnlyFile);
+    return true;
+}
+
+QString writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!openOwnerOnly(file))
+        return file.errorString();
+    file.write(bytes);
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile))
+        throw Error(QStringLiteral("无法创建临时文件 %1，请检查临时文件夹是否可写。").arg(path), file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.close();
+        QFile::remove(path);
+        throw Error(QStringLiteral("无法写入临时文件 %1，请检查磁盘是否已满。").arg(path), error);
+    }
+}
+
+QString createTemporaryFile(const QString& extension, const QByteArray& bytes)
+{
+    const QString folder = paths::temporaryFolder();
+    // QTemporaryFile creates the name exclusively and readable by the owner only.
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("_XXXXXX") + extension));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw Error(QStringLiteral("无法在临时文件夹 %1 中建立临时文件，请检查该文件夹是否存在、是否可写。").arg(folder),
+                    file.errorString());
+    const QString path = file.fileName();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.close();
+        QFile::remove(path);
+        throw Error(QStringLiteral("无法写入临时文件 %1，请检查磁盘是否已满。").arg(path), error);
+    }
+    return path;
+}
+
+ScopedFile::~ScopedFile()
+{
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+}
+
+} // namespace qvr::files

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+
+class QSaveFile;
+
+namespace qvr::files {
+
+// One file under two names: the same path, a symbolic link, or a hard link (same device and inode).
+bool sameFile(const QString& a, const QString& b);
+
+// Makes the folder, with any missing parents; one made here is readable by the owner only
+// from the start (it holds copies of personal data). False when it does not exist afterwards.
+bool makeOwnerOnlyFolder(const QString& path);
+
+// Opens a file that is written whole under a temporary name and replaces the target only
+// on commit(), readable by the owner only. False when it cannot be opened.
+bool openOwnerOnly(QSaveFile& file);
+
+// Writes bytes as the whole of a file through openOwnerOnly(): a failure leaves the file as
+// it was. Returns the system's text of the failure, empty when written.
+QString writeWhole(const QString& path, const QByteArray& bytes);
+
+// Writes bytes to a new file (one that exists is an error) readable by the owner only from
+// the first byte: for copies of personal data. Throws qvr::Error with the system's text;
+// then no partial file is left.
+void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes);
+
+// A new file in the temporary folder (paths::temporaryFolder()), "_" + random letters +
+// extension, created exclusively and readable by the owner only, holding the bytes. The
+// caller removes it (ScopedFile). Throws qvr::Error with the system's text on failure.
+QString createTemporaryFile(const QString& extension, const QByteArray& bytes = {});
+
+// A file that goes away with the scope: temporary copies of templates and documents.
+class ScopedFile {
+public:
+    explicit ScopedFile(QString path) : m_path(std::move(path)) {}
+    ~ScopedFile();
+    ScopedFile(const ScopedFile&) = delete;
+    ScopedFile& operator=(const ScopedFile&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+} // namespace qvr::files

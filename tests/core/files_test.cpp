@@ -1,0 +1,70 @@
+#include "core/files.h"
+#include "core/paths.h"
+#include "support/test_databases.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <unistd.h>
+
+using namespace qvr;
+using namespace qvr::testing;
+
+TEST(TemporaryFile, IsNewOwnerOnlyAndInTheTemporaryFolder)
+{
+    TempFolder folder;
+    qputenv("Temp", folder.path(QString()).toLocal8Bit());
+    const files::ScopedFile document(files::createTemporaryFile(QStringLiteral(".doc"), "bytes"));
+    const files::ScopedFile empty(files::createTemporaryFile(QStringLiteral(".doc")));
+    qunsetenv("Temp");
+    EXPECT_TRUE(QFileInfo(document.path()).fileName().startsWith(QLatin1Char('_')));
+    EXPECT_TRUE(document.path().endsWith(QStringLiteral(".doc")));
+    EXPECT_EQ(QFileInfo(document.path()).absolutePath(), QFileInfo(folder.path(QString())).absoluteFilePath());
+    EXPECT_EQ(QFile::permissions(document.path()) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                      | QFileDevice::WriteUser),
+              0);
+    QFile written(document.path());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("bytes"));
+    EXPECT_NE(empty.path(), document.path());
+    EXPECT_EQ(QFileInfo(empty.path()).size(), 0);
+}
+
+TEST(SameFile, SeesOneFileUnderItsOtherNames)
+{
+    TempFolder folder;
+    const QString file = folder.path(QStringLiteral("a.mdb"));
+    files::writeOwnerOnlyFile(file, "x");
+    files::writeOwnerOnlyFile(folder.path(QStringLiteral("b.mdb")), "x");
+    QFile::link(file, folder.path(QStringLiteral("link.mdb")));
+    ::link(QFile::encodeName(file).constData(), QFile::encodeName(folder.path(QStringLiteral("hard.mdb"))).constData());
+    EXPECT_TRUE(files::sameFile(file, folder.path(QStringLiteral("link.mdb"))));
+    EXPECT_TRUE(files::sameFile(file, folder.path(QStringLiteral("hard.mdb"))));
+    EXPECT_FALSE(files::sameFile(file, folder.path(QStringLiteral("b.mdb"))));
+    EXPECT_FALSE(files::sameFile(file, folder.path(QStringLiteral("missing.mdb"))));
+}
+
+TEST(OwnerOnlyFolder, IsMadeClosedWithItsParents)
+{
+    TempFolder folder;
+    const QString made = folder.path(QStringLiteral("a/b/c"));
+    ASSERT_TRUE(files::makeOwnerOnlyFolder(made));
+    EXPECT_EQ(QFile::permissions(made) & (QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther),
+              0);
+    EXPECT_TRUE(files::makeOwnerOnlyFolder(made));
+    files::writeOwnerOnlyFile(folder.path(QStringLiteral("plain")), "x");
+    EXPECT_FALSE(files::makeOwnerOnlyFolder(folder.path(QStringLiteral("plain/below"))));
+}
+
+TEST(PersonalFolder, IsCreatedAndEndsWithASlash)
+{
+    TempFolder home;
+    const QByteArray previous = qgetenv("HOME");
+    qputenv("HOME", home.path(QString()).toLocal8Bit());
+    const QString folder = paths::personalFolder();
+    qputenv("HOME", previous);
+    EXPECT_TRUE(folder.startsWith(QFileInfo(home.path(QString())).absoluteFilePath()));
+    EXPECT_TRUE(folder.endsWith(QStringLiteral("/QVR2009/")));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
