@@ -346,10 +346,10 @@ void checkContacts(CandidateFindings& found, data::Statement& statement)
     }
 }
 
-void checkAchievements(CandidateFindings& found, data::Statement& statement, const candidate::StoredDocumentMeasures& measures,
+void checkAchievements(CandidateFindings& found, data::Statement& statement, const StoredDocumentMeasures& measures,
                        const QString& identity)
 {
-    const QString& column = candidate::kAchievementsDocumentColumn;
+    const QString& column = kAchievementsDocumentColumn;
     const QByteArray document = statement.step() ? statement.bytes(0) : QByteArray();
     if (document.isEmpty()) {
         found.error(kSupplementTable, QVariant(), column,
@@ -363,13 +363,13 @@ void checkAchievements(CandidateFindings& found, data::Statement& statement, con
         return;
     }
     if (const auto measure = measures.recall(identity, document);
-        measure && candidate::exceedsAchievementsLimits(measure->pages, measure->characters))
+        measure && exceedsAchievementsLimits(measure->pages, measure->characters))
         found.error(kSupplementTable, QVariant(), column,
                     QStringLiteral("主要成就和贡献文档上次统计为%1页%2字（不含空格），超过了%3页%4字的限制，请删减。")
                         .arg(measure->pages)
                         .arg(measure->characters)
-                        .arg(candidate::kAchievementsPageLimit)
-                        .arg(candidate::kAchievementsCharacterLimit));
+                        .arg(kAchievementsPageLimit)
+                        .arg(kAchievementsCharacterLimit));
 }
 
 } // namespace
@@ -459,7 +459,7 @@ Findings DossierChecker::check(const QList<qint64>& candidateIds)
                         QStringLiteral("没有主要学历：%1将是空白，请至少填写一条。").arg(lineOf(kPersonalInfo, QStringLiteral("二、主要学历"))));
 
         readFor(supplement, id);
-        checkAchievements(found, supplement, m_measures, candidate::documentIdentity(text(candidate, 8), id));
+        checkAchievements(found, supplement, m_measures, documentIdentity(text(candidate, 8), id));
     }
     return findings;
 }
@@ -467,7 +467,7 @@ Findings DossierChecker::check(const QList<qint64>& candidateIds)
 Findings checkCandidates(data::Connection& connection, const QList<qint64>& candidateIds)
 {
     DossierChecker checker(connection);
-    checker.setDocumentMeasures(candidate::StoredDocumentMeasures(candidate::StoredDocumentMeasures::defaultPath()));
+    checker.setDocumentMeasures(StoredDocumentMeasures(StoredDocumentMeasures::defaultPath()));
     return checker.check(candidateIds);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dossier_finding.h"
-#include "candidate/achievements_document.h"
+#include "checks/achievements_document.h"
 
 #include <QDate>
 #include <QList>
@@ -22,7 +22,7 @@ public:
     // The day that birth dates are compared with (today unless set).
     void setToday(const QDate& today) { m_today = today; }
     // The stored counts of achievements documents; without them the length is not checked.
-    void setDocumentMeasures(candidate::StoredDocumentMeasures measures) { m_measures = std::move(measures); }
+    void setDocumentMeasures(StoredDocumentMeasures measures) { m_measures = std::move(measures); }
 
     // The findings of these candidates, candidate by candidate in the order given, each
     // candidate's in the order of its documents. Unknown IDs have none. Throws EngineError.
@@ -37,7 +37,7 @@ public:
 private:
     data::Connection& m_connection;
     QDate m_today = QDate::currentDate();
-    candidate::StoredDocumentMeasures m_measures;
+    StoredDocumentMeasures m_measures;
 };
 
 // The findings as the program shows them everywhere: with the achievements documents' counts

@@ -97,7 +97,7 @@ protected:
 
     qvr::testing::TempFolder folder;
     std::unique_ptr<data::Connection> db;
-    candidate::StoredDocumentMeasures measures;
+    checks::StoredDocumentMeasures measures;
 };
 
 const Severity E = Severity::Error;
@@ -280,7 +280,7 @@ TEST_F(DossierCheckerTest, TheAchievementsDocumentIsMeasuredFromItsStoredCount)
     };
     for (const auto& c : cases) {
         remember(c.measured, c.pages, c.characters);
-        measures = candidate::StoredDocumentMeasures(ini);
+        measures = checks::StoredDocumentMeasures(ini);
         expectFindings(c.what, QStringLiteral("SELECT 1"), c.expected);
     }
 }

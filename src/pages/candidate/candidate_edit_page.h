@@ -3,7 +3,6 @@
 #include "checks/dossier_finding.h"
 #include "shell/base_page.h"
 
-#include <QHash>
 #include <vector>
 
 class QLabel;
@@ -13,8 +12,6 @@ namespace qvr::data {
 class ClientDataSet;
 class DataSet;
 class DataSource;
-class Provider;
-class Query;
 } // namespace qvr::data
 
 namespace qvr::widgets {
@@ -28,9 +25,11 @@ namespace qvr {
 
 class BaseTab;
 class CandidateFindingsPanel;
+class Dossier;
+struct SaveRefusal;
 
-// The editor of one candidate's whole dossier (the page's argument is the candidate's ID):
-// fourteen tables loaded into client datasets, fourteen tabs, one save.
+// The editor of one candidate's whole dossier (the page's argument is the candidate's ID): the
+// dossier's fourteen datasets shown on fourteen tabs, one save.
 class CandidateEditPage : public BasePage {
     Q_OBJECT
 public:
@@ -56,7 +55,8 @@ public:
 
     // The client dataset of a table of the dossier, by its stem ("Party", "Candidate", ...).
     data::ClientDataSet* dataSet(const QString& stem) const;
-    const std::vector<data::DataSet*>& dataSets() const { return m_dataSets; }
+    const std::vector<data::DataSet*>& dataSets() const;
+    Dossier& dossier() const { return *m_dossier; }
     const std::vector<BaseTab*>& tabs() const { return m_tabs; }
     widgets::Action* saveAction() const { return m_saveAction; }
     widgets::Action* checkAction() const { return m_checkAction; }
@@ -67,32 +67,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    struct Chain {
-        QString stem;
-        data::Query* query;
-        data::Provider* provider;
-        data::ClientDataSet* dataSet;
-    };
-    void addChain(const QString& stem, const QString& sql);
-    data::Query* query(const QString& stem) const;
-    void installDataSetHandlers();
     void activateTab(int index);
-    // Posts every open edit, as 保存 does before it writes.
-    void submitOpenEdits();
-    // Writes the change logs inside the caller's transaction; each table is added to written
-    // before it is written, so that the caller can forget the writes when it rolls back.
-    void writePendingChanges(std::vector<data::ClientDataSet*>& written);
     // The tab that shows a finding's table, and the editor bound to its column when there is one.
     BaseTab* tabShowing(const checks::Finding& finding, QWidget** editor) const;
-    void reserveSequenceNumber(data::DataSet& ds);
-    void fillInNewRow(data::DataSet& ds);
-    void setMostSpecificDiscipline(data::DataSet& ds);
-    void checkAcademicianRow(data::DataSet& ds);
-    void rewriteAcademicianList(const QString& separator);
-    // Tells the first value that may not be saved (an empty name, number or division, a
-    // birth date to come, a malformed e-mail address or postcode) and brings its editor
-    // forward; false when there is none.
-    bool refuseWrongValues();
+    // Tells why 保存 refused and brings forward the editor of the value to blame.
+    void tellRefusal(const SaveRefusal& refusal);
+    // The editor of a value that 保存 may refuse.
+    QWidget* refusedValueEditor(const SaveRefusal& refusal) const;
     QWidget* editorOnTab(const QString& tabCaption, const char* name) const;
 
     widgets::DBTextEdit* m_nameEdit;
@@ -106,10 +87,8 @@ private:
     CandidateFindingsPanel* m_findingsPanel;
     data::DataSource* m_candidateSource;
 
-    std::vector<Chain> m_chains;
-    std::vector<data::DataSet*> m_dataSets;
+    Dossier* m_dossier;
     std::vector<BaseTab*> m_tabs;
-    QHash<const data::DataSet*, int> m_nextSequence;
 };
 
 } // namespace qvr

@@ -1,6 +1,6 @@
 #include "achievements_tab.h"
 
-#include "candidate/achievements_document.h"
+#include "checks/achievements_document.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/data_source.h"
@@ -44,7 +44,7 @@ QLabel* centredLabel(const QString& text, QWidget* parent)
 
 office::ClosePolicy closePolicy()
 {
-    return {candidate::exceedsAchievementsLimits, candidate::kAchievementsPageLimit};
+    return {checks::exceedsAchievementsLimits, checks::kAchievementsPageLimit};
 }
 
 QString overLimitText(int pages, int characters)
@@ -81,10 +81,10 @@ QByteArray readFile(const QString& path)
 }
 
 // The counts of stored documents, kept in the user's data folder beside the working copies.
-candidate::StoredDocumentMeasures storedMeasures()
+checks::StoredDocumentMeasures storedMeasures()
 {
     ownDataFolder();
-    return candidate::StoredDocumentMeasures(candidate::StoredDocumentMeasures::defaultPath());
+    return checks::StoredDocumentMeasures(checks::StoredDocumentMeasures::defaultPath());
 }
 
 // A document finished as an accepted close finishes it, from a copy: the source stays as
@@ -189,7 +189,7 @@ QString AchievementsTab::candidateIdentity() const
     const DataSet* record = m_candidateSource->dataSet();
     if (!record)
         throw Error(QStringLiteral("候选人信息没有打开"));
-    return candidate::documentIdentity(record->field(QStringLiteral("候选人UUID")).asString(),
+    return checks::documentIdentity(record->field(QStringLiteral("候选人UUID")).asString(),
                                        record->field(QStringLiteral("ID")).asInteger());
 }
 
@@ -251,7 +251,7 @@ void AchievementsTab::startEditing(bool fromWorkingCopy)
         m_workingFile = workingCopyPath();
         if (!fromWorkingCopy) {
             const QByteArray bytes =
-                m_extraInfoSource->dataSet()->field(candidate::kAchievementsDocumentColumn).asBytes();
+                m_extraInfoSource->dataSet()->field(checks::kAchievementsDocumentColumn).asBytes();
             stored = !bytes.isEmpty();
             // Also when there is nothing yet: LibreOffice keeps the permissions of a file it saves over.
             files::writeOwnerOnlyFile(m_workingFile, bytes);
@@ -401,7 +401,7 @@ void AchievementsTab::clearDocument()
         return;
     DataSet* extra = m_extraInfoSource->dataSet();
     extra->edit();
-    extra->field(candidate::kAchievementsDocumentColumn).clear();
+    extra->field(checks::kAchievementsDocumentColumn).clear();
     extra->submit();
     m_countLabel->clear();
 }
@@ -414,7 +414,7 @@ void AchievementsTab::showCount()
 
 void AchievementsTab::showStoredCount()
 {
-    const QByteArray bytes = m_extraInfoSource->dataSet()->field(candidate::kAchievementsDocumentColumn).asBytes();
+    const QByteArray bytes = m_extraInfoSource->dataSet()->field(checks::kAchievementsDocumentColumn).asBytes();
     if (bytes.isEmpty())
         return;
     if (const auto measures = storedMeasures().recall(candidateIdentity(), bytes)) {
@@ -475,7 +475,7 @@ void AchievementsTab::storeInDossier(const QByteArray& bytes, int pages, int cha
 {
     DataSet* extra = m_extraInfoSource->dataSet();
     extra->edit(); // a missing supplementary row is inserted
-    extra->field(candidate::kAchievementsDocumentColumn).setValue(bytes);
+    extra->field(checks::kAchievementsDocumentColumn).setValue(bytes);
     extra->submit();
     showFinalCount(pages, characters);
     storedMeasures().remember(candidateIdentity(), bytes, {pages, characters});

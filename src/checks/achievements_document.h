@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-namespace qvr::candidate {
+namespace qvr::checks {
 
 inline constexpr int kAchievementsPageLimit = 4;
 inline constexpr int kAchievementsCharacterLimit = 3000;
@@ -56,4 +56,4 @@ private:
 // its letters, digits and dashes), or "候选人<ID>" for a candidate without one.
 QString documentIdentity(const QString& uuid, qint64 candidateId);
 
-} // namespace qvr::candidate
+} // namespace qvr::checks

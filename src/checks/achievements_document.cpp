@@ -9,7 +9,7 @@
 #include <QSettings>
 #include <QStringList>
 
-namespace qvr::candidate {
+namespace qvr::checks {
 
 namespace {
 
@@ -71,4 +71,4 @@ QString documentIdentity(const QString& uuid, qint64 candidateId)
     return identity.isEmpty() ? QStringLiteral("候选人%1").arg(candidateId) : identity;
 }
 
-} // namespace qvr::candidate
+} // namespace qvr::checks
