@@ -5,9 +5,9 @@
 
 namespace qvr {
 
-void selectGroupsOfMode(data::Query& committee, const QString& select, const QString& order)
+void selectGroupsOfMode(data::DataModule& data, data::Query& committee, const QString& select, const QString& order)
 {
-    const bool grouping = data::DataModule::shared().setting(QStringLiteral("是否分组")) != QLatin1String("0");
+    const bool grouping = data.setting(QStringLiteral("是否分组")) != QLatin1String("0");
     committee.setSql(select + (grouping ? QStringLiteral("\nWHERE 名称<>:whole") : QStringLiteral("\nWHERE 名称=:whole"))
                      + order);
     committee.setParam(QStringLiteral("whole"), QStringLiteral("不分组"));

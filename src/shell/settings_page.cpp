@@ -3,6 +3,7 @@
 #include "navigator.h"
 #include "role_rule.h"
 
+#include "candidate/nomination_settings.h"
 #include "data/backup.h"
 #include "data/database_files.h"
 #include "data/engine/query.h"
@@ -211,28 +212,21 @@ void SettingsPage::enableUnitFields()
         box->setEnabled(on);
 }
 
+candidate::NominationChoice SettingsPage::choice() const
+{
+    candidate::NominationChoice choice;
+    choice.channel = chosenChannel();
+    choice.department = m_departmentList->currentIndex() >= 0 ? m_departmentList->currentData().toInt() : 0;
+    choice.namedUnit = m_namedUnitCheck->isChecked();
+    choice.unitName = m_unitNameEdit->text();
+    choice.unitHead = m_unitHeadEdit->text();
+    choice.materialChecker = m_materialCheckerEdit->text();
+    return choice;
+}
+
 void SettingsPage::saveSettings()
 {
-    const int channel = chosenChannel();
-    int department = -1;
-    QString name, inCharge, checker;
-    QString unitFlag = QStringLiteral("0");
-    if (channel != 1) {
-        department = m_departmentList->currentIndex() >= 0 ? m_departmentList->currentData().toInt() : 0;
-        name = m_unitNameEdit->text();
-        inCharge = m_unitHeadEdit->text();
-        checker = m_materialCheckerEdit->text();
-        unitFlag = m_namedUnitCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    }
-    DataModule::shared().setSetting(QStringLiteral("遴选部门类别ID"), QString::number(channel));
-    DataModule::shared().setSetting(QStringLiteral("遴选部门ID"), QString::number(department));
-    const QVariantMap stored{{QStringLiteral("dept"), settingAsInteger(QStringLiteral("遴选部门ID"))}};
-    DataModule::shared().connection()->execute(QStringLiteral("UPDATE 遴选委员会 SET 遴选部门ID=:dept"), stored);
-    DataModule::shared().connection()->execute(QStringLiteral("UPDATE 遴选单位信息 SET 遴选部门ID=:dept"), stored);
-    DataModule::shared().setSetting(QStringLiteral("是否提名单位"), unitFlag);
-    DataModule::shared().setSetting(QStringLiteral("提名单位名称"), name);
-    DataModule::shared().setSetting(QStringLiteral("提名单位负责人"), inCharge);
-    DataModule::shared().setSetting(QStringLiteral("提名单位材料审查负责人"), checker);
+    candidate::NominationSettings(DataModule::shared()).store(choice());
     // The row is added only when the count is changed from the default.
     data::Connection& connection = *DataModule::shared().connection();
     if (m_keptBackupsEdit->value() != data::keptBackupCount(connection)) {
@@ -269,8 +263,8 @@ void SettingsPage::save()
 
 bool SettingsPage::applyToData()
 {
-    const int channel = chosenChannel();
-    if (channel != 1 && m_namedUnitCheck->isChecked()) {
+    const candidate::NominationChoice chosen = choice();
+    if (chosen.hasNamedUnit()) {
         const widgets::MessageResult answer = widgets::askYesNoCancel(
             QStringLiteral("您确定提名途径及具体提名单位信息应用到所有候选人？"), widgets::MessageIcon::Warning,
             QStringLiteral("应用到所有候选人"), QStringLiteral("只保存设置"), QStringLiteral("返回修改"));
@@ -280,25 +274,11 @@ bool SettingsPage::applyToData()
             save();
             return true;
         }
-        inOneTransaction([this] {
-            saveSettings();
-            DataModule::shared().connection()->execute(
-                QStringLiteral("UPDATE 候选人 SET 提名渠道ID=:channel, 遴选部门ID=:dept, 提名单位名称=:name, "
-                               "提名单位负责人=:inCharge, 提名单位材料审查负责人=:checker"),
-                {{QStringLiteral("channel"), settingAsInteger(QStringLiteral("遴选部门类别ID"))},
-                 {QStringLiteral("dept"), settingAsInteger(QStringLiteral("遴选部门ID"))},
-                 {QStringLiteral("name"), DataModule::shared().setting(QStringLiteral("提名单位名称"))},
-                 {QStringLiteral("inCharge"), DataModule::shared().setting(QStringLiteral("提名单位负责人"))},
-                 {QStringLiteral("checker"), DataModule::shared().setting(QStringLiteral("提名单位材料审查负责人"))}});
-        });
-    } else {
-        inOneTransaction([this] {
-            saveSettings();
-            DataModule::shared().connection()->execute(QStringLiteral("UPDATE 候选人 SET 提名渠道ID=:channel, 遴选部门ID=:dept "),
-                                              {{QStringLiteral("channel"), settingAsInteger(QStringLiteral("遴选部门类别ID"))},
-                                               {QStringLiteral("dept"), settingAsInteger(QStringLiteral("遴选部门ID"))}});
-        });
     }
+    inOneTransaction([this, &chosen] {
+        saveSettings();
+        candidate::NominationSettings(DataModule::shared()).applyToCandidates(chosen);
+    });
     if (navigator())
         navigator()->applyRoleToNavigation();
     return true;

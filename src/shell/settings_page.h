@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base_page.h"
+#include "candidate/nomination_settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -36,6 +37,8 @@ private:
     void showDepartmentsOfChannel();
     void enableUnitFields();
     int chosenChannel() const;
+    candidate::NominationChoice choice() const;
+    // Stores the choice and the kept backup count.
     void saveSettings();
     void closeDialog(bool accepted);
     void backUpToChosenFile();

@@ -4,10 +4,7 @@
 #include "data/engine/data_source.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/query.h"
-#include "data/engine/transaction.h"
 #include "data/data_module.h"
-#include "core/identity_text.h"
-#include "core/value_checks.h"
 #include "selection/whole_committee.h"
 #include "shell/role_rule.h"
 #include "widgets/action.h"
@@ -38,45 +35,19 @@ Field& field(const DataSet& dataSet, const char* name)
     return dataSet.field(QString::fromUtf8(name));
 }
 
-// Deletes the current row and closes the gap it leaves in the numbering of the list: every
-// row from the new current one to the end is posted, those numbered above it one lower.
-void deleteAndRenumber(Query& query)
-{
-    const qlonglong deleted = field(query, "序号").asInteger();
-    query.removeCurrentRow();
-    if (query.isEmpty())
-        return;
-    const Bookmark current = query.bookmark();
-    while (!query.atEnd()) {
-        query.edit();
-        Field& number = field(query, "序号");
-        if (number.asInteger() > deleted)
-            number.setValue(number.asInteger() - 1);
-        query.submit();
-        query.next();
-    }
-    query.gotoBookmark(current);
-}
-
-// The next number of a list: one above the largest, 1 for an empty list.
-qlonglong nextNumber(const QString& sql, const Params& params)
-{
-    const QVariant largest = DataModule::shared().connection()->scalar(sql, params);
-    return largest.isNull() ? 1 : largest.toLongLong() + 1;
-}
-
 } // namespace
 
-CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
+CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent), m_committee(DataModule::shared())
 {
     m_groupsQuery = new Query(DataModule::shared().connection(), this);
     m_groupsQuery->setObjectName(QStringLiteral("groupsQuery"));
     m_groupsQuery->openAtSetUp = true;
     m_groupsQuery->setSql(QStringLiteral("SELECT ID AS CommID, *\nFROM 遴选委员会\nORDER BY 序号"));
-    QObject::connect(m_groupsQuery, &data::DataSet::insertStarted, this, [this, &ds = *m_groupsQuery] { fillNewGroup(ds); });
+    QObject::connect(m_groupsQuery, &data::DataSet::insertStarted, this, [this, &ds = *m_groupsQuery] { m_committee.fillNewGroup(ds); });
     m_groupsQuery->beforeSubmit = [this](DataSet& ds) {
         refuseWrongVoters(ds);
-        correctReservedNumberAndName(ds);
+        if (const QString corrected = m_committee.correctReservedNumberAndName(ds); !corrected.isEmpty())
+            showMessage(corrected, MessageIcon::Information);
     };
     // The members' caption names the group whose members are shown, however it became current.
     QObject::connect(m_groupsQuery, &data::DataSet::currentRowChanged, this, [this] {
@@ -94,7 +65,7 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent)
                                    {QStringLiteral("技术职称ID"), &DataModule::shared().profTitlesQuery(), QStringLiteral("ID"),
                                     QStringLiteral("名称")},
                                    50);
-    QObject::connect(m_membersQuery, &data::DataSet::insertStarted, this, [this, &ds = *m_membersQuery] { fillNewMember(ds); });
+    QObject::connect(m_membersQuery, &data::DataSet::insertStarted, this, [this, &ds = *m_membersQuery] { m_committee.fillNewMember(ds, *m_groupsQuery); });
     m_membersSource = new data::DataSource(m_membersQuery, this);
 
     auto makeAction = [this](const char* caption, int image, void (CommitteePage::*execute)()) {
@@ -195,7 +166,7 @@ void CommitteePage::setUp()
         if (query->openAtSetUp)
             query->open();
     field(*m_groupsQuery, "CommID").readOnly = true;
-    (setting("是否分组") == QLatin1String("1") ? m_inGroupsButton : m_withoutGroupsButton)->setChecked(true);
+    (m_committee.worksInGroups() ? m_inGroupsButton : m_withoutGroupsButton)->setChecked(true);
     applyGroupingFilter();
 
     // 序号 is kept by the page, never typed.
@@ -217,14 +188,11 @@ void CommitteePage::applyGroupingFilter()
     field(*m_groupsQuery, "名称").readOnly = !grouping;
 }
 
-void CommitteePage::inOneTransaction(const std::function<void()>& writes, const std::function<void()>& reload)
+void CommitteePage::reloadOnFailure(const std::function<void()>& writes, const std::function<void()>& reload)
 {
-    Transaction transaction(*DataModule::shared().connection());
     try {
         writes();
-        transaction.commit();
     } catch (...) {
-        transaction.rollback();
         reload();
         throw;
     }
@@ -240,26 +208,7 @@ void CommitteePage::reopen(Query& query)
 
 void CommitteePage::saveGroupingMode()
 {
-    // The setting and the candidates' assignments change together or not at all.
-    inOneTransaction(
-        [this] {
-            Connection& db = *DataModule::shared().connection();
-            const QString clearVotes = QStringLiteral("UPDATE 候选人 SET 遴选得票数 = NULL");
-            if (m_withoutGroupsButton->isChecked()) {
-                DataModule::shared().setSetting(QStringLiteral("是否分组"), QStringLiteral("0"));
-                // No department chosen yet: there is no committee to put the candidates in.
-                if (setting("遴选部门类别ID") == QLatin1String("-1") || setting("遴选部门ID") == QLatin1String("-1"))
-                    return;
-                db.execute(QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID = :uuid"),
-                           {{QStringLiteral("uuid"), exchange::wholeCommitteeIdentity(db)}});
-                db.execute(clearVotes);
-            } else {
-                DataModule::shared().setSetting(QStringLiteral("是否分组"), QStringLiteral("1"));
-                db.execute(QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID = NULL"));
-                db.execute(clearVotes);
-            }
-        },
-        [] { DataModule::shared().settingsQuery().refresh(); });
+    m_committee.switchGroupingMode(!m_withoutGroupsButton->isChecked());
     applyGroupingFilter();
     reopen(*m_groupsQuery);
 }
@@ -273,38 +222,9 @@ bool CommitteePage::groupingModeChanged() const
 
 // ---- groups --------------------------------------------------------------------------
 
-void CommitteePage::fillNewGroup(DataSet& ds)
-{
-    field(ds, "增选年度").setValue(setting("提名年份"));
-    field(ds, "遴选部门ID").setValue(setting("遴选部门ID"));
-    field(ds, "遴选委员会UUID").setValue(newIdentityText());
-    // Numbered after every row of the year and department, hidden ones included.
-    field(ds, "序号").setValue(nextNumber(
-        QStringLiteral("SELECT MAX(序号) FROM 遴选委员会 WHERE 增选年度=:year AND 遴选部门ID=:dept"),
-        {{QStringLiteral("year"), field(ds, "增选年度").value()}, {QStringLiteral("dept"), field(ds, "遴选部门ID").value()}}));
-}
-
-void CommitteePage::correctReservedNumberAndName(DataSet& ds)
-{
-    if (setting("是否分组") != QLatin1String("1"))
-        return;
-    // Number 0 and the name "不分组" belong to the row standing for the whole committee.
-    Field& number = field(ds, "序号");
-    Field& name = field(ds, "名称");
-    const bool zero = !number.isNull() && number.asInteger() == 0;
-    const bool reserved = name.asString() == kWholeCommittee;
-    if (!zero && !reserved)
-        return;
-    showMessage(QStringLiteral("分组模式下序号不能为'0'且组名不能为'不分组'"), MessageIcon::Information);
-    if (zero)
-        number.setValue(999);
-    if (reserved)
-        name.setValue(QStringLiteral("请输入名称"));
-}
-
 void CommitteePage::refuseWrongVoters(DataSet& ds)
 {
-    const QString problem = votersProblem(QStringLiteral("投票人数"), field(ds, "投票人数").value());
+    const QString problem = selection::Committee::votersProblem(ds);
     if (problem.isEmpty())
         return;
     showMessage(problem, MessageIcon::Error);
@@ -324,29 +244,15 @@ void CommitteePage::addGroup()
 
 void CommitteePage::deleteGroup()
 {
-    Connection& db = *DataModule::shared().connection();
-    const QVariant group = field(*m_groupsQuery, "CommID").value();
-    const data::Params identity{{QStringLiteral("uuid"), field(*m_groupsQuery, "遴选委员会UUID").value()}};
     // The candidates of the group lose their place and their votes with it: say so first.
-    const qlonglong assigned = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 遴选委员会UUID=:uuid AND 是否删除='否'"),
-                                         identity)
-                                   .toLongLong();
-    QString question = QStringLiteral("您确定要删除该条遴选委员会分组信息吗？");
-    if (assigned > 0)
-        question += QStringLiteral("\n该分组中有 %1 名候选人，删除后将同时清除他们的分组和遴选得票数。").arg(assigned);
-    if (!askYesNo(question))
+    const qlonglong assigned = m_committee.candidatesIn(field(*m_groupsQuery, "遴选委员会UUID").value());
+    if (!askYesNo(selection::Committee::deleteGroupQuestion(assigned)))
         return;
-    inOneTransaction(
-        [&] {
-            db.execute(QStringLiteral("DELETE FROM 遴选委员会成员 WHERE 遴选委员会ID=:group"), {{QStringLiteral("group"), group}});
-            db.execute(QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID=NULL, 遴选得票数=NULL WHERE 遴选委员会UUID=:uuid"),
-                       identity);
-            deleteAndRenumber(*m_groupsQuery);
-        },
-        [this] {
-            reopen(*m_groupsQuery);
-            reopen(*m_membersQuery);
-        });
+    reloadOnFailure([this] { m_committee.deleteGroup(*m_groupsQuery); },
+                    [this] {
+                        reopen(*m_groupsQuery);
+                        reopen(*m_membersQuery);
+                    });
 }
 
 void CommitteePage::saveGroup()
@@ -376,16 +282,6 @@ void CommitteePage::showCurrentGroupInMembersTitle()
 
 // ---- members -------------------------------------------------------------------------
 
-void CommitteePage::fillNewMember(DataSet& ds)
-{
-    const QVariant group = field(*m_groupsQuery, "CommID").value();
-    field(ds, "增选年度").setValue(setting("提名年份"));
-    field(ds, "遴选委员会ID").setValue(group);
-    field(ds, "遴选委员会UUID").setValue(field(*m_groupsQuery, "遴选委员会UUID").value());
-    field(ds, "序号").setValue(nextNumber(QStringLiteral("SELECT MAX(序号) FROM 遴选委员会成员 WHERE 遴选委员会ID=:group"),
-                                          {{QStringLiteral("group"), group}}));
-}
-
 bool CommitteePage::canAddMember() const
 {
     return m_groupsQuery->active() && !m_groupsQuery->isEmpty() && !m_groupsQuery->isEditing()
@@ -401,7 +297,7 @@ void CommitteePage::deleteMember()
 {
     if (!askYesNo(QStringLiteral("您确定要从小组中删除吗？")))
         return;
-    inOneTransaction([this] { deleteAndRenumber(*m_membersQuery); }, [this] { reopen(*m_membersQuery); });
+    reloadOnFailure([this] { m_committee.deleteMember(*m_membersQuery); }, [this] { reopen(*m_membersQuery); });
 }
 
 void CommitteePage::saveMember()
@@ -440,7 +336,7 @@ void CommitteePage::discardUnsavedChanges()
 {
     m_membersQuery->revert();
     m_groupsQuery->revert();
-    (setting("是否分组") == QLatin1String("1") ? m_inGroupsButton : m_withoutGroupsButton)->setChecked(true);
+    (m_committee.worksInGroups() ? m_inGroupsButton : m_withoutGroupsButton)->setChecked(true);
 }
 
 bool CommitteePage::canClose()

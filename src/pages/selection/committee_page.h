@@ -1,5 +1,6 @@
 #pragma once
 
+#include "selection/committee.h"
 #include "shell/base_page.h"
 
 #include <functional>
@@ -43,8 +44,7 @@ public:
     widgets::Action* cancelMemberAction() const { return m_cancelMemberAction; }
 
 private:
-    // Stores the chosen mode and moves every candidate into the whole committee's row
-    // (without groups) or out of any group (with groups), clearing the votes.
+    // Stores the chosen mode, the candidates following it, and shows the groups of the mode.
     void saveGroupingMode();
     bool groupingModeChanged() const;
     void applyGroupingFilter();
@@ -54,10 +54,7 @@ private:
     void saveGroup();
     void cancelGroupEdit();
     bool canAddGroup() const;
-    void fillNewGroup(data::DataSet& dataSet);
-    void correctReservedNumberAndName(data::DataSet& dataSet);
-    // A group is not stored with fewer than one voter: the votes of its candidates could
-    // not be checked against it.
+    // Tells why the voters are refused and stops the post.
     void refuseWrongVoters(data::DataSet& dataSet);
     void showCurrentGroupInMembersTitle();
 
@@ -66,7 +63,6 @@ private:
     void saveMember();
     void cancelMemberEdit();
     bool canAddMember() const;
-    void fillNewMember(data::DataSet& dataSet);
 
     // A mode chosen, or a group or member row being edited (what an open cell holds included).
     bool hasUnsavedChanges();
@@ -74,11 +70,12 @@ private:
     bool saveUnsavedChanges();
     void discardUnsavedChanges();
 
-    // Runs the writes as one transaction; on failure undoes them, lets `reload` show what
-    // the database holds again, and passes the error on.
-    static void inOneTransaction(const std::function<void()>& writes, const std::function<void()>& reload);
+    // Runs the writes (one transaction of the committee); on failure lets `reload` show
+    // what the database holds again, and passes the error on.
+    static void reloadOnFailure(const std::function<void()>& writes, const std::function<void()>& reload);
     static void reopen(data::Query& query);
 
+    selection::Committee m_committee;
     QRadioButton* m_inGroupsButton;
     QRadioButton* m_withoutGroupsButton;
     QGroupBox* m_membersBox = nullptr;

@@ -81,7 +81,8 @@ void GroupAssignmentPage::setUp()
     m_candidatesQuery->open();
     m_candidatesDataSet->open();
     // The drop-down offers the groups in the committee's own order.
-    selectGroupsOfMode(*m_groupsQuery, QStringLiteral("Select * from 遴选委员会"), QStringLiteral("\nOrder by 序号"));
+    selectGroupsOfMode(DataModule::shared(), *m_groupsQuery, QStringLiteral("Select * from 遴选委员会"),
+                       QStringLiteral("\nOrder by 序号"));
     m_groupsQuery->open();
 
     const struct {

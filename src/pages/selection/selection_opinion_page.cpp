@@ -1,13 +1,12 @@
 #include "selection_opinion_page.h"
 #include "selection/grouping_mode.h"
+#include "selection/selection_opinions.h"
 
 #include "candidate/candidate_queries.h"
 #include "data/engine/data_source.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/query.h"
-#include "data/engine/transaction.h"
 #include "data/data_module.h"
-#include "core/value_checks.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 #include "widgets/db_grid.h"
@@ -74,7 +73,6 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
     m_groupGrid = new DBGrid(groupCommittee);
     m_groupGrid->setDataSource(m_groupsSource);
     m_groupGrid->setSortable(true);
-    QObject::connect(m_groupGrid, &widgets::DBGrid::currentRowEntered, this, [this](int, int) { refreshMaxVotes(); });
     committeeLayout->addWidget(m_groupGrid);
     layout->addWidget(groupCommittee, 1);
 
@@ -130,8 +128,8 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
 void SelectionOpinionPage::setUp()
 {
     BasePage::setUp();
-    selectGroupsOfMode(*m_groupsQuery, QStringLiteral("Select *,遴选委员会UUID AS UUID\nFROM 遴选委员会"),
-                       QStringLiteral("\nOrder by 序号"));
+    selectGroupsOfMode(DataModule::shared(), *m_groupsQuery,
+                       QStringLiteral("Select *,遴选委员会UUID AS UUID\nFROM 遴选委员会"), QStringLiteral("\nOrder by 序号"));
     for (Query* query : {m_groupsQuery, m_candidatesQuery})
         if (query->openAtSetUp)
             query->open();
@@ -139,15 +137,6 @@ void SelectionOpinionPage::setUp()
     m_groupGrid->setColumns(columnsInCharacters({{"序号", 4}, {"名称", 20}, {"投票人数", 4}}, true));
     m_candidateGrid->setColumns(
         columnsInCharacters({{"姓名", 10}, {"性别", 2}, {"拟提名学部", 20}, {"遴选得票数", 4}}, true));
-}
-
-void SelectionOpinionPage::refreshMaxVotes()
-{
-    const Field& id = m_groupsQuery->field(QStringLiteral("ID"));
-    if (!id.isNull()) {
-        const Field& voters = m_groupsQuery->field(QStringLiteral("投票人数"));
-        m_maxVotes = voters.isNull() ? 0 : int(voters.asInteger());
-    }
 }
 
 void SelectionOpinionPage::showOpinionOfCurrentCandidate()
@@ -167,49 +156,25 @@ void SelectionOpinionPage::showOpinionOfCurrentCandidate()
 
 void SelectionOpinionPage::saveVotesAndOpinion()
 {
-    refreshMaxVotes();
     if (!m_candidatesQuery->active() || m_candidatesQuery->isEmpty())
         return;
-    // Without a sound number of voters there is no range to check the votes against.
-    if (const QString wrongVoters = votersProblem(QStringLiteral("本组的投票人数"),
-                                                  m_groupsQuery->field(QStringLiteral("投票人数")).value());
-        !wrongVoters.isEmpty()) {
-        showMessage(wrongVoters + QStringLiteral("请先在“遴选委员会”中改正，再录入遴选得票数。"), MessageIcon::Error);
+    const selection::VotesCheck check =
+        selection::checkVotes(m_votesEdit->text(), m_groupsQuery->field(QStringLiteral("投票人数")).value());
+    if (!check.votes) {
+        if (check.retype) {
+            // Drop the refused entry, so that nothing of it lingers in the row.
+            m_candidatesQuery->revert();
+            m_votesEdit->showFieldValue();
+        }
+        showMessage(check.problem, MessageIcon::Error);
+        if (check.retype)
+            m_votesEdit->setText(QStringLiteral("0"));
         return;
     }
-
-    bool isNumber = false;
-    const int votes = m_votesEdit->text().trimmed().toInt(&isNumber);
-    if (!isNumber || votes < 0 || votes > m_maxVotes) {
-        // Drop the refused entry, so that nothing of it lingers in the row.
-        m_candidatesQuery->revert();
-        m_votesEdit->showFieldValue();
-        showMessage(QStringLiteral("遴选得票数应在 0-%1 之间，请重新输入。").arg(m_maxVotes), MessageIcon::Error);
-        m_votesEdit->setText(QStringLiteral("0"));
-        return;
-    }
-
-    // The votes and the opinion are written together or not at all.
-    Transaction transaction(*DataModule::shared().connection());
-    bool votesWritten = false;
-    try {
-        const QScopedValueRollback saving(m_saving, true);
-        m_votesEdit->setText(QString::number(votes)); // what the box still holds is written as checked
-        m_candidatesQuery->edit();
-        m_candidatesQuery->field(QStringLiteral("遴选得票数")).setValue(votes);
-        m_candidatesQuery->submit();
-        votesWritten = true;
-        // Typing into the memo is what puts the opinion into edit.
-        if (m_opinionQuery->isEditing())
-            m_opinionQuery->submit();
-        transaction.commit();
-        m_votesWritten = true;
-    } catch (...) {
-        transaction.rollback();
-        if (votesWritten)
-            m_candidatesQuery->refresh(); // the votes posted above are gone again
-        throw;
-    }
+    const QScopedValueRollback saving(m_saving, true);
+    m_votesEdit->setText(QString::number(*check.votes)); // what the box still holds is written as checked
+    selection::saveVotesAndOpinion(*DataModule::shared().connection(), *m_candidatesQuery, *m_opinionQuery, *check.votes);
+    m_votesWritten = true;
 }
 
 bool SelectionOpinionPage::hasUnsavedVotesOrOpinion() const

@@ -33,11 +33,10 @@ public:
     widgets::Action* saveAction() const { return m_saveAction; }
 
 private:
-    // Takes the current group's voters as the most votes a candidate may receive.
-    void refreshMaxVotes();
     // Loads the current candidate's opinion and shows the box to edit it.
     void showOpinionOfCurrentCandidate();
-    // Writes the votes and the opinion of the current candidate.
+    // Writes the votes and the opinion of the current candidate, once the votes are checked
+    // against the current group's voters.
     void saveVotesAndOpinion();
     // Votes or an opinion typed for the current candidate and not yet written.
     bool hasUnsavedVotesOrOpinion() const;
@@ -59,7 +58,6 @@ private:
     widgets::DBTextEdit* m_votesEdit;
     widgets::Action* m_saveAction;
 
-    int m_maxVotes = 0; // the most votes a candidate of the current group may receive
     bool m_saving = false;
     bool m_votesWritten = false; // the last save wrote the votes and the opinion
 };
