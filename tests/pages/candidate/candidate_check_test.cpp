@@ -120,8 +120,9 @@ TEST_F(CandidateCheckTest, F7ListsUnsavedFaultsAndADoubleClickGoesToTheirTabAndE
         EXPECT_TRUE(focused->objectName() == QString::fromUtf8(c.focused)
                     || (focused->parentWidget() && focused->parentWidget()->objectName() == QString::fromUtf8(c.focused)))
             << focused->objectName().toStdString();
-        if (!c.row.isEmpty())
+        if (!c.row.isEmpty()) {
             EXPECT_EQ(dataSet(QStringLiteral("SchoolRecord")).field(QStringLiteral("序号")).asString(), c.row);
+        }
     }
     EXPECT_EQ(stored("SELECT 证件号码 FROM 候选人 WHERE ID = :id"), QStringLiteral("110101196001010011"));
     EXPECT_EQ(idNumber->text(), QStringLiteral("110101196001010012")) << "what was typed stays";
