@@ -198,7 +198,7 @@ TEST_F(CommitteeTest, NewRowsAreNumberedAfterTheLargestOfTheirList)
         addMember(first, n, QStringLiteral("成员%1").arg(n));
 
     auto list = openGroups();
-    QObject::connect(list, &qvr::data::DataSet::insertStarted, [this, &ds = *list] { committee.fillNewGroup(ds); });
+    QObject::connect(list.get(), &qvr::data::DataSet::insertStarted, [this, &ds = *list] { committee.fillNewGroup(ds); });
     list->append();
     EXPECT_EQ(list->field(QStringLiteral("序号")).asInteger(), 3) << "after the department's rows of the year";
     EXPECT_EQ(list->field(QStringLiteral("增选年度")).asString(), QStringLiteral("2011"));
@@ -208,7 +208,7 @@ TEST_F(CommitteeTest, NewRowsAreNumberedAfterTheLargestOfTheirList)
 
     ASSERT_TRUE(list->findRow(QStringLiteral("CommID"), first));
     auto members = openMembers(first);
-    QObject::connect(members, &qvr::qvr::data::DataSet::insertStarted, [&, &ds = *members] { committee.fillNewMember(ds, *list); });
+    QObject::connect(members.get(), &qvr::data::DataSet::insertStarted, [&, &ds = *members] { committee.fillNewMember(ds, *list); });
     for (const int group : {first, hidden}) {
         SCOPED_TRACE(group);
         ASSERT_TRUE(list->findRow(QStringLiteral("CommID"), group));

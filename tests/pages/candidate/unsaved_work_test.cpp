@@ -91,8 +91,9 @@ TEST_F(UnsavedCandidateWorkTest, LeavingTheEditorAsksToSaveAndGoesOnlyOnceTheSav
         EXPECT_EQ(messages.size(), c.emptyName ? 2 : 1) << "a refused save says why";
         EXPECT_EQ(stored("SELECT ifnull(移动电话, '') FROM 候选人联系信息 WHERE 候选人ID = :id"), QString::fromUtf8(c.storedPhone));
         EXPECT_EQ(stored("SELECT 姓名 FROM 候选人 WHERE ID = :id"), QStringLiteral("测试人"));
-        if (!c.leaves)
+        if (!c.leaves) {
             EXPECT_EQ(child<DBTextEdit>(contact, "mobileEdit")->text(), QStringLiteral("13800000000")) << "what was typed is kept";
+        }
         execute(QStringLiteral("UPDATE 候选人联系信息 SET 移动电话 = NULL"));
     }
 }

@@ -318,8 +318,9 @@ TEST_F(ExchangePagesTest, ActingWithNothingChosenSaysSoAndDoesNothing)
         EXPECT_FALSE(QFileInfo::exists(exported));
         EXPECT_EQ(datedBackups(databasePath), QStringList()) << "no import began";
         EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 候选人")).toInt(), before);
-        if (auto* list = dynamic_cast<PrintListPage*>(page.get()))
+        if (auto* list = dynamic_cast<PrintListPage*>(page.get())) {
             EXPECT_EQ(list->lastOutput(), QString());
+        }
     }
 }
 
