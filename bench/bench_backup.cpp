@@ -11,11 +11,11 @@
 // Usage: bench_backup [N] [rounds]   (default 1000 and 3)
 #define SQLITE_HAS_CODEC 1
 #include "bench_support.h"
+#include "core/identity_text.h"
 #include "data/backup.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/transaction.h"
-#include "core/identity_text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -100,7 +100,8 @@ int main(int argc, char* argv[])
         qFatal("the backup does not pass its check");
 
     const double mb = QFile(database).size() / 1048576.0;
-    out << QStringLiteral("N=%1 (database %2 MB), median of %3 rounds").arg(n).arg(mb, 0, 'f', 0).arg(rounds) << Qt::endl;
+    out << QStringLiteral("N=%1 (database %2 MB), median of %3 rounds").arg(n).arg(mb, 0, 'f', 0).arg(rounds)
+        << Qt::endl;
     out << QStringLiteral("  backup: ours %1 ms (%2 MB/s), plain copy synced %3 ms, ratio %4 (target <= 2)")
                .arg(median(ours), 0, 'f', 0)
                .arg(mb / (median(ours) / 1000.0), 0, 'f', 0)

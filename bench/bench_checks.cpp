@@ -6,14 +6,14 @@
 #include "bench_support.h"
 
 #include "checks/dossier_checker.h"
+#include "core/identity_text.h"
 #include "data/database_files.h"
 #include "data/engine/transaction.h"
-#include "core/identity_text.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
-#include <sqlcipher/sqlite3.h>
 #include <algorithm>
+#include <sqlcipher/sqlite3.h>
 
 using namespace qvr;
 using namespace qvr::bench;
@@ -54,9 +54,11 @@ double readBare(sqlite3* db, const QList<qint64>& ids)
                 while (sqlite3_step(stmt) == SQLITE_ROW) {
                     for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
                         if (sqlite3_column_type(stmt, i) == SQLITE_BLOB)
-                            sink = sink + size_t(sqlite3_column_bytes(stmt, i)) + (sqlite3_column_blob(stmt, i) ? 1 : 0);
+                            sink
+                                = sink + size_t(sqlite3_column_bytes(stmt, i)) + (sqlite3_column_blob(stmt, i) ? 1 : 0);
                         else
-                            sink = sink + size_t(sqlite3_column_bytes(stmt, i)) + (sqlite3_column_text(stmt, i) ? 1 : 0);
+                            sink
+                                = sink + size_t(sqlite3_column_bytes(stmt, i)) + (sqlite3_column_text(stmt, i) ? 1 : 0);
                     }
                 }
             }
@@ -88,7 +90,8 @@ int main(int argc, char* argv[])
     {
         data::Transaction transaction(*db);
         for (int made = 0; made < sizes.last(); ++made)
-            ids << makeDossier(*db, data::newIdentityText(), QStringLiteral("1101%1").arg(made, 14, 10, QLatin1Char('0')));
+            ids << makeDossier(*db, data::newIdentityText(),
+                               QStringLiteral("1101%1").arg(made, 14, 10, QLatin1Char('0')));
         transaction.commit();
     }
     out << QStringLiteral("%1 full dossiers made").arg(ids.size()) << Qt::endl;
@@ -110,8 +113,9 @@ int main(int argc, char* argv[])
         const double perCandidate = ours / n;
         if (perCandidateFirst == 0)
             perCandidateFirst = perCandidate;
-        out << QStringLiteral("N=%1: checked %2 ms (%3 ms/candidate, %4 findings), bare reads %5 ms, ratio %6 (target <= 1.5); "
-                              "time per candidate against N=%7: %8")
+        out << QStringLiteral(
+                   "N=%1: checked %2 ms (%3 ms/candidate, %4 findings), bare reads %5 ms, ratio %6 (target <= 1.5); "
+                   "time per candidate against N=%7: %8")
                    .arg(n)
                    .arg(ours, 0, 'f', 1)
                    .arg(perCandidate, 0, 'f', 3)

@@ -7,6 +7,8 @@
 //      changed row per table.
 // Usage: bench_data [rounds]   (median of the rounds; default 15)
 #define SQLITE_HAS_CODEC 1
+#include "bench_support.h"
+#include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/client_dataset.h"
 #include "data/engine/connection.h"
@@ -14,8 +16,6 @@
 #include "data/engine/query.h"
 #include "data/engine/statement.h"
 #include "data/engine/transaction.h"
-#include "bench_support.h"
-#include "data/data_module.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -80,7 +80,7 @@ double dossierOurs(Connection& db, qint64 id, int round)
         // The editor shows the photo and hands the document to the word processor.
         ClientDataSet& extra = *sets[9];
         volatile qsizetype sink = extra.field(QStringLiteral("照片")).asBytes().size()
-                                  + extra.field(QStringLiteral("主要成就文档")).asBytes().size();
+            + extra.field(QStringLiteral("主要成就文档")).asBytes().size();
         (void)sink;
         for (size_t i = 0; i < sets.size(); ++i) {
             ClientDataSet& cds = *sets[i];
@@ -125,7 +125,8 @@ int main(int argc, char* argv[])
         bare.push_back(startupBare(path, startupStatements));
     }
     const double startRatio = median(ours) / median(bare);
-    out << QStringLiteral("start-up data work (open + %1 start-up queries): ours %2 ms, bare %3 ms, ratio %4 (target <= 1.5)")
+    out << QStringLiteral(
+               "start-up data work (open + %1 start-up queries): ours %2 ms, bare %3 ms, ratio %4 (target <= 1.5)")
                .arg(startupStatements.size())
                .arg(median(ours), 0, 'f', 2)
                .arg(median(bare), 0, 'f', 2)
@@ -143,8 +144,9 @@ int main(int argc, char* argv[])
         bare.push_back(dossierBare(*db, id, i));
     }
     const double dossierRatio = median(ours) / median(bare);
-    out << QStringLiteral("full dossier load and save (14 tables, 300 KB photo, 200 KB document): ours %1 ms, bare %2 ms, "
-                          "ratio %3 (target <= 2)")
+    out << QStringLiteral(
+               "full dossier load and save (14 tables, 300 KB photo, 200 KB document): ours %1 ms, bare %2 ms, "
+               "ratio %3 (target <= 2)")
                .arg(median(ours), 0, 'f', 2)
                .arg(median(bare), 0, 'f', 2)
                .arg(dossierRatio, 0, 'f', 2)

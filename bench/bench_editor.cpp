@@ -5,12 +5,12 @@
 // Prints the ratio ours / bare.  Usage: bench_editor [rounds]   (median; default 15)
 #include "bench_support.h"
 
-#include "pages/candidate/candidate_edit_page.h"
+#include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/client_dataset.h"
-#include "data/data_module.h"
-#include "widgets/month_popup.h"
+#include "pages/candidate/candidate_edit_page.h"
 #include "shell/page_registry.h"
+#include "widgets/month_popup.h"
 #include "widgets/shared_look.h"
 
 #include <QApplication>
@@ -26,7 +26,8 @@ namespace {
 double editorOurs(data::Connection& db, qint64 id, int round)
 {
     return timeMs([&] {
-        std::unique_ptr<CandidateEditPage> page(static_cast<CandidateEditPage*>(createPage(pageClass<CandidateEditPage>(), int(id))));
+        std::unique_ptr<CandidateEditPage> page(
+            static_cast<CandidateEditPage*>(createPage(pageClass<CandidateEditPage>(), int(id))));
         for (size_t i = 0; i < std::size(kDossier); ++i) {
             data::ClientDataSet& table = *page->dataSet(QString::fromUtf8(kDossier[i].stem));
             table.first();

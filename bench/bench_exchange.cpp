@@ -9,12 +9,12 @@
 // Each phase runs in a forked child, which reports its time and its peak memory (VmHWM).
 // Usage: bench_exchange [N ...]   (default 250 500 1000)
 #define SQLITE_HAS_CODEC 1
-#include "data/live_candidates.h"
 #include "bench_support.h"
+#include "core/identity_text.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/transaction.h"
-#include "core/identity_text.h"
+#include "data/live_candidates.h"
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
@@ -51,8 +51,7 @@ long peakKb()
 }
 
 // Runs the work in a child process, so that its peak memory is its own.
-template <typename Work>
-Measure inChild(Work&& work)
+template <typename Work> Measure inChild(Work&& work)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -178,10 +177,11 @@ Measure importBare(const QString& database, const QString& file, const QMap<QStr
         execBare(db, "BEGIN");
         const QString numbers = QStringLiteral("(SELECT 证件号码 FROM f.候选人)");
         for (const QString& table : exchange::kRelatedTables) {
-            execBare(db, QStringLiteral("DELETE FROM main.%1 WHERE 候选人UUID IN (SELECT 候选人UUID FROM main.候选人 "
-                                        "WHERE 证件号码 IN %2)")
-                             .arg(table, numbers)
-                             .toUtf8());
+            execBare(db,
+                     QStringLiteral("DELETE FROM main.%1 WHERE 候选人UUID IN (SELECT 候选人UUID FROM main.候选人 "
+                                    "WHERE 证件号码 IN %2)")
+                         .arg(table, numbers)
+                         .toUtf8());
         }
         execBare(db, QStringLiteral("DELETE FROM main.候选人 WHERE 证件号码 IN %1").arg(numbers).toUtf8());
         for (const QString& table : candidateTables()) {
@@ -200,9 +200,10 @@ Measure importBare(const QString& database, const QString& file, const QMap<QStr
                 else
                     sources << QStringLiteral("r.") + column;
             }
-            execBare(db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM f.%1 r")
-                             .arg(table, targets.join(QLatin1Char(',')), sources.join(QLatin1Char(',')))
-                             .toUtf8());
+            execBare(db,
+                     QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM f.%1 r")
+                         .arg(table, targets.join(QLatin1Char(',')), sources.join(QLatin1Char(',')))
+                         .toUtf8());
         }
         execBare(db, "COMMIT");
         execBare(db, "DETACH DATABASE f");

@@ -5,13 +5,13 @@
 // Usage: bench_pages
 #include "bench_support.h"
 
-#include "pages/page_table.h"
 #include "data/data_module.h"
 #include "data/database_files.h"
+#include "pages/page_table.h"
 #include "shell/main_window.h"
-#include "widgets/month_popup.h"
 #include "shell/page_registry.h"
 #include "widgets/action.h"
+#include "widgets/month_popup.h"
 #include "widgets/shared_look.h"
 
 #include <QApplication>
@@ -71,7 +71,8 @@ int main(int argc, char* argv[])
     data::Connection& db = *dataModule.connection();
     std::vector<qint64> ids;
     for (int i = 0; i < 100; ++i)
-        ids.push_back(makeDossier(db, QStringLiteral("bench-%1").arg(i), QStringLiteral("11010119600101%1").arg(i, 4, 10, QLatin1Char('0'))));
+        ids.push_back(makeDossier(db, QStringLiteral("bench-%1").arg(i),
+                                  QStringLiteral("11010119600101%1").arg(i, 4, 10, QLatin1Char('0'))));
 
     // A department that has made its choices: the first-run settings dialog stays shut.
     dataModule.setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("2"));

@@ -12,11 +12,11 @@
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/transaction.h"
-#include "printing/candidate_list.h"
-#include "printing/nomination_documents.h"
 #include "office/office_process.h"
 #include "office/word_document.h"
 #include "office/workbook.h"
+#include "printing/candidate_list.h"
+#include "printing/nomination_documents.h"
 #include "printing/print_templates.h"
 #include "printing/query_rows.h"
 
@@ -40,8 +40,10 @@ QByteArray achievementsDocument(const QTemporaryDir& dir)
     office::WordDocument document = office::WordDocument::create();
     QString text;
     for (int i = 0; i < 30; ++i)
-        text += QStringLiteral("第%1项成就：在燃烧学与传热学方面取得系统性创新成果，研究成果在多项国家重大工程中得到应用。").arg(i + 1) +
-                QLatin1Char('\n');
+        text += QStringLiteral(
+                    "第%1项成就：在燃烧学与传热学方面取得系统性创新成果，研究成果在多项国家重大工程中得到应用。")
+                    .arg(i + 1)
+            + QLatin1Char('\n');
     document.appendText(text);
     const QString path = dir.filePath(QStringLiteral("achievements.doc"));
     document.saveAs(path);
@@ -90,9 +92,11 @@ QList<qint64> addListCandidates(data::Connection& db, int count)
     QList<qint64> ids;
     data::Transaction transaction(db);
     for (int i = 0; i < count; ++i) {
-        db.execute(QStringLiteral("INSERT INTO 候选人 (姓名, 性别, 学科ID, 专业专长, 技术职称ID, 拟提名学部ID, 提名单位名称, 是否删除) "
-                                  "VALUES (:name, '女', 1, '燃烧学', 1, 1, '某某学会', '否')"),
-                   {{QStringLiteral("name"), QStringLiteral("候选人%1").arg(count - i, 5, 10, QLatin1Char('0'))}});
+        db.execute(
+            QStringLiteral(
+                "INSERT INTO 候选人 (姓名, 性别, 学科ID, 专业专长, 技术职称ID, 拟提名学部ID, 提名单位名称, 是否删除) "
+                "VALUES (:name, '女', 1, '燃烧学', 1, 1, '某某学会', '否')"),
+            {{QStringLiteral("name"), QStringLiteral("候选人%1").arg(count - i, 5, 10, QLatin1Char('0'))}});
         ids << db.lastInsertId();
     }
     transaction.commit();
@@ -127,8 +131,9 @@ int main(int argc, char* argv[])
     const QByteArray achievements = achievementsDocument(dir);
     const QByteArray photo = photoBitmap();
     const auto completeDossier = [&](qint64 id) {
-        db->execute(QStringLiteral("UPDATE 候选人补充信息 SET 主要成就文档 = :doc, 照片 = :photo WHERE 候选人ID = :id"),
-                    {{QStringLiteral("doc"), achievements}, {QStringLiteral("photo"), photo}, {QStringLiteral("id"), id}});
+        db->execute(
+            QStringLiteral("UPDATE 候选人补充信息 SET 主要成就文档 = :doc, 照片 = :photo WHERE 候选人ID = :id"),
+            {{QStringLiteral("doc"), achievements}, {QStringLiteral("photo"), photo}, {QStringLiteral("id"), id}});
     };
     completeDossier(dossier);
     // The same dossier without its photo: what the document cost before it carried one.
@@ -142,14 +147,17 @@ int main(int argc, char* argv[])
     QDir().mkpath(outputs);
 
     // The same values the list writes, for the bare side.
-    const printing::QueryRows listRows = printing::readRows(*db, QStringLiteral(
-        "SELECT 姓名, 性别, '燃烧学' AS 专业专长, '职称' AS 技术职称, '学部' AS 学部, 提名单位名称 FROM 候选人 "
-        "WHERE 姓名 LIKE '候选人%' ORDER BY 姓名"));
+    const printing::QueryRows listRows = printing::readRows(
+        *db,
+        QStringLiteral(
+            "SELECT 姓名, 性别, '燃烧学' AS 专业专长, '职称' AS 技术职称, '学部' AS 学部, 提名单位名称 FROM 候选人 "
+            "WHERE 姓名 LIKE '候选人%' ORDER BY 姓名"));
 
     std::vector<double> infoOurs, infoBare, plainOurs, listOurs, listBare;
     for (int round = 0; round < rounds; ++round) {
         infoBare.push_back(timeMs([&] {
-            const QString tpl = printing::extractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
+            const QString tpl
+                = printing::extractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
             office::WordDocument document = office::WordDocument::open(tpl);
             QFile::remove(tpl);
             document.saveAs(dir.filePath(QStringLiteral("bare%1.doc").arg(round)));
@@ -167,7 +175,8 @@ int main(int argc, char* argv[])
             printing::printNominationDocument(*db, printing::NominationDocument::PersonalInfo, withoutPhoto, options);
         }));
         listBare.push_back(timeMs([&] {
-            const QString tpl = printing::extractPrintTemplate(*db, QStringLiteral("提名名单单位"), QStringLiteral(".xlt"));
+            const QString tpl
+                = printing::extractPrintTemplate(*db, QStringLiteral("提名名单单位"), QStringLiteral(".xlt"));
             office::Workbook book = office::Workbook::create(tpl);
             QFile::remove(tpl);
             book.fill(1, 5, 1, listRows.rows);
@@ -203,7 +212,8 @@ int main(int argc, char* argv[])
         const QList<qint64> turn = many.mid(first, 20);
         manyBare += timeMs([&] {
             for (qint64 id : turn) {
-                const QString tpl = printing::extractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
+                const QString tpl
+                    = printing::extractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
                 office::WordDocument document = office::WordDocument::open(tpl);
                 QFile::remove(tpl);
                 document.saveAs(dir.filePath(QStringLiteral("many-bare%1.doc").arg(id)));
@@ -214,9 +224,11 @@ int main(int argc, char* argv[])
                                                [&](int, int, const QString&, double ms) { perDocument.push_back(ms); });
         });
     }
-    report(QStringLiteral("%1 personal information documents").arg(manySize).toUtf8().constData(), {manyOurs}, {manyBare});
+    report(QStringLiteral("%1 personal information documents").arg(manySize).toUtf8().constData(), {manyOurs},
+           {manyBare});
     out << "  per document: median " << QString::number(median(perDocument) / 1000, 'f', 3) << " s, slowest "
-        << QString::number(*std::max_element(perDocument.begin(), perDocument.end()) / 1000, 'f', 3) << " s" << Qt::endl;
+        << QString::number(*std::max_element(perDocument.begin(), perDocument.end()) / 1000, 'f', 3) << " s"
+        << Qt::endl;
     office::OfficeProcess::shared().shutdown();
     return 0;
 }

@@ -5,13 +5,13 @@
 // Usage: bench_stats
 #include "bench_support.h"
 
-#include "pages/page_table.h"
 #include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/transaction.h"
+#include "pages/page_table.h"
+#include "pages/statistics/statistics_page.h"
 #include "shell/page_registry.h"
 #include "statistics/candidate_statistics.h"
-#include "pages/statistics/statistics_page.h"
 #include "widgets/shared_look.h"
 
 #include <QApplication>
@@ -31,24 +31,28 @@ void fill(data::Connection& db)
     for (int group = 1; group <= 5; ++group)
         db.execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数)"
                                   " VALUES (:uuid, '2011', 7, :n, :name, 25)"),
-                   {{"uuid", QStringLiteral("group-%1").arg(group)}, {"n", group}, {"name", QStringLiteral("第%1组").arg(group)}});
+                   {{"uuid", QStringLiteral("group-%1").arg(group)},
+                    {"n", group},
+                    {"name", QStringLiteral("第%1组").arg(group)}});
     for (int i = 0; i < kCandidates; ++i) {
-        db.execute(QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 性别, 出生日期, 拟提名学部ID, 提名渠道ID, 技术职称ID,"
-                                  " 提名单位名称, 是否删除, 遴选委员会UUID, 遴选得票数) VALUES ('2011', :name, :sex, :birth,"
-                                  " :division, :channel, :title, :unit, :deleted, :group, :votes)"),
-                   {{"name", QStringLiteral("候选人%1").arg(i)},
-                    {"sex", i % 5 == 0 ? QStringLiteral("女") : QStringLiteral("男")},
-                    {"birth", QStringLiteral("%1-03-01 00:00:00").arg(1930 + i % 40)},
-                    {"division", 1 + i % 9},
-                    {"channel", 1 + i % 5},
-                    {"title", 1 + i % 6},
-                    {"unit", QStringLiteral("提名单位%1").arg(i % 120)},
-                    {"deleted", i % 50 == 0 ? QStringLiteral("是") : QStringLiteral("否")},
-                    {"group", i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("group-%1").arg(1 + i % 5))},
-                    {"votes", i % 3 == 0 ? QVariant() : QVariant(i % 26)}});
+        db.execute(
+            QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 性别, 出生日期, 拟提名学部ID, 提名渠道ID, 技术职称ID,"
+                           " 提名单位名称, 是否删除, 遴选委员会UUID, 遴选得票数) VALUES ('2011', :name, :sex, :birth,"
+                           " :division, :channel, :title, :unit, :deleted, :group, :votes)"),
+            {{"name", QStringLiteral("候选人%1").arg(i)},
+             {"sex", i % 5 == 0 ? QStringLiteral("女") : QStringLiteral("男")},
+             {"birth", QStringLiteral("%1-03-01 00:00:00").arg(1930 + i % 40)},
+             {"division", 1 + i % 9},
+             {"channel", 1 + i % 5},
+             {"title", 1 + i % 6},
+             {"unit", QStringLiteral("提名单位%1").arg(i % 120)},
+             {"deleted", i % 50 == 0 ? QStringLiteral("是") : QStringLiteral("否")},
+             {"group", i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("group-%1").arg(1 + i % 5))},
+             {"votes", i % 3 == 0 ? QVariant() : QVariant(i % 26)}});
         const qint64 id = db.lastInsertId();
-        db.execute(QStringLiteral("INSERT INTO 候选人工作单位 (候选人ID, 序号, 全称, 省市ID) VALUES (:id, 1, '单位', :place)"),
-                   {{"id", id}, {"place", 1 + i % 31}});
+        db.execute(
+            QStringLiteral("INSERT INTO 候选人工作单位 (候选人ID, 序号, 全称, 省市ID) VALUES (:id, 1, '单位', :place)"),
+            {{"id", id}, {"place", 1 + i % 31}});
     }
     transaction.commit();
 }
@@ -60,16 +64,20 @@ void bareQueries(sqlite3* db)
     const QByteArray age = "(2011 - CAST(substr(c.出生日期, 1, 4) AS INTEGER))";
     readAll(db, "SELECT count(*), sum(c.性别 = '女'), count(DISTINCT c.提名单位名称) " + live);
     readAll(db, "SELECT " + age + " AS a, count(*) " + live + " AND c.出生日期 IS NOT NULL GROUP BY a");
-    for (const char* key : {"c.拟提名学部ID", "c.提名渠道ID", "c.性别", "c.技术职称ID", "c.提名单位名称", "c.遴选委员会UUID"})
+    for (const char* key :
+         {"c.拟提名学部ID", "c.提名渠道ID", "c.性别", "c.技术职称ID", "c.提名单位名称", "c.遴选委员会UUID"})
         readAll(db, "SELECT " + QByteArray(key) + " AS k, count(*) " + live + " GROUP BY k");
-    readAll(db, "SELECT CASE WHEN " + age + " <= 50 THEN 0 WHEN " + age + " <= 55 THEN 1 WHEN " + age + " <= 60 THEN 2 WHEN "
-                    + age + " <= 65 THEN 3 WHEN " + age + " <= 70 THEN 4 WHEN " + age + " <= 75 THEN 5 ELSE 6 END AS b, count(*) "
-                    + live + " GROUP BY b");
-    readAll(db, "SELECT w.省市ID, count(*) FROM 候选人 c JOIN 候选人工作单位 w ON w.候选人ID = c.ID AND w.序号 = 1"
-                " WHERE c.是否删除 = '否' AND c.增选年度 = '2011' GROUP BY w.省市ID");
-    readAll(db, "SELECT CAST(c.遴选得票数 * 5 / g.投票人数 AS INTEGER) AS b, count(*) FROM 候选人 c JOIN 遴选委员会 g"
-                " ON g.遴选委员会UUID = c.遴选委员会UUID WHERE c.是否删除 = '否' AND c.增选年度 = '2011'"
-                " AND c.遴选得票数 IS NOT NULL GROUP BY b");
+    readAll(db,
+            "SELECT CASE WHEN " + age + " <= 50 THEN 0 WHEN " + age + " <= 55 THEN 1 WHEN " + age
+                + " <= 60 THEN 2 WHEN " + age + " <= 65 THEN 3 WHEN " + age + " <= 70 THEN 4 WHEN " + age
+                + " <= 75 THEN 5 ELSE 6 END AS b, count(*) " + live + " GROUP BY b");
+    readAll(db,
+            "SELECT w.省市ID, count(*) FROM 候选人 c JOIN 候选人工作单位 w ON w.候选人ID = c.ID AND w.序号 = 1"
+            " WHERE c.是否删除 = '否' AND c.增选年度 = '2011' GROUP BY w.省市ID");
+    readAll(db,
+            "SELECT CAST(c.遴选得票数 * 5 / g.投票人数 AS INTEGER) AS b, count(*) FROM 候选人 c JOIN 遴选委员会 g"
+            " ON g.遴选委员会UUID = c.遴选委员会UUID WHERE c.是否删除 = '否' AND c.增选年度 = '2011'"
+            " AND c.遴选得票数 IS NOT NULL GROUP BY b");
 }
 
 void allFigures(data::Connection& db)
@@ -81,8 +89,7 @@ void allFigures(data::Connection& db)
     statistics.voteShareChart();
 }
 
-template <typename Work>
-double medianOf(int runs, Work&& work)
+template <typename Work> double medianOf(int runs, Work&& work)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i)
@@ -113,7 +120,8 @@ int main(int argc, char* argv[])
     allFigures(db);
     const double bare = medianOf(9, [&] { bareQueries(db.handle()); });
     const double figures = medianOf(9, [&] { allFigures(db); });
-    out << QStringLiteral("all charts' figures for %1 candidates: %2 ms, bare grouped queries %3 ms, ratio %4 (target <= 1.3)")
+    out << QStringLiteral(
+               "all charts' figures for %1 candidates: %2 ms, bare grouped queries %3 ms, ratio %4 (target <= 1.3)")
                .arg(kCandidates)
                .arg(figures, 0, 'f', 1)
                .arg(bare, 0, 'f', 1)

@@ -41,11 +41,20 @@ void readAll(sqlite3* db, const QByteArray& sql, long long parameter)
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
             switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER: sink = sink + size_t(sqlite3_column_int64(stmt, i)); break;
-            case SQLITE_FLOAT: sink = sink + size_t(sqlite3_column_double(stmt, i)); break;
-            case SQLITE_TEXT: sink = sink + size_t(sqlite3_column_bytes(stmt, i)) + (sqlite3_column_text(stmt, i) ? 1 : 0); break;
-            case SQLITE_BLOB: sink = sink + size_t(sqlite3_column_bytes(stmt, i)) + (sqlite3_column_blob(stmt, i) ? 1 : 0); break;
-            default: break;
+            case SQLITE_INTEGER:
+                sink = sink + size_t(sqlite3_column_int64(stmt, i));
+                break;
+            case SQLITE_FLOAT:
+                sink = sink + size_t(sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_TEXT:
+                sink = sink + size_t(sqlite3_column_bytes(stmt, i)) + (sqlite3_column_text(stmt, i) ? 1 : 0);
+                break;
+            case SQLITE_BLOB:
+                sink = sink + size_t(sqlite3_column_bytes(stmt, i)) + (sqlite3_column_blob(stmt, i) ? 1 : 0);
+                break;
+            default:
+                break;
             }
         }
     }
@@ -61,19 +70,28 @@ void execBare(sqlite3* db, const QByteArray& sql)
 
 // The editor's fourteen tables, with the row limits of its lists.
 const DossierTable kDossier[14] = {
-    {"Party", "候选人所属党派", 3, "ORDER BY 序号"},    {"SchoolRecord", "候选人主要学历", 6, "ORDER BY 序号"},
-    {"Experience", "候选人主要经历", 10, "ORDER BY 序号"}, {"PartTimeJob", "候选人主要兼职", 6, "ORDER BY 序号"},
-    {"Prize", "候选人科技奖项", 6, "ORDER BY 序号"},      {"Patent", "候选人发明专利", 6, "ORDER BY 序号"},
-    {"Paper", "候选人论文专著", 10, "ORDER BY 序号"},     {"Fruit", "候选人主要成果", 5, "ORDER BY 序号"},
-    {"Candidate", "候选人", 1, ""},                       {"ExtraInfo", "候选人补充信息", 1, ""},
-    {"Company", "候选人工作单位", 1, ""},                 {"Contact", "候选人联系信息", 1, ""},
-    {"SocietyJob", "候选人社会职务", 5, "ORDER BY 序号"}, {"AcadList", "候选人提名院士", 6, "ORDER BY 创建时间"},
+    {"Party", "候选人所属党派", 3, "ORDER BY 序号"},
+    {"SchoolRecord", "候选人主要学历", 6, "ORDER BY 序号"},
+    {"Experience", "候选人主要经历", 10, "ORDER BY 序号"},
+    {"PartTimeJob", "候选人主要兼职", 6, "ORDER BY 序号"},
+    {"Prize", "候选人科技奖项", 6, "ORDER BY 序号"},
+    {"Patent", "候选人发明专利", 6, "ORDER BY 序号"},
+    {"Paper", "候选人论文专著", 10, "ORDER BY 序号"},
+    {"Fruit", "候选人主要成果", 5, "ORDER BY 序号"},
+    {"Candidate", "候选人", 1, ""},
+    {"ExtraInfo", "候选人补充信息", 1, ""},
+    {"Company", "候选人工作单位", 1, ""},
+    {"Contact", "候选人联系信息", 1, ""},
+    {"SocietyJob", "候选人社会职务", 5, "ORDER BY 序号"},
+    {"AcadList", "候选人提名院士", 6, "ORDER BY 创建时间"},
 };
 
 QString selectOf(const DossierTable& t)
 {
-    const QString key = QString::fromUtf8(t.table) == QStringLiteral("候选人") ? QStringLiteral("ID") : QStringLiteral("候选人ID");
-    return QStringLiteral("SELECT * FROM %1 WHERE %2=:ID %3").arg(QString::fromUtf8(t.table), key, QString::fromUtf8(t.order));
+    const QString key
+        = QString::fromUtf8(t.table) == QStringLiteral("候选人") ? QStringLiteral("ID") : QStringLiteral("候选人ID");
+    return QStringLiteral("SELECT * FROM %1 WHERE %2=:ID %3")
+        .arg(QString::fromUtf8(t.table), key, QString::fromUtf8(t.order));
 }
 
 namespace {
@@ -118,9 +136,10 @@ void insertFilledRow(Connection& db, const QString& table, const QVariantMap& fi
         markers << QStringLiteral(":p%1").arg(i);
         params.insert(QStringLiteral("p%1").arg(i++), value);
     }
-    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(Connection::quoteIdentifier(table), names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
-               params);
+    db.execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(Connection::quoteIdentifier(table), names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
+        params);
 }
 
 namespace {
@@ -134,8 +153,10 @@ qint64 insertDossier(Connection& db, const QVariantMap& candidate, const QString
         if (table == QStringLiteral("候选人"))
             continue;
         for (int n = 1; n <= t.rows; ++n) {
-            QVariantMap fixed{{QStringLiteral("候选人ID"), id}, {QStringLiteral("候选人UUID"), uuid},
-                              {QStringLiteral("增选年度"), QStringLiteral("2011")}, {QStringLiteral("序号"), n}};
+            QVariantMap fixed{{QStringLiteral("候选人ID"), id},
+                              {QStringLiteral("候选人UUID"), uuid},
+                              {QStringLiteral("增选年度"), QStringLiteral("2011")},
+                              {QStringLiteral("序号"), n}};
             if (table == QStringLiteral("候选人补充信息")) {
                 fixed.insert(QStringLiteral("照片"), QByteArray(300 * 1024, 'p'));
                 fixed.insert(QStringLiteral("主要成就文档"), QByteArray(200 * 1024, 'd'));

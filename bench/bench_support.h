@@ -5,8 +5,8 @@
 #include "data/engine/connection.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QString>
+#include <QTemporaryDir>
 #include <vector>
 
 struct sqlite3;
@@ -18,8 +18,7 @@ double median(std::vector<double> values);
 // A private copy of the delivered database in the folder, readable by the owner only.
 QString copyDeliveredDatabase(const QTemporaryDir& folder, const QString& delivered);
 
-template <typename Work>
-double timeMs(Work&& work)
+template <typename Work> double timeMs(Work&& work)
 {
     QElapsedTimer timer;
     timer.start();

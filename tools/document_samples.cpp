@@ -4,9 +4,9 @@
 //   document_samples OUTPUT_FOLDER
 #include "data/database_files.h"
 #include "data/engine/connection.h"
+#include "office/office_process.h"
 #include "printing/candidate_list.h"
 #include "printing/nomination_documents.h"
-#include "office/office_process.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,10 +43,12 @@ int main(int argc, char* argv[])
         options.folder = output;
         options.show = false;
         options.pdf = true;
-        const std::pair<NominationDocument, qint64> documents[] = {
-            {NominationDocument::Cover, 9001},          {NominationDocument::PersonalInfo, 9001},
-            {NominationDocument::NominationOpinions, 9001}, {NominationDocument::SelectionOpinions, 9001},
-            {NominationDocument::Cover, 9002},          {NominationDocument::NominationOpinions, 9002}};
+        const std::pair<NominationDocument, qint64> documents[] = {{NominationDocument::Cover, 9001},
+                                                                   {NominationDocument::PersonalInfo, 9001},
+                                                                   {NominationDocument::NominationOpinions, 9001},
+                                                                   {NominationDocument::SelectionOpinions, 9001},
+                                                                   {NominationDocument::Cover, 9002},
+                                                                   {NominationDocument::NominationOpinions, 9002}};
         for (const auto& [kind, id] : documents)
             std::printf("%s\n", printing::printNominationDocument(*db, kind, id, options).toUtf8().constData());
         std::printf("%s\n", printing::printCandidateList(*db, {9001, 9002, 9003}, output, false).toUtf8().constData());

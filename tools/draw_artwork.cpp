@@ -42,7 +42,7 @@ const QColor kAmber(0xec, 0xb0, 0x48);
 const QColor kAmberDark(0xb4, 0x7a, 0x1c);
 const QColor kWhite(0xff, 0xff, 0xff);
 
-QBrush vgrad(const QColor &c, const QRectF &r, int lighter = 122)
+QBrush vgrad(const QColor& c, const QRectF& r, int lighter = 122)
 {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0.0, c.lighter(lighter));
@@ -50,7 +50,7 @@ QBrush vgrad(const QColor &c, const QRectF &r, int lighter = 122)
     return QBrush(g);
 }
 
-QPen outline(const QColor &c, qreal w = 1.5)
+QPen outline(const QColor& c, qreal w = 1.5)
 {
     QPen pen(c, w);
     pen.setJoinStyle(Qt::RoundJoin);
@@ -65,8 +65,7 @@ QImage blank(int size)
     return img;
 }
 
-bool saveImage(const QImage &img, const QString &path, const char *fmt = "PNG",
-               int quality = -1)
+bool saveImage(const QImage& img, const QString& path, const char* fmt = "PNG", int quality = -1)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!img.save(path, fmt, quality)) {
@@ -80,7 +79,7 @@ bool saveImage(const QImage &img, const QString &path, const char *fmt = "PNG",
 // ------------------------------------------------------- 48 px primitives
 
 // A head-and-shoulders figure filling `box`.
-QPainterPath personPath(const QRectF &box)
+QPainterPath personPath(const QRectF& box)
 {
     const qreal w = box.width(), h = box.height();
     const qreal headR = w * 0.24;
@@ -103,8 +102,7 @@ QPainterPath personPath(const QRectF &box)
     return all;
 }
 
-void person(QPainter &p, const QRectF &box, const QColor &fill, const QColor &line,
-            bool separator = false)
+void person(QPainter& p, const QRectF& box, const QColor& fill, const QColor& line, bool separator = false)
 {
     const QPainterPath path = personPath(box);
     if (separator) {
@@ -117,7 +115,7 @@ void person(QPainter &p, const QRectF &box, const QColor &fill, const QColor &li
     p.drawPath(path);
 }
 
-QPainterPath documentPath(const QRectF &r, qreal fold)
+QPainterPath documentPath(const QRectF& r, qreal fold)
 {
     QPainterPath path;
     path.moveTo(r.left(), r.top());
@@ -129,7 +127,7 @@ QPainterPath documentPath(const QRectF &r, qreal fold)
     return path;
 }
 
-void document(QPainter &p, const QRectF &r, qreal fold = 7)
+void document(QPainter& p, const QRectF& r, qreal fold = 7)
 {
     p.setPen(outline(kSilverDark, 1.4));
     p.setBrush(vgrad(kSilverLight, r, 106));
@@ -143,8 +141,7 @@ void document(QPainter &p, const QRectF &r, qreal fold = 7)
     p.drawPath(dog);
 }
 
-void textLines(QPainter &p, qreal x0, qreal x1, qreal y0, qreal step, int n,
-               const QColor &c, qreal w = 2.0)
+void textLines(QPainter& p, qreal x0, qreal x1, qreal y0, qreal step, int n, const QColor& c, qreal w = 2.0)
 {
     p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap));
     for (int i = 0; i < n; ++i) {
@@ -153,7 +150,7 @@ void textLines(QPainter &p, qreal x0, qreal x1, qreal y0, qreal step, int n,
     }
 }
 
-void badge(QPainter &p, const QPointF &c, qreal r, const QColor &fill, const QColor &line)
+void badge(QPainter& p, const QPointF& c, qreal r, const QColor& fill, const QColor& line)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(kWhite);
@@ -163,7 +160,7 @@ void badge(QPainter &p, const QPointF &c, qreal r, const QColor &fill, const QCo
     p.drawEllipse(c, r, r);
 }
 
-void plusMark(QPainter &p, const QPointF &c, qreal half, qreal w)
+void plusMark(QPainter& p, const QPointF& c, qreal half, qreal w)
 {
     p.setPen(QPen(kWhite, w, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(c.x() - half, c.y()), QPointF(c.x() + half, c.y()));
@@ -171,7 +168,7 @@ void plusMark(QPainter &p, const QPointF &c, qreal half, qreal w)
 }
 
 // Printer body with a slot; content sheet sticking out at the top is drawn by caller first.
-void printerBody(QPainter &p)
+void printerBody(QPainter& p)
 {
     const QRectF body(4, 20, 40, 17);
     p.setPen(outline(kSlate, 1.4));
@@ -186,7 +183,7 @@ void printerBody(QPainter &p)
     p.drawEllipse(QPointF(38.5, 25), 1.8, 1.8);
 }
 
-void paperOut(QPainter &p)
+void paperOut(QPainter& p)
 {
     const QRectF out(13, 32.5, 22, 12);
     p.setPen(outline(kSilverDark, 1.3));
@@ -196,8 +193,7 @@ void paperOut(QPainter &p)
 }
 
 // Stylised institutional building (pediment, columns, base) inside `r`.
-void building(QPainter &p, const QRectF &r, const QColor &fill, const QColor &line,
-              int columns, qreal lw = 1.3)
+void building(QPainter& p, const QRectF& r, const QColor& fill, const QColor& line, int columns, qreal lw = 1.3)
 {
     const qreal w = r.width(), h = r.height();
     const qreal roofH = h * 0.30;
@@ -225,7 +221,7 @@ void building(QPainter &p, const QRectF &r, const QColor &fill, const QColor &li
 
 // ---------------------------------------------------------- 48 px icons
 
-void icon00(QPainter &p)   // candidate list
+void icon00(QPainter& p) // candidate list
 {
     const QRectF card(12, 4, 32, 36);
     p.setPen(outline(kBlueDark, 1.4));
@@ -246,7 +242,7 @@ void icon00(QPainter &p)   // candidate list
     person(p, QRectF(3, 21, 20, 24), kBlue, kBlueDark, true);
 }
 
-void icon01(QPainter &p)   // new candidate
+void icon01(QPainter& p) // new candidate
 {
     person(p, QRectF(5, 4, 30, 40), kBlue, kBlueDark);
     const QPointF c(36, 35);
@@ -254,7 +250,7 @@ void icon01(QPainter &p)   // new candidate
     plusMark(p, c, 4.5, 2.6);
 }
 
-void icon02(QPainter &p)   // print candidate list (table sheet)
+void icon02(QPainter& p) // print candidate list (table sheet)
 {
     const QRectF sheet(11, 3, 26, 22);
     p.setPen(outline(kSilverDark, 1.3));
@@ -273,7 +269,7 @@ void icon02(QPainter &p)   // print candidate list (table sheet)
     paperOut(p);
 }
 
-void icon03(QPainter &p)   // system settings (gear)
+void icon03(QPainter& p) // system settings (gear)
 {
     const QPointF c(24, 24);
     const int teeth = 8;
@@ -302,7 +298,7 @@ void icon03(QPainter &p)   // system settings (gear)
     p.drawEllipse(c, 11, 11);
 }
 
-void floppy(QPainter &p, const QRectF &r)
+void floppy(QPainter& p, const QRectF& r)
 {
     const qreal cut = r.width() * 0.18;
     QPainterPath body;
@@ -327,16 +323,15 @@ void floppy(QPainter &p, const QRectF &r)
     p.drawRect(QRectF(r.left() + w * 0.54, r.top() + 3, w * 0.11, r.height() * 0.20));
     // label
     p.setBrush(kWhite);
-    p.drawRoundedRect(QRectF(r.left() + w * 0.16, r.top() + r.height() * 0.52, w * 0.68,
-                             r.height() * 0.40), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(r.left() + w * 0.16, r.top() + r.height() * 0.52, w * 0.68, r.height() * 0.40), 1.5, 1.5);
     p.setPen(QPen(kBlueLight, 1.3, Qt::SolidLine, Qt::RoundCap));
     const qreal ly = r.top() + r.height() * 0.66;
     p.drawLine(QPointF(r.left() + w * 0.26, ly), QPointF(r.right() - w * 0.26, ly));
     p.drawLine(QPointF(r.left() + w * 0.26, ly + 4), QPointF(r.right() - w * 0.34, ly + 4));
 }
 
-void arrow(QPainter &p, const QPointF &from, const QPointF &to, const QColor &fill,
-           const QColor &line, qreal shaft, qreal head)
+void arrow(QPainter& p, const QPointF& from, const QPointF& to, const QColor& fill, const QColor& line, qreal shaft,
+           qreal head)
 {
     // Filled arrow polygon from `from` to `to` with a white halo.
     const QLineF l(from, to);
@@ -362,7 +357,7 @@ void arrow(QPainter &p, const QPointF &from, const QPointF &to, const QColor &fi
     p.drawPath(path);
 }
 
-void icon04(QPainter &p)   // save data to disk (export to a file)
+void icon04(QPainter& p) // save data to disk (export to a file)
 {
     document(p, QRectF(25, 3, 19, 24), 6);
     textLines(p, 28.5, 39.5, 13, 4, 3, kBlueLight, 1.6);
@@ -370,7 +365,7 @@ void icon04(QPainter &p)   // save data to disk (export to a file)
     arrow(p, QPointF(20, 14), QPointF(35, 14), kGreen, kGreenDark, 5, 8);
 }
 
-void icon05(QPainter &p)   // read data (file with arrow in)
+void icon05(QPainter& p) // read data (file with arrow in)
 {
     document(p, QRectF(15, 3, 28, 41), 9);
     textLines(p, 21, 37, 14, 5, 2, kBlueLight, 2.0);
@@ -378,7 +373,7 @@ void icon05(QPainter &p)   // read data (file with arrow in)
     arrow(p, QPointF(3, 26), QPointF(31, 26), kBlue, kBlueDark, 6, 10);
 }
 
-void smallBuilding(QPainter &p, const QRectF &r)
+void smallBuilding(QPainter& p, const QRectF& r)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(kBlue);
@@ -388,17 +383,15 @@ void smallBuilding(QPainter &p, const QRectF &r)
     roof.lineTo(r.right(), r.top() + r.height() * 0.38);
     roof.closeSubpath();
     p.drawPath(roof);
-    const QRectF body(r.left() + 1, r.top() + r.height() * 0.38, r.width() - 2,
-                      r.height() * 0.62);
+    const QRectF body(r.left() + 1, r.top() + r.height() * 0.38, r.width() - 2, r.height() * 0.62);
     p.drawRect(body);
     p.setBrush(kWhite);
     const qreal cw = 1.4;
     for (int i = 0; i < 2; ++i)
-        p.drawRect(QRectF(body.left() + body.width() * (0.28 + 0.3 * i), body.top() + 1.2,
-                          cw, body.height() - 2.8));
+        p.drawRect(QRectF(body.left() + body.width() * (0.28 + 0.3 * i), body.top() + 1.2, cw, body.height() - 2.8));
 }
 
-void icon06(QPainter &p)   // nominating unit list
+void icon06(QPainter& p) // nominating unit list
 {
     const QRectF card(4, 4, 40, 40);
     p.setPen(outline(kBlueDark, 1.4));
@@ -412,7 +405,7 @@ void icon06(QPainter &p)   // nominating unit list
     }
 }
 
-void icon07(QPainter &p)   // selection unit information
+void icon07(QPainter& p) // selection unit information
 {
     building(p, QRectF(3, 5, 36, 34), kSilver, kSlate, 4);
     const QPointF c(35.5, 35.5);
@@ -423,14 +416,14 @@ void icon07(QPainter &p)   // selection unit information
     p.drawRoundedRect(QRectF(c.x() - 1.4, c.y() - 1.6, 2.8, 7.6), 1.2, 1.2);
 }
 
-void icon08(QPainter &p)   // selection committee
+void icon08(QPainter& p) // selection committee
 {
     person(p, QRectF(1, 10, 19, 27), kBlueLight, kBlue);
     person(p, QRectF(28, 10, 19, 27), kBlueLight, kBlue);
     person(p, QRectF(12, 8, 24, 37), kBlue, kBlueDark, true);
 }
 
-void tray(QPainter &p, const QRectF &r, const QColor &fill, const QColor &line)
+void tray(QPainter& p, const QRectF& r, const QColor& fill, const QColor& line)
 {
     p.setPen(outline(line, 1.3));
     p.setBrush(vgrad(fill, r, 118));
@@ -447,7 +440,7 @@ void tray(QPainter &p, const QRectF &r, const QColor &fill, const QColor &line)
     p.drawLine(QPointF(r.left() + 5, r.top() + 4), QPointF(r.right() - 5, r.top() + 4));
 }
 
-void icon09(QPainter &p)   // group assignment
+void icon09(QPainter& p) // group assignment
 {
     // split arrow from the top centre into the two boxes
     QPainterPath fork;
@@ -474,8 +467,7 @@ void icon09(QPainter &p)   // group assignment
     tray(p, QRectF(26, 33, 20, 12), kAmber.lighter(125), kAmberDark);
 }
 
-QPainterPath bubblePath(const QRectF &r, qreal radius, const QPointF &tailBase, qreal tailW,
-                        const QPointF &tip)
+QPainterPath bubblePath(const QRectF& r, qreal radius, const QPointF& tailBase, qreal tailW, const QPointF& tip)
 {
     QPainterPath b;
     b.addRoundedRect(r, radius, radius);
@@ -487,16 +479,14 @@ QPainterPath bubblePath(const QRectF &r, qreal radius, const QPointF &tailBase, 
     return b.united(tail);
 }
 
-void icon10(QPainter &p)   // selection opinions
+void icon10(QPainter& p) // selection opinions
 {
-    const QPainterPath back =
-        bubblePath(QRectF(20, 3, 25, 19), 6, QPointF(34, 22), 6, QPointF(41, 28));
+    const QPainterPath back = bubblePath(QRectF(20, 3, 25, 19), 6, QPointF(34, 22), 6, QPointF(41, 28));
     p.setPen(outline(kSilverDark, 1.3));
     p.setBrush(vgrad(kSilver, back.boundingRect(), 115));
     p.drawPath(back);
 
-    const QPainterPath front =
-        bubblePath(QRectF(3, 11, 33, 25), 7, QPointF(9, 36), 8, QPointF(7, 45));
+    const QPainterPath front = bubblePath(QRectF(3, 11, 33, 25), 7, QPointF(9, 36), 8, QPointF(7, 45));
     p.setPen(QPen(kWhite, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(kWhite);
     p.drawPath(front);
@@ -512,7 +502,7 @@ void icon10(QPainter &p)   // selection opinions
     p.drawPath(check);
 }
 
-void icon11(QPainter &p)   // print nomination dossier
+void icon11(QPainter& p) // print nomination dossier
 {
     const QRectF sheet(12, 5, 24, 20);
     p.setPen(outline(kSilverDark, 1.3));
@@ -534,7 +524,7 @@ void icon11(QPainter &p)   // print nomination dossier
     p.drawEllipse(QPointF(37.5, 41), 2.8, 2.8);
 }
 
-void icon12(QPainter &p)   // statistics (bar chart with a pie in front)
+void icon12(QPainter& p) // statistics (bar chart with a pie in front)
 {
     const QRectF board(4, 4, 38, 34);
     p.setPen(outline(kSilverDark, 1.3));
@@ -566,8 +556,8 @@ void icon12(QPainter &p)   // statistics (bar chart with a pie in front)
 // ---------------------------------------------------------- 16 px icons
 // Drawn directly at 16 px; straight edges sit on pixel boundaries.
 
-void fillRing(QPainter &p, const QPainterPath &outer, const QPainterPath &inner,
-              const QColor &dark, const QColor &light)
+void fillRing(QPainter& p, const QPainterPath& outer, const QPainterPath& inner, const QColor& dark,
+              const QColor& light)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(dark);
@@ -579,7 +569,7 @@ void fillRing(QPainter &p, const QPainterPath &outer, const QPainterPath &inner,
 QPainterPath rects(std::initializer_list<QRectF> rs)
 {
     QPainterPath path;
-    for (const QRectF &r : rs) {
+    for (const QRectF& r : rs) {
         QPainterPath one;
         one.addRect(r);
         path = path.united(one);
@@ -587,7 +577,7 @@ QPainterPath rects(std::initializer_list<QRectF> rs)
     return path;
 }
 
-void small00(QPainter &p)   // save / confirm
+void small00(QPainter& p) // save / confirm
 {
     QPainterPath check;
     check.moveTo(2.5, 8.5);
@@ -600,7 +590,7 @@ void small00(QPainter &p)   // save / confirm
     p.drawPath(check);
 }
 
-void small01(QPainter &p)   // cancel
+void small01(QPainter& p) // cancel
 {
     QPainterPath x;
     x.moveTo(4, 4);
@@ -614,24 +604,22 @@ void small01(QPainter &p)   // cancel
     p.drawPath(x);
 }
 
-void small02(QPainter &p)   // add
+void small02(QPainter& p) // add
 {
     p.setRenderHint(QPainter::Antialiasing, false);
-    fillRing(p, rects({QRectF(6, 2, 4, 12), QRectF(2, 6, 12, 4)}),
-             rects({QRectF(7, 3, 2, 10), QRectF(3, 7, 10, 2)}), kGreenDark,
-             kGreen.lighter(115));
+    fillRing(p, rects({QRectF(6, 2, 4, 12), QRectF(2, 6, 12, 4)}), rects({QRectF(7, 3, 2, 10), QRectF(3, 7, 10, 2)}),
+             kGreenDark, kGreen.lighter(115));
     p.setRenderHint(QPainter::Antialiasing, true);
 }
 
-void small03(QPainter &p)   // delete
+void small03(QPainter& p) // delete
 {
     p.setRenderHint(QPainter::Antialiasing, false);
-    fillRing(p, rects({QRectF(2, 6, 12, 4)}), rects({QRectF(3, 7, 10, 2)}), kRedDark,
-             kRed.lighter(110));
+    fillRing(p, rects({QRectF(2, 6, 12, 4)}), rects({QRectF(3, 7, 10, 2)}), kRedDark, kRed.lighter(110));
     p.setRenderHint(QPainter::Antialiasing, true);
 }
 
-void small04(QPainter &p)   // refresh
+void small04(QPainter& p) // refresh
 {
     const QColor col(0x2f, 0x6d, 0xb3);
     const QRectF r(3, 3, 10, 10);
@@ -655,7 +643,7 @@ void small04(QPainter &p)   // refresh
     head(340);
 }
 
-void small05(QPainter &p)   // search
+void small05(QPainter& p) // search
 {
     p.setPen(QPen(kSlate, 2.6, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(10, 10), QPointF(13.8, 13.8));
@@ -667,7 +655,7 @@ void small05(QPainter &p)   // search
     p.drawArc(QRectF(4, 4, 5, 5), 100 * 16, 70 * 16);
 }
 
-void small06(QPainter &p)   // print
+void small06(QPainter& p) // print
 {
     p.setRenderHint(QPainter::Antialiasing, false);
     // sheet at the back
@@ -683,12 +671,12 @@ void small06(QPainter &p)   // print
     p.setRenderHint(QPainter::Antialiasing, true);
 }
 
-void small07(QPainter &p)   // open (folder)
+void small07(QPainter& p) // open (folder)
 {
     p.setRenderHint(QPainter::Antialiasing, false);
     // back with tab
-    fillRing(p, rects({QRectF(1, 2, 6, 3), QRectF(1, 4, 13, 10)}),
-             rects({QRectF(2, 3, 4, 2), QRectF(2, 5, 11, 8)}), kAmberDark, kAmber);
+    fillRing(p, rects({QRectF(1, 2, 6, 3), QRectF(1, 4, 13, 10)}), rects({QRectF(2, 3, 4, 2), QRectF(2, 5, 11, 8)}),
+             kAmberDark, kAmber);
     p.setRenderHint(QPainter::Antialiasing, true);
     // front flap, slanted (opened)
     QPainterPath flap;
@@ -716,14 +704,14 @@ QPainterPath upArrow16()
     return a;
 }
 
-void small08(QPainter &p)   // move up
+void small08(QPainter& p) // move up
 {
     p.setPen(QPen(kBlueDark, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(vgrad(kBlue, QRectF(0, 1, 16, 14), 135));
     p.drawPath(upArrow16());
 }
 
-void small09(QPainter &p)   // move down
+void small09(QPainter& p) // move down
 {
     QTransform flip(1, 0, 0, -1, 0, 16);
     const QPainterPath a = flip.map(upArrow16());
@@ -732,7 +720,7 @@ void small09(QPainter &p)   // move down
     p.drawPath(a);
 }
 
-void small10(QPainter &p)   // edit / apply (pencil)
+void small10(QPainter& p) // edit / apply (pencil)
 {
     p.save();
     p.translate(8, 8);
@@ -766,7 +754,7 @@ void small10(QPainter &p)   // edit / apply (pencil)
 
 // -------------------------------------------------------------- splash
 
-QPainterPath leafPath(const QPointF &base, qreal angleDeg, qreal len, qreal width)
+QPainterPath leafPath(const QPointF& base, qreal angleDeg, qreal len, qreal width)
 {
     QPainterPath leaf;
     leaf.moveTo(0, 0);
@@ -778,18 +766,22 @@ QPainterPath leafPath(const QPointF &base, qreal angleDeg, qreal len, qreal widt
     return t.map(leaf);
 }
 
-void laurelBranch(QPainter &p, const QPointF &c, qreal r, bool right, const QColor &col)
+void laurelBranch(QPainter& p, const QPointF& c, qreal r, bool right, const QColor& col)
 {
     // Arc from the bottom (90 deg below centre) up one side, leaves on both sides.
     const int leaves = 7;
-    const qreal startDeg = 100, endDeg = 215;   // measured clockwise from +x (screen)
+    const qreal startDeg = 100, endDeg = 215; // measured clockwise from +x (screen)
     QPainterPath stem;
     for (int i = 0; i <= 40; ++i) {
         const qreal deg = startDeg + (endDeg - startDeg) * i / 40.0;
         const qreal t = qDegreesToRadians(deg);
         QPointF pt(c.x() + r * qCos(t), c.y() + r * qSin(t));
-        if (right) pt.setX(2 * c.x() - pt.x());
-        if (i == 0) stem.moveTo(pt); else stem.lineTo(pt);
+        if (right)
+            pt.setX(2 * c.x() - pt.x());
+        if (i == 0)
+            stem.moveTo(pt);
+        else
+            stem.lineTo(pt);
     }
     p.setPen(QPen(col, 1.6, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
@@ -802,7 +794,10 @@ void laurelBranch(QPainter &p, const QPointF &c, qreal r, bool right, const QCol
         QPointF pt(c.x() + r * qCos(t), c.y() + r * qSin(t));
         // direction of growth along the arc (increasing deg), in screen coords
         qreal tangent = deg + 90;
-        if (right) { pt.setX(2 * c.x() - pt.x()); tangent = 180 - tangent; }
+        if (right) {
+            pt.setX(2 * c.x() - pt.x());
+            tangent = 180 - tangent;
+        }
         const qreal size = 15 - i * 0.9;
         const qreal spread = 32;
         p.drawPath(leafPath(pt, tangent - spread, size, size * 0.32));
@@ -812,7 +807,10 @@ void laurelBranch(QPainter &p, const QPointF &c, qreal r, bool right, const QCol
     const qreal t = qDegreesToRadians(endDeg);
     QPointF pt(c.x() + r * qCos(t), c.y() + r * qSin(t));
     qreal tangent = endDeg + 90;
-    if (right) { pt.setX(2 * c.x() - pt.x()); tangent = 180 - tangent; }
+    if (right) {
+        pt.setX(2 * c.x() - pt.x());
+        tangent = 180 - tangent;
+    }
     p.drawPath(leafPath(pt, tangent, 13, 4));
 }
 
@@ -898,8 +896,7 @@ QImage drawSplash()
         p.drawLine(QPointF(130, y), QPointF(W / 2.0 - 10, y));
         p.drawLine(QPointF(W / 2.0 + 10, y), QPointF(W - 130, y));
         QPolygonF d;
-        d << QPointF(W / 2.0, y - 4) << QPointF(W / 2.0 + 4, y) << QPointF(W / 2.0, y + 4)
-          << QPointF(W / 2.0 - 4, y);
+        d << QPointF(W / 2.0, y - 4) << QPointF(W / 2.0 + 4, y) << QPointF(W / 2.0, y + 4) << QPointF(W / 2.0 - 4, y);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x3b, 0x63, 0x90, 190));
         p.drawPolygon(d);
@@ -912,8 +909,7 @@ QImage drawSplash()
     sub.setLetterSpacing(QFont::AbsoluteSpacing, 3);
     p.setFont(sub);
     p.setPen(QColor(0x34, 0x52, 0x75));
-    p.drawText(QRectF(0, 240, W, 34), Qt::AlignCenter,
-               QStringLiteral("院士增选候选人提名与遴选管理"));
+    p.drawText(QRectF(0, 240, W, 34), Qt::AlignCenter, QStringLiteral("院士增选候选人提名与遴选管理"));
 
     // bottom band and status line
     p.fillRect(QRectF(0, H - 34, W, 34), QColor(0x2c, 0x4f, 0x78, 28));
@@ -932,15 +928,13 @@ QImage drawSplash()
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     bool ok = true;
 
-    const std::function<void(QPainter &)> large[] = {
-        icon00, icon01, icon02, icon03, icon04, icon05,
-        icon06, icon07, icon08, icon09, icon10, icon11,
-        icon12,
+    const std::function<void(QPainter&)> large[] = {
+        icon00, icon01, icon02, icon03, icon04, icon05, icon06, icon07, icon08, icon09, icon10, icon11, icon12,
     };
     for (int i = 0; i < 13; ++i) {
         QImage img = blank(48);
@@ -951,9 +945,8 @@ int main(int argc, char **argv)
         ok &= saveImage(img, QStringLiteral("resources/icons/large/%1.png").arg(i, 2, 10, QLatin1Char('0')));
     }
 
-    const std::function<void(QPainter &)> small[] = {
-        small00, small01, small02, small03, small04, small05,
-        small06, small07, small08, small09, small10,
+    const std::function<void(QPainter&)> small[] = {
+        small00, small01, small02, small03, small04, small05, small06, small07, small08, small09, small10,
     };
     for (int i = 0; i < 11; ++i) {
         QImage img = blank(16);

@@ -68,8 +68,9 @@ void storeTemplates(Connection& connection, const QString& folder)
 QStringList userTables(Connection& connection)
 {
     QStringList tables;
-    Statement statement(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                   "AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    Statement statement(connection,
+                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                       "AND name NOT LIKE 'sqlite_%' ORDER BY name"));
     while (statement.step())
         tables << statement.value(0).toString();
     return tables;

@@ -1,22 +1,23 @@
 // Draws the main window, the system settings dialog, the candidate editor on a filled
 // dossier (and its education tab after a keyboard move), the candidate list after keyboard
-// moves, the selection committee with sample groups and the editor's findings list into PNG files, for the documentation:  shell_screenshot OUTPUT_FOLDER
-// Runs on the offscreen platform; works on a private copy of the delivered database.
-#include "pages/page_table.h"
-#include "data/database_files.h"
-#include "data/data_module.h"
+// moves, the selection committee with sample groups and the editor's findings list into PNG files, for the
+// documentation:  shell_screenshot OUTPUT_FOLDER Runs on the offscreen platform; works on a private copy of the
+// delivered database.
 #include "core/identity_text.h"
-#include "shell/main_window.h"
-#include "widgets/month_popup.h"
-#include "shell/page_registry.h"
-#include "shell/settings_page.h"
-#include "pages/selection/committee_page.h"
+#include "data/data_module.h"
+#include "data/database_files.h"
+#include "data/engine/connection.h"
 #include "pages/candidate/candidate_edit_page.h"
 #include "pages/candidate/candidate_list_page.h"
-#include "data/engine/connection.h"
+#include "pages/page_table.h"
+#include "pages/selection/committee_page.h"
+#include "shell/main_window.h"
+#include "shell/page_registry.h"
+#include "shell/settings_page.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
+#include "widgets/month_popup.h"
 #include "widgets/shared_look.h"
 
 #include <QApplication>
@@ -38,11 +39,13 @@ namespace {
 int addSampleCandidate(data::Connection& db)
 {
     const QString uuid = QStringLiteral("{3F2504E0-4F89-11D3-9A0C-0305E82C3301}");
-    db.execute(QStringLiteral(
-        "INSERT INTO 候选人 (增选年度, 姓名, 证件类型, 证件号码, 性别, 民族ID, 出生日期, 籍贯国家ID, 籍贯省市ID, 籍贯地区, "
-        "出生地国家ID, 出生地省市ID, 出生地地区, 拟提名学部ID, 提名渠道ID, 专业专长, Qelmar提名历史, 候选人UUID, 是否删除) "
-        "VALUES ('2011', '林远舟', '居民身份证', '330102196503120019', '男', 1, '1965-03-12 00:00:00', 1, 11, '杭州市', "
-        "1, 11, '宁波市', 1, 1, '精密制造与数控装备', '2007,2009', :uuid, '否')"),
+    db.execute(QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 证件类型, 证件号码, 性别, 民族ID, 出生日期, "
+                              "籍贯国家ID, 籍贯省市ID, 籍贯地区, "
+                              "出生地国家ID, 出生地省市ID, 出生地地区, 拟提名学部ID, 提名渠道ID, 专业专长, "
+                              "Qelmar提名历史, 候选人UUID, 是否删除) "
+                              "VALUES ('2011', '林远舟', '居民身份证', '330102196503120019', '男', 1, '1965-03-12 "
+                              "00:00:00', 1, 11, '杭州市', "
+                              "1, 11, '宁波市', 1, 1, '精密制造与数控装备', '2007,2009', :uuid, '否')"),
                {{QStringLiteral("uuid"), uuid}});
     const int id = int(db.lastInsertId());
     const QVariantMap keys{{QStringLiteral("id"), id}, {QStringLiteral("uuid"), uuid}};
@@ -50,7 +53,8 @@ int addSampleCandidate(data::Connection& db)
         db.execute(QStringLiteral("INSERT INTO %1 (候选人ID, 增选年度, 候选人UUID) VALUES (:id, '2011', :uuid)")
                        .arg(QString::fromUtf8(table)),
                    keys);
-    db.execute(QStringLiteral("INSERT INTO 候选人主要学历 (增选年度, 候选人ID, 候选人UUID, 序号, 开始年月, 结束年月, 专业, 学历ID, 学位ID, 学校) "
+    db.execute(QStringLiteral("INSERT INTO 候选人主要学历 (增选年度, 候选人ID, 候选人UUID, 序号, 开始年月, 结束年月, "
+                              "专业, 学历ID, 学位ID, 学校) "
                               "VALUES ('2011', :id, :uuid, 1, '1982.9', '1986.7', '机械制造', 2, 3, '东岳工业大学'), "
                               "('2011', :id, :uuid, 2, '1986.9', '1991.7', '机械工程', 1, 1, '东岳工业大学')"),
                keys);
@@ -70,14 +74,16 @@ void addListCandidates(data::Connection& db)
                   {"顾南山", "男", "1962-11-03", "440104196211030017", 3},
                   {"叶知秋", "女", "1971-02-14", "510107197102140048", 4}};
     for (const auto& person : people)
-        db.execute(QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 证件类型, 证件号码, 性别, 出生日期, 拟提名学部ID, 候选人UUID, 是否删除) "
-                                  "VALUES ('2011', :name, '居民身份证', :number, :sex, :birth, :division, :uuid, '否')"),
-                   {{QStringLiteral("name"), QString::fromUtf8(person.name)},
-                    {QStringLiteral("number"), QString::fromUtf8(person.number)},
-                    {QStringLiteral("sex"), QString::fromUtf8(person.sex)},
-                    {QStringLiteral("birth"), QStringLiteral("%1 00:00:00").arg(QString::fromUtf8(person.birth))},
-                    {QStringLiteral("division"), person.division},
-                    {QStringLiteral("uuid"), data::newIdentityText()}});
+        db.execute(
+            QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 证件类型, 证件号码, 性别, 出生日期, 拟提名学部ID, "
+                           "候选人UUID, 是否删除) "
+                           "VALUES ('2011', :name, '居民身份证', :number, :sex, :birth, :division, :uuid, '否')"),
+            {{QStringLiteral("name"), QString::fromUtf8(person.name)},
+             {QStringLiteral("number"), QString::fromUtf8(person.number)},
+             {QStringLiteral("sex"), QString::fromUtf8(person.sex)},
+             {QStringLiteral("birth"), QStringLiteral("%1 00:00:00").arg(QString::fromUtf8(person.birth))},
+             {QStringLiteral("division"), person.division},
+             {QStringLiteral("uuid"), data::newIdentityText()}});
 }
 
 // Namesakes of common surnames, several of one city, for the search and the pinyin order.
@@ -86,14 +92,16 @@ void addSearchCandidates(data::Connection& db)
     const struct {
         const char* name;
         const char* number;
-    } people[] = {{"张伟明", "110105196304120031"}, {"李静", "110108197001230024"}, {"王海燕", "110102196612050047"},
+    } people[] = {{"张伟明", "110105196304120031"}, {"李静", "110108197001230024"},   {"王海燕", "110102196612050047"},
                   {"赵立新", "310104196509180013"}, {"陈思远", "110106196811020058"}, {"安然", "110101197203150029"}};
     for (const auto& person : people)
-        db.execute(QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 证件类型, 证件号码, 性别, 拟提名学部ID, 候选人UUID, 是否删除) "
-                                  "VALUES ('2011', :name, '居民身份证', :number, '男', 1, :uuid, '否')"),
-                   {{QStringLiteral("name"), QString::fromUtf8(person.name)},
-                    {QStringLiteral("number"), QString::fromUtf8(person.number)},
-                    {QStringLiteral("uuid"), data::newIdentityText()}});
+        db.execute(
+            QStringLiteral(
+                "INSERT INTO 候选人 (增选年度, 姓名, 证件类型, 证件号码, 性别, 拟提名学部ID, 候选人UUID, 是否删除) "
+                "VALUES ('2011', :name, '居民身份证', :number, '男', 1, :uuid, '否')"),
+            {{QStringLiteral("name"), QString::fromUtf8(person.name)},
+             {QStringLiteral("number"), QString::fromUtf8(person.number)},
+             {QStringLiteral("uuid"), data::newIdentityText()}});
 }
 
 // A sample committee of the department with invented groups and members.
@@ -118,23 +126,31 @@ void addSampleCommittee(data::Connection& db, int department)
         const QString uuid = data::newIdentityText();
         db.execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
                                   "VALUES (:uuid, :year, :dept, :number, :name, :voters)"),
-                   {{QStringLiteral("uuid"), uuid}, {QStringLiteral("year"), QStringLiteral("2011")},
-                    {QStringLiteral("dept"), department}, {QStringLiteral("number"), ++number},
-                    {QStringLiteral("name"), QString::fromUtf8(group.name)}, {QStringLiteral("voters"), group.voters}});
+                   {{QStringLiteral("uuid"), uuid},
+                    {QStringLiteral("year"), QStringLiteral("2011")},
+                    {QStringLiteral("dept"), department},
+                    {QStringLiteral("number"), ++number},
+                    {QStringLiteral("name"), QString::fromUtf8(group.name)},
+                    {QStringLiteral("voters"), group.voters}});
         if (number != 1)
             continue;
         const qint64 groupId = db.lastInsertId();
         int memberNumber = 0;
         for (const auto& member : members)
-            db.execute(QStringLiteral("INSERT INTO 遴选委员会成员 (增选年度, 遴选委员会ID, 遴选委员会UUID, 序号, 姓名, 工作单位, 专业, "
-                                      "技术职称ID, 遴选委员会职务) VALUES (:year, :group, :uuid, :number, :name, :employer, "
-                                      ":field, :title, :post)"),
-                       {{QStringLiteral("year"), QStringLiteral("2011")}, {QStringLiteral("group"), groupId},
-                        {QStringLiteral("uuid"), uuid}, {QStringLiteral("number"), ++memberNumber},
-                        {QStringLiteral("name"), QString::fromUtf8(member.name)},
-                        {QStringLiteral("employer"), QString::fromUtf8(member.employer)},
-                        {QStringLiteral("field"), QString::fromUtf8(member.field)}, {QStringLiteral("title"), member.title},
-                        {QStringLiteral("post"), QString::fromUtf8(member.post)}});
+            db.execute(
+                QStringLiteral(
+                    "INSERT INTO 遴选委员会成员 (增选年度, 遴选委员会ID, 遴选委员会UUID, 序号, 姓名, 工作单位, 专业, "
+                    "技术职称ID, 遴选委员会职务) VALUES (:year, :group, :uuid, :number, :name, :employer, "
+                    ":field, :title, :post)"),
+                {{QStringLiteral("year"), QStringLiteral("2011")},
+                 {QStringLiteral("group"), groupId},
+                 {QStringLiteral("uuid"), uuid},
+                 {QStringLiteral("number"), ++memberNumber},
+                 {QStringLiteral("name"), QString::fromUtf8(member.name)},
+                 {QStringLiteral("employer"), QString::fromUtf8(member.employer)},
+                 {QStringLiteral("field"), QString::fromUtf8(member.field)},
+                 {QStringLiteral("title"), member.title},
+                 {QStringLiteral("post"), QString::fromUtf8(member.post)}});
     }
 }
 
@@ -212,8 +228,9 @@ int main(int argc, char* argv[])
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the pages replaced go
     if (auto* list = window.findChild<CandidateListPage*>()) {
         QHeaderView* header = list->candidateGrid()->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
         if (auto* search = list->findChild<QLineEdit*>(QStringLiteral("searchBox"))) {
             search->setFocus();
             QTest::keyClicks(search, QStringLiteral("110"));
@@ -275,7 +292,8 @@ int main(int argc, char* argv[])
             painter.setPen(QColor(0x60, 0x60, 0x60));
             painter.drawRect(frame.adjusted(0, 0, -1, -1));
             painter.setPen(Qt::black);
-            painter.drawText(QRect(at, QSize(findings->width(), titleHeight)), Qt::AlignCenter, findings->windowTitle());
+            painter.drawText(QRect(at, QSize(findings->width(), titleHeight)), Qt::AlignCenter,
+                             findings->windowTitle());
         }
         shot.save(output.filePath(QStringLiteral("candidate-findings.png")));
     }

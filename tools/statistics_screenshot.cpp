@@ -1,13 +1,13 @@
 // Draws the statistics page in the main window over the sample dossiers, for the
 // documentation:  statistics_screenshot OUTPUT_FOLDER
 // Runs on the offscreen platform; works on a private copy of the delivered database.
-#include "pages/page_table.h"
 #include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
+#include "pages/page_table.h"
 #include "shell/main_window.h"
-#include "widgets/month_popup.h"
 #include "shell/page_registry.h"
+#include "widgets/month_popup.h"
 #include "widgets/shared_look.h"
 
 #include <QApplication>

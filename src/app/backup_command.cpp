@@ -51,8 +51,8 @@ void runBackup(const BackupRequest& request)
 void runRestore(const BackupRequest& request)
 {
     say(QStringLiteral("检查备份文件 %1……").arg(request.file));
-    const QString previous =
-        data::restoreDatabase(request.database, request.file, data::databasePassword(), data::deliveredDatabasePath());
+    const QString previous = data::restoreDatabase(request.database, request.file, data::databasePassword(),
+                                                   data::deliveredDatabasePath());
     say(QStringLiteral("已用 %1 恢复数据库 %2").arg(request.file, request.database));
     if (!previous.isEmpty())
         say(QStringLiteral("恢复前的数据库已保存为 %1").arg(previous));

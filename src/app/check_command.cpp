@@ -19,17 +19,17 @@ using batch::UsageError;
 
 const char* const kCheckUsage = "  qvr-batch check --db 数据库 (--all | --id N ...) [--format text|csv|json]\n";
 
-const char* const kCheckHelp =
-    "用法：qvr-batch check --db 数据库 (--all | --id N ...) [--format text|csv|json]\n"
-    "检查候选人材料：证件号码、打印时会空白的栏目、日期、超出文档行数的记录、会被截断的文字、\n"
-    "联系方式和主要成就文档。只读取，不修改数据库。\n"
-    "  --db 文件                 要检查的数据库\n"
-    "  --all                     检查所有未删除的候选人\n"
-    "  --id N ...                只检查这些 ID 的候选人\n"
-    "  --format text|csv|json    结果的格式（默认 text：每行一条；csv 带标题行；json 为对象数组）\n"
-    "结果写到标准输出，统计写到标准错误输出。\n"
-    "退出码：0 没有错误（可以有提示）；1 至少有一个错误；2 无法检查（命令行有误、数据库打不开、ID 不存在）。\n"
-    "示例：qvr-batch check --db qvr2011.mdb --all --format csv > 检查结果.csv\n";
+const char* const kCheckHelp
+    = "用法：qvr-batch check --db 数据库 (--all | --id N ...) [--format text|csv|json]\n"
+      "检查候选人材料：证件号码、打印时会空白的栏目、日期、超出文档行数的记录、会被截断的文字、\n"
+      "联系方式和主要成就文档。只读取，不修改数据库。\n"
+      "  --db 文件                 要检查的数据库\n"
+      "  --all                     检查所有未删除的候选人\n"
+      "  --id N ...                只检查这些 ID 的候选人\n"
+      "  --format text|csv|json    结果的格式（默认 text：每行一条；csv 带标题行；json 为对象数组）\n"
+      "结果写到标准输出，统计写到标准错误输出。\n"
+      "退出码：0 没有错误（可以有提示）；1 至少有一个错误；2 无法检查（命令行有误、数据库打不开、ID 不存在）。\n"
+      "示例：qvr-batch check --db qvr2011.mdb --all --format csv > 检查结果.csv\n";
 
 struct CheckRequest {
     QString database;
@@ -39,15 +39,16 @@ struct CheckRequest {
 
 CheckRequest parse(const QStringList& arguments)
 {
-    batch::CommandLine line({QStringLiteral("db"), QStringLiteral("id"), QStringLiteral("format")}, {QStringLiteral("all")});
+    batch::CommandLine line({QStringLiteral("db"), QStringLiteral("id"), QStringLiteral("format")},
+                            {QStringLiteral("all")});
     line.parse(arguments, 2);
     line.refusePositionalArguments();
     line.ids();
     CheckRequest request;
     if (line.isSet(QStringLiteral("format"))) {
         request.format = line.value(QStringLiteral("format"));
-        if (request.format != QStringLiteral("text") && request.format != QStringLiteral("csv") &&
-            request.format != QStringLiteral("json"))
+        if (request.format != QStringLiteral("text") && request.format != QStringLiteral("csv")
+            && request.format != QStringLiteral("json"))
             throw UsageError{QStringLiteral("--format 只能是 text、csv 或 json")};
     }
     request.database = line.database();
@@ -83,9 +84,9 @@ int runCheckCommand(const QStringList& arguments)
             return 2;
         }
         const checks::Findings findings = checks::checkCandidates(*db, ids);
-        const QByteArray out = request.format == QStringLiteral("csv")    ? checks::findingsAsCsv(findings)
-                               : request.format == QStringLiteral("json") ? checks::findingsAsJson(findings)
-                                                                           : checks::findingsAsText(findings);
+        const QByteArray out = request.format == QStringLiteral("csv") ? checks::findingsAsCsv(findings)
+            : request.format == QStringLiteral("json")                 ? checks::findingsAsJson(findings)
+                                                                       : checks::findingsAsText(findings);
         std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
         std::fflush(stdout);
         const int errors = checks::errorCount(findings);

@@ -20,7 +20,8 @@ struct ExportRequest {
 
 ExportRequest parse(const QStringList& arguments)
 {
-    batch::CommandLine line({QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("id")}, {QStringLiteral("all")});
+    batch::CommandLine line({QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("id")},
+                            {QStringLiteral("all")});
     line.parse(arguments, 2);
     line.refusePositionalArguments();
     line.ids();

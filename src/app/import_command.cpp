@@ -54,8 +54,9 @@ void run(const ImportRequest& request)
     const bool replace = request.replace;
     const bool committee = request.committee;
     questions.replaceCandidate = [replace](const exchange::FileCandidate& candidate) {
-        say(QStringLiteral("候选人%1[证件号码：%2]已存在，%3").arg(candidate.name, candidate.idNumber,
-                                                             replace ? QStringLiteral("替换") : QStringLiteral("保留现有数据")));
+        say(QStringLiteral("候选人%1[证件号码：%2]已存在，%3")
+                .arg(candidate.name, candidate.idNumber,
+                     replace ? QStringLiteral("替换") : QStringLiteral("保留现有数据")));
         return replace;
     };
     questions.takeOverCommittee = [committee] { return committee; };
@@ -63,8 +64,8 @@ void run(const ImportRequest& request)
     for (const QString& file : request.files) {
         try {
             reader.open(file);
-            const exchange::ImportResult result =
-                reader.import(reader.allUuids(), questions, batch::progressLines(QStringLiteral("导入 %1").arg(file)));
+            const exchange::ImportResult result = reader.import(
+                reader.allUuids(), questions, batch::progressLines(QStringLiteral("导入 %1").arg(file)));
             reader.close();
             say(exchange::importSummary(file, result));
         } catch (const exchange::ExchangeError& e) {

@@ -33,38 +33,38 @@ namespace {
 using batch::say;
 using batch::UsageError;
 
-const char* const kUsage =
-    "用法：\n"
-    "  qvr-batch export --db 数据库 --out 文件 (--all | --id N ...)\n"
-    "  qvr-batch import --db 数据库 文件... --replace yes|no --committee yes|no\n"
-    "  qvr-batch print list --db 数据库 (--all | --id N ...) [--out 文件夹]\n"
-    "  qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--out 文件夹]\n"
-    "  qvr-batch backup --db 数据库 [--out 文件]\n"
-    "  qvr-batch restore --db 数据库 备份文件\n"
-    "  qvr-batch stats --db 数据库 --out 文件夹 [--png] [--pdf]\n"
-    "  qvr-batch check --db 数据库 (--all | --id N ...) [--format text|csv|json]\n"
-    "文档默认写入个人文件夹（文档/QVR2009）；备份默认写入数据库旁的“备份”文件夹。\n";
+const char* const kUsage
+    = "用法：\n"
+      "  qvr-batch export --db 数据库 --out 文件 (--all | --id N ...)\n"
+      "  qvr-batch import --db 数据库 文件... --replace yes|no --committee yes|no\n"
+      "  qvr-batch print list --db 数据库 (--all | --id N ...) [--out 文件夹]\n"
+      "  qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--out 文件夹]\n"
+      "  qvr-batch backup --db 数据库 [--out 文件]\n"
+      "  qvr-batch restore --db 数据库 备份文件\n"
+      "  qvr-batch stats --db 数据库 --out 文件夹 [--png] [--pdf]\n"
+      "  qvr-batch check --db 数据库 (--all | --id N ...) [--format text|csv|json]\n"
+      "文档默认写入个人文件夹（文档/QVR2009）；备份默认写入数据库旁的“备份”文件夹。\n";
 
-const char* const kGeneralHelp =
-    "qvr-batch：不打开桌面程序，导出、导入、打印候选人材料，备份和恢复数据库。\n"
-    "\n"
-    "命令：\n"
-    "  export   把候选人导出到数据文件\n"
-    "  import   从数据文件导入候选人\n"
-    "  print    打印候选人名单或提名材料\n"
-    "  backup   备份数据库\n"
-    "  restore  用备份文件恢复数据库\n"
-    "  stats    统计提名年份的候选人，写出 CSV、图片和 PDF\n"
-    "  check    检查候选人材料中的错误和值得核对之处\n"
-    "\n"
-    "  qvr-batch 命令 --help   显示该命令的用法\n"
-    "  qvr-batch --version     显示版本号\n"
-    "\n"
-    "进度和结果写到标准错误输出。退出码：0 全部成功；1 工作失败（已说明原因，未写出半个文件）；\n"
-    "2 命令行有误。数据库密码取自环境变量 QVR_DB_PASSWORD。\n";
+const char* const kGeneralHelp
+    = "qvr-batch：不打开桌面程序，导出、导入、打印候选人材料，备份和恢复数据库。\n"
+      "\n"
+      "命令：\n"
+      "  export   把候选人导出到数据文件\n"
+      "  import   从数据文件导入候选人\n"
+      "  print    打印候选人名单或提名材料\n"
+      "  backup   备份数据库\n"
+      "  restore  用备份文件恢复数据库\n"
+      "  stats    统计提名年份的候选人，写出 CSV、图片和 PDF\n"
+      "  check    检查候选人材料中的错误和值得核对之处\n"
+      "\n"
+      "  qvr-batch 命令 --help   显示该命令的用法\n"
+      "  qvr-batch --version     显示版本号\n"
+      "\n"
+      "进度和结果写到标准错误输出。退出码：0 全部成功；1 工作失败（已说明原因，未写出半个文件）；\n"
+      "2 命令行有误。数据库密码取自环境变量 QVR_DB_PASSWORD。\n";
 
-const batch::Command* const kCommands[] = {&app::kExportCommand, &app::kImportCommand, &app::kPrintCommand,
-                                           &app::kBackupCommand, &app::kRestoreCommand};
+const batch::Command* const kCommands[]
+    = {&app::kExportCommand, &app::kImportCommand, &app::kPrintCommand, &app::kBackupCommand, &app::kRestoreCommand};
 
 const batch::Command* findCommand(const QString& name)
 {

@@ -1,16 +1,16 @@
 // The desktop program: splash, month picker, data module, pages, main window.
-#include "pages/page_table.h"
 #include "data/backup.h"
+#include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/engine_error.h"
-#include "data/data_module.h"
 #include "exchange/candidate_identity.h"
 #include "office/office_process.h"
+#include "pages/page_table.h"
 #include "shell/main_window.h"
-#include "shell/splash_window.h"
-#include "widgets/month_popup.h"
 #include "shell/page_registry.h"
+#include "shell/splash_window.h"
 #include "widgets/message_box.h"
+#include "widgets/month_popup.h"
 #include "widgets/shared_look.h"
 
 #include <QApplication>
@@ -23,14 +23,14 @@ using namespace qvr;
 
 namespace {
 
-const char* const kUsage =
-    "用法：qvr [--db 数据库文件] [Qt 选项...]\n"
-    "  --db 文件    使用这个数据库文件（不存在时由随系统提供的数据库复制而来）\n"
-    "  --version    显示版本号\n"
-    "  --help       显示本帮助\n"
-    "未给出 --db 时，依次使用：环境变量 QVR_DB_PATH 指定的文件；当前文件夹中的 qvr2011.mdb（若有）；\n"
-    "个人数据文件夹中的 qvr2011.mdb（如 ~/.local/share/qvr/qvr2011.mdb，首次启动时复制）。\n"
-    "备份保存在数据库旁的“备份”文件夹中。数据库密码取自环境变量 QVR_DB_PASSWORD。\n";
+const char* const kUsage
+    = "用法：qvr [--db 数据库文件] [Qt 选项...]\n"
+      "  --db 文件    使用这个数据库文件（不存在时由随系统提供的数据库复制而来）\n"
+      "  --version    显示版本号\n"
+      "  --help       显示本帮助\n"
+      "未给出 --db 时，依次使用：环境变量 QVR_DB_PATH 指定的文件；当前文件夹中的 qvr2011.mdb（若有）；\n"
+      "个人数据文件夹中的 qvr2011.mdb（如 ~/.local/share/qvr/qvr2011.mdb，首次启动时复制）。\n"
+      "备份保存在数据库旁的“备份”文件夹中。数据库密码取自环境变量 QVR_DB_PASSWORD。\n";
 
 // The program's own options; Qt's (-platform, -style ...) are left for QApplication.
 struct ProgramOptions {
@@ -62,7 +62,7 @@ ProgramOptions readProgramOptions(int argc, char* argv[])
 bool haveDisplay()
 {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 // The splash stays on top of every window: it steps aside while a message is shown.
@@ -82,7 +82,7 @@ bool checkDatabaseBeforeUse(const QString& databasePath, SplashWindow& splash)
     const data::StartupCheck check = data::checkDatabaseAtStart(
         databasePath, data::databasePassword(), data::deliveredDatabasePath(), [&splash](const QString& question) {
             return showBesideSplash(splash, question, widgets::MessageIcon::Warning, widgets::MessageButtons::YesNo)
-                   == widgets::MessageResult::Yes;
+                == widgets::MessageResult::Yes;
         });
     switch (check.outcome) {
     case data::StartupCheck::Outcome::Sound:
@@ -103,8 +103,9 @@ bool checkDatabaseBeforeUse(const QString& databasePath, SplashWindow& splash)
 QString unreadableDatabaseMessage(const QString& databasePath, QStringList errors)
 {
     errors.removeDuplicates();
-    return QStringLiteral("数据库 %1 不能使用：\n%2\n程序将退出。可以用 qvr-batch restore 从“备份”文件夹中的备份恢复数据库，"
-                          "或与系统管理员联系。")
+    return QStringLiteral(
+               "数据库 %1 不能使用：\n%2\n程序将退出。可以用 qvr-batch restore 从“备份”文件夹中的备份恢复数据库，"
+               "或与系统管理员联系。")
         .arg(databasePath, errors.mid(0, 3).join(QLatin1Char('\n')));
 }
 

@@ -1,8 +1,8 @@
 #include "statistics_command.h"
 
+#include "charts/statistics_report.h"
 #include "statistics/candidate_statistics.h"
 #include "statistics/statistics_csv.h"
-#include "charts/statistics_report.h"
 
 #include "batch_support.h"
 
@@ -18,17 +18,17 @@
 
 namespace qvr::statistics {
 
-const char* const kStatisticsHelp =
-    "用法：qvr-batch stats --db 数据库 --out 文件夹 [--png] [--pdf]\n"
-    "统计提名年份的有效候选人（未删除）：总数、女性、平均年龄和年龄中位数、提名单位数，\n"
-    "以及按学部、提名渠道、性别、年龄段、技术职称、工作单位所在省市、提名单位的人数；\n"
-    "遴选部门另有按遴选组的人数和得票占投票人数的比例。\n"
-    "  --db 文件       要读取的数据库\n"
-    "  --out 文件夹    写到这个文件夹：统计.csv（UTF-8，每个图一节：标题行，然后“项目,人数,占比”）\n"
-    "  --png           每个图另存一个 PNG 图片（统计-图名.png）\n"
-    "  --pdf           另存 统计.pdf（A4，图和表）\n"
-    "年龄 = 提名年份 − 出生年份。\n"
-    "示例：qvr-batch stats --db qvr2011.mdb --out 统计 --png --pdf\n";
+const char* const kStatisticsHelp
+    = "用法：qvr-batch stats --db 数据库 --out 文件夹 [--png] [--pdf]\n"
+      "统计提名年份的有效候选人（未删除）：总数、女性、平均年龄和年龄中位数、提名单位数，\n"
+      "以及按学部、提名渠道、性别、年龄段、技术职称、工作单位所在省市、提名单位的人数；\n"
+      "遴选部门另有按遴选组的人数和得票占投票人数的比例。\n"
+      "  --db 文件       要读取的数据库\n"
+      "  --out 文件夹    写到这个文件夹：统计.csv（UTF-8，每个图一节：标题行，然后“项目,人数,占比”）\n"
+      "  --png           每个图另存一个 PNG 图片（统计-图名.png）\n"
+      "  --pdf           另存 统计.pdf（A4，图和表）\n"
+      "年龄 = 提名年份 − 出生年份。\n"
+      "示例：qvr-batch stats --db qvr2011.mdb --out 统计 --png --pdf\n";
 
 namespace {
 
@@ -44,7 +44,8 @@ struct StatisticsRequest {
 // The command line after "stats"; throws batch::UsageError.
 StatisticsRequest parse(const QStringList& arguments)
 {
-    batch::CommandLine line({QStringLiteral("db"), QStringLiteral("out")}, {QStringLiteral("png"), QStringLiteral("pdf")});
+    batch::CommandLine line({QStringLiteral("db"), QStringLiteral("out")},
+                            {QStringLiteral("png"), QStringLiteral("pdf")});
     line.parse(arguments, 2);
     line.refusePositionalArguments();
     StatisticsRequest request;
@@ -61,7 +62,7 @@ StatisticsRequest parse(const QStringList& arguments)
 bool isSelectionDepartment(data::Connection& db)
 {
     return data::readSetting(db, QStringLiteral("遴选部门类别ID")).trimmed() != QLatin1String("1")
-           && data::readSetting(db, QStringLiteral("是否提名单位")).trimmed() != QLatin1String("1");
+        && data::readSetting(db, QStringLiteral("是否提名单位")).trimmed() != QLatin1String("1");
 }
 
 void writeStatistics(const StatisticsRequest& request)

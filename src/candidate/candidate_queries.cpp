@@ -22,7 +22,8 @@ QString workUnitColumn()
 
 QStringList candidateSearchFields()
 {
-    return {QStringLiteral("姓名"), QStringLiteral("证件号码"), QStringLiteral("工作单位"), QStringLiteral("提名单位名称")};
+    return {QStringLiteral("姓名"), QStringLiteral("证件号码"), QStringLiteral("工作单位"),
+            QStringLiteral("提名单位名称")};
 }
 
 } // namespace qvr

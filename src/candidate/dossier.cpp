@@ -6,12 +6,12 @@
 #include "core/identity_text.h"
 #include "core/value_checks.h"
 #include "data/data_module.h"
-#include "data/live_candidates.h"
 #include "data/engine/client_dataset.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/provider.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
+#include "data/live_candidates.h"
 
 #include <QDateTime>
 
@@ -37,18 +37,21 @@ Dossier::Dossier(DataModule& data, QObject* parent) : QObject(parent), m_data(da
         addChain(t.stem, t.sql);
 
     // What the chains need before they open: left-out columns, keys, lookups, orders.
-    query(QStringLiteral("Candidate"))->setExcludedFields({QStringLiteral("是否删除"), QStringLiteral("遴选委员会UUID")});
+    query(QStringLiteral("Candidate"))
+        ->setExcludedFields({QStringLiteral("是否删除"), QStringLiteral("遴选委员会UUID")});
     query(QStringLiteral("ExtraInfo"))->setKeyFields({QStringLiteral("候选人ID")});
     for (const Chain& chain : m_chains)
         chain.dataSet->setSortFields(isNumbered(*chain.dataSet) ? QStringLiteral("序号") : QString());
     dataSet(QStringLiteral("AcadList"))->setSortFields(QStringLiteral("创建时间"));
     dataSet(QStringLiteral("Experience"))
-        ->addLookupField(QStringLiteral("技术职称"),
-                         {QStringLiteral("职称ID"), &m_data.profTitlesQuery(), QStringLiteral("ID"), QStringLiteral("名称")}, 10);
+        ->addLookupField(
+            QStringLiteral("技术职称"),
+            {QStringLiteral("职称ID"), &m_data.profTitlesQuery(), QStringLiteral("ID"), QStringLiteral("名称")}, 10);
     dataSet(QStringLiteral("AcadList"))
-        ->addLookupField(QStringLiteral("提名院士姓名"),
-                         {QStringLiteral("提名院士ID"), &m_data.academiciansQuery(), QStringLiteral("ID"), QStringLiteral("姓名")},
-                         40);
+        ->addLookupField(
+            QStringLiteral("提名院士姓名"),
+            {QStringLiteral("提名院士ID"), &m_data.academiciansQuery(), QStringLiteral("ID"), QStringLiteral("姓名")},
+            40);
     dataSet(QStringLiteral("AcadList"))
         ->addLookupField(QStringLiteral("院士所在学部"),
                          {QStringLiteral("提名院士所在学部ID"), &m_data.validDivisionsQuery(), QStringLiteral("ID"),
@@ -118,10 +121,8 @@ void Dossier::setFieldRules()
         const char* stem;
         std::initializer_list<const char*> fields;
     } required[] = {
-        {"Prize", {"获奖年份", "奖项名称"}},
-        {"Patent", {"年份", "名称", "专利号", "专利类型"}},
-        {"Paper", {"发表年份", "著作名称"}},
-        {"SocietyJob", {"类别"}},
+        {"Prize", {"获奖年份", "奖项名称"}}, {"Patent", {"年份", "名称", "专利号", "专利类型"}},
+        {"Paper", {"发表年份", "著作名称"}}, {"SocietyJob", {"类别"}},
         {"Candidate", {"拟提名学部ID"}},
     };
     for (const auto& r : required)
@@ -135,22 +136,23 @@ void Dossier::installRowRules()
         if (chain.stem == QStringLiteral("Candidate"))
             continue;
         chain.dataSet->beforeInsert = [this](DataSet& ds) { reserveSequenceNumber(ds); };
-        QObject::connect(chain.dataSet, &data::DataSet::insertStarted, this, [this, &ds = *chain.dataSet] { fillInNewRow(ds); });
+        QObject::connect(chain.dataSet, &data::DataSet::insertStarted, this,
+                         [this, &ds = *chain.dataSet] { fillInNewRow(ds); });
     }
     ClientDataSet* candidate = dataSet(QStringLiteral("Candidate"));
     candidate->beforeSubmit = [this](DataSet& ds) { setMostSpecificDiscipline(ds); };
     // A district belongs to its province: another province leaves none chosen.
-    candidate->field(QStringLiteral("籍贯省市ID")).onChange = [candidate](Field&) {
-        candidate->field(QStringLiteral("籍贯地区")).clear();
-    };
-    candidate->field(QStringLiteral("出生地省市ID")).onChange = [candidate](Field&) {
-        candidate->field(QStringLiteral("出生地地区")).clear();
-    };
+    candidate->field(QStringLiteral("籍贯省市ID")).onChange
+        = [candidate](Field&) { candidate->field(QStringLiteral("籍贯地区")).clear(); };
+    candidate->field(QStringLiteral("出生地省市ID")).onChange
+        = [candidate](Field&) { candidate->field(QStringLiteral("出生地地区")).clear(); };
 
     ClientDataSet* academicians = dataSet(QStringLiteral("AcadList"));
     academicians->beforeSubmit = [this](DataSet& ds) { checkAcademicianRow(ds); };
-    QObject::connect(academicians, &data::DataSet::submitted, this, [this] { rewriteAcademicianList(QStringLiteral(",")); });
-    QObject::connect(academicians, &data::DataSet::rowRemoved, this, [this] { rewriteAcademicianList(QStringLiteral(", ")); });
+    QObject::connect(academicians, &data::DataSet::submitted, this,
+                     [this] { rewriteAcademicianList(QStringLiteral(",")); });
+    QObject::connect(academicians, &data::DataSet::rowRemoved, this,
+                     [this] { rewriteAcademicianList(QStringLiteral(", ")); });
 }
 
 // A list row's 序号 follows the last row's, read before the new row exists.
@@ -248,7 +250,8 @@ std::optional<SaveRefusal> Dossier::wrongValue() const
         {"Candidate", "证件号码", empty("证件号码", QStringLiteral("证件号码不能为空，请填写后再保存。"))},
         {"Candidate", "拟提名学部ID", empty("拟提名学部ID", QStringLiteral("拟提名学部不能为空，请选择后再保存。"))},
         {"Candidate", "出生日期",
-         birthDateProblem(QStringLiteral("出生日期"), candidate->field(QStringLiteral("出生日期")).asDateTime().date())},
+         birthDateProblem(QStringLiteral("出生日期"),
+                          candidate->field(QStringLiteral("出生日期")).asDateTime().date())},
         {"Contact", "电子邮箱", emailProblem(QStringLiteral("电子邮箱"), text("Contact", "电子邮箱"))},
         {"Contact", "邮政编码", postcodeProblem(QStringLiteral("邮政编码"), text("Contact", "邮政编码"))},
         {"Contact", "家庭邮政编码", postcodeProblem(QStringLiteral("家庭邮政编码"), text("Contact", "家庭邮政编码"))},
@@ -271,11 +274,12 @@ std::optional<SaveRefusal> Dossier::settleIdNumber()
             candidate->edit();
         numberField.setValue(number);
     }
-    const int duplicates = m_data.connection()
-                               ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE %1 AND ID<>:ID AND %2=:number")
-                                                   .arg(kLiveCandidate, kIdNumberKey),
-                                        {{QStringLiteral("ID"), m_candidateId}, {QStringLiteral("number"), number}})
-                               .toInt();
+    const int duplicates
+        = m_data.connection()
+              ->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE %1 AND ID<>:ID AND %2=:number")
+                           .arg(kLiveCandidate, kIdNumberKey),
+                       {{QStringLiteral("ID"), m_candidateId}, {QStringLiteral("number"), number}})
+              .toInt();
     if (duplicates >= 1)
         return SaveRefusal{QString(), QString(), QStringLiteral("身份证件号 %1 已存在，无法保存信息！").arg(number)};
     return std::nullopt;

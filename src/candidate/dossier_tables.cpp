@@ -7,7 +7,8 @@ namespace {
 DossierTable list(const char* stem, const char* table)
 {
     const QString name = QString::fromUtf8(table);
-    return {QString::fromUtf8(stem), name, QStringLiteral("SELECT * FROM %1\nWHERE 候选人ID=:ID\nORDER BY 序号").arg(name), true};
+    return {QString::fromUtf8(stem), name,
+            QStringLiteral("SELECT * FROM %1\nWHERE 候选人ID=:ID\nORDER BY 序号").arg(name), true};
 }
 
 DossierTable single(const char* stem, const char* table, const char* sql)

@@ -7,9 +7,9 @@ namespace qvr {
 
 // One table of a candidate's dossier as the editor loads it.
 struct DossierTable {
-    QString stem;  // the name of its dataset, by which the tabs find it ("Party", "Candidate", ...)
+    QString stem; // the name of its dataset, by which the tabs find it ("Party", "Candidate", ...)
     QString table; // the table in the database
-    QString sql;   // the candidate's rows, the candidate's ID as :ID
+    QString sql; // the candidate's rows, the candidate's ID as :ID
     bool numbered; // a list whose rows carry 序号 1..n
 };
 

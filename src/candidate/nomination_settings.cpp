@@ -48,7 +48,8 @@ void NominationSettings::store(const NominationChoice& choice)
         const data::Params stored{{QStringLiteral("dept"), storedInteger(QStringLiteral("遴选部门ID"))}};
         m_data.connection()->execute(QStringLiteral("UPDATE 遴选委员会 SET 遴选部门ID=:dept"), stored);
         m_data.connection()->execute(QStringLiteral("UPDATE 遴选单位信息 SET 遴选部门ID=:dept"), stored);
-        m_data.setSetting(QStringLiteral("是否提名单位"), choice.hasNamedUnit() ? QStringLiteral("1") : QStringLiteral("0"));
+        m_data.setSetting(QStringLiteral("是否提名单位"),
+                          choice.hasNamedUnit() ? QStringLiteral("1") : QStringLiteral("0"));
         m_data.setSetting(QStringLiteral("提名单位名称"), department ? choice.unitName : QString());
         m_data.setSetting(QStringLiteral("提名单位负责人"), department ? choice.unitHead : QString());
         m_data.setSetting(QStringLiteral("提名单位材料审查负责人"), department ? choice.materialChecker : QString());
@@ -61,7 +62,8 @@ void NominationSettings::applyToCandidates(const NominationChoice& choice)
         data::Params values{{QStringLiteral("channel"), storedInteger(QStringLiteral("遴选部门类别ID"))},
                             {QStringLiteral("dept"), storedInteger(QStringLiteral("遴选部门ID"))}};
         if (!choice.hasNamedUnit()) {
-            m_data.connection()->execute(QStringLiteral("UPDATE 候选人 SET 提名渠道ID=:channel, 遴选部门ID=:dept "), values);
+            m_data.connection()->execute(QStringLiteral("UPDATE 候选人 SET 提名渠道ID=:channel, 遴选部门ID=:dept "),
+                                         values);
             return;
         }
         values.insert(QStringLiteral("name"), m_data.setting(QStringLiteral("提名单位名称")));

@@ -28,7 +28,7 @@ struct NominationChoice {
 // error goes on.
 class NominationSettings {
 public:
-    explicit NominationSettings(data::DataModule& data) : m_data(data) {}
+    explicit NominationSettings(data::DataModule& data) : m_data(data) { }
 
     // Stores the choice and moves the committee's and the selection unit's rows to the
     // department.

@@ -26,7 +26,9 @@ void jpegErrorExit(j_common_ptr cinfo)
     std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
 }
 
-void jpegSilent(j_common_ptr) {}
+void jpegSilent(j_common_ptr)
+{
+}
 
 // Pictures beyond this many pixels are refused rather than risk exhausting memory.
 constexpr unsigned long long kMaxPixels = 100'000'000ULL;
@@ -45,7 +47,8 @@ bool decodeJpeg(const QByteArray& data, std::vector<unsigned char>& pixels, int&
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
     // CMYK cannot be converted by the library; it is converted below.
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
@@ -63,7 +66,7 @@ bool decodeJpeg(const QByteArray& data, std::vector<unsigned char>& pixels, int&
     pixels.assign(size_t(width) * size_t(height) * 3, 0);
     const int channels = cinfo.output_components;
     JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                 JDIMENSION(width * channels), 1);
+                                                JDIMENSION(width * channels), 1);
     while (cinfo.output_scanline < cinfo.output_height) {
         unsigned char* out = pixels.data() + size_t(cinfo.output_scanline) * size_t(width) * 3;
         jpeg_read_scanlines(&cinfo, row, 1);
@@ -174,8 +177,8 @@ void scaleBitmapBilinear(QImage& source, QImage& target)
             const qint64 w1 = iwy - w2;
             const qint64 w3 = wy - w4;
             for (int c = 0; c < 3; ++c) {
-                const qint64 sum = w1 * row1[t * 3 + c] + w2 * row1[t2 * 3 + c] + w3 * row2[t * 3 + c]
-                                   + w4 * row2[t2 * 3 + c];
+                const qint64 sum
+                    = w1 * row1[t * 3 + c] + w2 * row1[t2 * 3 + c] + w3 * row2[t * 3 + c] + w4 * row2[t2 * 3 + c];
                 out[x * 3 + c] = uchar(sum >> 16);
             }
         }
@@ -191,7 +194,8 @@ int scaledPhotoHeight(int width, int height)
 
 QByteArray bitmapFileImage(const QImage& bitmap)
 {
-    const QImage rgb = bitmap.format() == QImage::Format_RGB888 ? bitmap : bitmap.convertToFormat(QImage::Format_RGB888);
+    const QImage rgb
+        = bitmap.format() == QImage::Format_RGB888 ? bitmap : bitmap.convertToFormat(QImage::Format_RGB888);
     const int width = rgb.width();
     const int height = rgb.height();
     const quint32 rowSize = quint32((width * 3 + 3) & ~3);
@@ -210,9 +214,9 @@ QByteArray bitmapFileImage(const QImage& bitmap)
     appendLE32(out, 40);
     appendLE32(out, quint32(width));
     appendLE32(out, quint32(height));
-    appendLE16(out, 1);  // planes
+    appendLE16(out, 1); // planes
     appendLE16(out, 24); // bits per pixel
-    appendLE32(out, 0);  // BI_RGB
+    appendLE32(out, 0); // BI_RGB
     appendLE32(out, imageSize);
     appendLE32(out, 0); // pixels per metre, x and y
     appendLE32(out, 0);

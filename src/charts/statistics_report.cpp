@@ -1,7 +1,7 @@
 #include "statistics_report.h"
 
-#include "statistics_chart.h"
 #include "statistics/statistics_csv.h"
+#include "statistics_chart.h"
 
 #include "data/engine/engine_error.h"
 

@@ -1,11 +1,11 @@
 #include "dossier_checker.h"
 
-#include "data/engine/connection.h"
-#include "data/engine/statement.h"
-#include "data/live_candidates.h"
 #include "core/identity_number.h"
 #include "core/identity_text.h"
 #include "core/value_checks.h"
+#include "data/engine/connection.h"
+#include "data/engine/statement.h"
+#include "data/live_candidates.h"
 #include "printing/dossier_queries.h"
 
 #include <QHash>
@@ -38,17 +38,28 @@ const QHash<QString, SectionCheck>& sectionChecks()
     static const QString mainContribution = QStringLiteral("主要贡献");
     static const QHash<QString, SectionCheck> checks{
         {QStringLiteral("学"), {QStringLiteral("候选人主要学历"), QStringLiteral("主要学历"), true, {}}},
-        {QStringLiteral("经"), {QStringLiteral("候选人主要经历"), QStringLiteral("主要经历"), true,
-                               {{QStringLiteral("工作单位"), QStringLiteral("单位")}}}},
-        {QStringLiteral("兼"), {QStringLiteral("候选人主要兼职"), QStringLiteral("主要兼职"), true,
-                               {{QStringLiteral("团体名称"), QStringLiteral("单位名称")},
-                                {QStringLiteral("兼职职称"), QStringLiteral("职务")}}}},
-        {QStringLiteral("科"), {QStringLiteral("候选人科技奖项"), QStringLiteral("科技奖项"), false, {{contribution, mainContribution}}}},
-        {QStringLiteral("专"), {QStringLiteral("候选人发明专利"), QStringLiteral("发明专利"), false, {{contribution, mainContribution}}}},
-        {QStringLiteral("论"), {QStringLiteral("候选人论文专著"), QStringLiteral("论文专著"), false, {{contribution, mainContribution}}}},
-        {QStringLiteral("成"), {QStringLiteral("候选人主要成果"), QStringLiteral("主要成果"), false,
-                               {{QStringLiteral("简介"), QStringLiteral("成果简介")},
-                                {contribution, QStringLiteral("个人主要贡献")}}}},
+        {QStringLiteral("经"),
+         {QStringLiteral("候选人主要经历"),
+          QStringLiteral("主要经历"),
+          true,
+          {{QStringLiteral("工作单位"), QStringLiteral("单位")}}}},
+        {QStringLiteral("兼"),
+         {QStringLiteral("候选人主要兼职"),
+          QStringLiteral("主要兼职"),
+          true,
+          {{QStringLiteral("团体名称"), QStringLiteral("单位名称")},
+           {QStringLiteral("兼职职称"), QStringLiteral("职务")}}}},
+        {QStringLiteral("科"),
+         {QStringLiteral("候选人科技奖项"), QStringLiteral("科技奖项"), false, {{contribution, mainContribution}}}},
+        {QStringLiteral("专"),
+         {QStringLiteral("候选人发明专利"), QStringLiteral("发明专利"), false, {{contribution, mainContribution}}}},
+        {QStringLiteral("论"),
+         {QStringLiteral("候选人论文专著"), QStringLiteral("论文专著"), false, {{contribution, mainContribution}}}},
+        {QStringLiteral("成"),
+         {QStringLiteral("候选人主要成果"),
+          QStringLiteral("主要成果"),
+          false,
+          {{QStringLiteral("简介"), QStringLiteral("成果简介")}, {contribution, QStringLiteral("个人主要贡献")}}}},
     };
     return checks;
 }
@@ -59,8 +70,9 @@ QString sectionSql(const printing::DossierSection& section, bool dated)
 {
     const QString select = QStringLiteral("SELECT ");
     Q_ASSERT(section.sql.startsWith(select));
-    return select + QStringLiteral("t.序号 AS 行序号, ") +
-           (dated ? QStringLiteral("t.开始年月 AS 行开始, t.结束年月 AS 行结束, ") : QString()) + section.sql.mid(select.size());
+    return select + QStringLiteral("t.序号 AS 行序号, ")
+        + (dated ? QStringLiteral("t.开始年月 AS 行开始, t.结束年月 AS 行结束, ") : QString())
+        + section.sql.mid(select.size());
 }
 
 bool isBlank(const QString& text)
@@ -78,8 +90,8 @@ bool isResidentIdCard(const QString& type)
 bool isDocumentFormat(const QByteArray& bytes)
 {
     static const QByteArray compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    return bytes.startsWith(compoundFile) || bytes.startsWith("PK\x03\x04") || bytes.startsWith("{\\rtf") ||
-           bytes.startsWith("<?xml");
+    return bytes.startsWith(compoundFile) || bytes.startsWith("PK\x03\x04") || bytes.startsWith("{\\rtf")
+        || bytes.startsWith("<?xml");
 }
 
 // The findings of one candidate, gathered in the order the checks run.
@@ -90,7 +102,8 @@ public:
     {
     }
 
-    void add(const QString& table, const QVariant& row, const QString& column, Severity severity, const QString& message)
+    void add(const QString& table, const QVariant& row, const QString& column, Severity severity,
+             const QString& message)
     {
         m_findings.push_back({m_id, m_name, m_idNumber, table, row, column, severity, message});
     }
@@ -139,7 +152,9 @@ struct LiveNumber {
 
 } // namespace
 
-DossierChecker::DossierChecker(data::Connection& connection) : m_connection(connection) {}
+DossierChecker::DossierChecker(data::Connection& connection) : m_connection(connection)
+{
+}
 
 QList<qint64> DossierChecker::unknownCandidateIds(data::Connection& connection, const QList<qint64>& candidateIds)
 {
@@ -160,20 +175,23 @@ namespace {
 QHash<QString, std::vector<LiveNumber>> liveNumbers(data::Connection& connection)
 {
     QHash<QString, std::vector<LiveNumber>> numbers;
-    data::Statement statement(connection, (QStringLiteral("SELECT ID, 姓名, %1 FROM 候选人 WHERE ") + data::kLiveCandidate
-                                           + QStringLiteral(" AND trim(coalesce(证件号码, '')) <> ''"))
-                                              .arg(data::kIdNumberKey));
+    data::Statement statement(connection,
+                              (QStringLiteral("SELECT ID, 姓名, %1 FROM 候选人 WHERE ") + data::kLiveCandidate
+                               + QStringLiteral(" AND trim(coalesce(证件号码, '')) <> ''"))
+                                  .arg(data::kIdNumberKey));
     while (statement.step())
         numbers[text(statement, 2)].push_back({statement.value(0).toLongLong(), text(statement, 1)});
     return numbers;
 }
 
 void checkIdentityNumber(CandidateFindings& found, const QString& type, const QString& number, const QDate& birthDate,
-                         const QString& sex, bool live, const QHash<QString, std::vector<LiveNumber>>& numbers, qint64 id)
+                         const QString& sex, bool live, const QHash<QString, std::vector<LiveNumber>>& numbers,
+                         qint64 id)
 {
     const QString column = QStringLiteral("证件号码");
     if (isBlank(type))
-        found.emptyField(kCandidateTable, QStringLiteral("证件类型"), QStringLiteral("证件类型"), lineOf(kPersonalInfo, QStringLiteral("证件类型")));
+        found.emptyField(kCandidateTable, QStringLiteral("证件类型"), QStringLiteral("证件类型"),
+                         lineOf(kPersonalInfo, QStringLiteral("证件类型")));
     if (isBlank(number)) {
         found.error(kCandidateTable, QVariant(), column,
                     QStringLiteral("证件号码为空：%1将是空白，导出和读取时也无法识别这名候选人，请填写。")
@@ -189,10 +207,11 @@ void checkIdentityNumber(CandidateFindings& found, const QString& type, const QS
         return;
     for (const LiveNumber& other : numbers.value(data::normalizedIdNumber(number))) {
         if (other.id != id)
-            found.error(kCandidateTable, QVariant(), column,
-                        QStringLiteral("证件号码与候选人%1（ID %2）相同：同一个人只能有一份材料，请核对号码或删除其中一份。")
-                            .arg(other.name)
-                            .arg(other.id));
+            found.error(
+                kCandidateTable, QVariant(), column,
+                QStringLiteral("证件号码与候选人%1（ID %2）相同：同一个人只能有一份材料，请核对号码或删除其中一份。")
+                    .arg(other.name)
+                    .arg(other.id));
     }
 }
 
@@ -249,8 +268,8 @@ void checkOverlaps(CandidateFindings& found, const QString& table, std::vector<P
         if (latest && s.from < latest->to)
             found.hint(table, s.period->row, QStringLiteral("开始年月"),
                        QStringLiteral("%1（%2-%3）与%4（%5-%6）的年月重叠，请核对。")
-                           .arg(s.period->label, s.period->begin.trimmed(), s.period->end.trimmed(), latest->period->label,
-                                latest->period->begin.trimmed(), latest->period->end.trimmed()));
+                           .arg(s.period->label, s.period->begin.trimmed(), s.period->end.trimmed(),
+                                latest->period->label, latest->period->begin.trimmed(), latest->period->end.trimmed()));
         if (!latest || s.to > latest->to)
             latest = &s;
     }
@@ -269,7 +288,10 @@ void checkSection(CandidateFindings& found, const printing::DossierSection& sect
         const QString label = QStringLiteral("%1第%2条").arg(check.caption, row.toString());
         if (position > section.slotCount)
             found.hint(check.table, row, QString(),
-                       QStringLiteral("%1不会印出：%2只有%3条%4的位置。").arg(label, kPersonalInfo).arg(section.slotCount).arg(check.caption));
+                       QStringLiteral("%1不会印出：%2只有%3条%4的位置。")
+                           .arg(label, kPersonalInfo)
+                           .arg(section.slotCount)
+                           .arg(check.caption));
         if (check.dated) {
             const QString begin = text(statement, 1);
             const QString end = text(statement, 2);
@@ -279,7 +301,8 @@ void checkSection(CandidateFindings& found, const printing::DossierSection& sect
             found.errorIf(check.table, row, QStringLiteral("开始年月"), beginWrong, where);
             found.errorIf(check.table, row, QStringLiteral("结束年月"), endWrong, where);
             found.errorIf(check.table, row, QStringLiteral("结束年月"),
-                          data::periodProblem(QStringLiteral("开始年月"), begin, QStringLiteral("结束年月"), end), where);
+                          data::periodProblem(QStringLiteral("开始年月"), begin, QStringLiteral("结束年月"), end),
+                          where);
             periods.push_back({row, label, begin, end});
         }
         for (int column = firstPrinted; column < statement.columnCount(); ++column) {
@@ -313,17 +336,24 @@ void checkEmployer(CandidateFindings& found, data::Statement& statement)
         const QString where = QStringLiteral("工作单位第%1条：").arg(row.toString());
         if (position == 1) { // the one the documents print
             if (isBlank(text(statement, 1)))
-                found.emptyField(kEmployerTable, QStringLiteral("全称"), QStringLiteral("工作单位全称"), lineOf(kPersonalInfo, QStringLiteral("工作单位")));
+                found.emptyField(kEmployerTable, QStringLiteral("全称"), QStringLiteral("工作单位全称"),
+                                 lineOf(kPersonalInfo, QStringLiteral("工作单位")));
             if (isBlank(text(statement, 2)))
-                found.emptyField(kEmployerTable, QStringLiteral("通讯地址"), QStringLiteral("工作单位通讯地址"), lineOf(kPersonalInfo, QStringLiteral("通讯地址")));
+                found.emptyField(kEmployerTable, QStringLiteral("通讯地址"), QStringLiteral("工作单位通讯地址"),
+                                 lineOf(kPersonalInfo, QStringLiteral("通讯地址")));
         }
-        found.errorIf(kEmployerTable, row, QStringLiteral("邮编"), data::postcodeProblem(QStringLiteral("单位邮编"), text(statement, 3)), where);
-        found.errorIf(kEmployerTable, row, QStringLiteral("电话"), data::phoneProblem(QStringLiteral("单位电话"), text(statement, 4)), where);
-        found.errorIf(kEmployerTable, row, QStringLiteral("传真"), data::phoneProblem(QStringLiteral("单位传真"), text(statement, 5)), where);
+        found.errorIf(kEmployerTable, row, QStringLiteral("邮编"),
+                      data::postcodeProblem(QStringLiteral("单位邮编"), text(statement, 3)), where);
+        found.errorIf(kEmployerTable, row, QStringLiteral("电话"),
+                      data::phoneProblem(QStringLiteral("单位电话"), text(statement, 4)), where);
+        found.errorIf(kEmployerTable, row, QStringLiteral("传真"),
+                      data::phoneProblem(QStringLiteral("单位传真"), text(statement, 5)), where);
     }
     if (position == 0) {
-        found.emptyField(kEmployerTable, QStringLiteral("全称"), QStringLiteral("工作单位"), lineOf(kPersonalInfo, QStringLiteral("工作单位")));
-        found.emptyField(kEmployerTable, QStringLiteral("通讯地址"), QStringLiteral("工作单位通讯地址"), lineOf(kPersonalInfo, QStringLiteral("通讯地址")));
+        found.emptyField(kEmployerTable, QStringLiteral("全称"), QStringLiteral("工作单位"),
+                         lineOf(kPersonalInfo, QStringLiteral("工作单位")));
+        found.emptyField(kEmployerTable, QStringLiteral("通讯地址"), QStringLiteral("工作单位通讯地址"),
+                         lineOf(kPersonalInfo, QStringLiteral("通讯地址")));
     }
 }
 
@@ -336,8 +366,9 @@ void checkContacts(CandidateFindings& found, data::Statement& statement)
         const struct {
             const char* column;
             QString (*check)(const QString&, const QString&);
-        } values[] = {{"移动电话", data::phoneProblem},   {"固定电话", data::phoneProblem},     {"传真", data::phoneProblem},
-                      {"电子邮箱", data::emailProblem},   {"邮政编码", data::postcodeProblem}, {"家庭邮政编码", data::postcodeProblem}};
+        } values[] = {{"移动电话", data::phoneProblem},    {"固定电话", data::phoneProblem},
+                      {"传真", data::phoneProblem},        {"电子邮箱", data::emailProblem},
+                      {"邮政编码", data::postcodeProblem}, {"家庭邮政编码", data::postcodeProblem}};
         int column = 0;
         for (const auto& v : values) {
             const QString name = QString::fromUtf8(v.column);
@@ -359,7 +390,8 @@ void checkAchievements(CandidateFindings& found, data::Statement& statement, con
     }
     if (!isDocumentFormat(document)) {
         found.error(kSupplementTable, QVariant(), column,
-                    QStringLiteral("主要成就和贡献文档不是可读的文档（应为 Word、RTF 或 OpenDocument 文件），打印时无法插入，请重新存入。"));
+                    QStringLiteral("主要成就和贡献文档不是可读的文档（应为 Word、RTF 或 OpenDocument "
+                                   "文件），打印时无法插入，请重新存入。"));
         return;
     }
     if (const auto measure = measures.recall(identity, document);
@@ -376,29 +408,34 @@ void checkAchievements(CandidateFindings& found, data::Statement& statement, con
 
 Findings DossierChecker::check(const QList<qint64>& candidateIds)
 {
-    data::Statement candidate(m_connection, QStringLiteral(
-        "SELECT c.姓名, c.证件类型, c.证件号码, c.性别, c.出生日期, c.增选年度, c.提名渠道ID, c.提名单位名称,\n"
-        "       c.候选人UUID, c.是否删除, 民族.名称,\n"
-        "       coalesce(出生国.名称, '') || coalesce(出生省.名称, '') || coalesce(c.出生地地区, ''),\n"
-        "       学部.名称, 学科.名称, 职称.名称\n"
-        "  FROM 候选人 c\n"
-        "  LEFT JOIN 字典民族 民族 ON 民族.ID = c.民族ID\n"
-        "  LEFT JOIN 字典国家 出生国 ON 出生国.ID = c.出生地国家ID\n"
-        "  LEFT JOIN 字典省市地区 出生省 ON 出生省.ID = c.出生地省市ID\n"
-        "  LEFT JOIN 字典学部 学部 ON 学部.ID = c.拟提名学部ID\n"
-        "  LEFT JOIN 字典学科 学科 ON 学科.ID = c.学科ID\n"
-        "  LEFT JOIN 字典职称 职称 ON 职称.ID = c.技术职称ID\n"
-        " WHERE c.ID = :id"));
-    data::Statement employer(m_connection, QStringLiteral(
-        "SELECT 序号, 全称, 通讯地址, 邮编, 电话, 传真 FROM 候选人工作单位 WHERE 候选人ID = :id ORDER BY 序号, ID"));
-    data::Statement contact(m_connection, QStringLiteral(
-        "SELECT 移动电话, 固定电话, 传真, 电子邮箱, 邮政编码, 家庭邮政编码 FROM 候选人联系信息 WHERE 候选人ID = :id ORDER BY ID"));
+    data::Statement candidate(
+        m_connection,
+        QStringLiteral(
+            "SELECT c.姓名, c.证件类型, c.证件号码, c.性别, c.出生日期, c.增选年度, c.提名渠道ID, c.提名单位名称,\n"
+            "       c.候选人UUID, c.是否删除, 民族.名称,\n"
+            "       coalesce(出生国.名称, '') || coalesce(出生省.名称, '') || coalesce(c.出生地地区, ''),\n"
+            "       学部.名称, 学科.名称, 职称.名称\n"
+            "  FROM 候选人 c\n"
+            "  LEFT JOIN 字典民族 民族 ON 民族.ID = c.民族ID\n"
+            "  LEFT JOIN 字典国家 出生国 ON 出生国.ID = c.出生地国家ID\n"
+            "  LEFT JOIN 字典省市地区 出生省 ON 出生省.ID = c.出生地省市ID\n"
+            "  LEFT JOIN 字典学部 学部 ON 学部.ID = c.拟提名学部ID\n"
+            "  LEFT JOIN 字典学科 学科 ON 学科.ID = c.学科ID\n"
+            "  LEFT JOIN 字典职称 职称 ON 职称.ID = c.技术职称ID\n"
+            " WHERE c.ID = :id"));
+    data::Statement employer(m_connection,
+                             QStringLiteral("SELECT 序号, 全称, 通讯地址, 邮编, 电话, 传真 FROM 候选人工作单位 WHERE "
+                                            "候选人ID = :id ORDER BY 序号, ID"));
+    data::Statement contact(m_connection,
+                            QStringLiteral("SELECT 移动电话, 固定电话, 传真, 电子邮箱, 邮政编码, 家庭邮政编码 FROM "
+                                           "候选人联系信息 WHERE 候选人ID = :id ORDER BY ID"));
     data::Statement supplement(m_connection,
                                QStringLiteral("SELECT 主要成就文档 FROM 候选人补充信息 WHERE 候选人ID = :id"));
     std::vector<std::pair<const printing::DossierSection*, std::unique_ptr<data::Statement>>> sections;
     for (const printing::DossierSection& section : printing::dossierSections())
-        sections.emplace_back(&section, std::make_unique<data::Statement>(
-                                            m_connection, sectionSql(section, sectionChecks().constFind(section.name)->dated)));
+        sections.emplace_back(&section,
+                              std::make_unique<data::Statement>(
+                                  m_connection, sectionSql(section, sectionChecks().constFind(section.name)->dated)));
     const auto numbers = liveNumbers(m_connection);
 
     const auto readFor = [](data::Statement& statement, qint64 id) {
@@ -419,27 +456,37 @@ Findings DossierChecker::check(const QList<qint64>& candidateIds)
         const bool byAcademicians = text(candidate, 6).toInt() == 1;
         const bool live = text(candidate, 9) == QStringLiteral("否");
 
-        const QString both = QStringLiteral("%1和%2").arg(lineOf(kCover, QStringLiteral("候选人姓名")), lineOf(kPersonalInfo, QStringLiteral("姓名")));
+        const QString both = QStringLiteral("%1和%2").arg(lineOf(kCover, QStringLiteral("候选人姓名")),
+                                                          lineOf(kPersonalInfo, QStringLiteral("姓名")));
         if (isBlank(name))
             found.emptyField(kCandidateTable, QStringLiteral("姓名"), QStringLiteral("姓名"), both);
         if (isBlank(sex))
-            found.emptyField(kCandidateTable, QStringLiteral("性别"), QStringLiteral("性别"), lineOf(kPersonalInfo, QStringLiteral("性别")));
+            found.emptyField(kCandidateTable, QStringLiteral("性别"), QStringLiteral("性别"),
+                             lineOf(kPersonalInfo, QStringLiteral("性别")));
         if (!birthDate.isValid())
-            found.emptyField(kCandidateTable, QStringLiteral("出生日期"), QStringLiteral("出生日期"), lineOf(kPersonalInfo, QStringLiteral("出生日期")));
+            found.emptyField(kCandidateTable, QStringLiteral("出生日期"), QStringLiteral("出生日期"),
+                             lineOf(kPersonalInfo, QStringLiteral("出生日期")));
         if (isBlank(text(candidate, 10)))
-            found.emptyField(kCandidateTable, QStringLiteral("民族ID"), QStringLiteral("民族"), lineOf(kPersonalInfo, QStringLiteral("民族")));
+            found.emptyField(kCandidateTable, QStringLiteral("民族ID"), QStringLiteral("民族"),
+                             lineOf(kPersonalInfo, QStringLiteral("民族")));
         if (isBlank(text(candidate, 11)))
-            found.emptyField(kCandidateTable, QStringLiteral("出生地省市ID"), QStringLiteral("出生地"), lineOf(kPersonalInfo, QStringLiteral("出生地")));
+            found.emptyField(kCandidateTable, QStringLiteral("出生地省市ID"), QStringLiteral("出生地"),
+                             lineOf(kPersonalInfo, QStringLiteral("出生地")));
         if (isBlank(text(candidate, 12)))
-            found.emptyField(kCandidateTable, QStringLiteral("拟提名学部ID"), QStringLiteral("拟提名学部"), lineOf(kCover, QStringLiteral("拟提名学部")));
+            found.emptyField(kCandidateTable, QStringLiteral("拟提名学部ID"), QStringLiteral("拟提名学部"),
+                             lineOf(kCover, QStringLiteral("拟提名学部")));
         if (isBlank(text(candidate, 13)))
             found.emptyField(kCandidateTable, QStringLiteral("学科ID"), QStringLiteral("学科"),
-                             QStringLiteral("%1和%2中的学科").arg(lineOf(kCover, QStringLiteral("专业专长")), lineOf(kPersonalInfo, QStringLiteral("专业专长"))));
+                             QStringLiteral("%1和%2中的学科")
+                                 .arg(lineOf(kCover, QStringLiteral("专业专长")),
+                                      lineOf(kPersonalInfo, QStringLiteral("专业专长"))));
         if (isBlank(text(candidate, 14)))
             found.emptyField(kCandidateTable, QStringLiteral("技术职称ID"), QStringLiteral("专业技术职务"),
-                             QStringLiteral("%1和%2").arg(lineOf(kCover, QStringLiteral("专业技术职务")), lineOf(kPersonalInfo, QStringLiteral("专业技术职务"))));
+                             QStringLiteral("%1和%2").arg(lineOf(kCover, QStringLiteral("专业技术职务")),
+                                                          lineOf(kPersonalInfo, QStringLiteral("专业技术职务"))));
         if (!byAcademicians && isBlank(text(candidate, 7)))
-            found.emptyField(kCandidateTable, QStringLiteral("提名单位名称"), QStringLiteral("提名单位"), lineOf(kCover, QStringLiteral("提名单位")));
+            found.emptyField(kCandidateTable, QStringLiteral("提名单位名称"), QStringLiteral("提名单位"),
+                             lineOf(kCover, QStringLiteral("提名单位")));
 
         checkIdentityNumber(found, text(candidate, 1), idNumber, birthDate, sex, live, numbers, id);
         checkDates(found, birthDate, text(candidate, 5), m_today);
@@ -456,7 +503,8 @@ Findings DossierChecker::check(const QList<qint64>& candidateIds)
         }
         if (!hasEducation)
             found.error(QStringLiteral("候选人主要学历"), QVariant(), QString(),
-                        QStringLiteral("没有主要学历：%1将是空白，请至少填写一条。").arg(lineOf(kPersonalInfo, QStringLiteral("二、主要学历"))));
+                        QStringLiteral("没有主要学历：%1将是空白，请至少填写一条。")
+                            .arg(lineOf(kPersonalInfo, QStringLiteral("二、主要学历"))));
 
         readFor(supplement, id);
         checkAchievements(found, supplement, m_measures, documentIdentity(text(candidate, 8), id));

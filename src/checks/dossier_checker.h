@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dossier_finding.h"
 #include "checks/achievements_document.h"
+#include "dossier_finding.h"
 
 #include <QDate>
 #include <QList>

@@ -11,7 +11,8 @@ QString severityText(Severity severity)
 
 int errorCount(const Findings& findings)
 {
-    return int(std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Error; }));
+    return int(std::count_if(findings.begin(), findings.end(),
+                             [](const Finding& f) { return f.severity == Severity::Error; }));
 }
 
 int hintCount(const Findings& findings)

@@ -9,7 +9,7 @@ namespace qvr::checks {
 
 enum class Severity {
     Error, // 错误: the documents or the exchange will be wrong
-    Hint,  // 提示: worth a look
+    Hint, // 提示: worth a look
 };
 
 // One thing wrong or doubtful in a dossier, and where it sits.

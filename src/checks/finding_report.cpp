@@ -16,8 +16,8 @@ QString severityKey(Severity severity)
 
 QString csvField(const QString& value)
 {
-    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n')) &&
-        !value.contains(QLatin1Char('\r')))
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n'))
+        && !value.contains(QLatin1Char('\r')))
         return value;
     QString quoted = value;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -43,10 +43,14 @@ QByteArray findingsAsText(const Findings& findings)
             place += QStringLiteral(" 第%1条").arg(f.row.toString());
         if (!f.column.isEmpty())
             place += QLatin1Char(' ') + f.column;
-        out += QStringList{severityText(f.severity), QStringLiteral("ID %1").arg(f.candidateId), oneLine(f.name),
-                           oneLine(f.idNumber), place, oneLine(f.message)}
-                   .join(QLatin1Char('\t')) +
-               QLatin1Char('\n');
+        out += QStringList{severityText(f.severity),
+                           QStringLiteral("ID %1").arg(f.candidateId),
+                           oneLine(f.name),
+                           oneLine(f.idNumber),
+                           place,
+                           oneLine(f.message)}
+                   .join(QLatin1Char('\t'))
+            + QLatin1Char('\n');
     }
     return out.toUtf8();
 }
@@ -55,11 +59,16 @@ QByteArray findingsAsCsv(const Findings& findings)
 {
     QString out = QStringLiteral("candidate_id,name,id_number,table,row,column,severity,message\r\n");
     for (const Finding& f : findings)
-        out += QStringList{QString::number(f.candidateId), csvField(f.name), csvField(f.idNumber), csvField(f.table),
-                           f.row.isNull() ? QString() : f.row.toString(), csvField(f.column), severityKey(f.severity),
+        out += QStringList{QString::number(f.candidateId),
+                           csvField(f.name),
+                           csvField(f.idNumber),
+                           csvField(f.table),
+                           f.row.isNull() ? QString() : f.row.toString(),
+                           csvField(f.column),
+                           severityKey(f.severity),
                            csvField(f.message)}
-                   .join(QLatin1Char(',')) +
-               QStringLiteral("\r\n");
+                   .join(QLatin1Char(','))
+            + QStringLiteral("\r\n");
     return out.toUtf8();
 }
 
@@ -67,14 +76,15 @@ QByteArray findingsAsJson(const Findings& findings)
 {
     QJsonArray array;
     for (const Finding& f : findings)
-        array.append(QJsonObject{{QStringLiteral("candidate_id"), f.candidateId},
-                                 {QStringLiteral("name"), f.name},
-                                 {QStringLiteral("id_number"), f.idNumber},
-                                 {QStringLiteral("table"), f.table},
-                                 {QStringLiteral("row"), f.row.isNull() ? QJsonValue() : QJsonValue(f.row.toLongLong())},
-                                 {QStringLiteral("column"), f.column},
-                                 {QStringLiteral("severity"), severityKey(f.severity)},
-                                 {QStringLiteral("message"), f.message}});
+        array.append(
+            QJsonObject{{QStringLiteral("candidate_id"), f.candidateId},
+                        {QStringLiteral("name"), f.name},
+                        {QStringLiteral("id_number"), f.idNumber},
+                        {QStringLiteral("table"), f.table},
+                        {QStringLiteral("row"), f.row.isNull() ? QJsonValue() : QJsonValue(f.row.toLongLong())},
+                        {QStringLiteral("column"), f.column},
+                        {QStringLiteral("severity"), severityKey(f.severity)},
+                        {QStringLiteral("message"), f.message}});
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 

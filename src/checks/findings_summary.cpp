@@ -42,10 +42,12 @@ QString findingsSummary(const Findings& findings, int listed)
 printing::QueryRows findingsAsRows(const Findings& findings)
 {
     printing::QueryRows rows;
-    rows.fields = {QStringLiteral("严重程度"), QStringLiteral("候选人ID"), QStringLiteral("姓名"), QStringLiteral("证件号码"),
-                   QStringLiteral("表"),       QStringLiteral("行"),       QStringLiteral("列"),   QStringLiteral("说明")};
+    rows.fields
+        = {QStringLiteral("严重程度"), QStringLiteral("候选人ID"), QStringLiteral("姓名"), QStringLiteral("证件号码"),
+           QStringLiteral("表"),       QStringLiteral("行"),       QStringLiteral("列"),   QStringLiteral("说明")};
     for (const Finding& f : findings)
-        rows.rows.append({severityText(f.severity), f.candidateId, f.name, f.idNumber, f.table, f.row, f.column, f.message});
+        rows.rows.append(
+            {severityText(f.severity), f.candidateId, f.name, f.idNumber, f.table, f.row, f.column, f.message});
     return rows;
 }
 

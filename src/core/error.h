@@ -14,7 +14,7 @@ inline bool readsAsChinese(const QString& text)
         return false;
     const char16_t first = text.front().unicode();
     return (first >= 0x4E00 && first <= 0x9FFF) || first == u'“' || first == u'《' || first == u'「' || first == u'【'
-           || first == u'（';
+        || first == u'（';
 }
 
 // A failure the user is told about: the message says in Chinese what failed and what to do,
@@ -22,7 +22,7 @@ inline bool readsAsChinese(const QString& text)
 // program's layers derives from it, so that one handler tells them all.
 class Error : public std::exception {
 public:
-    explicit Error(const QString& message) : m_message(message), m_what(message.toUtf8()) {}
+    explicit Error(const QString& message) : m_message(message), m_what(message.toUtf8()) { }
     // The Chinese message, then the system's text in brackets (when there is one).
     Error(const QString& message, const QString& systemText)
         : Error(systemText.isEmpty() ? message : message + QStringLiteral("（%1）").arg(systemText))

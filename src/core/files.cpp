@@ -22,7 +22,8 @@ constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevi
 
 bool sameFile(const QString& a, const QString& b)
 {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     if (::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0)
         return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     const QString canonical = QFileInfo(a).canonicalFilePath();
@@ -79,8 +80,9 @@ QString createTemporaryFile(const QString& extension, const QByteArray& bytes)
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral("_XXXXXX") + extension));
     file.setAutoRemove(false);
     if (!file.open())
-        throw Error(QStringLiteral("无法在临时文件夹 %1 中建立临时文件，请检查该文件夹是否存在、是否可写。").arg(folder),
-                    file.errorString());
+        throw Error(
+            QStringLiteral("无法在临时文件夹 %1 中建立临时文件，请检查该文件夹是否存在、是否可写。").arg(folder),
+            file.errorString());
     const QString path = file.fileName();
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString error = file.errorString();

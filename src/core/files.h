@@ -37,7 +37,7 @@ QString createTemporaryFile(const QString& extension, const QByteArray& bytes = 
 // A file that goes away with the scope: temporary copies of templates and documents.
 class ScopedFile {
 public:
-    explicit ScopedFile(QString path) : m_path(std::move(path)) {}
+    explicit ScopedFile(QString path) : m_path(std::move(path)) { }
     ~ScopedFile();
     ScopedFile(const ScopedFile&) = delete;
     ScopedFile& operator=(const ScopedFile&) = delete;

@@ -63,9 +63,10 @@ QDate birthDateInIdNumber(const QString& number)
 std::vector<IdNumberFinding> checkResidentIdNumber(const QString& number, const QDate& birthDate, const QString& sex)
 {
     std::vector<IdNumberFinding> findings;
-    const auto find = [&findings](IdNumberCheck check, const QString& message, FindingSeverity severity = FindingSeverity::Error) {
-        findings.push_back({check, severity, message});
-    };
+    const auto find
+        = [&findings](IdNumberCheck check, const QString& message, FindingSeverity severity = FindingSeverity::Error) {
+              findings.push_back({check, severity, message});
+          };
     const QString n = normalizedIdNumber(number);
     const bool olderForm = n.size() == 15;
     if (n.size() != 18 && !olderForm) {
@@ -83,28 +84,34 @@ std::vector<IdNumberFinding> checkResidentIdNumber(const QString& number, const 
              FindingSeverity::Hint);
     } else if (const QChar expected = idNumberCheckCharacter(n.left(17)); n[17] != expected) {
         find(IdNumberCheck::CheckCharacter,
-             QStringLiteral("证件号码的校验位（第18位）应为“%1”，现为“%2”，号码中有输错的数字。").arg(expected).arg(n[17]));
+             QStringLiteral("证件号码的校验位（第18位）应为“%1”，现为“%2”，号码中有输错的数字。")
+                 .arg(expected)
+                 .arg(n[17]));
     }
     if (!std::binary_search(kProvinceCodes.begin(), kProvinceCodes.end(), n.left(2).toInt()))
-        find(IdNumberCheck::Province, QStringLiteral("证件号码的前两位“%1”不是省、自治区、直辖市的代码。").arg(n.left(2)));
+        find(IdNumberCheck::Province,
+             QStringLiteral("证件号码的前两位“%1”不是省、自治区、直辖市的代码。").arg(n.left(2)));
 
     const QDate embedded = birthDateInIdNumber(n);
     if (!embedded.isValid()) {
-        find(IdNumberCheck::BirthDate, QStringLiteral("证件号码%1“%2”不是有效的出生日期。")
-                                           .arg(datePlace(olderForm), n.mid(6, olderForm ? 6 : 8)));
+        find(IdNumberCheck::BirthDate,
+             QStringLiteral("证件号码%1“%2”不是有效的出生日期。")
+                 .arg(datePlace(olderForm), n.mid(6, olderForm ? 6 : 8)));
     } else if (birthDate.isValid() && embedded != birthDate) {
-        find(IdNumberCheck::BirthDateMatch, QStringLiteral("证件号码中的出生日期是%1，与出生日期%2不符。")
-                                                .arg(dateText(embedded), dateText(birthDate)));
+        find(IdNumberCheck::BirthDateMatch,
+             QStringLiteral("证件号码中的出生日期是%1，与出生日期%2不符。")
+                 .arg(dateText(embedded), dateText(birthDate)));
     }
 
     const QChar sexDigit = n[olderForm ? 14 : 16];
     const QString numberSex = sexDigit.digitValue() % 2 == 1 ? QStringLiteral("男") : QStringLiteral("女");
     if (const QString given = sex.trimmed(); !given.isEmpty() && given != numberSex)
-        find(IdNumberCheck::SexMatch, QStringLiteral("证件号码第%1位“%2”是%3数，对应性别“%4”，与性别“%5”不符。")
-                                          .arg(olderForm ? 15 : 17)
-                                          .arg(sexDigit)
-                                          .arg(numberSex == QStringLiteral("男") ? QStringLiteral("奇") : QStringLiteral("偶"),
-                                               numberSex, given));
+        find(IdNumberCheck::SexMatch,
+             QStringLiteral("证件号码第%1位“%2”是%3数，对应性别“%4”，与性别“%5”不符。")
+                 .arg(olderForm ? 15 : 17)
+                 .arg(sexDigit)
+                 .arg(numberSex == QStringLiteral("男") ? QStringLiteral("奇") : QStringLiteral("偶"), numberSex,
+                      given));
     return findings;
 }
 

@@ -11,19 +11,19 @@ inline const QString kResidentIdCard = QStringLiteral("居民身份证");
 
 // What a look at a resident identity number can find.
 enum class IdNumberCheck {
-    Length,         // neither 18 characters nor the 15 of the older form
-    Characters,     // not digits (with X as the 18th)
+    Length, // neither 18 characters nor the 15 of the older form
+    Characters, // not digits (with X as the 18th)
     CheckCharacter, // the 18th character does not match the other 17
-    Province,       // the first two digits name no province
-    BirthDate,      // the embedded birth date is no real date
+    Province, // the first two digits name no province
+    BirthDate, // the embedded birth date is no real date
     BirthDateMatch, // the embedded birth date differs from 出生日期
-    SexMatch,       // the sex digit differs from 性别
-    OlderForm,      // a 15-digit number of the older form
+    SexMatch, // the sex digit differs from 性别
+    OlderForm, // a 15-digit number of the older form
 };
 
 enum class FindingSeverity {
     Error, // the number is wrong, or disagrees with the dossier
-    Hint,  // worth a look
+    Hint, // worth a look
 };
 
 struct IdNumberFinding {

@@ -31,14 +31,16 @@ QString periodProblem(const QString& beginCaption, const QString& begin, const Q
     const std::optional<YearMonth> to = parseYearMonth(end);
     if (!from || !to || to->ordinal() >= from->ordinal())
         return {};
-    return QStringLiteral("%1“%2”早于%3“%4”，结束不能早于开始。").arg(endCaption, end.trimmed(), beginCaption, begin.trimmed());
+    return QStringLiteral("%1“%2”早于%3“%4”，结束不能早于开始。")
+        .arg(endCaption, end.trimmed(), beginCaption, begin.trimmed());
 }
 
 QString birthDateProblem(const QString& caption, const QDate& birthDate, const QDate& today)
 {
     if (!birthDate.isValid() || birthDate <= today)
         return {};
-    return QStringLiteral("%1“%2”晚于今天，应为过去的日期。").arg(caption, birthDate.toString(QStringLiteral("yyyy/MM/dd")));
+    return QStringLiteral("%1“%2”晚于今天，应为过去的日期。")
+        .arg(caption, birthDate.toString(QStringLiteral("yyyy/MM/dd")));
 }
 
 QString emailProblem(const QString& caption, const QString& text)
@@ -50,8 +52,8 @@ QString emailProblem(const QString& caption, const QString& text)
     // The domain needs a dot with a name on both sides of it: "example.com", not "example".
     const QString domain = value.mid(at + 1);
     const qsizetype dot = domain.indexOf(QLatin1Char('.'));
-    if (at > 0 && value.count(QLatin1Char('@')) == 1 && !value.contains(QLatin1Char(' ')) && dot > 0 &&
-        !domain.endsWith(QLatin1Char('.')) && !domain.contains(QStringLiteral("..")))
+    if (at > 0 && value.count(QLatin1Char('@')) == 1 && !value.contains(QLatin1Char(' ')) && dot > 0
+        && !domain.endsWith(QLatin1Char('.')) && !domain.contains(QStringLiteral("..")))
         return {};
     return QStringLiteral("%1“%2”不是有效的电子邮箱地址，应形如 name@example.com。").arg(caption, value);
 }

@@ -1,11 +1,11 @@
 #include "backup.h"
 
-#include "database_files.h"
-#include "settings_store.h"
 #include "core/files.h"
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/statement.h"
+#include "database_files.h"
+#include "settings_store.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -313,9 +313,10 @@ QString keepDamagedCopy(const QString& databasePath)
     const QString copy = createHiddenTemporary(folder, QFileInfo(databasePath).completeBaseName());
     try {
         copySynced(databasePath, copy);
-        return moveToDatedName(copy, folder,
-                               QStringLiteral("%1-%2-损坏").arg(QFileInfo(databasePath).completeBaseName(),
-                                                             timeStamp(QDateTime::currentDateTime())));
+        return moveToDatedName(
+            copy, folder,
+            QStringLiteral("%1-%2-损坏")
+                .arg(QFileInfo(databasePath).completeBaseName(), timeStamp(QDateTime::currentDateTime())));
     } catch (...) {
         removeWithJournal(copy);
         throw;
@@ -325,8 +326,9 @@ QString keepDamagedCopy(const QString& databasePath)
 QStringList schemaNames(Connection& db, const QString& type)
 {
     QStringList names;
-    Statement statement(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = :type AND name NOT LIKE 'sqlite_%' "
-                                           "ORDER BY name"));
+    Statement statement(db,
+                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = :type AND name NOT LIKE 'sqlite_%' "
+                                       "ORDER BY name"));
     statement.bind({{QStringLiteral("type"), type}});
     while (statement.step())
         names << statement.value(0).toString();
@@ -526,7 +528,8 @@ QString checkBackupFile(const QString& path, const QString& password, Connection
     }
 }
 
-QString stageRestore(const QString& databasePath, const QString& backupFile, const QString& password, Connection* reference)
+QString stageRestore(const QString& databasePath, const QString& backupFile, const QString& password,
+                     Connection* reference)
 {
     const QString database = QFileInfo(databasePath).absoluteFilePath();
     if (!QFileInfo(backupFile).isFile())
@@ -609,8 +612,9 @@ QString restoreDatabase(const QString& databasePath, const QString& backupFile, 
             previous = writeDatedBackup(*working, password);
         } else if (present) {
             if (const QString journal = leftoverJournal(database); !journal.isEmpty())
-                throw BackupError(QStringLiteral("数据库旁有日志文件 %1：可能有其他程序正在写入数据库。数据库没有被替换。")
-                                      .arg(journal));
+                throw BackupError(
+                    QStringLiteral("数据库旁有日志文件 %1：可能有其他程序正在写入数据库。数据库没有被替换。")
+                        .arg(journal));
             previous = keepDamagedCopy(database);
         }
     } catch (...) {
@@ -648,19 +652,25 @@ StartupCheck checkDatabaseAtStart(const QString& databasePath, const QString& pa
         }
     }
     if (usable.isEmpty())
-        return {Outcome::Unusable, finding + QStringLiteral("\n备份文件夹 %1 中没有能通过检查的备份。程序将退出，请与系统管理员联系。")
-                                                 .arg(backupFolder(databasePath))};
-    const QString question = finding + QStringLiteral("\n\n要用最近一份完好的备份 %1 恢复数据库吗？\n"
-                                                      "（损坏的数据库会原样保存在备份文件夹中。）")
-                                           .arg(QFileInfo(usable).fileName());
+        return {Outcome::Unusable,
+                finding
+                    + QStringLiteral("\n备份文件夹 %1 中没有能通过检查的备份。程序将退出，请与系统管理员联系。")
+                          .arg(backupFolder(databasePath))};
+    const QString question = finding
+        + QStringLiteral("\n\n要用最近一份完好的备份 %1 恢复数据库吗？\n"
+                         "（损坏的数据库会原样保存在备份文件夹中。）")
+              .arg(QFileInfo(usable).fileName());
     if (!offerRestore(question))
-        return {Outcome::Unusable, finding + QStringLiteral("\n程序将退出。下次启动时可以再选择恢复，也可以用 "
-                                                            "qvr-batch restore 从备份恢复。")};
+        return {Outcome::Unusable,
+                finding
+                    + QStringLiteral("\n程序将退出。下次启动时可以再选择恢复，也可以用 "
+                                     "qvr-batch restore 从备份恢复。")};
     try {
         const QString kept = restoreDatabase(databasePath, usable, password, referencePath);
-        return {Outcome::Restored, QStringLiteral("已用备份 %1 恢复数据库。损坏的数据库已保存为 %2。\n"
-                                                  "该备份之后录入的数据需要重新录入。")
-                                       .arg(QFileInfo(usable).fileName(), kept)};
+        return {Outcome::Restored,
+                QStringLiteral("已用备份 %1 恢复数据库。损坏的数据库已保存为 %2。\n"
+                               "该备份之后录入的数据需要重新录入。")
+                    .arg(QFileInfo(usable).fileName(), kept)};
     } catch (const BackupError& e) {
         return {Outcome::Unusable, finding + QStringLiteral("\n恢复失败：%1\n程序将退出。").arg(e.message())};
     }

@@ -3,12 +3,12 @@
 // Backups of the working database, their checks and the restore from one: shared by the
 // desktop program and the batch tool. Nothing here shows a widget; every failure is a
 // BackupError whose message is ready to show.
+#include "core/error.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include "core/error.h"
 
 namespace qvr::data {
 
@@ -18,7 +18,7 @@ class Connection;
 // half-written file is left behind.
 class BackupError : public Error {
 public:
-    explicit BackupError(const QString& message) : Error(message) {}
+    explicit BackupError(const QString& message) : Error(message) { }
 };
 
 // Backups of a database go into this folder beside it.

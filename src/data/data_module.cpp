@@ -18,7 +18,8 @@ QString lines(std::initializer_list<const char*> parts)
 
 DataModule::DataModule(QObject* parent) : QObject(parent)
 {
-    defineQuery(m_yearsQuery, "yearsQuery", true, lines({"SELECT 增选年度", "FROM 增选年度", "ORDER BY 增选年度 DESC"}));
+    defineQuery(m_yearsQuery, "yearsQuery", true,
+                lines({"SELECT 增选年度", "FROM 增选年度", "ORDER BY 增选年度 DESC"}));
     defineQuery(m_validDivisionsQuery, "validDivisionsQuery", true,
                 lines({"SELECT ID, 编码, 名称, 列表名 as Name", "FROM 视图有效学部", "ORDER BY 编码"}));
     defineQuery(m_ethnicGroupsQuery, "ethnicGroupsQuery", true,
@@ -26,26 +27,32 @@ DataModule::DataModule(QObject* parent) : QObject(parent)
     defineQuery(m_provincesQuery, "provincesQuery", true,
                 lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name", "FROM 视图省市", "ORDER BY 编码"}));
     defineQuery(m_profTitlesQuery, "profTitlesQuery", true,
-                lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name",
-                       "FROM 字典职称 WHERE 是否高级 = '是'", "ORDER BY 编码"}));
+                lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name", "FROM 字典职称 WHERE 是否高级 = '是'",
+                       "ORDER BY 编码"}));
     defineQuery(m_educationLevelsQuery, "educationLevelsQuery", true,
                 lines({"SELECT *, (编码 || ' - ' || 名称) as Name", "FROM 字典学历"}));
-    defineQuery(m_degreesQuery, "degreesQuery", true, lines({"SELECT *, (编码 || ' - ' || 名称) as Name", "FROM 字典学位"}));
+    defineQuery(m_degreesQuery, "degreesQuery", true,
+                lines({"SELECT *, (编码 || ' - ' || 名称) as Name", "FROM 字典学位"}));
     defineQuery(m_partiesQuery, "partiesQuery", true,
                 lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name", "FROM 字典党派", "ORDER BY 编码"}));
     defineQuery(m_disciplinesQuery, "disciplinesQuery", true,
                 lines({"SELECT ID, 名称, (编码 || ' - ' || 名称) as Name", "FROM 字典学科", "ORDER BY 编码"}));
-    defineQuery(m_channelsQuery, "channelsQuery", true,
-                lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as 列表名", "FROM 字典提名渠道", "ORDER BY 编码"}));
+    defineQuery(
+        m_channelsQuery, "channelsQuery", true,
+        lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as 列表名", "FROM 字典提名渠道", "ORDER BY 编码"}));
     defineQuery(m_employerTypesQuery, "employerTypesQuery", true,
                 lines({"SELECT ID, 编码, 名称", "FROM 字典单位性质", "ORDER BY 编码"}));
-    defineQuery(m_industryTypesQuery, "industryTypesQuery", true, lines({"SELECT *", "FROM 字典产业性质", "ORDER BY 编码"}));
-    defineQuery(m_authorityTypesQuery, "authorityTypesQuery", true, lines({"SELECT * FROM 字典单位部门", "ORDER BY 编码"}));
+    defineQuery(m_industryTypesQuery, "industryTypesQuery", true,
+                lines({"SELECT *", "FROM 字典产业性质", "ORDER BY 编码"}));
+    defineQuery(m_authorityTypesQuery, "authorityTypesQuery", true,
+                lines({"SELECT * FROM 字典单位部门", "ORDER BY 编码"}));
     defineQuery(m_allDivisionsQuery, "allDivisionsQuery", true, lines({"SELECT * FROM 字典学部"}));
-    defineQuery(m_highProfTitlesQuery, "highProfTitlesQuery", true,
-                lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name", "FROM 视图高级职称", "ORDER BY 编码"}));
+    defineQuery(
+        m_highProfTitlesQuery, "highProfTitlesQuery", true,
+        lines({"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name", "FROM 视图高级职称", "ORDER BY 编码"}));
     defineQuery(m_countriesQuery, "countriesQuery", true, lines({"SELECT ID, 编码, 名称", "FROM 字典国家"}));
-    defineQuery(m_nominationYearSettingQuery, "nominationYearSettingQuery", true, lines({"SELECT *", "FROM 下发系统设置", "WHERE 字段='提名年份'"}));
+    defineQuery(m_nominationYearSettingQuery, "nominationYearSettingQuery", true,
+                lines({"SELECT *", "FROM 下发系统设置", "WHERE 字段='提名年份'"}));
     defineQuery(m_settingsQuery, "settingsQuery", true, lines({"SELECT * FROM 下发系统设置"}));
     defineQuery(m_academiciansQuery, "academiciansQuery", false,
                 lines({"SELECT 院士.*, 字典学部.名称 AS 院士学部 ",

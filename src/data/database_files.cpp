@@ -14,7 +14,7 @@ namespace qvr::data {
 namespace {
 // The installation's default database password, used when no other is configured.
 constexpr const char* kDefaultDatabasePassword = "90671524";
-}
+} // namespace
 
 QString databasePassword()
 {
@@ -27,8 +27,8 @@ QString deliveredDatabasePath()
     const QByteArray configured = qgetenv("QVR_DELIVERED_DB");
     if (!configured.isEmpty())
         return QString::fromLocal8Bit(configured);
-    const QString programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                                 : QDir::currentPath();
+    const QString programFolder
+        = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QDir(programFolder).absoluteFilePath(QStringLiteral("../share/qvr/") + QLatin1String(kLocalDatabaseName));
 }
 
@@ -76,9 +76,10 @@ QString ensureDatabaseFile(const QString& path, const QString& deliveredPath)
     // own when it is opened, and be damaged by it.
     const QString localJournal = leftoverJournal(local);
     if (!localJournal.isEmpty())
-        throw EngineError(QStringLiteral("找不到数据库文件 %1，但它的日志文件 %2 还在。为免损坏数据，程序不会另建数据库；"
-                                         "请找回该数据库文件，或在确认不再需要后移走这个日志文件。")
-                              .arg(local, localJournal));
+        throw EngineError(
+            QStringLiteral("找不到数据库文件 %1，但它的日志文件 %2 还在。为免损坏数据，程序不会另建数据库；"
+                           "请找回该数据库文件，或在确认不再需要后移走这个日志文件。")
+                .arg(local, localJournal));
     if (!QFileInfo(deliveredPath).isFile())
         throw EngineError(QStringLiteral("找不到随系统提供的数据库 %1").arg(deliveredPath));
     const QString deliveredJournal = leftoverJournal(deliveredPath);

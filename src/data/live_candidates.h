@@ -17,7 +17,8 @@ inline const QString kNotLiveCandidate = QStringLiteral("是否删除 IS NOT '�
 inline QList<qint64> liveCandidateIds(Connection& connection)
 {
     QList<qint64> ids;
-    Statement statement(connection, QStringLiteral("SELECT ID FROM 候选人 WHERE ") + kLiveCandidate + QStringLiteral(" ORDER BY ID"));
+    Statement statement(
+        connection, QStringLiteral("SELECT ID FROM 候选人 WHERE ") + kLiveCandidate + QStringLiteral(" ORDER BY ID"));
     while (statement.step())
         ids << statement.value(0).toLongLong();
     return ids;

@@ -5,11 +5,11 @@
 #include "data/engine/connection.h"
 #include "data/settings_store.h"
 
+#include "core/error.h"
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
-#include "core/error.h"
 
 namespace qvr::exchange {
 
@@ -74,13 +74,13 @@ using ProgressCallback = std::function<bool(int done, int total)>;
 // operation had done is undone.
 class ExchangeError : public Error {
 public:
-    explicit ExchangeError(const QString& message) : Error(message) {}
+    explicit ExchangeError(const QString& message) : Error(message) { }
 };
 
 // The user cancelled through the progress callback.
 class ExchangeCancelled : public ExchangeError {
 public:
-    ExchangeCancelled() : ExchangeError(kCancelledMessage) {}
+    ExchangeCancelled() : ExchangeError(kCancelledMessage) { }
 };
 
 using data::readSetting;
@@ -89,7 +89,7 @@ using data::readSetting;
 inline bool isNominatingUnit(data::Connection& connection)
 {
     return readSetting(connection, kKeyChannel) == QStringLiteral("1")
-           || readSetting(connection, kKeyIsUnit) == QStringLiteral("1");
+        || readSetting(connection, kKeyIsUnit) == QStringLiteral("1");
 }
 
 } // namespace qvr::exchange

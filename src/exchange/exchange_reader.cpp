@@ -2,14 +2,14 @@
 #include "selection/whole_committee.h"
 
 #include "core/files.h"
+#include "core/identity_text.h"
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
+#include "data/engine/field_kind.h"
 #include "data/engine/sql_value.h"
 #include "data/engine/statement.h"
-#include "data/live_candidates.h"
-#include "data/engine/field_kind.h"
 #include "data/engine/transaction.h"
-#include "core/identity_text.h"
+#include "data/live_candidates.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,7 +70,8 @@ QString invalidValue(const QString& column, const data::ColumnType& type, const 
         return QString();
     const int kind = value.typeId();
     const bool text = kind == QMetaType::QString;
-    if (column == QStringLiteral("是否删除") && !(text && (value.toString() == QStringLiteral("是") || value.toString() == QStringLiteral("否"))))
+    if (column == QStringLiteral("是否删除")
+        && !(text && (value.toString() == QStringLiteral("是") || value.toString() == QStringLiteral("否"))))
         return QStringLiteral("应为“是”或“否”");
     static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
     if (column == QStringLiteral("增选年度") && !fourDigits.match(value.toString()).hasMatch())
@@ -113,9 +114,9 @@ public:
             markers << QStringLiteral("?");
         }
         m_insert = std::make_unique<Statement>(
-            local, QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
-                       .arg(Connection::quoteIdentifier(table), names.join(QLatin1Char(',')),
-                            markers.join(QLatin1Char(','))));
+            local,
+            QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
+                .arg(Connection::quoteIdentifier(table), names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))));
     }
 
     // Copies the current row of `source` (a SELECT * on the file's table of the same name).
@@ -188,12 +189,13 @@ struct PickedRows {
 };
 
 // Reads which rows of the file an import copies, and the file's committee UUIDs.
-void collectRows(Connection& file, const QHash<QString, int>& importing, bool committee, std::vector<PickedRows>& picked,
-                 QStringList& committeeUuids, int& total)
+void collectRows(Connection& file, const QHash<QString, int>& importing, bool committee,
+                 std::vector<PickedRows>& picked, QStringList& committeeUuids, int& total)
 {
     auto pick = [&](const QString& table) {
         PickedRows rows{table, {}};
-        Statement scan(file, QStringLiteral("SELECT rowid, 候选人UUID FROM %1").arg(Connection::quoteIdentifier(table)));
+        Statement scan(file,
+                       QStringLiteral("SELECT rowid, 候选人UUID FROM %1").arg(Connection::quoteIdentifier(table)));
         while (scan.step()) {
             const auto candidate = importing.constFind(scan.value(1).toString());
             if (candidate != importing.constEnd())
@@ -209,7 +211,8 @@ void collectRows(Connection& file, const QHash<QString, int>& importing, bool co
     }
     if (committee) {
         for (const QString& table : kDepartmentSelectionTables)
-            total += file.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(Connection::quoteIdentifier(table))).toInt();
+            total += file.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(Connection::quoteIdentifier(table)))
+                         .toInt();
         Statement groups(file, QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会"));
         while (groups.step())
             committeeUuids << groups.value(0).toString();
@@ -224,16 +227,18 @@ QString importSummary(const QString& file, const ImportResult& result)
     lines << QStringLiteral("已导入 %1 中的 %2 名候选人：").arg(file).arg(result.imported);
     lines << QStringLiteral("新增 %1 名").arg(result.imported - result.replaced);
     lines << QStringLiteral("替换现有 %1 名").arg(result.replaced);
-    lines << (result.kept > 0 ? QStringLiteral("保留现有 %1 名（数据文件中证件号码相同的候选人未导入）").arg(result.kept)
-                              : QStringLiteral("保留现有 0 名"));
+    lines << (result.kept > 0
+                  ? QStringLiteral("保留现有 %1 名（数据文件中证件号码相同的候选人未导入）").arg(result.kept)
+                  : QStringLiteral("保留现有 0 名"));
     QStringList reasons;
     if (result.withoutUuid > 0)
         reasons << QStringLiteral("%1 名没有候选人UUID").arg(result.withoutUuid);
     if (result.notLive > 0)
         reasons << QStringLiteral("%1 名在数据文件中已标记删除").arg(result.notLive);
     const int skipped = result.withoutUuid + result.notLive;
-    lines << (reasons.isEmpty() ? QStringLiteral("跳过 0 名")
-                                : QStringLiteral("跳过 %1 名：%2").arg(skipped).arg(reasons.join(QStringLiteral("，"))));
+    lines << (reasons.isEmpty()
+                  ? QStringLiteral("跳过 0 名")
+                  : QStringLiteral("跳过 %1 名：%2").arg(skipped).arg(reasons.join(QStringLiteral("，"))));
     if (result.renewedUuids > 0)
         lines << QStringLiteral("其中 %1 名的候选人UUID与本地候选人相同，已重新生成").arg(result.renewedUuids);
     if (result.committeeTaken)
@@ -296,8 +301,7 @@ void ExchangeReader::openFile(const QString& path)
                 throw ExchangeError(QStringLiteral("数据文件中缺少表“%1”，无法导入").arg(table));
             // Rows are copied by column position, so the layout has to be the local one.
             if (columnNames(*m_file, table) != columnNames(m_local, table))
-                throw ExchangeError(
-                    QStringLiteral("数据文件中表“%1”的字段与本系统的不一致，无法导入").arg(table));
+                throw ExchangeError(QStringLiteral("数据文件中表“%1”的字段与本系统的不一致，无法导入").arg(table));
         };
         checkTable(kSettingsTable);
         const QVariant version = m_file->scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段 = :key"),
@@ -307,8 +311,9 @@ void ExchangeReader::openFile(const QString& path)
         for (const QString& table : tables)
             checkTable(table);
 
-        Statement list(*m_file, QStringLiteral("SELECT ID, 姓名, 性别, 证件类型, 证件号码, 出生日期, 拟提名学部ID, "
-                                               "候选人UUID, 遴选委员会UUID, 是否删除 FROM 候选人"));
+        Statement list(*m_file,
+                       QStringLiteral("SELECT ID, 姓名, 性别, 证件类型, 证件号码, 出生日期, 拟提名学部ID, "
+                                      "候选人UUID, 遴选委员会UUID, 是否删除 FROM 候选人"));
         QHash<QString, QString> nameByUuid;
         while (nextFileRow(list)) {
             FileCandidate candidate;
@@ -324,8 +329,9 @@ void ExchangeReader::openFile(const QString& path)
             candidate.committeeUuid = list.value(8).toString();
             const QVariant deleted = list.value(9);
             if (deleted != QVariant(QStringLiteral("否")) && deleted != QVariant(QStringLiteral("是")))
-                throw ExchangeError(QStringLiteral("数据文件已损坏，无法导入：候选人%1的“是否删除”值“%2”有误，应为“是”或“否”。")
-                                        .arg(candidate.name, deleted.toString()));
+                throw ExchangeError(
+                    QStringLiteral("数据文件已损坏，无法导入：候选人%1的“是否删除”值“%2”有误，应为“是”或“否”。")
+                        .arg(candidate.name, deleted.toString()));
             candidate.live = deleted.toString() == QStringLiteral("否");
             // Two rows of one identity would both be written, each with the other's dossier rows.
             if (!candidate.uuid.trimmed().isEmpty()) {
@@ -345,7 +351,8 @@ bool ExchangeReader::offersCommittee()
 {
     if (!m_file)
         return false;
-    if (readSetting(m_local, kKeyChannel) == QStringLiteral("1") || readSetting(m_local, kKeyIsUnit) != QStringLiteral("0"))
+    if (readSetting(m_local, kKeyChannel) == QStringLiteral("1")
+        || readSetting(m_local, kKeyIsUnit) != QStringLiteral("0"))
         return false;
     try {
         if (readSetting(*m_file, kKeyDepartment) != readSetting(m_local, kKeyDepartment))
@@ -353,7 +360,8 @@ bool ExchangeReader::offersCommittee()
         // A file without committee or contact rows (a nominating unit's) has nothing to take
         // over; Yes would only empty this department's own contact record.
         for (const char* table : {"遴选委员会", "遴选委员会成员", "遴选单位信息"})
-            if (m_file->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(QString::fromUtf8(table))).toBool())
+            if (m_file->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(QString::fromUtf8(table)))
+                    .toBool())
                 return true;
         return false;
     } catch (const data::EngineError& e) {
@@ -427,8 +435,8 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
         if (hasLiveCandidate(candidate->idNumber)) {
             // A number that became live since the questions is asked about now.
             const bool replace = answers.contains(candidate->uuid)
-                                     ? answers.value(candidate->uuid)
-                                     : questions.replaceCandidate && questions.replaceCandidate(*candidate);
+                ? answers.value(candidate->uuid)
+                : questions.replaceCandidate && questions.replaceCandidate(*candidate);
             if (!replace) {
                 ++result.kept;
                 continue;
@@ -519,8 +527,11 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
                      candidates ? QStringList{QStringLiteral("提名渠道ID"), QStringLiteral("遴选部门ID"), kUuidColumn,
                                               QStringLiteral("证件号码")}
                                 : QStringList{QStringLiteral("候选人ID"), kUuidColumn});
-        Statement row(*m_file, QStringLiteral("SELECT * FROM %1 WHERE rowid = :row").arg(Connection::quoteIdentifier(rows.table)));
-        const int numberColumn = candidates ? int(columnNames(*m_file, rows.table).indexOf(QStringLiteral("证件号码"))) : -1;
+        Statement row(
+            *m_file,
+            QStringLiteral("SELECT * FROM %1 WHERE rowid = :row").arg(Connection::quoteIdentifier(rows.table)));
+        const int numberColumn
+            = candidates ? int(columnNames(*m_file, rows.table).indexOf(QStringLiteral("证件号码"))) : -1;
         for (const auto& [rowId, candidate] : rows.rows) {
             row.bind({{QStringLiteral("row"), rowId}});
             if (!nextFileRow(row))
@@ -550,9 +561,10 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
     // with a group unknown here (a unit's file has none) would be missing from the opinions.
     if (worksWithoutGroups(m_local)) {
         const QString whole = wholeCommitteeIdentity(m_local);
-        Statement regroup(m_local, QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID = :whole WHERE ID = :id AND "
-                                                  "(遴选委员会UUID IS NULL OR 遴选委员会UUID NOT IN "
-                                                  "(SELECT 遴选委员会UUID FROM 遴选委员会 WHERE 遴选委员会UUID IS NOT NULL))"));
+        Statement regroup(m_local,
+                          QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID = :whole WHERE ID = :id AND "
+                                         "(遴选委员会UUID IS NULL OR 遴选委员会UUID NOT IN "
+                                         "(SELECT 遴选委员会UUID FROM 遴选委员会 WHERE 遴选委员会UUID IS NOT NULL))"));
         for (const qint64 id : localIds) {
             if (id == 0)
                 continue;
@@ -569,11 +581,12 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
 bool ExchangeReader::hasLiveCandidate(const QString& idNumber)
 {
     return m_local
-               .scalar((QStringLiteral("SELECT count(*) FROM 候选人 WHERE ") + data::kLiveCandidate + QStringLiteral(" AND %1 = :number"))
+               .scalar((QStringLiteral("SELECT count(*) FROM 候选人 WHERE ") + data::kLiveCandidate
+                        + QStringLiteral(" AND %1 = :number"))
                            .arg(data::kIdNumberKey),
                        {{QStringLiteral("number"), data::normalizedIdNumber(idNumber)}})
                .toInt()
-           > 0;
+        > 0;
 }
 
 void ExchangeReader::removeReplacedCandidates(const QStringList& numbers)
@@ -589,14 +602,16 @@ void ExchangeReader::removeReplacedCandidates(const QStringList& numbers)
     }
     // Live and deleted rows with the number go, each with the rows that are its own: those
     // that carry both its ID and its UUID.
-    const QString replaced =
-        QStringLiteral("SELECT ID, 候选人UUID FROM main.候选人 WHERE %1 IN (SELECT 证件号码 FROM %2)").arg(data::kIdNumberKey, kNumberTable);
+    const QString replaced
+        = QStringLiteral("SELECT ID, 候选人UUID FROM main.候选人 WHERE %1 IN (SELECT 证件号码 FROM %2)")
+              .arg(data::kIdNumberKey, kNumberTable);
     for (const QString& table : kRelatedTables) {
         m_local.execute(QStringLiteral("DELETE FROM main.%1 WHERE EXISTS (SELECT 1 FROM (%2) AS r "
                                        "WHERE r.ID = %1.候选人ID AND r.候选人UUID IS %1.候选人UUID)")
                             .arg(Connection::quoteIdentifier(table), replaced));
     }
-    m_local.execute(QStringLiteral("DELETE FROM main.候选人 WHERE %1 IN (SELECT 证件号码 FROM %2)").arg(data::kIdNumberKey, kNumberTable));
+    m_local.execute(QStringLiteral("DELETE FROM main.候选人 WHERE %1 IN (SELECT 证件号码 FROM %2)")
+                        .arg(data::kIdNumberKey, kNumberTable));
     m_local.execute(QStringLiteral("DROP TABLE %1").arg(kNumberTable));
 }
 

@@ -1,14 +1,14 @@
 #include "exchange_writer.h"
 
 #include "core/files.h"
+#include "core/identity_text.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/external_database.h"
 #include "data/engine/statement.h"
-#include "data/live_candidates.h"
 #include "data/engine/transaction.h"
-#include "core/identity_text.h"
+#include "data/live_candidates.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,8 +56,9 @@ QString temporaryNameBeside(const QString& target)
     const QFileInfo info(target);
     for (;;) {
         const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 16);
-        const QString name = info.dir().filePath(
-            QStringLiteral(".%1.%2.%3.%4.tmp").arg(info.fileName(), machineName(), QString::number(::getpid()), suffix));
+        const QString name
+            = info.dir().filePath(QStringLiteral(".%1.%2.%3.%4.tmp")
+                                      .arg(info.fileName(), machineName(), QString::number(::getpid()), suffix));
         if (!QFileInfo::exists(name))
             return name;
     }
@@ -130,10 +131,11 @@ QString copySelect(Connection& local, const QString& table, const QString& key)
         }
     }
     const QString keyColumn = QStringLiteral("r.") + Connection::quoteIdentifier(key);
-    QString sql = QStringLiteral("SELECT %1 FROM main.%2 AS r").arg(columns.join(QStringLiteral(", ")),
-                                                                   Connection::quoteIdentifier(table));
+    QString sql = QStringLiteral("SELECT %1 FROM main.%2 AS r")
+                      .arg(columns.join(QStringLiteral(", ")), Connection::quoteIdentifier(table));
     if (renewed)
-        sql += QStringLiteral(" LEFT JOIN %1 AS m ON m.候选人ID = %2 AND m.旧UUID = r.候选人UUID").arg(kUuidTable, keyColumn);
+        sql += QStringLiteral(" LEFT JOIN %1 AS m ON m.候选人ID = %2 AND m.旧UUID = r.候选人UUID")
+                   .arg(kUuidTable, keyColumn);
     sql += QStringLiteral(" WHERE %1 IN (SELECT ID FROM %2) ORDER BY %1, r.rowid").arg(keyColumn, kIdTable);
     return sql;
 }
@@ -191,7 +193,8 @@ void ExchangeWriter::write(const QString& path, const QList<qint64>& candidateId
     }
 }
 
-void ExchangeWriter::writeTables(const QString& file, const QList<qint64>& candidateIds, const ProgressCallback& progress)
+void ExchangeWriter::writeTables(const QString& file, const QList<qint64>& candidateIds,
+                                 const ProgressCallback& progress)
 {
     const int total = 1 + int(kDepartmentSelectionTables.size()) + 1 + int(kRelatedTables.size());
     int done = 0;
@@ -222,10 +225,10 @@ void ExchangeWriter::writeTables(const QString& file, const QList<qint64>& candi
             insert.reset();
         }
     }
-    const QVariant missing = m_local.scalar(
-        (QStringLiteral("SELECT min(ID) FROM %1 WHERE ID NOT IN (SELECT ID FROM main.候选人 WHERE ") + data::kLiveCandidate
-         + QStringLiteral(")"))
-            .arg(kIdTable));
+    const QVariant missing
+        = m_local.scalar((QStringLiteral("SELECT min(ID) FROM %1 WHERE ID NOT IN (SELECT ID FROM main.候选人 WHERE ")
+                          + data::kLiveCandidate + QStringLiteral(")"))
+                             .arg(kIdTable));
     if (!missing.isNull())
         throw ExchangeError(QStringLiteral("没有 ID 为 %1 的候选人（或已删除），无法导出").arg(missing.toLongLong()));
 
@@ -235,10 +238,12 @@ void ExchangeWriter::writeTables(const QString& file, const QList<qint64>& candi
                                    "PRIMARY KEY (候选人ID, 旧UUID))")
                         .arg(kUuidTable, uuidType));
     {
-        data::Statement candidates(m_local, QStringLiteral("SELECT ID, 候选人UUID FROM main.候选人 WHERE ID IN "
-                                                           "(SELECT ID FROM %1) AND 候选人UUID IS NOT NULL")
-                                                .arg(kIdTable));
-        data::Statement insert(m_local, QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (:id, :old, :new)").arg(kUuidTable));
+        data::Statement candidates(m_local,
+                                   QStringLiteral("SELECT ID, 候选人UUID FROM main.候选人 WHERE ID IN "
+                                                  "(SELECT ID FROM %1) AND 候选人UUID IS NOT NULL")
+                                       .arg(kIdTable));
+        data::Statement insert(m_local,
+                               QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (:id, :old, :new)").arg(kUuidTable));
         while (candidates.step()) {
             insert.bind({{QStringLiteral("id"), candidates.value(0)},
                          {QStringLiteral("old"), candidates.value(1)},
@@ -260,8 +265,9 @@ void ExchangeWriter::writeTables(const QString& file, const QList<qint64>& candi
     };
     copy(kSettingsTable, QStringLiteral("SELECT * FROM main.%1").arg(Connection::quoteIdentifier(kSettingsTable)));
     for (const QString& table : unit ? kUnitSelectionTables : kDepartmentSelectionTables) {
-        copy(table, QStringLiteral("SELECT * FROM main.%1%2")
-                        .arg(Connection::quoteIdentifier(table), unit ? QStringLiteral(" WHERE 1 = 0") : QString()));
+        copy(table,
+             QStringLiteral("SELECT * FROM main.%1%2")
+                 .arg(Connection::quoteIdentifier(table), unit ? QStringLiteral(" WHERE 1 = 0") : QString()));
     }
     copy(kCandidateTable, copySelect(m_local, kCandidateTable, QStringLiteral("ID")));
     for (const QString& table : kRelatedTables)

@@ -29,7 +29,6 @@ public:
     // callback cancels); then nothing is left behind and a file that was at the path stays.
     void write(const QString& path, const QList<qint64>& candidateIds, const ProgressCallback& progress = {});
 
-
 private:
     void writeTables(const QString& file, const QList<qint64>& candidateIds, const ProgressCallback& progress);
 

@@ -140,8 +140,7 @@ void undoLast(const uno::Reference<lang::XComponent>& document)
 
 // The file a session's document belongs to, shared with the callbacks on LibreOffice's
 // threads. The document's own location is not it: the user may have saved elsewhere since.
-class WorkingFile
-{
+class WorkingFile {
 public:
     void set(const rtl::OUString& url)
     {
@@ -171,8 +170,9 @@ void storeInPlace(const uno::Reference<lang::XComponent>& document, const Workin
             url = storable->getLocation();
         if (url.isEmpty())
             throw OfficeError(QStringLiteral("文档还没有保存过文件名"));
-        storable->storeAsURL(url, properties({property("FilterName", uno::Any(ascii("MS Word 97"))),
-                                              property("Overwrite", uno::Any(true))}));
+        storable->storeAsURL(
+            url,
+            properties({property("FilterName", uno::Any(ascii("MS Word 97"))), property("Overwrite", uno::Any(true))}));
     });
 }
 
@@ -240,8 +240,7 @@ QString describe(const std::exception& e)
 
 // Hands work to the session on its own thread, once events are processed there. The
 // session unhooks itself before it goes, so a late callback posts nothing.
-struct Mailbox
-{
+struct Mailbox {
     std::mutex mutex;
     EditingSession* session = nullptr;
 
@@ -251,23 +250,20 @@ struct Mailbox
         if (!session)
             return;
         EditingSession* target = session;
-        QMetaObject::invokeMethod(target, [target, work = std::move(work)] { work(*target); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            target, [target, work = std::move(work)] { work(*target); }, Qt::QueuedConnection);
     }
 };
 
 // Asked by LibreOffice before the window closes. It runs on a bridge thread while
 // LibreOffice's own thread waits for the answer: the calls it makes back into the
 // document run there safely, whereas anything waiting for the Qt thread could deadlock.
-class CloseWatcher : public cppu::WeakImplHelper1<util::XCloseListener>
-{
+class CloseWatcher : public cppu::WeakImplHelper1<util::XCloseListener> {
 public:
     CloseWatcher(uno::Reference<lang::XComponent> document, std::shared_ptr<const WorkingFile> working,
                  ClosePolicy policy, std::shared_ptr<Mailbox> mailbox, std::function<void(EditingSession&)> gone)
-        : m_document(std::move(document))
-        , m_working(std::move(working))
-        , m_policy(std::move(policy))
-        , m_mailbox(std::move(mailbox))
-        , m_gone(std::move(gone))
+        : m_document(std::move(document)), m_working(std::move(working)), m_policy(std::move(policy)),
+          m_mailbox(std::move(mailbox)), m_gone(std::move(gone))
     {
     }
 
@@ -303,7 +299,7 @@ public:
         }
     }
 
-    void SAL_CALL notifyClosing(const lang::EventObject&) override {}
+    void SAL_CALL notifyClosing(const lang::EventObject&) override { }
 
     // The watched frame (or document) is gone: the user is done.
     void SAL_CALL disposing(const lang::EventObject&) override
@@ -334,14 +330,11 @@ util::URL commandUrl(const char* command)
 // A close command as the window's close button sends it, with the document saved first:
 // the close saves it anyway, and LibreOffice's own question whether to save would come
 // before the policy's answer, asking to save what may then be refused.
-class SavingClose : public cppu::WeakImplHelper1<frame::XNotifyingDispatch>
-{
+class SavingClose : public cppu::WeakImplHelper1<frame::XNotifyingDispatch> {
 public:
     SavingClose(uno::Reference<lang::XComponent> document, std::shared_ptr<const WorkingFile> working,
                 uno::Reference<frame::XDispatch> closeFrame)
-        : m_document(std::move(document))
-        , m_working(std::move(working))
-        , m_closeFrame(std::move(closeFrame))
+        : m_document(std::move(document)), m_working(std::move(working)), m_closeFrame(std::move(closeFrame))
     {
     }
 
@@ -394,12 +387,10 @@ private:
 // Every way the user closes the window ends in the window's own close, where the policy
 // listens. Writer's "close document" commands would otherwise swap the last window's
 // document for the Start Center without asking the window's close listeners.
-class CloseCommandRedirect : public cppu::WeakImplHelper1<frame::XDispatchProviderInterceptor>
-{
+class CloseCommandRedirect : public cppu::WeakImplHelper1<frame::XDispatchProviderInterceptor> {
 public:
     CloseCommandRedirect(uno::Reference<lang::XComponent> document, std::shared_ptr<const WorkingFile> working)
-        : m_document(std::move(document))
-        , m_working(std::move(working))
+        : m_document(std::move(document)), m_working(std::move(working))
     {
     }
 
@@ -409,10 +400,10 @@ public:
         const uno::Reference<frame::XDispatchProvider> next = slave();
         if (!next.is())
             return {};
-        if (url.Complete == ascii(".uno:CloseFrame") || url.Complete == ascii(".uno:CloseDoc") ||
-            url.Complete == ascii(".uno:CloseWin")) {
-            const uno::Reference<frame::XDispatch> closeFrame =
-                next->queryDispatch(commandUrl("CloseFrame"), target, flags);
+        if (url.Complete == ascii(".uno:CloseFrame") || url.Complete == ascii(".uno:CloseDoc")
+            || url.Complete == ascii(".uno:CloseWin")) {
+            const uno::Reference<frame::XDispatch> closeFrame
+                = next->queryDispatch(commandUrl("CloseFrame"), target, flags);
             if (closeFrame.is())
                 return new SavingClose(m_document, m_working, closeFrame);
         }
@@ -459,8 +450,7 @@ private:
     uno::Reference<frame::XDispatchProvider> m_master;
 };
 
-class DispatchResult : public cppu::WeakImplHelper1<frame::XDispatchResultListener>
-{
+class DispatchResult : public cppu::WeakImplHelper1<frame::XDispatchResultListener> {
 public:
     std::future<bool> succeeded() { return m_result.get_future(); }
 
@@ -483,8 +473,7 @@ private:
 
 } // namespace
 
-struct EditingSession::Impl
-{
+struct EditingSession::Impl {
     uno::Reference<lang::XComponent> document;
     uno::Reference<frame::XFrame> frame;
     // Where the watcher listens: the window if there is one, for only there does a refusal
@@ -510,8 +499,7 @@ struct EditingSession::Impl
     }
 };
 
-EditingSession::EditingSession()
-    : d(std::make_unique<Impl>())
+EditingSession::EditingSession() : d(std::make_unique<Impl>())
 {
     d->mailbox->session = this;
 }
@@ -528,8 +516,8 @@ EditingSession::~EditingSession()
 std::unique_ptr<EditingSession> EditingSession::open(const QString& path, ClosePolicy policy)
 {
     const QString suffix = path.section(QLatin1Char('.'), -1).toLower();
-    const bool isTemplate = suffix == QLatin1String("dot") || suffix == QLatin1String("dotx") ||
-                            suffix == QLatin1String("ott");
+    const bool isTemplate
+        = suffix == QLatin1String("dot") || suffix == QLatin1String("dotx") || suffix == QLatin1String("ott");
     std::unique_ptr<EditingSession> session(new EditingSession);
     Impl& d = *session->d;
     d.document = loadForEditing(path, isTemplate);
@@ -540,8 +528,8 @@ std::unique_ptr<EditingSession> EditingSession::open(const QString& path, CloseP
         const uno::Reference<frame::XModel> model(d.document, uno::UNO_QUERY_THROW);
         if (model->getCurrentController().is())
             d.frame = model->getCurrentController()->getFrame();
-        const uno::Reference<uno::XInterface> watched =
-            d.frame.is() ? uno::Reference<uno::XInterface>(d.frame) : uno::Reference<uno::XInterface>(d.document);
+        const uno::Reference<uno::XInterface> watched
+            = d.frame.is() ? uno::Reference<uno::XInterface>(d.frame) : uno::Reference<uno::XInterface>(d.document);
         d.watched.set(watched, uno::UNO_QUERY_THROW);
         d.watcher = new CloseWatcher(d.document, d.working, std::move(policy), d.mailbox, [](EditingSession& s) {
             s.release();
@@ -606,8 +594,9 @@ void EditingSession::saveAs(const QString& path)
 {
     guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
         const uno::Reference<frame::XStorable> storable(textDocument(d->open()), uno::UNO_QUERY_THROW);
-        storable->storeAsURL(fileUrl(path), properties({office::property("FilterName", uno::Any(ascii("MS Word 97"))),
-                                                        office::property("Overwrite", uno::Any(true))}));
+        storable->storeAsURL(fileUrl(path),
+                             properties({office::property("FilterName", uno::Any(ascii("MS Word 97"))),
+                                         office::property("Overwrite", uno::Any(true))}));
         d->working->set(fileUrl(path));
     });
 }
@@ -763,7 +752,8 @@ bool EditingSession::dispatchCommand(const QString& command, const QList<QPair<Q
         for (int i = 0; i < arguments.size(); ++i) {
             values[i].Name = toUno(arguments[i].first);
             const QVariant& value = arguments[i].second;
-            values[i].Value = value.typeId() == QMetaType::Bool ? uno::Any(value.toBool()) : uno::Any(toUno(value.toString()));
+            values[i].Value
+                = value.typeId() == QMetaType::Bool ? uno::Any(value.toBool()) : uno::Any(toUno(value.toString()));
         }
         const uno::Reference<frame::XDispatchProvider> provider(d->frame, uno::UNO_QUERY_THROW);
         const uno::Reference<frame::XDispatch> dispatch = provider->queryDispatch(url, ascii("_self"), 0);

@@ -3,8 +3,8 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -13,8 +13,7 @@ namespace qvr::office {
 
 // What happens when the user closes the window of an edited document. Both parts run on
 // the thread LibreOffice calls back on, while LibreOffice waits: no UI, no Qt objects.
-struct ClosePolicy
-{
+struct ClosePolicy {
     // True keeps the document open (the window stays as it is).
     std::function<bool(int pages, int characters)> refuse;
     // An accepted document that ends within this many pages is padded with empty paragraphs
@@ -24,8 +23,7 @@ struct ClosePolicy
 
 // How a document measured when it was finished: refused by the policy (and left as it was),
 // or padded and saved with these measures.
-struct FinishedDocument
-{
+struct FinishedDocument {
     bool refused = false;
     int pages = 0;
     int characters = 0;
@@ -39,8 +37,7 @@ struct FinishedDocument
 // policy, pads and saves again, all before LibreOffice goes on; the owner learns of it
 // afterwards through the signals, queued to the thread the session lives on.
 // Calls throw OfficeError on failure.
-class EditingSession : public QObject
-{
+class EditingSession : public QObject {
     Q_OBJECT
 public:
     // Opens a file, which becomes the working file; a template (.dot, .ott) opens as a new,

@@ -22,8 +22,7 @@ namespace qvr::office {
 namespace {
 
 // Everything exec needs, prepared before fork: afterwards only async-signal-safe calls.
-struct ExecImage
-{
+struct ExecImage {
     std::vector<std::string> strings;
     std::vector<char*> argv;
     std::vector<char*> envp;
@@ -151,8 +150,7 @@ GroupGuard::GroupGuard(qint64 group)
         ::close_range(static_cast<unsigned>(fds[0]) + 1, ~0U, 0);
         char byte = 0;
         ssize_t n = 0;
-        while ((n = ::read(fds[0], &byte, 1)) < 0 && errno == EINTR) {
-        }
+        while ((n = ::read(fds[0], &byte, 1)) < 0 && errno == EINTR) { }
         // A byte means the group ended in order; the end of the pipe means we are gone.
         if (n <= 0)
             ::kill(static_cast<pid_t>(-group), SIGKILL);

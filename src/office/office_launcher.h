@@ -21,8 +21,7 @@ bool waitForGroupEnd(qint64 group, int milliseconds);
 
 // A small process that kills the group as soon as we end, however we end (also when we
 // are killed): it waits for the end of a pipe that only we hold.
-class GroupGuard
-{
+class GroupGuard {
 public:
     GroupGuard() = default;
     explicit GroupGuard(qint64 group);

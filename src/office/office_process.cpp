@@ -91,8 +91,7 @@ void askToQuit(uno::Reference<frame::XDesktop2> desktop)
 
 } // namespace
 
-struct OfficeProcess::Impl
-{
+struct OfficeProcess::Impl {
     QString program;
     OfficeEnding ending = OfficeEnding::Always;
     OfficeProfile profile;
@@ -145,7 +144,9 @@ struct OfficeProcess::Impl
     {
         profile = createProfile(ending == OfficeEnding::KeepUserDocuments);
         QStringList args{headless() ? QStringLiteral("--headless") : QStringLiteral("--invisible"),
-                         QStringLiteral("--norestore"), QStringLiteral("--nologo"), QStringLiteral("--nodefault"),
+                         QStringLiteral("--norestore"),
+                         QStringLiteral("--nologo"),
+                         QStringLiteral("--nodefault"),
                          QStringLiteral("--nolockcheck"),
                          QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.folder).toString(),
                          QStringLiteral("--accept=pipe,name=%1;urp;").arg(profile.pipe)};
@@ -183,8 +184,7 @@ struct OfficeProcess::Impl
     }
 };
 
-OfficeProcess::OfficeProcess(OfficeEnding ending)
-    : d(std::make_unique<Impl>())
+OfficeProcess::OfficeProcess(OfficeEnding ending) : d(std::make_unique<Impl>())
 {
     const QString configured = qEnvironmentVariable("QVR_SOFFICE");
     d->program = configured.isEmpty() ? QStringLiteral("/usr/lib/libreoffice/program/soffice") : configured;

@@ -2,17 +2,16 @@
 
 #include <QString>
 
-#include <memory>
 #include "core/error.h"
+#include <memory>
 
 namespace qvr::office {
 
 // Any failure of the office layer. Callers show it as "创建 Word 对象失败" or
 // let it reach the default error box; message() carries the cause.
-class OfficeError : public Error
-{
+class OfficeError : public Error {
 public:
-    explicit OfficeError(const QString& message) : Error(message) {}
+    explicit OfficeError(const QString& message) : Error(message) { }
 };
 
 // How LibreOffice ends with the program.
@@ -27,8 +26,7 @@ enum class OfficeEnding {
 // One LibreOffice process group, started on first need and reused for the rest of the
 // run; started again when it has gone away (a crash, or the user chose Exit in it).
 // It runs with its own profile so it never meets the user's own LibreOffice.
-class OfficeProcess
-{
+class OfficeProcess {
 public:
     // The program comes from QVR_SOFFICE if set, otherwise the system's soffice.
     explicit OfficeProcess(OfficeEnding ending = OfficeEnding::Always);
@@ -69,8 +67,7 @@ private:
 
 // Held by main(): sets how the program's LibreOffice ends, and ends it in order when the
 // program leaves main(), before any static object goes.
-class OfficeSession
-{
+class OfficeSession {
 public:
     explicit OfficeSession(OfficeEnding ending);
     ~OfficeSession();

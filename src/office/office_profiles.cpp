@@ -28,15 +28,15 @@ QString prefix()
 }
 
 // The user interface and the documents' default language: simplified Chinese.
-const char* const kChineseInterface =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-    "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-    "<item oor:path=\"/org.openoffice.Office.Linguistic/General\"><prop oor:name=\"UILocale\" oor:op=\"fuse\">"
-    "<value>zh-CN</value></prop></item>\n"
-    "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooLocale\" oor:op=\"fuse\">"
-    "<value>zh-CN</value></prop></item>\n"
-    "</oor:items>\n";
+const char* const kChineseInterface
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+      "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+      "<item oor:path=\"/org.openoffice.Office.Linguistic/General\"><prop oor:name=\"UILocale\" oor:op=\"fuse\">"
+      "<value>zh-CN</value></prop></item>\n"
+      "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooLocale\" oor:op=\"fuse\">"
+      "<value>zh-CN</value></prop></item>\n"
+      "</oor:items>\n";
 
 void writeOwnerFile(const OfficeProfile& profile)
 {
@@ -82,8 +82,8 @@ OfficeProfile readOwnerFile(const QString& folder)
 QList<QFileInfo> ourFolders()
 {
     QList<QFileInfo> folders;
-    const QFileInfoList entries =
-        QDir::temp().entryInfoList({QStringLiteral("qvr-office-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QFileInfoList entries = QDir::temp().entryInfoList({QStringLiteral("qvr-office-*")},
+                                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& entry : entries)
         if (entry.ownerId() == ::getuid() && !entry.isSymLink())
             folders.append(entry);

@@ -8,8 +8,7 @@ namespace qvr::office {
 // The folder a LibreOffice of this program runs in: its own user profile (so it never
 // meets the user's own LibreOffice), the pipe it listens on and its process group,
 // written down so that later runs can find it, reuse it or clear it away.
-struct OfficeProfile
-{
+struct OfficeProfile {
     QString folder;
     QString pipe;
     qint64 group = 0;

@@ -63,8 +63,9 @@ void storeDocument(const uno::Reference<lang::XComponent>& document, const QStri
 {
     guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
         const uno::Reference<frame::XStorable> storable(document, uno::UNO_QUERY_THROW);
-        storable->storeToURL(fileUrl(path), properties({property("FilterName", uno::Any(ascii(filter))),
-                                                        property("Overwrite", uno::Any(true))}));
+        storable->storeToURL(
+            fileUrl(path),
+            properties({property("FilterName", uno::Any(ascii(filter))), property("Overwrite", uno::Any(true))}));
     });
 }
 
@@ -72,8 +73,9 @@ void storeDocumentAs(const uno::Reference<lang::XComponent>& document, const QSt
 {
     guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
         const uno::Reference<frame::XStorable> storable(document, uno::UNO_QUERY_THROW);
-        storable->storeAsURL(fileUrl(path), properties({property("FilterName", uno::Any(ascii(filter))),
-                                                        property("Overwrite", uno::Any(true))}));
+        storable->storeAsURL(
+            fileUrl(path),
+            properties({property("FilterName", uno::Any(ascii(filter))), property("Overwrite", uno::Any(true))}));
     });
 }
 

@@ -40,19 +40,16 @@ css::uno::Sequence<css::beans::PropertyValue> properties(std::initializer_list<c
 // A file:// URL for a local path, made absolute.
 rtl::OUString fileUrl(const QString& path);
 
-struct OfficeAccess
-{
+struct OfficeAccess {
     static css::uno::Reference<css::frame::XDesktop2> desktop(OfficeProcess& process);
 };
 
 // Loads a document hidden, with macros never run and links never updated.
 // An empty path opens a blank document of the given factory ("swriter", "scalc").
-css::uno::Reference<css::lang::XComponent> loadDocument(const QString& path, bool asTemplate,
-                                                        const char* blankFactory);
+css::uno::Reference<css::lang::XComponent> loadDocument(const QString& path, bool asTemplate, const char* blankFactory);
 
 // Writes a copy to the file; the document stays what it was.
-void storeDocument(const css::uno::Reference<css::lang::XComponent>& document, const QString& path,
-                   const char* filter);
+void storeDocument(const css::uno::Reference<css::lang::XComponent>& document, const QString& path, const char* filter);
 // Writes the document to the file and makes that file its own: its window's title is the
 // file's name, and saving writes the file.
 void storeDocumentAs(const css::uno::Reference<css::lang::XComponent>& document, const QString& path,
@@ -72,8 +69,7 @@ inline QString withOfficeDetail(const QString& what, const QString& detail)
 }
 
 // Runs an office call and turns every UNO or runtime failure into OfficeError.
-template <class F>
-auto guarded(const QString& what, F&& f) -> decltype(f())
+template <class F> auto guarded(const QString& what, F&& f) -> decltype(f())
 {
     try {
         return std::forward<F>(f)();

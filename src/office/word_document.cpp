@@ -14,6 +14,7 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
 #include <com/sun/star/document/XUndoManager.hpp>
@@ -41,7 +42,6 @@
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/util/XSearchDescriptor.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
-#include <com/sun/star/container/XIndexAccess.hpp>
 
 namespace qvr::office {
 
@@ -77,8 +77,7 @@ void appendTableText(const uno::Reference<text::XTextTable>& table, QStringList&
 
 } // namespace
 
-struct WordDocument::Impl
-{
+struct WordDocument::Impl {
     uno::Reference<lang::XComponent> doc;
     QString savedPath;
 
@@ -100,8 +99,7 @@ struct WordDocument::Impl
     }
 };
 
-WordDocument::WordDocument()
-    : d(std::make_unique<Impl>())
+WordDocument::WordDocument() : d(std::make_unique<Impl>())
 {
 }
 
@@ -117,8 +115,8 @@ WordDocument::~WordDocument()
 WordDocument WordDocument::open(const QString& path)
 {
     const QString suffix = path.section(QLatin1Char('.'), -1).toLower();
-    const bool isTemplate = suffix == QLatin1String("dot") || suffix == QLatin1String("dotx") ||
-                            suffix == QLatin1String("ott");
+    const bool isTemplate
+        = suffix == QLatin1String("dot") || suffix == QLatin1String("dotx") || suffix == QLatin1String("ott");
     WordDocument result;
     result.d->doc = loadDocument(path, isTemplate, "swriter");
     const bool isText = guarded(QStringLiteral("无法打开文档 %1").arg(path), [&] {
@@ -375,11 +373,12 @@ QList<PlacedGraphic> WordDocument::graphics() const
             const uno::Reference<text::XTextContent> graphic(all->getByIndex(i), uno::UNO_QUERY_THROW);
             const uno::Reference<beans::XPropertySet> anchor(graphic->getAnchor(), uno::UNO_QUERY_THROW);
             const uno::Reference<beans::XPropertySet> cell(anchor->getPropertyValue(ascii("Cell")), uno::UNO_QUERY);
-            const awt::Size size =
-                uno::Reference<beans::XPropertySet>(graphic, uno::UNO_QUERY_THROW)->getPropertyValue(ascii("Size")).get<awt::Size>();
-            placed << PlacedGraphic{
-                cell.is() ? fromUno(cell->getPropertyValue(ascii("CellName")).get<rtl::OUString>()) : QString(),
-                static_cast<int>(size.Width), static_cast<int>(size.Height)};
+            const awt::Size size = uno::Reference<beans::XPropertySet>(graphic, uno::UNO_QUERY_THROW)
+                                       ->getPropertyValue(ascii("Size"))
+                                       .get<awt::Size>();
+            placed << PlacedGraphic{cell.is() ? fromUno(cell->getPropertyValue(ascii("CellName")).get<rtl::OUString>())
+                                              : QString(),
+                                    static_cast<int>(size.Width), static_cast<int>(size.Height)};
         }
         return placed;
     });
@@ -399,8 +398,9 @@ void WordDocument::saveAs(const QString& path)
 {
     guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
         const uno::Reference<frame::XStorable> storable(d->textDocument(), uno::UNO_QUERY_THROW);
-        storable->storeAsURL(fileUrl(path), properties({property("FilterName", uno::Any(ascii("MS Word 97"))),
-                                                        property("Overwrite", uno::Any(true))}));
+        storable->storeAsURL(
+            fileUrl(path),
+            properties({property("FilterName", uno::Any(ascii("MS Word 97"))), property("Overwrite", uno::Any(true))}));
     });
     d->savedPath = path;
 }

@@ -12,8 +12,7 @@ namespace qvr::office {
 
 // How a replacement searches: every occurrence or only the first, matching case or not,
 // and with the search text read as a regular expression.
-struct ReplaceOptions
-{
+struct ReplaceOptions {
     bool all = true;
     bool matchCase = true;
     bool wildcards = false;
@@ -21,8 +20,7 @@ struct ReplaceOptions
 
 // A picture in a document: the table cell its anchor is in ("G1"; empty outside tables) and
 // its size in hundredths of a millimetre.
-struct PlacedGraphic
-{
+struct PlacedGraphic {
     QString cellName;
     int width = 0;
     int height = 0;
@@ -31,8 +29,7 @@ struct PlacedGraphic
 // A text document in the shared LibreOffice process. It is loaded hidden with
 // macros never run; it is closed without saving when the object goes away.
 // Every call throws OfficeError on failure, whatever the office reports.
-class WordDocument
-{
+class WordDocument {
 public:
     // Opens a file; a template (.dot, .ott) opens as a new document to fill. A file the
     // office reads as anything but a text document is closed again and refused.

@@ -33,7 +33,7 @@ using namespace css;
 
 namespace {
 
-constexpr sal_Int32 kThin = 26;  // 0.75 pt
+constexpr sal_Int32 kThin = 26; // 0.75 pt
 constexpr sal_Int32 kThick = 79; // 2.25 pt
 
 table::BorderLine2 blackLine(sal_Int32 width)
@@ -64,8 +64,7 @@ uno::Any toAny(const QVariant& v)
 
 } // namespace
 
-struct Workbook::Impl
-{
+struct Workbook::Impl {
     uno::Reference<lang::XComponent> doc;
 
     uno::Reference<sheet::XSpreadsheets> sheets() const
@@ -99,8 +98,7 @@ struct Workbook::Impl
     }
 };
 
-Workbook::Workbook()
-    : d(std::make_unique<Impl>())
+Workbook::Workbook() : d(std::make_unique<Impl>())
 {
 }
 
@@ -153,9 +151,8 @@ int Workbook::sheetIndex(const QString& name) const
 
 void Workbook::renameSheet(int sheet, const QString& name)
 {
-    guarded(QStringLiteral("重命名工作表失败"), [&] {
-        uno::Reference<container::XNamed>(d->sheet(sheet), uno::UNO_QUERY_THROW)->setName(toUno(name));
-    });
+    guarded(QStringLiteral("重命名工作表失败"),
+            [&] { uno::Reference<container::XNamed>(d->sheet(sheet), uno::UNO_QUERY_THROW)->setName(toUno(name)); });
 }
 
 int Workbook::addSheet(const QString& name, int before)
@@ -217,7 +214,8 @@ void Workbook::fill(int sheet, int row, int column, const QList<QList<QVariant>>
                 cells[j] = j < rows[i].size() ? toAny(rows[i][j]) : uno::Any(rtl::OUString());
             out[i] = line;
         }
-        const CellRange target{row, column, row + static_cast<int>(rows.size()) - 1, column + static_cast<int>(width) - 1};
+        const CellRange target{row, column, row + static_cast<int>(rows.size()) - 1,
+                               column + static_cast<int>(width) - 1};
         uno::Reference<sheet::XCellRangeData>(d->range(sheet, target), uno::UNO_QUERY_THROW)->setDataArray(data);
     });
 }
@@ -254,11 +252,13 @@ void Workbook::copyFormats(int sheet, const CellRange& from, const CellRange& to
         // Doubling the formatted block keeps the number of calls small for long lists.
         for (int done = w; done < cols; done *= 2) {
             const int n = std::min(done, cols - done);
-            mover->copyRange(toCell(cellAt(to.top, to.left + done)), address({to.top, to.left, to.top + h - 1, to.left + n - 1}));
+            mover->copyRange(toCell(cellAt(to.top, to.left + done)),
+                             address({to.top, to.left, to.top + h - 1, to.left + n - 1}));
         }
         for (int done = h; done < rows; done *= 2) {
             const int n = std::min(done, rows - done);
-            mover->copyRange(toCell(cellAt(to.top + done, to.left)), address({to.top, to.left, to.top + n - 1, to.left + cols - 1}));
+            mover->copyRange(toCell(cellAt(to.top + done, to.left)),
+                             address({to.top, to.left, to.top + n - 1, to.left + cols - 1}));
         }
         formulas->setFormulaArray(saved);
     });
@@ -288,7 +288,8 @@ void Workbook::mergeAndCentre(int sheet, const CellRange& range)
 bool Workbook::isMerged(int sheet, const CellRange& range) const
 {
     return guarded(QStringLiteral("读取合并状态失败"), [&] {
-        return static_cast<bool>(uno::Reference<util::XMergeable>(d->range(sheet, range), uno::UNO_QUERY_THROW)->getIsMerged());
+        return static_cast<bool>(
+            uno::Reference<util::XMergeable>(d->range(sheet, range), uno::UNO_QUERY_THROW)->getIsMerged());
     });
 }
 
@@ -327,7 +328,8 @@ CellBorders Workbook::borders(int sheet, int row, int column) const
 {
     return guarded(QStringLiteral("读取边框失败"), [&] {
         const uno::Reference<beans::XPropertySet> props(d->cell(sheet, row, column), uno::UNO_QUERY_THROW);
-        const auto get = [&](const char* name) { return props->getPropertyValue(ascii(name)).get<table::BorderLine2>(); };
+        const auto get
+            = [&](const char* name) { return props->getPropertyValue(ascii(name)).get<table::BorderLine2>(); };
         CellBorders out;
         out.top = get("TopBorder2").LineWidth;
         out.bottom = get("BottomBorder2").LineWidth;

@@ -11,8 +11,7 @@
 namespace qvr::office {
 
 // A block of cells, 1-based and inclusive.
-struct CellRange
-{
+struct CellRange {
     int top = 1;
     int left = 1;
     int bottom = 1;
@@ -20,8 +19,7 @@ struct CellRange
 };
 
 // Widths of a cell's borders in 1/100 mm, 0 when there is none.
-struct CellBorders
-{
+struct CellBorders {
     int top = 0;
     int bottom = 0;
     int left = 0;
@@ -31,8 +29,7 @@ struct CellBorders
 
 // The black lines of a block: each edge and the lines between its cells.
 enum class Line { Leave, None, Thin, Thick };
-struct BorderLines
-{
+struct BorderLines {
     Line top = Line::Leave;
     Line bottom = Line::Leave;
     Line left = Line::Leave;
@@ -44,8 +41,7 @@ struct BorderLines
 // A spreadsheet in the shared LibreOffice process. Sheets are numbered from 1.
 // Every call throws OfficeError on failure; the workbook is closed unsaved when
 // the object goes away.
-class Workbook
-{
+class Workbook {
 public:
     // From a template (loaded as a new workbook), or blank for an empty path.
     static Workbook create(const QString& templatePath = QString());

@@ -12,10 +12,10 @@
 #include "pages/selection/nominating_unit_list_page.h"
 #include "pages/selection/selection_opinion_page.h"
 #include "pages/selection/selection_unit_info_page.h"
+#include "pages/statistics/statistics_page.h"
 #include "shell/index_page.h"
 #include "shell/page_registry.h"
 #include "shell/settings_page.h"
-#include "pages/statistics/statistics_page.h"
 
 namespace qvr {
 

@@ -1,14 +1,14 @@
 #include "candidate_list.h"
 
+#include "core/error.h"
+#include "core/files.h"
+#include "core/paths.h"
 #include "data/engine/collation.h"
 #include "data/engine/statement.h"
 #include "data/settings_store.h"
 #include "excel_report.h"
 #include "print_templates.h"
 #include "printable_candidates.h"
-#include "core/error.h"
-#include "core/files.h"
-#include "core/paths.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -50,15 +50,17 @@ QueryRows listRows(data::Connection& connection, const QList<qint64>& ids, const
             insert.run();
         }
     }
-    const QString sql = QStringLiteral(
-        "SELECT 候选人.姓名, 候选人.性别, 学科.名称 AS 学科名称, 候选人.专业专长, 职称.名称 AS 技术职称,\n"
-        "       学部.名称 AS 拟提名学部, 候选人.%1 AS 第六列\n"
-        "  FROM 候选人\n"
-        "  LEFT JOIN 字典学科 学科 ON 学科.ID = 候选人.学科ID\n"
-        "  LEFT JOIN 字典职称 职称 ON 职称.ID = 候选人.技术职称ID\n"
-        "  LEFT JOIN 字典学部 学部 ON 学部.ID = 候选人.拟提名学部ID\n"
-        " WHERE 候选人.ID IN (SELECT ID FROM temp.打印名单)\n"
-        " ORDER BY 候选人.姓名").arg(sixthColumn);
+    const QString sql
+        = QStringLiteral(
+              "SELECT 候选人.姓名, 候选人.性别, 学科.名称 AS 学科名称, 候选人.专业专长, 职称.名称 AS 技术职称,\n"
+              "       学部.名称 AS 拟提名学部, 候选人.%1 AS 第六列\n"
+              "  FROM 候选人\n"
+              "  LEFT JOIN 字典学科 学科 ON 学科.ID = 候选人.学科ID\n"
+              "  LEFT JOIN 字典职称 职称 ON 职称.ID = 候选人.技术职称ID\n"
+              "  LEFT JOIN 字典学部 学部 ON 学部.ID = 候选人.拟提名学部ID\n"
+              " WHERE 候选人.ID IN (SELECT ID FROM temp.打印名单)\n"
+              " ORDER BY 候选人.姓名")
+              .arg(sixthColumn);
     QueryRows rows = readRows(connection, sql);
     // The list's heading says "按姓名排序": in pinyin, as readers look names up; SQLite orders
     // by code point (张 before 李). Equal names keep the statement's order.
@@ -125,9 +127,9 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
     // The six columns of the list; the specialty joins two of the query's.
     QueryRows list;
     for (const QList<QVariant>& row : found.rows) {
-        list.rows << QList<QVariant>{valueText(row[0]), valueText(row[1]),
-                                     specialtyText(valueText(row[2]), valueText(row[3])), valueText(row[4]),
-                                     valueText(row[5]), valueText(row[6])};
+        list.rows << QList<QVariant>{
+            valueText(row[0]), valueText(row[1]), specialtyText(valueText(row[2]), valueText(row[3])),
+            valueText(row[4]), valueText(row[5]), valueText(row[6])};
     }
 
     if (list.rows.isEmpty())
@@ -141,7 +143,8 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
     using office::Line;
     if (lastRow == kFirstRow) {
         // One row gets its frame only; lines between cells come with two rows or more.
-        book.setBorderLines(1, firstRow, {Line::Thick, Line::Thick, Line::Thick, Line::Thick, Line::Leave, Line::Leave});
+        book.setBorderLines(1, firstRow,
+                            {Line::Thick, Line::Thick, Line::Thick, Line::Thick, Line::Leave, Line::Leave});
     } else {
         // Every row looks like the template's row 5, framed thick outside and lined thin
         // inside. Row 5 takes the lines every row has before it is copied down, then the top
@@ -149,7 +152,8 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
         // whole block, with the same result.
         book.setBorderLines(1, firstRow, {Line::Thin, Line::Thin, Line::Thick, Line::Thick, Line::Leave, Line::Thin});
         book.copyFormats(1, firstRow, office::CellRange{kFirstRow, 1, lastRow, kColumns});
-        book.setBorderLines(1, firstRow, {Line::Thick, Line::Leave, Line::Leave, Line::Leave, Line::Leave, Line::Leave});
+        book.setBorderLines(1, firstRow,
+                            {Line::Thick, Line::Leave, Line::Leave, Line::Leave, Line::Leave, Line::Leave});
         book.setBorderLines(1, office::CellRange{lastRow, 1, lastRow, kColumns},
                             {Line::Leave, Line::Thick, Line::Leave, Line::Leave, Line::Leave, Line::Leave});
     }
@@ -157,8 +161,8 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
     for (const auto& [first, last] : rowsToFit(book, list.rows))
         book.fitRowHeights(1, first, last);
 
-    const QString target = (folder.isEmpty() ? paths::personalFolder() : folder + QStringLiteral("/")) +
-                           templateName + QStringLiteral(".xls");
+    const QString target = (folder.isEmpty() ? paths::personalFolder() : folder + QStringLiteral("/")) + templateName
+        + QStringLiteral(".xls");
     report.saveAs(target);
     if (show)
         report.show();

@@ -27,8 +27,7 @@ quint32 bigEndian(const QByteArray& b, qsizetype at, int size)
     return v;
 }
 
-struct JpegFailure
-{
+struct JpegFailure {
     jpeg_error_mgr manager;
     jmp_buf back;
 };
@@ -41,9 +40,8 @@ bool compressRgb(const unsigned char* rgb, JDIMENSION width, JDIMENSION height, 
     jpeg_compress_struct compressor;
     JpegFailure failure;
     compressor.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = [](j_common_ptr common) {
-        longjmp(reinterpret_cast<JpegFailure*>(common->err)->back, 1);
-    };
+    failure.manager.error_exit
+        = [](j_common_ptr common) { longjmp(reinterpret_cast<JpegFailure*>(common->err)->back, 1); };
     if (setjmp(failure.back)) {
         jpeg_destroy_compress(&compressor);
         return false;
@@ -96,8 +94,8 @@ QSize pictureSize(const QByteArray& b, QString& mediaType)
 
 QByteArray bitmapAsJpeg(const QByteArray& bmp)
 {
-    if (bmp.size() < 54 || !bmp.startsWith("BM") || littleEndian(bmp, 14, 4) < 40 || littleEndian(bmp, 28, 2) != 24 ||
-        littleEndian(bmp, 30, 4) != 0)
+    if (bmp.size() < 54 || !bmp.startsWith("BM") || littleEndian(bmp, 14, 4) < 40 || littleEndian(bmp, 28, 2) != 24
+        || littleEndian(bmp, 30, 4) != 0)
         return bmp;
     const qint64 width = static_cast<qint32>(littleEndian(bmp, 18, 4));
     const qint64 signedHeight = static_cast<qint32>(littleEndian(bmp, 22, 4));

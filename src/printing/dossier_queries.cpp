@@ -27,14 +27,13 @@ QString ofCandidate(const QString& table, const QString& joins = QString())
 
 QList<DossierSection> makeSections()
 {
-    const QString prize = joined({QStringLiteral("coalesce(t.奖项名称, '')"),
-                                  optionalPart(QStringLiteral("，"), QStringLiteral("t.获奖类别")),
-                                  optionalPart(QStringLiteral("，"), QStringLiteral("t.获奖等级")),
-                                  optionalPart(QStringLiteral("，排名："), QStringLiteral("t.排名")),
-                                  QStringLiteral("'，' || coalesce(t.获奖年份, '') || '年'"),
-                                  optionalPart(QStringLiteral("，证书号码："), QStringLiteral("t.证书号码")),
-                                  optionalPart(QStringLiteral("，主要合作者："), QStringLiteral("t.主要合作者")),
-                                  QStringLiteral("'。'")});
+    const QString prize = joined(
+        {QStringLiteral("coalesce(t.奖项名称, '')"), optionalPart(QStringLiteral("，"), QStringLiteral("t.获奖类别")),
+         optionalPart(QStringLiteral("，"), QStringLiteral("t.获奖等级")),
+         optionalPart(QStringLiteral("，排名："), QStringLiteral("t.排名")),
+         QStringLiteral("'，' || coalesce(t.获奖年份, '') || '年'"),
+         optionalPart(QStringLiteral("，证书号码："), QStringLiteral("t.证书号码")),
+         optionalPart(QStringLiteral("，主要合作者："), QStringLiteral("t.主要合作者")), QStringLiteral("'。'")});
     const QString patent = joined({QStringLiteral("coalesce(t.名称, '') || '，' || coalesce(t.年份, '') || '年'"),
                                    optionalPart(QStringLiteral("，专利类型："), QStringLiteral("t.专利类型")),
                                    optionalPart(QStringLiteral("，专利号："), QStringLiteral("t.专利号")),
@@ -42,41 +41,49 @@ QList<DossierSection> makeSections()
                                    optionalPart(QStringLiteral("，排名："), QStringLiteral("t.排名")),
                                    optionalPart(QStringLiteral("，主要合作者："), QStringLiteral("t.主要合作者")),
                                    QStringLiteral("'。'")});
-    const QString paper = joined({QStringLiteral("coalesce(t.著作名称, '') || '，' || coalesce(t.发表年份, '') || '年'"),
-                                  optionalPart(QStringLiteral("，排名："), QStringLiteral("t.排名")),
-                                  optionalPart(QStringLiteral("，主要合作者："), QStringLiteral("t.主要合作者")),
-                                  optionalPart(QStringLiteral("，发表刊物："), QStringLiteral("t.发表刊物")),
-                                  QStringLiteral("'。'")});
+    const QString paper
+        = joined({QStringLiteral("coalesce(t.著作名称, '') || '，' || coalesce(t.发表年份, '') || '年'"),
+                  optionalPart(QStringLiteral("，排名："), QStringLiteral("t.排名")),
+                  optionalPart(QStringLiteral("，主要合作者："), QStringLiteral("t.主要合作者")),
+                  optionalPart(QStringLiteral("，发表刊物："), QStringLiteral("t.发表刊物")), QStringLiteral("'。'")});
 
     const QStringList contribution{QStringLiteral("序号"), QStringLiteral("基本信息"), QStringLiteral("作用贡献")};
     return {
-        {QStringLiteral("学"), 6,
-         QStringLiteral("SELECT %1, t.学校, t.专业, 学位.名称 AS 学位\n").arg(span()) +
-             ofCandidate(QStringLiteral("候选人主要学历"), QStringLiteral(" LEFT JOIN 字典学位 学位 ON 学位.ID = t.学位ID")),
+        {QStringLiteral("学"),
+         6,
+         QStringLiteral("SELECT %1, t.学校, t.专业, 学位.名称 AS 学位\n").arg(span())
+             + ofCandidate(QStringLiteral("候选人主要学历"),
+                           QStringLiteral(" LEFT JOIN 字典学位 学位 ON 学位.ID = t.学位ID")),
          {QStringLiteral("起止年月"), QStringLiteral("学校"), QStringLiteral("专业"), QStringLiteral("学位")}},
-        {QStringLiteral("经"), 10,
+        {QStringLiteral("经"),
+         10,
          QStringLiteral("SELECT %1, t.单位 AS 工作单位,\n"
-                        "       coalesce(t.行政职务, '') || '/' || coalesce(职称.名称, '') AS 职务职称\n").arg(span()) +
-             ofCandidate(QStringLiteral("候选人主要经历"), QStringLiteral(" LEFT JOIN 字典职称 职称 ON 职称.ID = t.职称ID")),
+                        "       coalesce(t.行政职务, '') || '/' || coalesce(职称.名称, '') AS 职务职称\n")
+                 .arg(span())
+             + ofCandidate(QStringLiteral("候选人主要经历"),
+                           QStringLiteral(" LEFT JOIN 字典职称 职称 ON 职称.ID = t.职称ID")),
          {QStringLiteral("起止年月"), QStringLiteral("工作单位"), QStringLiteral("职务职称")}},
-        {QStringLiteral("兼"), 6,
-         QStringLiteral("SELECT %1, t.单位名称 AS 团体名称, t.职务 AS 兼职职称\n").arg(span()) +
-             ofCandidate(QStringLiteral("候选人主要兼职")),
+        {QStringLiteral("兼"),
+         6,
+         QStringLiteral("SELECT %1, t.单位名称 AS 团体名称, t.职务 AS 兼职职称\n").arg(span())
+             + ofCandidate(QStringLiteral("候选人主要兼职")),
          {QStringLiteral("起止年月"), QStringLiteral("团体名称"), QStringLiteral("兼职职称")}},
         {QStringLiteral("科"), 6,
-         QStringLiteral("SELECT %1 AS 基本信息, t.主要贡献 AS 作用贡献\n").arg(prize) +
-             ofCandidate(QStringLiteral("候选人科技奖项")),
+         QStringLiteral("SELECT %1 AS 基本信息, t.主要贡献 AS 作用贡献\n").arg(prize)
+             + ofCandidate(QStringLiteral("候选人科技奖项")),
          contribution},
         {QStringLiteral("专"), 6,
-         QStringLiteral("SELECT %1 AS 基本信息, t.主要贡献 AS 作用贡献\n").arg(patent) +
-             ofCandidate(QStringLiteral("候选人发明专利")),
+         QStringLiteral("SELECT %1 AS 基本信息, t.主要贡献 AS 作用贡献\n").arg(patent)
+             + ofCandidate(QStringLiteral("候选人发明专利")),
          contribution},
         {QStringLiteral("论"), 10,
-         QStringLiteral("SELECT %1 AS 基本信息, t.主要贡献 AS 作用贡献\n").arg(paper) +
-             ofCandidate(QStringLiteral("候选人论文专著")),
+         QStringLiteral("SELECT %1 AS 基本信息, t.主要贡献 AS 作用贡献\n").arg(paper)
+             + ofCandidate(QStringLiteral("候选人论文专著")),
          contribution},
-        {QStringLiteral("成"), 5,
-         QStringLiteral("SELECT t.成果简介 AS 简介, t.个人主要贡献 AS 作用贡献\n") + ofCandidate(QStringLiteral("候选人主要成果")),
+        {QStringLiteral("成"),
+         5,
+         QStringLiteral("SELECT t.成果简介 AS 简介, t.个人主要贡献 AS 作用贡献\n")
+             + ofCandidate(QStringLiteral("候选人主要成果")),
          {QStringLiteral("序号"), QStringLiteral("简介"), QStringLiteral("作用贡献")}},
     };
 }

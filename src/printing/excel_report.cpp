@@ -17,9 +17,8 @@ office::Workbook startWorkbook(const QString& templatePath)
 } // namespace
 
 ExcelReport::ExcelReport(const QString& templatePath)
-    : m_tempFile(files::createTemporaryFile(QStringLiteral(".xls")))
-    , m_fileName(m_tempFile)
-    , m_workbook(startWorkbook(templatePath))
+    : m_tempFile(files::createTemporaryFile(QStringLiteral(".xls"))), m_fileName(m_tempFile),
+      m_workbook(startWorkbook(templatePath))
 {
 }
 

@@ -18,8 +18,7 @@ const QRegularExpression& placeholderPattern()
 
 // Walks an XML text: every run of character data goes to `text`, every piece of markup to
 // `markup`, in order. A quoted attribute value may hold '>', a comment anything.
-template <class Text, class Markup>
-void walkXml(QStringView all, Text&& text, Markup&& markup)
+template <class Text, class Markup> void walkXml(QStringView all, Text&& text, Markup&& markup)
 {
     qsizetype i = 0;
     while (i < all.size()) {
@@ -60,18 +59,31 @@ QString characterData(const QString& value)
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); continue;
-        case '<': out += QLatin1String("&lt;"); continue;
-        case '>': out += QLatin1String("&gt;"); continue;
-        case ' ': out += QLatin1String("<text:s/>"); continue;
-        case '\t': out += QLatin1String("<text:tab/>"); continue;
+        case '&':
+            out += QLatin1String("&amp;");
+            continue;
+        case '<':
+            out += QLatin1String("&lt;");
+            continue;
+        case '>':
+            out += QLatin1String("&gt;");
+            continue;
+        case ' ':
+            out += QLatin1String("<text:s/>");
+            continue;
+        case '\t':
+            out += QLatin1String("<text:tab/>");
+            continue;
         case '\r':
             if (i + 1 < value.size() && value[i + 1] == QLatin1Char('\n'))
                 ++i;
             out += QLatin1String("<text:line-break/>");
             continue;
-        case '\n': out += QLatin1String("<text:line-break/>"); continue;
-        default: break;
+        case '\n':
+            out += QLatin1String("<text:line-break/>");
+            continue;
+        default:
+            break;
         }
         if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
             continue;
@@ -181,8 +193,8 @@ bool removeTableRowAtBookmark(QByteArray& xml, const QString& bookmark)
         return false;
     const QByteArray row = xml.mid(rowStart, rowEnd - rowStart);
     // Nested tables, rows of their own or cells spanning rows: left to the office.
-    if (row.contains("<table:table ") || row.indexOf("<table:table-row", 1) >= 0 || row.contains("number-rows-spanned") ||
-        row.contains("number-columns-repeated"))
+    if (row.contains("<table:table ") || row.indexOf("<table:table-row", 1) >= 0 || row.contains("number-rows-spanned")
+        || row.contains("number-columns-repeated"))
         return false;
     // Every covered cell must be covered by a cell of this row spanning columns, none from above.
     int spanned = 0;
@@ -208,12 +220,14 @@ bool insertPictureAtBookmark(QByteArray& xml, const QString& bookmark, const QBy
         return false;
     const double ratio = double(pixels.height()) / pixels.width();
     const double width = std::min(widthCm, heightCm / ratio);
-    const QByteArray frame =
-        QStringLiteral("<draw:frame draw:name=\"%1\" text:anchor-type=\"as-char\" svg:width=\"%2cm\" svg:height=\"%3cm\" "
-                       "draw:z-index=\"0\"><draw:image draw:mime-type=\"%4\"><office:binary-data>")
-            .arg(characterData(bookmark), QString::number(width, 'f', 3), QString::number(width * ratio, 'f', 3), mediaType)
-            .toUtf8() +
-        embedded.toBase64() + QByteArrayLiteral("</office:binary-data></draw:image></draw:frame>");
+    const QByteArray frame
+        = QStringLiteral(
+              "<draw:frame draw:name=\"%1\" text:anchor-type=\"as-char\" svg:width=\"%2cm\" svg:height=\"%3cm\" "
+              "draw:z-index=\"0\"><draw:image draw:mime-type=\"%4\"><office:binary-data>")
+              .arg(characterData(bookmark), QString::number(width, 'f', 3), QString::number(width * ratio, 'f', 3),
+                   mediaType)
+              .toUtf8()
+        + embedded.toBase64() + QByteArrayLiteral("</office:binary-data></draw:image></draw:frame>");
     xml.insert(at, frame);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "nomination_documents.h"
 
+#include "core/files.h"
+#include "core/paths.h"
 #include "data/engine/connection.h"
 #include "document_fillers.h"
 #include "flat_text_fill.h"
@@ -8,17 +10,13 @@
 #include "printable_candidates.h"
 #include "query_rows.h"
 #include "word_filling.h"
-#include "core/files.h"
-#include "core/paths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 
 namespace qvr::printing {
 
-PrintError::PrintError(QString caption, const QString& message)
-    : Error(message)
-    , m_caption(std::move(caption))
+PrintError::PrintError(QString caption, const QString& message) : Error(message), m_caption(std::move(caption))
 {
 }
 
@@ -126,9 +124,9 @@ office::WordDocument writeDocument(data::Connection& connection, NominationDocum
     startWord();
 
     try {
-        const QueryRows candidate = readRows(
-            connection, QStringLiteral("SELECT 姓名, 提名渠道ID FROM 候选人 WHERE ID = :id"),
-            {{QStringLiteral("id"), candidateId}});
+        const QueryRows candidate
+            = readRows(connection, QStringLiteral("SELECT 姓名, 提名渠道ID FROM 候选人 WHERE ID = :id"),
+                       {{QStringLiteral("id"), candidateId}});
         if (candidate.isEmpty())
             throw Error(QStringLiteral("找不到 ID 为 %1 的候选人").arg(candidateId));
         const QString name = candidate.text(0, QStringLiteral("姓名"));
@@ -162,8 +160,8 @@ office::WordDocument writeDocument(data::Connection& connection, NominationDocum
 
 } // namespace
 
-office::WordDocument makeNominationDocument(data::Connection& connection, NominationDocument kind,
-                                            qint64 candidateId, const PrintOptions& options)
+office::WordDocument makeNominationDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
+                                            const PrintOptions& options)
 {
     QString path;
     return writeDocument(connection, kind, candidateId, options, path);

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include "core/error.h"
+#include <functional>
 
 namespace qvr::data {
 class Connection;
@@ -37,7 +37,10 @@ class PrintError : public Error {
 public:
     PrintError(QString caption, const QString& message);
     QString caption() const { return m_caption; }
-    QString fullText() const override { return m_caption.isEmpty() ? message() : m_caption + QStringLiteral("：") + message(); }
+    QString fullText() const override
+    {
+        return m_caption.isEmpty() ? message() : m_caption + QStringLiteral("：") + message();
+    }
 
 private:
     QString m_caption;
@@ -48,9 +51,9 @@ private:
 void startWord();
 
 struct PrintOptions {
-    QString folder;      // where the .doc goes; the personal folder when empty
-    bool show = true;    // leave the document open for the user
-    bool pdf = false;    // also export a PDF beside the .doc, for archiving
+    QString folder; // where the .doc goes; the personal folder when empty
+    bool show = true; // leave the document open for the user
+    bool pdf = false; // also export a PDF beside the .doc, for archiving
 };
 
 // Fills the kind's template with the candidate's data and saves it as a new .doc; returns
@@ -61,8 +64,8 @@ QString printNominationDocument(data::Connection& connection, NominationDocument
 
 // The same up to the save: the document stays open and is returned bound to its new file
 // (location()), as the user is given it. `options.show` only places the cursor.
-office::WordDocument makeNominationDocument(data::Connection& connection, NominationDocument kind,
-                                            qint64 candidateId, const PrintOptions& options = {});
+office::WordDocument makeNominationDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
+                                            const PrintOptions& options = {});
 
 // Told of each document as it is written: its place (from 1) among `total`, its path and the
 // milliseconds it took.

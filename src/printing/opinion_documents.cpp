@@ -11,23 +11,26 @@ namespace {
 
 QueryRows opinions(data::Connection& connection, const data::Params& id)
 {
-    return readRows(connection, QStringLiteral(
-        "SELECT 提名院士意见, 提名单位材料审查意见, 提名单位意见, 遴选部门意见\n"
-        "  FROM 候选人补充信息 WHERE 候选人ID = :id"), id);
+    return readRows(connection,
+                    QStringLiteral("SELECT 提名院士意见, 提名单位材料审查意见, 提名单位意见, 遴选部门意见\n"
+                                   "  FROM 候选人补充信息 WHERE 候选人ID = :id"),
+                    id);
 }
 
 // Every candidate of the group, deleted or not, most votes first: "name(n票)   " each.
 QString voteList(data::Connection& connection, const data::Params& id)
 {
-    const QueryRows votes = readRows(connection, QStringLiteral(
-        "SELECT o.姓名, o.遴选得票数\n"
-        "  FROM 候选人 o JOIN 候选人 c ON o.遴选委员会UUID = c.遴选委员会UUID\n"
-        " WHERE c.ID = :id\n"
-        " ORDER BY o.遴选得票数 DESC, o.姓名, o.ID"), id);
+    const QueryRows votes
+        = readRows(connection,
+                   QStringLiteral("SELECT o.姓名, o.遴选得票数\n"
+                                  "  FROM 候选人 o JOIN 候选人 c ON o.遴选委员会UUID = c.遴选委员会UUID\n"
+                                  " WHERE c.ID = :id\n"
+                                  " ORDER BY o.遴选得票数 DESC, o.姓名, o.ID"),
+                   id);
     QString list;
     for (int i = 0; i < votes.rows.size(); ++i)
-        list += QStringLiteral("%1(%2票)   ").arg(votes.text(i, QStringLiteral("姓名")),
-                                               votes.text(i, QStringLiteral("遴选得票数")));
+        list += QStringLiteral("%1(%2票)   ")
+                    .arg(votes.text(i, QStringLiteral("姓名")), votes.text(i, QStringLiteral("遴选得票数")));
     return list;
 }
 
@@ -35,7 +38,8 @@ QString voteList(data::Connection& connection, const data::Params& id)
 // taken for a placeholder.
 void insertAfter(DocumentContent& content, const QString& bookmark, const QString& text)
 {
-    content.steps.push_back([bookmark, text](office::WordDocument& document) { document.insertAfterBookmark(bookmark, text); });
+    content.steps.push_back(
+        [bookmark, text](office::WordDocument& document) { document.insertAfterBookmark(bookmark, text); });
 }
 
 } // namespace
@@ -43,8 +47,9 @@ void insertAfter(DocumentContent& content, const QString& bookmark, const QStrin
 void fillNominationOpinions(DocumentContent& content, data::Connection& connection, qint64 candidateId, int channel)
 {
     const QueryRows row = opinions(connection, {{QStringLiteral("id"), candidateId}});
-    const QStringList columns = channel == 1 ? QStringList{QStringLiteral("提名院士意见")}
-                                             : QStringList{QStringLiteral("提名单位材料审查意见"), QStringLiteral("提名单位意见")};
+    const QStringList columns = channel == 1
+        ? QStringList{QStringLiteral("提名院士意见")}
+        : QStringList{QStringLiteral("提名单位材料审查意见"), QStringLiteral("提名单位意见")};
     for (const QString& column : columns)
         insertAfter(content, column, row.text(0, column));
 }
@@ -53,21 +58,25 @@ void fillSelectionOpinions(DocumentContent& content, data::Connection& connectio
 {
     const data::Params id{{QStringLiteral("id"), candidateId}};
     PlaceholderFill& fill = content.placeholders;
-    const QueryRows group = readRows(connection, QStringLiteral(
-        "SELECT w.投票人数 FROM 遴选委员会 w JOIN 候选人 c ON c.遴选委员会UUID = w.遴选委员会UUID\n"
-        " WHERE c.ID = :id"), id);
+    const QueryRows group = readRows(
+        connection,
+        QStringLiteral("SELECT w.投票人数 FROM 遴选委员会 w JOIN 候选人 c ON c.遴选委员会UUID = w.遴选委员会UUID\n"
+                       " WHERE c.ID = :id"),
+        id);
     replacePlaceholder(fill, QStringLiteral("$遴选$投票人数$"), group.text(0, QStringLiteral("投票人数")));
     replacePlaceholder(fill, QStringLiteral("$遴选$得票数$"), voteList(connection, id));
 
-    fillRecordSection(fill, connection, QStringLiteral(
-        "SELECT m.姓名, 职称.名称 AS 职务, m.工作单位\n"
-        "  FROM 遴选委员会成员 m\n"
-        "  JOIN 候选人 c ON c.遴选委员会UUID = m.遴选委员会UUID\n"
-        "  LEFT JOIN 字典职称 职称 ON 职称.ID = m.技术职称ID\n"
-        " WHERE c.ID = :id\n"
-        " ORDER BY m.序号, m.ID"), id, QStringLiteral("遴选"), 17,
-        {QStringLiteral("姓名"), QStringLiteral("职务"), QStringLiteral("工作单位")});
-    insertAfter(content, QStringLiteral("遴选部门意见"), opinions(connection, id).text(0, QStringLiteral("遴选部门意见")));
+    fillRecordSection(fill, connection,
+                      QStringLiteral("SELECT m.姓名, 职称.名称 AS 职务, m.工作单位\n"
+                                     "  FROM 遴选委员会成员 m\n"
+                                     "  JOIN 候选人 c ON c.遴选委员会UUID = m.遴选委员会UUID\n"
+                                     "  LEFT JOIN 字典职称 职称 ON 职称.ID = m.技术职称ID\n"
+                                     " WHERE c.ID = :id\n"
+                                     " ORDER BY m.序号, m.ID"),
+                      id, QStringLiteral("遴选"), 17,
+                      {QStringLiteral("姓名"), QStringLiteral("职务"), QStringLiteral("工作单位")});
+    insertAfter(content, QStringLiteral("遴选部门意见"),
+                opinions(connection, id).text(0, QStringLiteral("遴选部门意见")));
 }
 
 } // namespace qvr::printing

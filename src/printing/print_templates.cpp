@@ -1,17 +1,16 @@
 #include "print_templates.h"
 
+#include "core/error.h"
+#include "core/files.h"
 #include "data/engine/connection.h"
 #include "data/engine/statement.h"
 #include "office/word_document.h"
-#include "core/error.h"
-#include "core/files.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
-
 
 namespace qvr::printing {
 

@@ -3,14 +3,15 @@
 #include "data/engine/statement.h"
 #include "data/live_candidates.h"
 
-#include <QString>
 #include "core/error.h"
+#include <QString>
 
 namespace qvr::printing {
 
 void refuseDeletedCandidates(data::Connection& connection, const QList<qint64>& candidateIds)
 {
-    data::Statement deleted(connection, QStringLiteral("SELECT 1 FROM 候选人 WHERE ID = :id AND ") + data::kNotLiveCandidate);
+    data::Statement deleted(connection,
+                            QStringLiteral("SELECT 1 FROM 候选人 WHERE ID = :id AND ") + data::kNotLiveCandidate);
     for (const qint64 id : candidateIds) {
         deleted.reset();
         deleted.bind({{QStringLiteral("id"), id}});

@@ -43,8 +43,7 @@ QString slotPlaceholder(const QString& section, const QString& field, int index)
 } // namespace
 
 void fillRecordSection(PlaceholderFill& fill, data::Connection& connection, const QString& sql,
-                       const data::Params& params, const QString& section, int slotCount,
-                       const QStringList& fields)
+                       const data::Params& params, const QString& section, int slotCount, const QStringList& fields)
 {
     const QueryRows rows = readRows(connection, sql, params);
     int k = 0;
@@ -53,8 +52,7 @@ void fillRecordSection(PlaceholderFill& fill, data::Connection& connection, cons
         if (k >= slotCount)
             break;
         for (const QString& field : fields) {
-            const QString value =
-                field == QStringLiteral("序号") ? QString::number(k + 1) : rows.text(k, field);
+            const QString value = field == QStringLiteral("序号") ? QString::number(k + 1) : rows.text(k, field);
             replacePlaceholder(fill, slotPlaceholder(section, field, k), value);
         }
     }

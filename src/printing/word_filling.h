@@ -38,8 +38,7 @@ void replacePlaceholder(PlaceholderFill& fill, const QString& find, const QStrin
 // goes into "$section$f k$"; the field "序号" is the running number k + 1. Slots without a
 // row are emptied; rows beyond the slots have no placeholders and so do not appear.
 void fillRecordSection(PlaceholderFill& fill, data::Connection& connection, const QString& sql,
-                       const data::Params& params, const QString& section, int slotCount,
-                       const QStringList& fields);
+                       const data::Params& params, const QString& section, int slotCount, const QStringList& fields);
 
 // The path for a new document: folder + base + ".doc", or base + "2.doc", "3.doc" ... when
 // taken, so that no document is overwritten. Characters a file name cannot hold (path

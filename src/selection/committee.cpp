@@ -88,9 +88,11 @@ void Committee::fillNewGroup(DataSet& group) const
     field(group, "增选年度").setValue(setting("提名年份"));
     field(group, "遴选部门ID").setValue(setting("遴选部门ID"));
     field(group, "遴选委员会UUID").setValue(newIdentityText());
-    field(group, "序号").setValue(nextNumber(
-        QStringLiteral("SELECT MAX(序号) FROM 遴选委员会 WHERE 增选年度=:year AND 遴选部门ID=:dept"),
-        {{QStringLiteral("year"), field(group, "增选年度").value()}, {QStringLiteral("dept"), field(group, "遴选部门ID").value()}}));
+    field(group, "序号")
+        .setValue(
+            nextNumber(QStringLiteral("SELECT MAX(序号) FROM 遴选委员会 WHERE 增选年度=:year AND 遴选部门ID=:dept"),
+                       {{QStringLiteral("year"), field(group, "增选年度").value()},
+                        {QStringLiteral("dept"), field(group, "遴选部门ID").value()}}));
 }
 
 QString Committee::correctReservedNumberAndName(DataSet& group) const
@@ -136,7 +138,8 @@ void Committee::deleteGroup(Query& groups)
     Connection& db = *m_data.connection();
     const QVariant group = field(groups, "CommID").value();
     Transaction transaction(db);
-    db.execute(QStringLiteral("DELETE FROM 遴选委员会成员 WHERE 遴选委员会ID=:group"), {{QStringLiteral("group"), group}});
+    db.execute(QStringLiteral("DELETE FROM 遴选委员会成员 WHERE 遴选委员会ID=:group"),
+               {{QStringLiteral("group"), group}});
     db.execute(QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID=NULL, 遴选得票数=NULL WHERE 遴选委员会UUID=:uuid"),
                {{QStringLiteral("uuid"), field(groups, "遴选委员会UUID").value()}});
     deleteAndRenumber(groups);
@@ -149,8 +152,9 @@ void Committee::fillNewMember(DataSet& member, const DataSet& group) const
     field(member, "增选年度").setValue(setting("提名年份"));
     field(member, "遴选委员会ID").setValue(id);
     field(member, "遴选委员会UUID").setValue(field(group, "遴选委员会UUID").value());
-    field(member, "序号").setValue(nextNumber(QStringLiteral("SELECT MAX(序号) FROM 遴选委员会成员 WHERE 遴选委员会ID=:group"),
-                                              {{QStringLiteral("group"), id}}));
+    field(member, "序号")
+        .setValue(nextNumber(QStringLiteral("SELECT MAX(序号) FROM 遴选委员会成员 WHERE 遴选委员会ID=:group"),
+                             {{QStringLiteral("group"), id}}));
 }
 
 void Committee::deleteMember(Query& members)

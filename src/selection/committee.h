@@ -20,7 +20,7 @@ void deleteAndRenumber(data::Query& list);
 // read with its ID as CommID, as the committee's lists read it.
 class Committee {
 public:
-    explicit Committee(data::DataModule& data) : m_data(data) {}
+    explicit Committee(data::DataModule& data) : m_data(data) { }
 
     // The mode stored in the settings: "1" is in groups, anything else without.
     bool worksInGroups() const;

@@ -19,7 +19,8 @@ int maxVotes(const QVariant& voters)
 VotesCheck checkVotes(const QString& typed, const QVariant& voters)
 {
     // Without a sound number of voters there is no range to check the votes against.
-    if (const QString wrongVoters = data::votersProblem(QStringLiteral("本组的投票人数"), voters); !wrongVoters.isEmpty())
+    if (const QString wrongVoters = data::votersProblem(QStringLiteral("本组的投票人数"), voters);
+        !wrongVoters.isEmpty())
         return {std::nullopt, wrongVoters + QStringLiteral("请先在“遴选委员会”中改正，再录入遴选得票数。"), false};
     const int most = maxVotes(voters);
     bool isNumber = false;

@@ -15,8 +15,8 @@ namespace qvr::selection {
 // most the voters, none while no voters are recorded.
 struct VotesCheck {
     std::optional<int> votes; // what is written, when the votes may be saved
-    QString problem;          // what the user is told otherwise
-    bool retype = false;      // the typed votes themselves are refused: they are typed again
+    QString problem; // what the user is told otherwise
+    bool retype = false; // the typed votes themselves are refused: they are typed again
 };
 VotesCheck checkVotes(const QString& typed, const QVariant& voters);
 

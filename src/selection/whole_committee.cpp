@@ -9,8 +9,8 @@ bool worksWithoutGroups(data::Connection& db)
 {
     const auto setting = [&db](const char* key) { return data::readSetting(db, QString::fromUtf8(key)); };
     return setting("是否分组") == QLatin1String("0") && setting("是否提名单位") == QLatin1String("0")
-           && setting("遴选部门类别ID") != QLatin1String("1") && setting("遴选部门类别ID") != QLatin1String("-1")
-           && setting("遴选部门ID") != QLatin1String("-1") && !setting("遴选部门ID").isEmpty();
+        && setting("遴选部门类别ID") != QLatin1String("1") && setting("遴选部门类别ID") != QLatin1String("-1")
+        && setting("遴选部门ID") != QLatin1String("-1") && !setting("遴选部门ID").isEmpty();
 }
 
 QString wholeCommitteeIdentity(data::Connection& db)

@@ -2,9 +2,9 @@
 
 #include "navigator.h"
 
+#include "data/data_module.h"
 #include "data/engine/dataset.h"
 #include "data/engine/query.h"
-#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/shared_look.h"
@@ -31,7 +31,9 @@ QFont mainWindowFont()
     return widgets::pixelFont(QStringLiteral("新宋体"), 16);
 }
 
-BasePage::BasePage(QWidget* parent) : QWidget(parent) {}
+BasePage::BasePage(QWidget* parent) : QWidget(parent)
+{
+}
 
 Navigator* BasePage::navigator() const
 {
@@ -57,7 +59,7 @@ void BasePage::setUp()
 }
 
 void BasePage::fillComboBox(QComboBox* items, DataSet& dataSet, const QString& idField, const QString& valueField,
-                             const QString& defaultText)
+                            const QString& defaultText)
 {
     items->clear();
     if (!defaultText.isEmpty())
@@ -75,23 +77,25 @@ void BasePage::fillComboBox(QComboBox* items, const QString& sqlText, const QStr
     query.setSql(sqlText);
     query.open();
     for (; !query.atEnd(); query.next())
-        items->addItem(query.field(QStringLiteral("Name")).asString(),
-                       query.field(QStringLiteral("ID")).asInteger());
+        items->addItem(query.field(QStringLiteral("Name")).asString(), query.field(QStringLiteral("ID")).asInteger());
 }
 
 void BasePage::fillYears(QComboBox* items, const QString& defaultText)
 {
-    fillComboBox(items, DataModule::shared().yearsQuery(), QStringLiteral("增选年度"), QStringLiteral("增选年度"), defaultText);
+    fillComboBox(items, DataModule::shared().yearsQuery(), QStringLiteral("增选年度"), QStringLiteral("增选年度"),
+                 defaultText);
 }
 
 void BasePage::fillValidDivisions(QComboBox* items, const QString& defaultText)
 {
-    fillComboBox(items, DataModule::shared().validDivisionsQuery(), QStringLiteral("ID"), QStringLiteral("Name"), defaultText);
+    fillComboBox(items, DataModule::shared().validDivisionsQuery(), QStringLiteral("ID"), QStringLiteral("Name"),
+                 defaultText);
 }
 
 void BasePage::fillEthnicGroups(QComboBox* items, const QString& defaultText)
 {
-    fillComboBox(items, DataModule::shared().ethnicGroupsQuery(), QStringLiteral("ID"), QStringLiteral("Name"), defaultText);
+    fillComboBox(items, DataModule::shared().ethnicGroupsQuery(), QStringLiteral("ID"), QStringLiteral("Name"),
+                 defaultText);
 }
 
 void BasePage::fillYearDivisions(QComboBox* items, int year, const QString& defaultText)
@@ -116,7 +120,7 @@ namespace {
 // Posts the grid's dataset when it is being edited (a row being inserted is left alone).
 class AutoSubmitFilter : public QObject {
 public:
-    explicit AutoSubmitFilter(widgets::DBGrid* grid) : QObject(grid), m_grid(grid) {}
+    explicit AutoSubmitFilter(widgets::DBGrid* grid) : QObject(grid), m_grid(grid) { }
 
     void submitIfEditing()
     {
@@ -190,8 +194,8 @@ void BasePage::keyPressEvent(QKeyEvent* event)
     if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         const int key = event->key();
         const bool ran = (key == Qt::Key_Escape && runKey(PageKey::Cancel))
-                         || (key == Qt::Key_Delete && runKey(PageKey::Delete))
-                         || ((key == Qt::Key_Return || key == Qt::Key_Enter) && runKey(PageKey::Open));
+            || (key == Qt::Key_Delete && runKey(PageKey::Delete))
+            || ((key == Qt::Key_Return || key == Qt::Key_Enter) && runKey(PageKey::Open));
         if (ran) {
             event->accept();
             return;

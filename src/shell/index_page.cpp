@@ -5,8 +5,8 @@
 #include "role_rule.h"
 
 #include "data/data_module.h"
-#include "data/live_candidates.h"
 #include "data/engine/connection.h"
+#include "data/live_candidates.h"
 #include "widgets/message_box.h"
 
 #include <QLabel>
@@ -38,9 +38,8 @@ IndexPage::IndexPage(QWidget* parent) : BasePage(parent), m_summary(new QLabel(t
     m_links->setObjectName(QStringLiteral("linksLabel"));
     m_links->setTextFormat(Qt::RichText);
     m_links->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(m_links, &QLabel::linkActivated, this, [this](const QString& pageId) {
-        widgets::runGuarded([&] { followLink(pageId); });
-    });
+    connect(m_links, &QLabel::linkActivated, this,
+            [this](const QString& pageId) { widgets::runGuarded([&] { followLink(pageId); }); });
     layout->addWidget(m_summary);
     layout->addWidget(m_links);
     layout->addStretch();
@@ -57,22 +56,22 @@ void IndexPage::setUp()
     QStringList lines;
     lines << QStringLiteral("提名年度：%1").arg(settingText("提名年份"));
     const QString channel = settingText("遴选部门类别ID");
-    const QString channelName =
-        db.scalar(QStringLiteral("SELECT 名称 FROM 字典提名渠道 WHERE ID = :id"), {{QStringLiteral("id"), channel.toInt()}})
-            .toString();
+    const QString channelName = db.scalar(QStringLiteral("SELECT 名称 FROM 字典提名渠道 WHERE ID = :id"),
+                                          {{QStringLiteral("id"), channel.toInt()}})
+                                    .toString();
     if (!channelName.isEmpty())
         lines << QStringLiteral("提名途径：%1").arg(channelName);
     if (settingText("是否提名单位") == QLatin1String("1") && !settingText("提名单位名称").isEmpty()) {
         lines << QStringLiteral("提名单位：%1").arg(settingText("提名单位名称"));
     } else {
-        const QString department =
-            db.scalar(QStringLiteral("SELECT 名称 FROM 字典省市部委 WHERE ID = :id"),
-                      {{QStringLiteral("id"), settingText("遴选部门ID").toInt()}})
-                .toString();
+        const QString department = db.scalar(QStringLiteral("SELECT 名称 FROM 字典省市部委 WHERE ID = :id"),
+                                             {{QStringLiteral("id"), settingText("遴选部门ID").toInt()}})
+                                       .toString();
         if (!department.isEmpty())
             lines << QStringLiteral("遴选部门：%1").arg(department);
     }
-    const qlonglong candidates = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE ") + data::kLiveCandidate).toLongLong();
+    const qlonglong candidates
+        = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE ") + data::kLiveCandidate).toLongLong();
     lines << QStringLiteral("候选人：%1 人").arg(candidates);
     m_summary->setText(lines.join(QLatin1Char('\n')));
 

@@ -1,9 +1,9 @@
 #include "main_window.h"
 
 #include "base_page.h"
+#include "core/trace.h"
 #include "page_registry.h"
 #include "role_rule.h"
-#include "core/trace.h"
 
 #include "data/data_module.h"
 #include "widgets/dialogs.h"
@@ -15,9 +15,9 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
-#include <QGuiApplication>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
@@ -97,7 +97,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
         leaveTab();
         enterTab();
     });
-    QObject::connect(m_navBar, &widgets::NavBar::itemClicked, this, [this](int itemId) { widgets::runGuarded([&] { openNavigationItem(itemId); }); });
+    QObject::connect(m_navBar, &widgets::NavBar::itemClicked, this,
+                     [this](int itemId) { widgets::runGuarded([&] { openNavigationItem(itemId); }); });
     sharedWindow = this;
     setNavigator(this);
     buildNavigation();

@@ -19,7 +19,9 @@ class BasePage;
 
 // The main window: the navigation bar with the organisation's labels on the left, the
 // tab with the current page on the right, under it a status bar naming the database in use.
-class MainWindow : public QWidget, public Navigator {
+class MainWindow
+    : public QWidget
+    , public Navigator {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);

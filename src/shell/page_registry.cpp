@@ -16,7 +16,8 @@ std::vector<std::unique_ptr<PageInfo>>& pageRegistry()
 PageInfo* registerPage(const QString& id, const QString& parent, const QString& name, PageClass pageClass,
                        int iconIndex, PageUsages usage, bool inNavigation)
 {
-    pageRegistry().push_back(std::make_unique<PageInfo>(PageInfo{parent, id, name, iconIndex, pageClass, false, usage, inNavigation}));
+    pageRegistry().push_back(
+        std::make_unique<PageInfo>(PageInfo{parent, id, name, iconIndex, pageClass, false, usage, inNavigation}));
     debugTrace(QStringLiteral("添加页面: %1, %2").arg(name).arg(pageRegistry().size()));
     return pageRegistry().back().get();
 }

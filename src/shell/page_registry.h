@@ -34,8 +34,7 @@ struct PageClassInfo {
 };
 using PageClass = const PageClassInfo*;
 
-template <class Page>
-PageClass pageClass()
+template <class Page> PageClass pageClass()
 {
     static const PageClassInfo info{QString::fromLatin1(Page::staticMetaObject.className()), [] { return new Page(); }};
     return &info;

@@ -1,7 +1,7 @@
 #include "role_rule.h"
 
-#include "data/engine/engine_error.h"
 #include "data/data_module.h"
+#include "data/engine/engine_error.h"
 
 namespace qvr {
 
@@ -10,7 +10,7 @@ using data::DataModule;
 bool isNominatingInstallation()
 {
     return DataModule::shared().setting(QStringLiteral("遴选部门类别ID")) == QLatin1String("1")
-           || DataModule::shared().setting(QStringLiteral("是否提名单位")) == QLatin1String("1");
+        || DataModule::shared().setting(QStringLiteral("是否提名单位")) == QLatin1String("1");
 }
 
 bool navigationItemEnabled(const PageUsages& usage)

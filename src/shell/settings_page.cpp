@@ -5,10 +5,10 @@
 
 #include "candidate/nomination_settings.h"
 #include "data/backup.h"
+#include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
-#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"
@@ -327,7 +327,8 @@ void SettingsPage::backUpToChosenFile()
 
 void SettingsPage::restoreFromChosenFile()
 {
-    const QString path = widgets::chooseOpenFile(QStringLiteral("从备份恢复数据库"), kDatabaseFilter, QStringLiteral(".mdb"));
+    const QString path
+        = widgets::chooseOpenFile(QStringLiteral("从备份恢复数据库"), kDatabaseFilter, QStringLiteral(".mdb"));
     if (path.isEmpty())
         return;
     data::Connection& working = *DataModule::shared().connection();
@@ -374,9 +375,10 @@ void SettingsPage::restoreFromChosenFile()
     const QStringList openErrors = DataModule::shared().open(databasePath, password);
     showHomePage();
     if (failure.isEmpty())
-        widgets::showMessage(QStringLiteral("数据库已从 %1 恢复。\n恢复前的数据库已备份为 %2。\n所有页面已关闭，请重新打开要用的页面。")
-                                 .arg(path, previous),
-                             widgets::MessageIcon::Information);
+        widgets::showMessage(
+            QStringLiteral("数据库已从 %1 恢复。\n恢复前的数据库已备份为 %2。\n所有页面已关闭，请重新打开要用的页面。")
+                .arg(path, previous),
+            widgets::MessageIcon::Information);
     else
         widgets::showMessage(QStringLiteral("恢复失败，数据库没有改变：%1").arg(failure), widgets::MessageIcon::Error);
     for (const QString& message : openErrors)

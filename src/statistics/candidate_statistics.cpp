@@ -33,7 +33,7 @@ struct ChartDefinition {
     const char* source = nullptr;
 };
 
-#define QVR_AGE                                                                                              \
+#define QVR_AGE                                                                                                        \
     "(CASE WHEN length(c.出生日期) >= 4 THEN CAST(:year AS INTEGER) - CAST(substr(c.出生日期, 1, 4) AS INTEGER) END)"
 #define QVR_NAMED(x) "ifnull(nullif(trim(" x "), ''), '未填')"
 #define QVR_GROUP "(SELECT g.ID FROM 遴选委员会 g WHERE g.遴选委员会UUID = c.遴选委员会UUID AND g.增选年度 = :year)"
@@ -152,15 +152,16 @@ const QStringList& CandidateStatistics::ageBands()
 
 QStringList CandidateStatistics::chartIds()
 {
-    return {QStringLiteral("division"), QStringLiteral("channel"), QStringLiteral("sex"), QStringLiteral("ageBand"),
+    return {QStringLiteral("division"), QStringLiteral("channel"),  QStringLiteral("sex"), QStringLiteral("ageBand"),
             QStringLiteral("title"),    QStringLiteral("province"), QStringLiteral("unit")};
 }
 
 QString CandidateStatistics::liveCandidates() const
 {
-    return QStringLiteral("WITH live AS (SELECT * FROM 候选人 WHERE ") + data::kLiveCandidate + QStringLiteral(" AND 增选年度 = :year"
-                          " AND (:division IS NULL OR 拟提名学部ID = :division)"
-                          " AND (:channel IS NULL OR 提名渠道ID = :channel))\n");
+    return QStringLiteral("WITH live AS (SELECT * FROM 候选人 WHERE ") + data::kLiveCandidate
+        + QStringLiteral(" AND 增选年度 = :year"
+                         " AND (:division IS NULL OR 拟提名学部ID = :division)"
+                         " AND (:channel IS NULL OR 提名渠道ID = :channel))\n");
 }
 
 Params CandidateStatistics::params() const
@@ -174,10 +175,11 @@ Headline CandidateStatistics::headline()
 {
     Headline result;
     {
-        Statement counts(m_connection, liveCandidates()
-                                           + QStringLiteral("SELECT count(*), ifnull(sum(性别 = '女'), 0),"
-                                                            " count(DISTINCT nullif(trim(提名单位名称), ''))"
-                                                            " FROM live"));
+        Statement counts(m_connection,
+                         liveCandidates()
+                             + QStringLiteral("SELECT count(*), ifnull(sum(性别 = '女'), 0),"
+                                              " count(DISTINCT nullif(trim(提名单位名称), ''))"
+                                              " FROM live"));
         counts.bind(params());
         if (counts.step()) {
             result.total = counts.value(0).toInt();
@@ -246,9 +248,10 @@ const CandidateStatistics::AgeCounts& CandidateStatistics::ageCounts()
         return *m_ageCounts;
     // Ages come grouped, so the median needs no row per candidate; the headline and the
     // age chart share the one query.
-    Statement ages(m_connection, liveCandidates()
-                                     + QStringLiteral("SELECT " QVR_AGE " AS age, count(*) FROM live c"
-                                                      " GROUP BY age ORDER BY age"));
+    Statement ages(m_connection,
+                   liveCandidates()
+                       + QStringLiteral("SELECT " QVR_AGE " AS age, count(*) FROM live c"
+                                        " GROUP BY age ORDER BY age"));
     ages.bind(params());
     AgeCounts counts;
     while (ages.step()) {
@@ -304,17 +307,17 @@ Chart CandidateStatistics::voteShareChart()
 std::vector<GroupVotes> CandidateStatistics::groupVotes()
 {
     // Counted per group first, so each candidate is read once.
-    Statement query(m_connection,
-                    liveCandidates()
-                        + QStringLiteral(
-                            "SELECT ifnull(nullif(trim(g.名称), ''), '第' || g.序号 || '组'), ifnull(g.投票人数, 0),"
-                            " ifnull(a.n, 0), ifnull(a.voted, 0), a.lowest * 1.0 / nullif(g.投票人数, 0),"
-                            " a.average / nullif(g.投票人数, 0), a.highest * 1.0 / nullif(g.投票人数, 0)"
-                            " FROM 遴选委员会 g LEFT JOIN (SELECT c.遴选委员会UUID AS uuid, count(*) AS n,"
-                            " count(c.遴选得票数) AS voted, min(c.遴选得票数) AS lowest, avg(c.遴选得票数) AS average,"
-                            " max(c.遴选得票数) AS highest FROM live c WHERE c.遴选委员会UUID IS NOT NULL"
-                            " GROUP BY c.遴选委员会UUID) a ON a.uuid = g.遴选委员会UUID"
-                            " WHERE g.增选年度 = :year ORDER BY g.序号, g.ID"));
+    Statement query(
+        m_connection,
+        liveCandidates()
+            + QStringLiteral("SELECT ifnull(nullif(trim(g.名称), ''), '第' || g.序号 || '组'), ifnull(g.投票人数, 0),"
+                             " ifnull(a.n, 0), ifnull(a.voted, 0), a.lowest * 1.0 / nullif(g.投票人数, 0),"
+                             " a.average / nullif(g.投票人数, 0), a.highest * 1.0 / nullif(g.投票人数, 0)"
+                             " FROM 遴选委员会 g LEFT JOIN (SELECT c.遴选委员会UUID AS uuid, count(*) AS n,"
+                             " count(c.遴选得票数) AS voted, min(c.遴选得票数) AS lowest, avg(c.遴选得票数) AS average,"
+                             " max(c.遴选得票数) AS highest FROM live c WHERE c.遴选委员会UUID IS NOT NULL"
+                             " GROUP BY c.遴选委员会UUID) a ON a.uuid = g.遴选委员会UUID"
+                             " WHERE g.增选年度 = :year ORDER BY g.序号, g.ID"));
     query.bind(params());
     std::vector<GroupVotes> result;
     while (query.step())
@@ -325,7 +328,7 @@ std::vector<GroupVotes> CandidateStatistics::groupVotes()
 }
 
 std::vector<ListedCandidate> CandidateStatistics::listed(const QString& condition, const Params& extra,
-                                                        const QString& join)
+                                                         const QString& join)
 {
     Params all = params();
     for (auto it = extra.begin(); it != extra.end(); ++it)
@@ -366,8 +369,9 @@ std::vector<ListedCandidate> CandidateStatistics::candidatesOf(const Chart& char
     }
     if (markers.isEmpty())
         return {};
-    QString condition = QStringLiteral("(%1) IN (%2)").arg(withKey(d.label, QStringLiteral("(%1)").arg(QString::fromUtf8(d.key))),
-                                                            markers.join(u','));
+    QString condition
+        = QStringLiteral("(%1) IN (%2)")
+              .arg(withKey(d.label, QStringLiteral("(%1)").arg(QString::fromUtf8(d.key))), markers.join(u','));
     if (d.condition)
         condition += QStringLiteral(" AND ") + QString::fromUtf8(d.condition);
     return listed(condition, values, QString::fromUtf8(d.join ? d.join : ""));

@@ -21,14 +21,14 @@ struct StatisticsFilter {
 enum class ChartKind { Bar, Pie };
 
 struct ChartSlice {
-    QString label;        // as the chart and its table show it
+    QString label; // as the chart and its table show it
     int count = 0;
-    double share = 0;     // of the chart's total, 0..1
-    QStringList members;  // the grouped values behind the slice ("其他" holds several)
+    double share = 0; // of the chart's total, 0..1
+    QStringList members; // the grouped values behind the slice ("其他" holds several)
 };
 
 struct Chart {
-    QString id;           // stable name for code: "division", "ageBand", ...
+    QString id; // stable name for code: "division", "ageBand", ...
     QString title;
     ChartKind kind = ChartKind::Bar;
     int total = 0;
@@ -38,7 +38,7 @@ struct Chart {
 struct Headline {
     int total = 0;
     int women = 0;
-    int withAge = 0;          // candidates with a year of birth
+    int withAge = 0; // candidates with a year of birth
     double averageAge = 0;
     double medianAge = 0;
     int nominatingUnits = 0;
@@ -50,7 +50,7 @@ struct GroupVotes {
     int voters = 0;
     int candidates = 0;
     int withVotes = 0;
-    double lowestShare = 0;   // votes as a share of the group's voters, 0..1
+    double lowestShare = 0; // votes as a share of the group's voters, 0..1
     double averageShare = 0;
     double highestShare = 0;
 };
@@ -99,7 +99,7 @@ public:
 
 private:
     struct AgeCounts {
-        std::vector<std::pair<int, int>> byAge;  // (age, candidates), ascending
+        std::vector<std::pair<int, int>> byAge; // (age, candidates), ascending
         int withoutAge = 0;
     };
     const AgeCounts& ageCounts();

@@ -31,7 +31,8 @@ QString shareText(double share)
 
 QString headlineText(const QString& year, const Headline& headline)
 {
-    return QStringLiteral("%1年有效候选人 %2 人，其中女性 %3 人（%4）；平均年龄 %5 岁，年龄中位数 %6 岁；提名单位 %7 个。")
+    return QStringLiteral(
+               "%1年有效候选人 %2 人，其中女性 %3 人（%4）；平均年龄 %5 岁，年龄中位数 %6 岁；提名单位 %7 个。")
         .arg(year)
         .arg(headline.total)
         .arg(headline.women)
@@ -54,7 +55,8 @@ QString statisticsCsv(const Headline& headline, const std::vector<Chart>& charts
     for (const Chart& chart : charts) {
         text += u'\n' + csvField(chart.title) + u'\n';
         for (const ChartSlice& slice : chart.slices)
-            text += QStringLiteral("%1,%2,%3\n").arg(csvField(slice.label)).arg(slice.count).arg(shareText(slice.share));
+            text
+                += QStringLiteral("%1,%2,%3\n").arg(csvField(slice.label)).arg(slice.count).arg(shareText(slice.share));
     }
     return text;
 }

@@ -25,8 +25,7 @@ public:
 
     // Runs the handler whenever the action is triggered. Errors end the command and are
     // shown in the error box.
-    template <class Handler>
-    void whenTriggered(Handler handler)
+    template <class Handler> void whenTriggered(Handler handler)
     {
         connect(this, &QAction::triggered, this, [this, handler] {
             if (!runGuarded(handler))
@@ -39,8 +38,7 @@ public:
     void enabledWhen(std::function<bool()> rule);
     // Runs the rule again when the sender emits the signal: once the event loop gets to it,
     // once for any number of signals in between.
-    template <class Sender, class Signal>
-    void watch(const Sender* sender, Signal signal)
+    template <class Sender, class Signal> void watch(const Sender* sender, Signal signal)
     {
         connect(sender, signal, this, &Action::reevaluateSoon);
     }

@@ -30,7 +30,8 @@ QSize sizeForItems(const QComboBox& box, const QStyleOptionComboBox& option, con
         text = std::max(text, metrics.horizontalAdvance(box.itemText(i)));
     // The line editor of an editable box keeps a small margin of its own on each side.
     text += 4;
-    const QSize needed = box.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), &box);
+    const QSize needed
+        = box.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), &box);
     return QSize(std::max(qtSize.width(), needed.width()), qtSize.height());
 }
 
@@ -316,8 +317,12 @@ void DBMemo::showHint()
     // Two short lines beside the text, wide enough for the largest count.
     m_hint->setText(QString(hint).replace(QStringLiteral("，"), QStringLiteral("，\n")));
     const QFontMetrics metrics = m_hint->fontMetrics();
-    const QString widest = QStringLiteral("已输入 %1 字").arg(QString(QString::number(limit()).size() + 1, QLatin1Char('8')));
-    const int width = std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(hint.section(QStringLiteral("，"), 0, 0) + QStringLiteral("，"))) + 8;
+    const QString widest
+        = QStringLiteral("已输入 %1 字").arg(QString(QString::number(limit()).size() + 1, QLatin1Char('8')));
+    const int width
+        = std::max(metrics.horizontalAdvance(widest),
+                   metrics.horizontalAdvance(hint.section(QStringLiteral("，"), 0, 0) + QStringLiteral("，")))
+        + 8;
     setViewportMargins(0, 0, width, 0);
     const QRect text = viewport()->geometry();
     m_hint->setGeometry(text.right() + 5, text.top(), width - 6, text.height());
@@ -361,8 +366,9 @@ void DBMemo::keyPressEvent(QKeyEvent* event)
 {
     const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString text = newLine ? QStringLiteral("\n") : event->text();
-    const bool inserts = !isReadOnly() && !text.isEmpty() && (newLine || text.front().isPrint() || text == QLatin1String("\t"))
-                         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool inserts = !isReadOnly() && !text.isEmpty()
+        && (newLine || text.front().isPrint() || text == QLatin1String("\t"))
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (inserts && limit() > 0) {
         const QString part = fitting(text);
         if (part.isEmpty()) {
@@ -440,7 +446,8 @@ void DBImage::showValue(const QVariant& value)
     m_picture = QPixmap();
     if (!value.isNull())
         m_picture.loadFromData(value.toByteArray());
-    setPixmap(m_picture.isNull() ? QPixmap() : m_picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    setPixmap(m_picture.isNull() ? QPixmap()
+                                 : m_picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void DBImage::showEvent(QShowEvent* event)

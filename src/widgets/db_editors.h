@@ -16,7 +16,9 @@ namespace qvr::widgets {
 void limitToColumn(QLineEdit& edit, const BoundEditor& editor);
 
 // Text editor of one field.
-class DBTextEdit : public QLineEdit, public BoundEditor {
+class DBTextEdit
+    : public QLineEdit
+    , public BoundEditor {
     Q_OBJECT
 public:
     explicit DBTextEdit(QWidget* parent = nullptr);
@@ -29,7 +31,9 @@ protected:
 };
 
 // Drop-down list: fixed items, or (editable) items plus typed text. Stores the item text.
-class DBComboBox : public QComboBox, public BoundEditor {
+class DBComboBox
+    : public QComboBox
+    , public BoundEditor {
     Q_OBJECT
 public:
     explicit DBComboBox(bool editable = false, QWidget* parent = nullptr);
@@ -48,7 +52,9 @@ protected:
 
 // Lookup list: the rows of a list dataset, showing one column, storing the key column
 // ("ID", or "名称" where the name itself is stored). Editable: typed text is stored too.
-class DBLookupComboBox : public QComboBox, public BoundEditor {
+class DBLookupComboBox
+    : public QComboBox
+    , public BoundEditor {
     Q_OBJECT
 public:
     explicit DBLookupComboBox(QWidget* parent = nullptr);
@@ -78,7 +84,9 @@ private:
 };
 
 // Integer spin editor.
-class DBSpinEdit : public QSpinBox, public BoundEditor {
+class DBSpinEdit
+    : public QSpinBox
+    , public BoundEditor {
     Q_OBJECT
 public:
     explicit DBSpinEdit(QWidget* parent = nullptr);
@@ -92,7 +100,9 @@ protected:
 
 // Memo with a character limit: typing, pasting and dropping take only what fits (each an
 // ordinary undo step), and a hint beside the text counts the characters.
-class DBMemo : public QPlainTextEdit, public BoundEditor {
+class DBMemo
+    : public QPlainTextEdit
+    , public BoundEditor {
     Q_OBJECT
 public:
     explicit DBMemo(QWidget* parent = nullptr);
@@ -123,7 +133,9 @@ private:
 };
 
 // A picture from a blob field (a bitmap file image), stretched into the widget.
-class DBImage : public QLabel, public BoundEditor {
+class DBImage
+    : public QLabel
+    , public BoundEditor {
     Q_OBJECT
 public:
     explicit DBImage(QWidget* parent = nullptr);

@@ -24,8 +24,7 @@ int characterWidth(const QWidget& widget, int characters)
     return characters * widget.fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
 }
 
-std::vector<GridColumn> columnsInCharacters(std::initializer_list<std::pair<const char*, int>> shown,
-                                            bool readOnly)
+std::vector<GridColumn> columnsInCharacters(std::initializer_list<std::pair<const char*, int>> shown, bool readOnly)
 {
     std::vector<GridColumn> columns;
     for (const auto& [name, width] : shown) {
@@ -37,7 +36,9 @@ std::vector<GridColumn> columnsInCharacters(std::initializer_list<std::pair<cons
 
 // ---- model ---------------------------------------------------------------------------
 
-DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
+DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
 
 DataSet* DataSetModel::dataSet() const
 {
@@ -99,9 +100,9 @@ void DataSetModel::update()
     const std::vector<GridColumn> columns = effectiveColumns();
     const bool sameColumns = std::equal(columns.begin(), columns.end(), m_effective.begin(), m_effective.end(),
                                         [](const GridColumn& a, const GridColumn& b) {
-                                            return a.fieldName == b.fieldName && a.title == b.title && a.width == b.width
-                                                && a.readOnly == b.readOnly && a.characters == b.characters
-                                                && a.fill == b.fill;
+                                            return a.fieldName == b.fieldName && a.title == b.title
+                                                && a.width == b.width && a.readOnly == b.readOnly
+                                                && a.characters == b.characters && a.fill == b.fill;
                                         });
     if (!sameColumns || (ds && ds->active()) != m_shownActive || rowCount() != m_shownRows) {
         reset();
@@ -156,7 +157,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         return value;
     if (value.typeId() == QMetaType::QDateTime) {
         const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.date().toString(Qt::ISODate) : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        return dt.time() == QTime(0, 0) ? dt.date().toString(Qt::ISODate)
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     }
     return value;
 }
@@ -195,9 +197,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 bool DataSetModel::writeCell(const QModelIndex& index, Field& field, const QVariant& value, int heldRole)
 {
     // Compared as the cell shows it: an empty text is no value, dates as the editor reads them.
-    auto shown = [](QVariant v) {
-        return v.typeId() == QMetaType::QString && v.toString().isEmpty() ? QVariant() : v;
-    };
+    auto shown = [](QVariant v) { return v.typeId() == QMetaType::QString && v.toString().isEmpty() ? QVariant() : v; };
     if (sameValue(shown(value), shown(data(index, heldRole))))
         return true;
     DataSet* ds = dataSet();
@@ -303,8 +303,7 @@ void DBGrid::orderByColumn(int column, Qt::SortOrder order)
 {
     if (column >= 0 && column < int(m_model->columns().size())) {
         const QString fieldName = m_model->columns()[size_t(column)].fieldName;
-        changeViewKeepingSelection(
-            [&](DataSet& ds) { ds.setDisplayOrder(fieldName, order == Qt::DescendingOrder); });
+        changeViewKeepingSelection([&](DataSet& ds) { ds.setDisplayOrder(fieldName, order == Qt::DescendingOrder); });
     }
     showOrderInHeader();
 }
@@ -344,8 +343,8 @@ void DBGrid::showOrderInHeader()
         if (m_model->columns()[size_t(i)].fieldName.compare(field, Qt::CaseInsensitive) == 0)
             column = i;
     const QScopedValueRollback showing(m_showingOrder, true);
-    horizontalHeader()->setSortIndicator(
-        column, ds && ds->displayOrderDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicator(column,
+                                         ds && ds->displayOrderDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 int DBGrid::recordRow() const
@@ -457,7 +456,8 @@ bool DBGrid::eventFilter(QObject* watched, QEvent* event)
 
 void DBGrid::keepUserWidth(int column, int width)
 {
-    if (m_userResizing && column >= 0 && column < int(m_model->columns().size()) && !m_model->columns()[size_t(column)].fill)
+    if (m_userResizing && column >= 0 && column < int(m_model->columns().size())
+        && !m_model->columns()[size_t(column)].fill)
         m_userWidths.insert(m_model->columns()[size_t(column)].fieldName, width);
 }
 
@@ -484,8 +484,8 @@ void DBGrid::sizeColumns()
             setColumnWidth(i, *kept);
         else if (c.characters > 0)
             // A whole identity number or name, however wide its characters.
-            setColumnWidth(i, std::max({characterWidth(*this, c.characters), sizeHintForColumn(i),
-                                        header->sectionSizeHint(i)}));
+            setColumnWidth(
+                i, std::max({characterWidth(*this, c.characters), sizeHintForColumn(i), header->sectionSizeHint(i)}));
         else if (c.width > 0)
             setColumnWidth(i, c.width);
         else
@@ -514,9 +514,12 @@ void DBGrid::clearRowSelection()
 
 // ---- cell editors --------------------------------------------------------------------
 
-LookupDelegate::LookupDelegate(DataSetModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+LookupDelegate::LookupDelegate(DataSetModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model)
+{
+}
 
-QWidget* LookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+QWidget* LookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
 {
     const Field* f = m_model->fieldAt(index.column());
     if (!f || !f->isLookup() || !f->lookup().dataSet) {

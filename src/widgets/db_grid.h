@@ -26,7 +26,7 @@ struct GridColumn {
     int width = 0; // pixels; 0 with no characters: fitted to the title and contents
     bool readOnly = false;
     int characters = 0; // when set, at least this many characters of the grid's own font, and the widest value
-    bool fill = false;  // takes the width the other columns leave
+    bool fill = false; // takes the width the other columns leave
 };
 
 // A width in characters for columnsInCharacters: the column takes the width the others leave.

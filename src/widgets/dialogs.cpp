@@ -25,8 +25,8 @@ QString& currentFolder()
     return folder;
 }
 
-QString runFileDialog(const QString& title, const QString& filter, const QString& defaultSuffix, const QString& startFolder,
-                      bool saving)
+QString runFileDialog(const QString& title, const QString& filter, const QString& defaultSuffix,
+                      const QString& startFolder, bool saving)
 {
     struct FolderScope {
         QString previous = currentFolder();
@@ -60,8 +60,9 @@ QString toQtFilter(const QString& platformFilter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        const QString description = parts[i].contains(QLatin1Char('(')) ? parts[i].left(parts[i].indexOf(QLatin1Char('('))).trimmed()
-                                                                         : parts[i].trimmed();
+        const QString description = parts[i].contains(QLatin1Char('('))
+            ? parts[i].left(parts[i].indexOf(QLatin1Char('('))).trimmed()
+            : parts[i].trimmed();
         filters << QStringLiteral("%1 (%2)").arg(description, patterns.simplified());
     }
     return filters.join(QStringLiteral(";;"));

@@ -7,7 +7,9 @@ namespace qvr::widgets {
 
 using namespace qvr::data;
 
-FieldDataLink::FieldDataLink(QObject* parent) : QObject(parent) {}
+FieldDataLink::FieldDataLink(QObject* parent) : QObject(parent)
+{
+}
 
 void FieldDataLink::setDataSource(DataSource* source)
 {

@@ -62,7 +62,8 @@ int GridSearchBox::allCount() const
 void GridSearchBox::showCounts()
 {
     if (m_captionBox)
-        m_captionBox->setTitle(QStringLiteral("%1（%2/%3）%4").arg(m_captionHead).arg(shownCount()).arg(allCount()).arg(m_captionTail));
+        m_captionBox->setTitle(
+            QStringLiteral("%1（%2/%3）%4").arg(m_captionHead).arg(shownCount()).arg(allCount()).arg(m_captionTail));
 }
 
 } // namespace qvr::widgets

@@ -97,7 +97,8 @@ MessageResult showBox(const QString& caption, const QString& text, MessageIcon i
     currentCaption() = caption;
     if (hook()) {
         const MessageResult answer = hook()(text, icon, buttons);
-        if (buttons == MessageButtons::SaveDiscardCancel && (answer == MessageResult::Yes || answer == MessageResult::No))
+        if (buttons == MessageButtons::SaveDiscardCancel
+            && (answer == MessageResult::Yes || answer == MessageResult::No))
             return answer == MessageResult::Yes ? MessageResult::Discard : MessageResult::Cancel;
         return answer;
     }
@@ -106,10 +107,18 @@ MessageResult showBox(const QString& caption, const QString& text, MessageIcon i
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
-    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MessageIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
     }
     if (buttons == MessageButtons::YesNo) {
         QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
@@ -141,9 +150,10 @@ MessageResult showBox(const QString& caption, const QString& text, MessageIcon i
                                                                  {"全部保留(&K)", MessageResult::NoToAll}};
         std::vector<std::pair<QAbstractButton*, MessageResult>> shown;
         for (const auto& [text, result] : answers)
-            shown.emplace_back(box.addButton(QString::fromUtf8(text), result == MessageResult::Yes  ? QMessageBox::YesRole
-                                                                      : result == MessageResult::No ? QMessageBox::NoRole
-                                                                                                    : QMessageBox::ActionRole),
+            shown.emplace_back(box.addButton(QString::fromUtf8(text),
+                                             result == MessageResult::Yes      ? QMessageBox::YesRole
+                                                 : result == MessageResult::No ? QMessageBox::NoRole
+                                                                               : QMessageBox::ActionRole),
                                result);
         // Closing the window answers this one item No.
         box.setEscapeButton(shown[1].first);
@@ -177,8 +187,7 @@ MessageResult askYesNoCancel(const QString& text, MessageIcon icon, const QStrin
                    ThreeCaptions{yesCaption, noCaption, cancelCaption});
 }
 
-bool settleUnsavedWork(const QString& question, const std::function<bool()>& save,
-                       const std::function<void()>& discard)
+bool settleUnsavedWork(const QString& question, const std::function<bool()>& save, const std::function<void()>& discard)
 {
     switch (showMessage(question, MessageIcon::Warning, MessageButtons::SaveDiscardCancel)) {
     case MessageResult::Save: {

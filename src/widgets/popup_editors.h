@@ -34,7 +34,9 @@ private:
 };
 
 // A text box with a drop-down button; subclasses fill the drop-down.
-class PopupEditorBase : public QWidget, public BoundEditor {
+class PopupEditorBase
+    : public QWidget
+    , public BoundEditor {
     Q_OBJECT
 public:
     explicit PopupEditorBase(QWidget* parent = nullptr);
@@ -55,7 +57,7 @@ protected:
     // Builds or prepares the content shown in the drop-down.
     virtual QWidget* popupContent() = 0;
     virtual void aboutToPopup() { emit aboutToShowPopup(); }
-    virtual void popupClosed() {}
+    virtual void popupClosed() { }
     QLineEdit* m_text;
     QToolButton* m_button;
     QPointer<PopupWindow> m_popup;

@@ -2,9 +2,9 @@
 
 #include <QEvent>
 #include <QMouseEvent>
-#include <QTabBar>
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <QTabBar>
 #include <algorithm>
 
 namespace qvr::widgets {
@@ -163,9 +163,8 @@ QSize WrappingTabBar::minimumSizeHint() const
 bool WrappingTabBar::event(QEvent* event)
 {
     if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverLeave) {
-        const int hovered = event->type() == QEvent::HoverMove
-                                ? tabAt(static_cast<QHoverEvent*>(event)->position().toPoint())
-                                : -1;
+        const int hovered
+            = event->type() == QEvent::HoverMove ? tabAt(static_cast<QHoverEvent*>(event)->position().toPoint()) : -1;
         if (hovered != m_hovered) {
             m_hovered = hovered;
             update();
@@ -192,9 +191,9 @@ void WrappingTabBar::paintEvent(QPaintEvent*)
         const bool rowStart = option.rect.left() == 0;
         const bool rowEnd = i + 1 >= count() || m_rects[size_t(i) + 1].left() == 0;
         option.position = rowStart && rowEnd ? QStyleOptionTab::OnlyOneTab
-                          : rowStart        ? QStyleOptionTab::Beginning
-                          : rowEnd          ? QStyleOptionTab::End
-                                            : QStyleOptionTab::Middle;
+            : rowStart                       ? QStyleOptionTab::Beginning
+            : rowEnd                         ? QStyleOptionTab::End
+                                             : QStyleOptionTab::Middle;
         option.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
         if (i == m_current)
             option.state |= QStyle::State_Selected;
@@ -231,8 +230,7 @@ void WrappingTabBar::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-WrappedTabWidget::WrappedTabWidget(WrappingTabBar* captions, QWidget* parent)
-    : QTabWidget(parent), m_captions(captions)
+WrappedTabWidget::WrappedTabWidget(WrappingTabBar* captions, QWidget* parent) : QTabWidget(parent), m_captions(captions)
 {
     setTabBar(new HiddenTabRow(this));
     tabBar()->hide();

@@ -10,8 +10,8 @@
 #include "support/test_databases.h"
 
 #include <QDateTime>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace qvr;
@@ -34,10 +34,11 @@ public: // the cases of a table reach them too
 
     int insertCandidate(const QString& name, const QString& idNumber, const QString& uuid)
     {
-        db().execute(QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 证件类型, 证件号码, 性别, 出生日期, 拟提名学部ID, "
-                                    "提名渠道ID, 候选人UUID, 是否删除) VALUES ('2011', :name, '居民身份证', :number, '男', "
-                                    "'1960-01-01 00:00:00', 1, 1, :uuid, '否')"),
-                     {{QStringLiteral("name"), name}, {QStringLiteral("number"), idNumber}, {QStringLiteral("uuid"), uuid}});
+        db().execute(
+            QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 证件类型, 证件号码, 性别, 出生日期, 拟提名学部ID, "
+                           "提名渠道ID, 候选人UUID, 是否删除) VALUES ('2011', :name, '居民身份证', :number, '男', "
+                           "'1960-01-01 00:00:00', 1, 1, :uuid, '否')"),
+            {{QStringLiteral("name"), name}, {QStringLiteral("number"), idNumber}, {QStringLiteral("uuid"), uuid}});
         const int id = int(db().lastInsertId());
         for (const char* table : {"候选人补充信息", "候选人工作单位", "候选人联系信息"})
             db().execute(QStringLiteral("INSERT INTO %1 (候选人ID, 增选年度, 候选人UUID) VALUES (:id, '2011', :uuid)")
@@ -46,7 +47,10 @@ public: // the cases of a table reach them too
         return id;
     }
     Connection& db() { return *module.connection(); }
-    QVariant stored(const char* sql) { return db().scalar(QString::fromUtf8(sql), {{QStringLiteral("id"), candidateId}}); }
+    QVariant stored(const char* sql)
+    {
+        return db().scalar(QString::fromUtf8(sql), {{QStringLiteral("id"), candidateId}});
+    }
     ClientDataSet& table(const char* stem) { return *dossier->dataSet(QString::fromUtf8(stem)); }
     void set(const char* stem, const char* column, const QVariant& value)
     {
@@ -104,8 +108,9 @@ TEST_F(DossierTest, LoadsTheCandidatesRowsOfEveryTable)
 
 TEST_F(DossierTest, NewRowsFollowTheLastNumberAndBelongToTheCandidate)
 {
-    db().execute(QStringLiteral("INSERT INTO 候选人所属党派 (候选人ID, 序号, 党派名称) VALUES (:id, 1, '甲'), (:id, 2, '乙')"),
-                 {{QStringLiteral("id"), candidateId}});
+    db().execute(
+        QStringLiteral("INSERT INTO 候选人所属党派 (候选人ID, 序号, 党派名称) VALUES (:id, 1, '甲'), (:id, 2, '乙')"),
+        {{QStringLiteral("id"), candidateId}});
     dossier->load(candidateId);
 
     for (const DossierTable& t : dossierTables()) {
@@ -176,7 +181,8 @@ TEST_F(DossierTest, SaveRefusesValuesThatMayNotBeSaved)
         const char* blamedStem;
         QString message;
     } cases[] = {
-        {"empty name", "Candidate", "姓名", QStringLiteral("  "), "Candidate", QStringLiteral("姓名不能为空，请填写后再保存。")},
+        {"empty name", "Candidate", "姓名", QStringLiteral("  "), "Candidate",
+         QStringLiteral("姓名不能为空，请填写后再保存。")},
         {"empty division", "Candidate", "拟提名学部ID", QVariant(), "Candidate",
          QStringLiteral("拟提名学部不能为空，请选择后再保存。")},
         {"birth date to come", "Candidate", "出生日期", QDateTime(tomorrow, QTime(0, 0)), "Candidate",
@@ -253,7 +259,8 @@ TEST_F(DossierTest, SaveWritesEverythingOrNothing)
         EXPECT_FALSE(dossier->hasChanges());
 
         db().execute(QStringLiteral("DELETE FROM 候选人所属党派"));
-        db().execute(QStringLiteral("UPDATE 候选人 SET 姓名 = '测试人' WHERE ID = :id"), {{QStringLiteral("id"), candidateId}});
+        db().execute(QStringLiteral("UPDATE 候选人 SET 姓名 = '测试人' WHERE ID = :id"),
+                     {{QStringLiteral("id"), candidateId}});
     }
 }
 

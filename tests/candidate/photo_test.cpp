@@ -62,9 +62,16 @@ TEST(PhotoTest, BilinearScalingUsesFixedPointStepsAndWeights)
         std::vector<int> green;
     } cases[] = {
         {"row", picture(5, 1, [](int x, int) { return std::min(255, 64 * x); }), {3, 1}, {0, 85, 170}, {255, 169, 84}},
-        {"column", picture(1, 5, [](int, int y) { return std::min(255, 64 * y); }), {1, 3}, {0, 85, 170}, {255, 169, 84}},
-        {"plane", picture(5, 5, [](int x, int y) { return 10 * x + 40 * y; }), {3, 3},
-         {0, 13, 26, 53, 66, 80, 106, 120, 133}, {255, 241, 228, 201, 188, 175, 148, 135, 121}},
+        {"column",
+         picture(1, 5, [](int, int y) { return std::min(255, 64 * y); }),
+         {1, 3},
+         {0, 85, 170},
+         {255, 169, 84}},
+        {"plane",
+         picture(5, 5, [](int x, int y) { return 10 * x + 40 * y; }),
+         {3, 3},
+         {0, 13, 26, 53, 66, 80, 106, 120, 133},
+         {255, 241, 228, 201, 188, 175, 148, 135, 121}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);

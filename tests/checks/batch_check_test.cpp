@@ -67,17 +67,30 @@ TEST_F(BatchCheckTest, TheSampleDossiersShowTheirGapsAndNothingElse)
     // The samples were written for the pictures of the documents: two of their numbers have a
     // wrong check character, and only 林振华 has a full record; none has an achievements document.
     const QStringList expected{
-        "错误\tID 9001\t林振华\t110108196203150031\t候选人 证件号码\t证件号码的校验位（第18位）应为“3”，现为“1”，号码中有输错的数字。",
-        "错误\tID 9001\t林振华\t110108196203150031\t候选人补充信息 主要成就文档\t没有主要成就和贡献文档：候选人个人信息的“九、主要成就和贡献”将是空白，请在“主要成就”页编写。",
-        "错误\tID 9002\t陈思远\t310104196511020048\t候选人工作单位 全称\t工作单位为空：候选人个人信息的“工作单位”将是空白，请填写。",
-        "错误\tID 9002\t陈思远\t310104196511020048\t候选人工作单位 通讯地址\t工作单位通讯地址为空：候选人个人信息的“通讯地址”将是空白，请填写。",
-        "错误\tID 9002\t陈思远\t310104196511020048\t候选人主要学历\t没有主要学历：候选人个人信息的“二、主要学历”将是空白，请至少填写一条。",
-        "错误\tID 9002\t陈思远\t310104196511020048\t候选人补充信息 主要成就文档\t没有主要成就和贡献文档：候选人个人信息的“九、主要成就和贡献”将是空白，请在“主要成就”页编写。",
-        "错误\tID 9003\t韩启明\t120101196007070012\t候选人 证件号码\t证件号码的校验位（第18位）应为“7”，现为“2”，号码中有输错的数字。",
-        "错误\tID 9003\t韩启明\t120101196007070012\t候选人工作单位 全称\t工作单位为空：候选人个人信息的“工作单位”将是空白，请填写。",
-        "错误\tID 9003\t韩启明\t120101196007070012\t候选人工作单位 通讯地址\t工作单位通讯地址为空：候选人个人信息的“通讯地址”将是空白，请填写。",
-        "错误\tID 9003\t韩启明\t120101196007070012\t候选人主要学历\t没有主要学历：候选人个人信息的“二、主要学历”将是空白，请至少填写一条。",
-        "错误\tID 9003\t韩启明\t120101196007070012\t候选人补充信息 主要成就文档\t没有主要成就和贡献文档：候选人个人信息的“九、主要成就和贡献”将是空白，请在“主要成就”页编写。",
+        "错误\tID 9001\t林振华\t110108196203150031\t候选人 "
+        "证件号码\t证件号码的校验位（第18位）应为“3”，现为“1”，号码中有输错的数字。",
+        "错误\tID 9001\t林振华\t110108196203150031\t候选人补充信息 "
+        "主要成就文档\t没有主要成就和贡献文档：候选人个人信息的“九、主要成就和贡献”将是空白，请在“主要成就”页编写。",
+        "错误\tID 9002\t陈思远\t310104196511020048\t候选人工作单位 "
+        "全称\t工作单位为空：候选人个人信息的“工作单位”将是空白，请填写。",
+        "错误\tID 9002\t陈思远\t310104196511020048\t候选人工作单位 "
+        "通讯地址\t工作单位通讯地址为空：候选人个人信息的“通讯地址”将是空白，请填写。",
+        "错误\tID "
+        "9002\t陈思远\t310104196511020048\t候选人主要学历\t没有主要学历：候选人个人信息的“二、主要学历”将是空白，请至少"
+        "填写一条。",
+        "错误\tID 9002\t陈思远\t310104196511020048\t候选人补充信息 "
+        "主要成就文档\t没有主要成就和贡献文档：候选人个人信息的“九、主要成就和贡献”将是空白，请在“主要成就”页编写。",
+        "错误\tID 9003\t韩启明\t120101196007070012\t候选人 "
+        "证件号码\t证件号码的校验位（第18位）应为“7”，现为“2”，号码中有输错的数字。",
+        "错误\tID 9003\t韩启明\t120101196007070012\t候选人工作单位 "
+        "全称\t工作单位为空：候选人个人信息的“工作单位”将是空白，请填写。",
+        "错误\tID 9003\t韩启明\t120101196007070012\t候选人工作单位 "
+        "通讯地址\t工作单位通讯地址为空：候选人个人信息的“通讯地址”将是空白，请填写。",
+        "错误\tID "
+        "9003\t韩启明\t120101196007070012\t候选人主要学历\t没有主要学历：候选人个人信息的“二、主要学历”将是空白，请至少"
+        "填写一条。",
+        "错误\tID 9003\t韩启明\t120101196007070012\t候选人补充信息 "
+        "主要成就文档\t没有主要成就和贡献文档：候选人个人信息的“九、主要成就和贡献”将是空白，请在“主要成就”页编写。",
     };
     EXPECT_EQ(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
     EXPECT_TRUE(run.err.contains(QStringLiteral("检查了 3 名候选人：11 个错误，0 个提示。"))) << run.err.toStdString();
@@ -105,22 +118,28 @@ TEST_F(BatchCheckTest, CsvAndJsonCarryEveryFieldOfAFinding)
     const QStringList lines = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("candidate_id,name,id_number,table,row,column,severity,message"));
-    EXPECT_TRUE(lines.contains(QStringLiteral(
-        "9001,林振华,110108196203150031,候选人联系信息,1,电子邮箱,error,\"电子邮箱“lin, \"\"zh\"\"@example”不是有效的电子邮箱地址，"
-        "应形如 name@example.com。\"")))
+    EXPECT_TRUE(lines.contains(QStringLiteral("9001,林振华,110108196203150031,候选人联系信息,1,电子邮箱,error,"
+                                              "\"电子邮箱“lin, \"\"zh\"\"@example”不是有效的电子邮箱地址，"
+                                              "应形如 name@example.com。\"")))
         << csv.out.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral(
-        "9001,林振华,110108196203150031,候选人主要经历,4,开始年月,warning,主要经历第4条（2003.01-2005.01）与主要经历第2条"
-        "（1996.01-2004.06）的年月重叠，请核对。")))
+    EXPECT_TRUE(lines.contains(QStringLiteral("9001,林振华,110108196203150031,候选人主要经历,4,开始年月,warning,"
+                                              "主要经历第4条（2003.01-2005.01）与主要经历第2条"
+                                              "（1996.01-2004.06）的年月重叠，请核对。")))
         << csv.out.toStdString();
 
     const CheckRun json = check(id + QStringList{QStringLiteral("--format"), QStringLiteral("json")});
     EXPECT_EQ(json.status, 1);
     const QJsonArray array = QJsonDocument::fromJson(json.out.toUtf8()).array();
     EXPECT_EQ(array.size(), lines.size() - 1);
-    const QJsonObject overlap{{"candidate_id", 9001}, {"name", "林振华"}, {"id_number", "110108196203150031"},
-                              {"table", "候选人主要经历"}, {"row", 4}, {"column", "开始年月"}, {"severity", "warning"},
-                              {"message", "主要经历第4条（2003.01-2005.01）与主要经历第2条（1996.01-2004.06）的年月重叠，请核对。"}};
+    const QJsonObject overlap{
+        {"candidate_id", 9001},
+        {"name", "林振华"},
+        {"id_number", "110108196203150031"},
+        {"table", "候选人主要经历"},
+        {"row", 4},
+        {"column", "开始年月"},
+        {"severity", "warning"},
+        {"message", "主要经历第4条（2003.01-2005.01）与主要经历第2条（1996.01-2004.06）的年月重叠，请核对。"}};
     EXPECT_TRUE(array.contains(overlap)) << json.out.toStdString();
     const QJsonObject document = array.at(array.size() - 1).toObject();
     EXPECT_TRUE(document.value(QStringLiteral("row")).isNull());
@@ -141,9 +160,11 @@ TEST_F(BatchCheckTest, WhatCannotBeCheckedEndsWithStatusTwo)
     } cases[] = {
         {"no database named", {QStringLiteral("--all")}, "缺少 --db"},
         {"neither --all nor --id", {QStringLiteral("--db"), path}, "需要 --all 或 --id"},
-        {"unknown format", {QStringLiteral("--db"), path, QStringLiteral("--all"), QStringLiteral("--format"), QStringLiteral("xml")},
+        {"unknown format",
+         {QStringLiteral("--db"), path, QStringLiteral("--all"), QStringLiteral("--format"), QStringLiteral("xml")},
          "--format 只能是 text、csv 或 json"},
-        {"no such candidate", {QStringLiteral("--db"), path, QStringLiteral("--id"), QStringLiteral("4711")},
+        {"no such candidate",
+         {QStringLiteral("--db"), path, QStringLiteral("--id"), QStringLiteral("4711")},
          "数据库中没有 ID 为 4711 的候选人，没有检查。"},
         {"no such file", {QStringLiteral("--db"), missing, QStringLiteral("--all")}, "无法检查："},
         {"not a database", {QStringLiteral("--db"), other.fileName(), QStringLiteral("--all")}, "无法检查："},

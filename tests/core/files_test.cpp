@@ -20,9 +20,10 @@ TEST(TemporaryFile, IsNewOwnerOnlyAndInTheTemporaryFolder)
     EXPECT_TRUE(QFileInfo(document.path()).fileName().startsWith(QLatin1Char('_')));
     EXPECT_TRUE(document.path().endsWith(QStringLiteral(".doc")));
     EXPECT_EQ(QFileInfo(document.path()).absolutePath(), QFileInfo(folder.path(QString())).absoluteFilePath());
-    EXPECT_EQ(QFile::permissions(document.path()) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                                      | QFileDevice::WriteUser),
-              0);
+    EXPECT_EQ(
+        QFile::permissions(document.path())
+            & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
+        0);
     QFile written(document.path());
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("bytes"));
@@ -49,8 +50,8 @@ TEST(OwnerOnlyFolder, IsMadeClosedWithItsParents)
     TempFolder folder;
     const QString made = folder.path(QStringLiteral("a/b/c"));
     ASSERT_TRUE(files::makeOwnerOnlyFolder(made));
-    EXPECT_EQ(QFile::permissions(made) & (QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                          | QFileDevice::ExeOther),
+    EXPECT_EQ(QFile::permissions(made)
+                  & (QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
               0);
     EXPECT_TRUE(files::makeOwnerOnlyFolder(made));
     files::writeOwnerOnlyFile(folder.path(QStringLiteral("plain")), "x");

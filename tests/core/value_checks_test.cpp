@@ -43,7 +43,7 @@ TEST(ValueChecksTest, YearMonthsAreWrittenAsTheDocumentsPrintThem)
         const char* begin;
         const char* end;
         bool fine;
-    } periods[] = {{"1983.9", "1987.7", true}, {"1983.9", "1983.09", true}, {"1983.10", "1983.9", false},
+    } periods[] = {{"1983.9", "1987.7", true},   {"1983.9", "1983.09", true}, {"1983.10", "1983.9", false},
                    {"1990.1", "1989.12", false}, {"1990.1", "至今", true},    {"", "1980.1", true},
                    {"乱写", "1980.1", true}};
     for (const auto& p : periods)
@@ -52,7 +52,8 @@ TEST(ValueChecksTest, YearMonthsAreWrittenAsTheDocumentsPrintThem)
                       .isEmpty(),
                   p.fine)
             << p.begin << " " << p.end;
-    EXPECT_EQ(periodProblem(QStringLiteral("开始年月"), QStringLiteral("1990.1"), QStringLiteral("结束年月"), QStringLiteral("1989.12")),
+    EXPECT_EQ(periodProblem(QStringLiteral("开始年月"), QStringLiteral("1990.1"), QStringLiteral("结束年月"),
+                            QStringLiteral("1989.12")),
               QStringLiteral("结束年月“1989.12”早于开始年月“1990.1”，结束不能早于开始。"));
 }
 
@@ -83,11 +84,14 @@ TEST(ValueChecksTest, ContactValuesBirthDatesAndVotersNameTheirField)
                     {"", ""},
                     {"10008", "邮政编码“10008”不正确，邮政编码应为6位数字。"},
                     {"10008a", "邮政编码“10008a”不正确，邮政编码应为6位数字。"}});
-    expectMessages([](const QString& v) { return votersProblem(QStringLiteral("投票人数"), v.isEmpty() ? QVariant() : QVariant(v)); },
-                   {{"1", ""},
-                    {"", ""},
-                    {"0", "投票人数“0”不正确，投票人数应为不小于1的整数。"},
-                    {"-3", "投票人数“-3”不正确，投票人数应为不小于1的整数。"}});
+    expectMessages(
+        [](const QString& v) {
+            return votersProblem(QStringLiteral("投票人数"), v.isEmpty() ? QVariant() : QVariant(v));
+        },
+        {{"1", ""},
+         {"", ""},
+         {"0", "投票人数“0”不正确，投票人数应为不小于1的整数。"},
+         {"-3", "投票人数“-3”不正确，投票人数应为不小于1的整数。"}});
 
     const QDate today(2026, 12, 15);
     EXPECT_EQ(birthDateProblem(QStringLiteral("出生日期"), QDate(1960, 1, 1), today), QString());

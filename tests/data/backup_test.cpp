@@ -48,7 +48,7 @@ void addCandidate(Connection& db, const QString& name)
 
 int permissions(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
@@ -187,7 +187,10 @@ TEST_F(BackupTest, ACopyTakenWhileAnotherWriterCommitsHoldsItsWholeTransaction)
     ASSERT_FALSE(writerFailed);
     ASSERT_FALSE(copy.isEmpty());
     EXPECT_EQ(checkBackupFile(copy, databasePassword(), db.get()), QString());
-    EXPECT_EQ(Connection::open(copy, databasePassword())->scalar(QStringLiteral("SELECT count(*) FROM 候选人补充信息 WHERE 候选人ID >= 1000")).toInt(), 40)
+    EXPECT_EQ(Connection::open(copy, databasePassword())
+                  ->scalar(QStringLiteral("SELECT count(*) FROM 候选人补充信息 WHERE 候选人ID >= 1000"))
+                  .toInt(),
+              40)
         << "the copy waited for the commit";
 }
 
@@ -199,7 +202,8 @@ TEST_F(BackupTest, ThePruningKeepsTheNewestAsTheSettingSays)
     } counts[] = {{nullptr, 20}, {"5", 5}, {" 7 ", 7}, {"abc", 20}, {"0", 20}, {"-3", 20}, {"", 20}};
     for (const auto& c : counts) {
         SCOPED_TRACE(c.stored ? c.stored : "no row");
-        db->execute(QStringLiteral("DELETE FROM 下发系统设置 WHERE 字段 = :k"), {{QStringLiteral("k"), kKeptBackupsKey}});
+        db->execute(QStringLiteral("DELETE FROM 下发系统设置 WHERE 字段 = :k"),
+                    {{QStringLiteral("k"), kKeptBackupsKey}});
         if (c.stored)
             db->execute(QStringLiteral("INSERT INTO 下发系统设置 (字段, 值) VALUES (:k, :v)"),
                         {{QStringLiteral("k"), kKeptBackupsKey}, {QStringLiteral("v"), QString::fromUtf8(c.stored)}});
@@ -214,8 +218,9 @@ TEST_F(BackupTest, ThePruningKeepsTheNewestAsTheSettingSays)
     ASSERT_TRUE(ended.waitForFinished());
     const QString deadTemporary = QStringLiteral(".qvr2011.%1.1f.tmp").arg(ended.processId());
     const QString liveTemporary = QStringLiteral(".qvr2011.%1.2e.tmp").arg(::getpid());
-    const QStringList older{QStringLiteral("qvr2011-20250101-000000.mdb"), QStringLiteral("qvr2011-20250102-000000.mdb"),
-                            QStringLiteral("qvr2011-20250102-000000-2.mdb"), QStringLiteral("qvr2011-20250103-120000.mdb")};
+    const QStringList older{
+        QStringLiteral("qvr2011-20250101-000000.mdb"), QStringLiteral("qvr2011-20250102-000000.mdb"),
+        QStringLiteral("qvr2011-20250102-000000-2.mdb"), QStringLiteral("qvr2011-20250103-120000.mdb")};
     const QStringList others{QStringLiteral("notes.txt"), QStringLiteral("other-20250101-000000.mdb"),
                              QStringLiteral("qvr2011-20250101-000000-损坏.mdb"), liveTemporary};
     QDir().mkpath(backups());
@@ -223,8 +228,9 @@ TEST_F(BackupTest, ThePruningKeepsTheNewestAsTheSettingSays)
         QFile(QDir(backups()).filePath(name)).open(QIODevice::WriteOnly);
 
     const QString newest = writeDatedBackup(*db, databasePassword(), QDateTime(QDate(2026, 1, 1), QTime(8, 0)));
-    EXPECT_EQ(datedBackups(databasePath),
-              (QStringList{newest, QDir(backups()).absoluteFilePath(older[3]), QDir(backups()).absoluteFilePath(older[2])}));
+    EXPECT_EQ(
+        datedBackups(databasePath),
+        (QStringList{newest, QDir(backups()).absoluteFilePath(older[3]), QDir(backups()).absoluteFilePath(older[2])}));
     QStringList expected = others + QStringList{QFileInfo(newest).fileName(), older[2], older[3]};
     expected.sort();
     EXPECT_EQ(entries(backups()), expected) << "other files and the temporaries of running programs stay";
@@ -262,10 +268,13 @@ TEST_F(BackupTest, TheCheckRefusesABadFileWithItsReason)
          "文件的表“增选年度”中缺少列“增选年度”"},
         {"a view missing", [](const QString& p) { onFile(p, QStringLiteral("DROP VIEW 视图有效学部")); },
          "文件中缺少视图“视图有效学部”"},
-        {"no version", [](const QString& p) { onFile(p, QStringLiteral("DELETE FROM 下发系统设置 WHERE 字段 = '软件版本'")); },
+        {"no version",
+         [](const QString& p) { onFile(p, QStringLiteral("DELETE FROM 下发系统设置 WHERE 字段 = '软件版本'")); },
          "文件中没有软件版本记录"},
         {"another version",
-         [](const QString& p) { onFile(p, QStringLiteral("UPDATE 下发系统设置 SET 值 = '2009.1.0' WHERE 字段 = '软件版本'")); },
+         [](const QString& p) {
+             onFile(p, QStringLiteral("UPDATE 下发系统设置 SET 值 = '2009.1.0' WHERE 字段 = '软件版本'"));
+         },
          "文件的软件版本（2009.1.0）与本系统的（2011.1.0）不符"},
         {"a journal beside it", [](const QString& p) { writeJournal(p); }, "日志文件"},
     };
@@ -293,7 +302,8 @@ TEST_F(BackupTest, ARestoreBacksUpTheDatabaseThenReplacesIt)
     EXPECT_EQ(permissions(databasePath), 0600);
     EXPECT_EQ(datedBackups(databasePath), QStringList{previous});
     EXPECT_EQ(candidateNames(previous), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
-    EXPECT_EQ(entries(folder.path(QString())), (QStringList{QStringLiteral("qvr2011.mdb"), QStringLiteral("saved.mdb")}))
+    EXPECT_EQ(entries(folder.path(QString())),
+              (QStringList{QStringLiteral("qvr2011.mdb"), QStringLiteral("saved.mdb")}))
         << "no staged copy or journal is left beside the database";
 
     // The program's own connection is closed between the two steps.
@@ -315,7 +325,12 @@ TEST_F(BackupTest, ARefusedRestoreChangesNothing)
         std::function<QString()> chooseFile;
         const char* reason;
     } cases[] = {
-        {"damaged", [this] { const QString f = copyNow(QStringLiteral("damaged.mdb")); damage(f); return f; },
+        {"damaged",
+         [this] {
+             const QString f = copyNow(QStringLiteral("damaged.mdb"));
+             damage(f);
+             return f;
+         },
          "文件已损坏"},
         {"another key",
          [this] {
@@ -325,7 +340,11 @@ TEST_F(BackupTest, ARefusedRestoreChangesNothing)
          },
          "密码"},
         {"a table missing",
-         [this] { const QString f = copyNow(QStringLiteral("table.mdb")); onFile(f, QStringLiteral("DROP TABLE 候选人发明专利")); return f; },
+         [this] {
+             const QString f = copyNow(QStringLiteral("table.mdb"));
+             onFile(f, QStringLiteral("DROP TABLE 候选人发明专利"));
+             return f;
+         },
          "缺少表“候选人发明专利”"},
         {"missing", [this] { return folder.path(QStringLiteral("none.mdb")); }, "找不到备份文件"},
         {"the database itself", [this] { return databasePath; }, "正在使用的数据库"},
@@ -370,7 +389,8 @@ TEST_F(BackupTest, ARestoreWaitsForAnotherWriterThenGivesUpChangingNothing)
         restoreDatabase(databasePath, saved, databasePassword(), kDelivered);
         ADD_FAILURE() << "restored under another writer";
     } catch (const BackupError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("数据库正被其他程序使用，请稍后再试。"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("数据库正被其他程序使用，请稍后再试。")))
+            << e.message().toStdString();
     }
     EXPECT_EQ(fingerprint(databasePath), before);
     writer->execute(QStringLiteral("COMMIT"));
@@ -390,7 +410,8 @@ TEST_F(BackupTest, AtStartADamagedDatabaseIsReplacedByTheNewestSoundBackupOnlyWh
         const char* message;
     } cases[] = {
         {"sound", false, true, true, Outcome::Sound, false, ""},
-        {"damaged, restored", true, true, true, Outcome::Restored, true, "已用备份 qvr2011-20260101-080000.mdb 恢复数据库"},
+        {"damaged, restored", true, true, true, Outcome::Restored, true,
+         "已用备份 qvr2011-20260101-080000.mdb 恢复数据库"},
         {"damaged, declined", true, true, false, Outcome::Unusable, true, "程序将退出"},
         {"damaged, no backup", true, false, true, Outcome::Unusable, false, "没有能通过检查的备份"},
     };
@@ -415,11 +436,11 @@ TEST_F(BackupTest, AtStartADamagedDatabaseIsReplacedByTheNewestSoundBackupOnlyWh
         const QByteArray before = fingerprint(databasePath);
 
         QStringList questions;
-        const StartupCheck check = checkDatabaseAtStart(databasePath, databasePassword(), kDelivered,
-                                                        [&](const QString& question) {
-                                                            questions << question;
-                                                            return c.agree;
-                                                        });
+        const StartupCheck check
+            = checkDatabaseAtStart(databasePath, databasePassword(), kDelivered, [&](const QString& question) {
+                  questions << question;
+                  return c.agree;
+              });
         EXPECT_EQ(check.outcome, c.outcome);
         EXPECT_TRUE(check.message.contains(QString::fromUtf8(c.message))) << check.message.toStdString();
         EXPECT_EQ(questions.size(), c.asked ? 1 : 0);
@@ -432,7 +453,8 @@ TEST_F(BackupTest, AtStartADamagedDatabaseIsReplacedByTheNewestSoundBackupOnlyWh
             EXPECT_EQ(candidateNames(databasePath), QStringList{QStringLiteral("甲")});
             const QStringList kept = QDir(backups()).entryList({QStringLiteral("*-损坏.mdb")});
             ASSERT_EQ(kept.size(), 1);
-            EXPECT_EQ(fingerprint(QDir(backups()).filePath(kept.first())), before) << "the damaged file is kept as it was";
+            EXPECT_EQ(fingerprint(QDir(backups()).filePath(kept.first())), before)
+                << "the damaged file is kept as it was";
         } else {
             EXPECT_EQ(fingerprint(databasePath), before);
         }

@@ -1,6 +1,6 @@
+#include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/engine_error.h"
-#include "data/data_module.h"
 #include "support/test_databases.h"
 
 #include <QFileInfo>
@@ -103,7 +103,8 @@ TEST(LocalDatabase, CopiedFromTheDeliveredOneOnlyWhenMissing)
     }
     ensureLocalDatabase(folder.path(QString()), QStringLiteral(QVR_DELIVERED_DB));
     auto db = Connection::open(local, databasePassword());
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段 = '是否分组'")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段 = '是否分组'")).toString(),
+              QStringLiteral("2"));
 
     TempFolder empty;
     EXPECT_THROW(ensureLocalDatabase(empty.path(QString()), empty.path(QStringLiteral("none.mdb"))), EngineError);

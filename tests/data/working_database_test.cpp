@@ -63,18 +63,24 @@ TEST(WorkingDatabase, CommandLineThenVariableThenWorkingDirectoryThenUserDataFol
 {
     struct Case {
         const char* what;
-        QString commandLine;         // relative names are taken in the working directory
+        QString commandLine; // relative names are taken in the working directory
         std::optional<QString> variable;
-        bool localFileThere;         // qvr2011.mdb in the working directory
-        QString expected;            // "<work>/..." or "<user>"
+        bool localFileThere; // qvr2011.mdb in the working directory
+        QString expected; // "<work>/..." or "<user>"
     };
     const Case cases[] = {
         {"nothing named, nothing here: the user's data folder", {}, std::nullopt, false, QStringLiteral("<user>")},
         {"an empty variable names nothing", {}, QString(), false, QStringLiteral("<user>")},
         {"a database in the working directory is kept", {}, std::nullopt, true, QStringLiteral("<work>/qvr2011.mdb")},
-        {"the variable wins over the working directory", {}, QStringLiteral("<work>/other/b.mdb"), true,
+        {"the variable wins over the working directory",
+         {},
+         QStringLiteral("<work>/other/b.mdb"),
+         true,
          QStringLiteral("<work>/other/b.mdb")},
-        {"a relative variable is taken in the working directory", {}, QStringLiteral("b.mdb"), false,
+        {"a relative variable is taken in the working directory",
+         {},
+         QStringLiteral("b.mdb"),
+         false,
          QStringLiteral("<work>/b.mdb")},
         {"the command line wins over both", QStringLiteral("c.mdb"), QStringLiteral("<work>/b.mdb"), true,
          QStringLiteral("<work>/c.mdb")},
@@ -99,15 +105,16 @@ TEST(WorkingDatabase, CommandLineThenVariableThenWorkingDirectoryThenUserDataFol
 TEST(WorkingDatabase, UserDatabaseIsMadeOnceFromTheDeliveredOneAndKeptPrivate)
 {
     UserFolders folders;
-    const QString path = ensureDatabaseFile(workingDatabasePath(QString(), folders.workingFolder),
-                                            QStringLiteral(QVR_DELIVERED_DB));
+    const QString path
+        = ensureDatabaseFile(workingDatabasePath(QString(), folders.workingFolder), QStringLiteral(QVR_DELIVERED_DB));
     ASSERT_EQ(path.toStdString(), folders.userDatabase.toStdString());
     ASSERT_TRUE(QFileInfo(path).isFile());
-    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadOwner
-                                                | QFileDevice::WriteOwner),
-              0);
+    EXPECT_EQ(
+        QFileInfo(path).permissions()
+            & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+        0);
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions() & others, 0);
     EXPECT_TRUE(QDir(folders.workingFolder).isEmpty()) << "nothing is left in the working directory";
 
@@ -118,7 +125,8 @@ TEST(WorkingDatabase, UserDatabaseIsMadeOnceFromTheDeliveredOneAndKeptPrivate)
     }
     ensureDatabaseFile(workingDatabasePath(QString(), folders.workingFolder), QStringLiteral(QVR_DELIVERED_DB));
     auto db = Connection::open(path, databasePassword());
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段 = '是否分组'")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段 = '是否分组'")).toString(),
+              QStringLiteral("2"));
 }
 
 TEST(WorkingDatabase, AFolderThatCannotBeMadeIsToldAndNothingIsLeft)

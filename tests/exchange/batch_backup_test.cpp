@@ -50,14 +50,20 @@ TEST(BatchBackup, EachCommandEndsWithItsStatusAndSaysWhy)
         int status;
         QString message;
     } cases[] = {
-        {{QStringLiteral("backup"), QStringLiteral("--db"), db}, 0, QStringLiteral("已备份数据库到 %1").arg(backupFolder(db))},
-        {{QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--out"), out}, 0,
+        {{QStringLiteral("backup"), QStringLiteral("--db"), db},
+         0,
+         QStringLiteral("已备份数据库到 %1").arg(backupFolder(db))},
+        {{QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--out"), out},
+         0,
          QStringLiteral("已备份数据库到 %1").arg(out)},
         {{QStringLiteral("backup")}, 2, QStringLiteral("缺少 --db")},
-        {{QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--out")}, 2, QStringLiteral("--out 缺少取值")},
+        {{QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--out")},
+         2,
+         QStringLiteral("--out 缺少取值")},
         {{QStringLiteral("backup"), QStringLiteral("--db"), db, out}, 2, QStringLiteral("未知选项")},
         {{QStringLiteral("backup"), QStringLiteral("--db"), none}, 1, QStringLiteral("找不到数据库文件")},
-        {{QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--out"), db}, 1,
+        {{QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--out"), db},
+         1,
          QStringLiteral("不能把数据库备份到它自己的文件上")},
         {{QStringLiteral("restore"), QStringLiteral("--db"), db}, 2, QStringLiteral("restore 需要一个")},
         {{QStringLiteral("restore"), QStringLiteral("--db"), db, out, out}, 2, QStringLiteral("restore 需要一个")},
@@ -83,7 +89,10 @@ TEST(BatchBackup, RestoreReplacesTheDatabaseAndKeepsItFirst)
     Installation installation;
     installation.addCandidate(QStringLiteral("甲"), QStringLiteral("110"));
     const QString saved = installation.folder.path(QStringLiteral("saved.mdb"));
-    ASSERT_EQ(runBatch({QStringLiteral("backup"), QStringLiteral("--db"), installation.path, QStringLiteral("--out"), saved}).status, 0);
+    ASSERT_EQ(
+        runBatch({QStringLiteral("backup"), QStringLiteral("--db"), installation.path, QStringLiteral("--out"), saved})
+            .status,
+        0);
     installation.addCandidate(QStringLiteral("乙"), QStringLiteral("120"));
     installation.db.reset();
 
@@ -112,11 +121,13 @@ TEST(BatchBackup, AnImportKeepsTheDatabaseFirstAndDoesNotRunWithoutThatCopy)
     // The copy that has to come first cannot be written: a file holds the folder's name.
     QFile(backupFolder(receiver.path)).open(QIODevice::WriteOnly);
     const QStringList before = dumpDatabase(*receiver.db);
-    const QStringList import{QStringLiteral("import"), QStringLiteral("--db"), receiver.path, file, QStringLiteral("--replace"),
-                             QStringLiteral("yes"), QStringLiteral("--committee"), QStringLiteral("no")};
+    const QStringList import{
+        QStringLiteral("import"), QStringLiteral("--db"),        receiver.path,       file, QStringLiteral("--replace"),
+        QStringLiteral("yes"),    QStringLiteral("--committee"), QStringLiteral("no")};
     BatchRun run = runBatch(import);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("导入前备份数据库失败，没有导入任何数据"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("导入前备份数据库失败，没有导入任何数据")))
+        << run.errors.toStdString();
     EXPECT_EQ(dumpDatabase(*receiver.db), before);
 
     QFile::remove(backupFolder(receiver.path));

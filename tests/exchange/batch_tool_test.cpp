@@ -20,8 +20,8 @@ TEST(ExchangeBatchTool, ExportsAndImportsWithTheFlagsAsAnswers)
     const QString all = sender.folder.path(QStringLiteral("all.mdb"));
     const QString one = sender.folder.path(QStringLiteral("one.mdb"));
 
-    BatchRun run = runBatch({QStringLiteral("export"), QStringLiteral("--db"), sender.path, QStringLiteral("--out"), all,
-                        QStringLiteral("--all")});
+    BatchRun run = runBatch({QStringLiteral("export"), QStringLiteral("--db"), sender.path, QStringLiteral("--out"),
+                             all, QStringLiteral("--all")});
     ASSERT_EQ(run.status, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("已导出 2 名候选人")));
     run = runBatch({QStringLiteral("export"), QStringLiteral("--db"), sender.path, QStringLiteral("--out"), one,
@@ -35,7 +35,8 @@ TEST(ExchangeBatchTool, ExportsAndImportsWithTheFlagsAsAnswers)
                     QStringLiteral("no"), QStringLiteral("--committee"), QStringLiteral("yes")});
     ASSERT_EQ(run.status, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("导入 ")));
-    EXPECT_EQ(receiver.db->scalar(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE 证件号码 = '110'")).toString(), QStringLiteral("甲（本地）"));
+    EXPECT_EQ(receiver.db->scalar(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE 证件号码 = '110'")).toString(),
+              QStringLiteral("甲（本地）"));
     EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 证件号码 = '120'")), 1);
     EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 遴选委员会成员")), 2);
 
@@ -44,12 +45,14 @@ TEST(ExchangeBatchTool, ExportsAndImportsWithTheFlagsAsAnswers)
     const QString bad = receiver.folder.path(QStringLiteral("bad.mdb"));
     QFile(bad).open(QIODevice::WriteOnly);
     const QStringList before = dumpDatabase(*receiver.db);
-    run = runBatch({QStringLiteral("import"), QStringLiteral("--db"), receiver.path, one, bad, all, QStringLiteral("--replace"),
-                    QStringLiteral("yes"), QStringLiteral("--committee"), QStringLiteral("no")});
+    run = runBatch({QStringLiteral("import"), QStringLiteral("--db"), receiver.path, one, bad, all,
+                    QStringLiteral("--replace"), QStringLiteral("yes"), QStringLiteral("--committee"),
+                    QStringLiteral("no")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("导入 %1 失败").arg(bad))) << run.errors.toStdString();
     EXPECT_NE(dumpDatabase(*receiver.db), before);
-    EXPECT_EQ(receiver.db->scalar(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE 证件号码 = '110'")).toString(), QStringLiteral("甲"));
+    EXPECT_EQ(receiver.db->scalar(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE 证件号码 = '110'")).toString(),
+              QStringLiteral("甲"));
     EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 证件号码 = '120'")), 1);
 }
 
@@ -66,29 +69,44 @@ TEST(ExchangeBatchTool, RefusesAWrongCommandLineOrAFailingJobWithAMessage)
     const Case cases[] = {
         {{}, 2, QStringLiteral("缺少命令")},
         {{QStringLiteral("send")}, 2, QStringLiteral("未知命令")},
-        {{QStringLiteral("export"), QStringLiteral("--out"), out, QStringLiteral("--all")}, 2, QStringLiteral("缺少 --db")},
-        {{QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--out"), out}, 2, QStringLiteral("--all 或 --id")},
+        {{QStringLiteral("export"), QStringLiteral("--out"), out, QStringLiteral("--all")},
+         2,
+         QStringLiteral("缺少 --db")},
+        {{QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--out"), out},
+         2,
+         QStringLiteral("--all 或 --id")},
         {{QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--out"), out, QStringLiteral("--all"),
           QStringLiteral("--id"), QStringLiteral("1")},
-         2, QStringLiteral("--all 或 --id")},
-        {{QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--out"), out, QStringLiteral("--id"), QStringLiteral("x")},
-         2, QStringLiteral("正整数")},
-        {{QStringLiteral("import"), QStringLiteral("--db"), db, out, QStringLiteral("--replace"), QStringLiteral("maybe"),
-          QStringLiteral("--committee"), QStringLiteral("no")},
-         2, QStringLiteral("yes 或 no")},
-        {{QStringLiteral("import"), QStringLiteral("--db"), db, out, QStringLiteral("--replace"), QStringLiteral("yes")}, 2,
+         2,
+         QStringLiteral("--all 或 --id")},
+        {{QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--out"), out, QStringLiteral("--id"),
+          QStringLiteral("x")},
+         2,
+         QStringLiteral("正整数")},
+        {{QStringLiteral("import"), QStringLiteral("--db"), db, out, QStringLiteral("--replace"),
+          QStringLiteral("maybe"), QStringLiteral("--committee"), QStringLiteral("no")},
+         2,
+         QStringLiteral("yes 或 no")},
+        {{QStringLiteral("import"), QStringLiteral("--db"), db, out, QStringLiteral("--replace"),
+          QStringLiteral("yes")},
+         2,
          QStringLiteral("--committee")},
-        {{QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--out"), out, QStringLiteral("--id"), QStringLiteral("5")},
-         1, QStringLiteral("没有 ID 为 5 的候选人")},
+        {{QStringLiteral("export"), QStringLiteral("--db"), db, QStringLiteral("--out"), out, QStringLiteral("--id"),
+          QStringLiteral("5")},
+         1,
+         QStringLiteral("没有 ID 为 5 的候选人")},
         {{QStringLiteral("export"), QStringLiteral("--db"), installation.folder.path(QStringLiteral("none.mdb")),
           QStringLiteral("--out"), out, QStringLiteral("--all")},
-         1, QStringLiteral("找不到数据库文件")},
+         1,
+         QStringLiteral("找不到数据库文件")},
         {{QStringLiteral("import"), QStringLiteral("--db"), db, out, QStringLiteral("--replace"), QStringLiteral("yes"),
           QStringLiteral("--committee"), QStringLiteral("no")},
-         1, QStringLiteral("找不到要导入的数据文件")},
+         1,
+         QStringLiteral("找不到要导入的数据文件")},
         {{QStringLiteral("import"), QStringLiteral("--db"), db, db, QStringLiteral("--replace"), QStringLiteral("yes"),
           QStringLiteral("--committee"), QStringLiteral("no")},
-         1, QStringLiteral("不能从本系统正在使用的数据库导入")},
+         1,
+         QStringLiteral("不能从本系统正在使用的数据库导入")},
     };
     const QStringList before = dumpDatabase(*installation.db);
     for (const Case& c : cases) {

@@ -37,9 +37,9 @@ TEST(BatchToolUsage, VersionAndGeneralHelpGoToStandardOutput)
         run = runBatchTool({flag});
         EXPECT_EQ(run.status, 0) << flag.toStdString();
         EXPECT_EQ(run.errors, QString());
-        for (const QString& word : {QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("print"),
-                                    QStringLiteral("backup"), QStringLiteral("restore"), QStringLiteral("命令"),
-                                    QStringLiteral("退出码"), QStringLiteral("--version")})
+        for (const QString& word :
+             {QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("print"), QStringLiteral("backup"),
+              QStringLiteral("restore"), QStringLiteral("命令"), QStringLiteral("退出码"), QStringLiteral("--version")})
             EXPECT_TRUE(run.out.contains(word)) << word.toStdString() << " missing from\n" << run.out.toStdString();
     }
 }
@@ -62,8 +62,8 @@ TEST(BatchToolUsage, EachCommandExplainsEveryFlagItTakesInChinese)
         {{QStringLiteral("backup"), QStringLiteral("--help")}, {QStringLiteral("--db"), QStringLiteral("--out")}},
         {{QStringLiteral("restore"), QStringLiteral("--help")}, {QStringLiteral("--db")}},
         // Asked for help in the middle of a command line, the tool explains and does nothing.
-        {{QStringLiteral("export"), QStringLiteral("--db"), QStringLiteral("/nonexistent/a.mdb"), QStringLiteral("--out"),
-          QStringLiteral("/nonexistent/b.mdb"), QStringLiteral("--all"), QStringLiteral("-h")},
+        {{QStringLiteral("export"), QStringLiteral("--db"), QStringLiteral("/nonexistent/a.mdb"),
+          QStringLiteral("--out"), QStringLiteral("/nonexistent/b.mdb"), QStringLiteral("--all"), QStringLiteral("-h")},
          {QStringLiteral("--db"), QStringLiteral("--out")}},
     };
     for (const Case& c : cases) {

@@ -16,13 +16,15 @@ TEST(ExchangeConcurrentImport, TwoProcessesImportingOverlappingFilesLeaveOneLive
     sender.beUnit(12);
     QList<qint64> first, second;
     for (int n = 1; n <= 60; ++n) {
-        const qint64 id = sender.addCandidate(QStringLiteral("候选人%1").arg(n), QStringLiteral("N%1").arg(n, 3, 10, QLatin1Char('0')));
+        const qint64 id = sender.addCandidate(QStringLiteral("候选人%1").arg(n),
+                                              QStringLiteral("N%1").arg(n, 3, 10, QLatin1Char('0')));
         if (n <= 40)
             first << id;
         if (n > 20)
             second << id;
     }
-    const QStringList files{exportFile(sender, first, QStringLiteral("a.mdb")), exportFile(sender, second, QStringLiteral("b.mdb"))};
+    const QStringList files{exportFile(sender, first, QStringLiteral("a.mdb")),
+                            exportFile(sender, second, QStringLiteral("b.mdb"))};
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -33,9 +35,9 @@ TEST(ExchangeConcurrentImport, TwoProcessesImportingOverlappingFilesLeaveOneLive
         for (const QString& file : files) {
             auto process = std::make_unique<QProcess>();
             process->start(QStringLiteral(QVR_BATCH_PROGRAM),
-                           {QStringLiteral("import"), QStringLiteral("--db"), receiver.path, file, QStringLiteral("--replace"),
-                            round == 1 ? QStringLiteral("yes") : QStringLiteral("no"), QStringLiteral("--committee"),
-                            QStringLiteral("no")});
+                           {QStringLiteral("import"), QStringLiteral("--db"), receiver.path, file,
+                            QStringLiteral("--replace"), round == 1 ? QStringLiteral("yes") : QStringLiteral("no"),
+                            QStringLiteral("--committee"), QStringLiteral("no")});
             runs.push_back(std::move(process));
         }
         for (auto& process : runs) {
@@ -46,7 +48,8 @@ TEST(ExchangeConcurrentImport, TwoProcessesImportingOverlappingFilesLeaveOneLive
         }
         receiver.db = Connection::open(receiver.path, databasePassword());
         EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 是否删除 = '否'")), 60);
-        EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(DISTINCT 证件号码) FROM 候选人 WHERE 是否删除 = '否'")), 60);
+        EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(DISTINCT 证件号码) FROM 候选人 WHERE 是否删除 = '否'")),
+                  60);
         EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人主要学历 r WHERE NOT EXISTS "
                                                 "(SELECT 1 FROM 候选人 c WHERE c.ID = r.候选人ID)")),
                   0)

@@ -7,8 +7,8 @@
 
 #include <QFile>
 #include <functional>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace qvr::data;
 using namespace qvr::exchange;
@@ -37,8 +37,9 @@ TEST(ExchangeBadFile, IsRefusedWithAClearMessageAndChangesNothing)
     sender.addGroup(QStringLiteral("第一组"), 2);
     const QString good = sender.folder.path(QStringLiteral("good.mdb"));
     ExchangeWriter(*sender.db, databasePassword())
-        .write(good, {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110")),
-                      sender.addCandidate(QStringLiteral("乙"), QStringLiteral("120"))});
+        .write(good,
+               {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110")),
+                sender.addCandidate(QStringLiteral("乙"), QStringLiteral("120"))});
     const QString long10k(10000, QChar(0x957F));
 
     struct Case {
@@ -56,7 +57,8 @@ TEST(ExchangeBadFile, IsRefusedWithAClearMessageAndChangesNothing)
              Connection::createDatabase(p, QStringLiteral("another"));
          },
          QStringLiteral("密码不符"), true},
-        {"not a database", [](const QString& p) { replaceWith(p, QByteArray(5000, 'x')); }, QStringLiteral("不是本系统的数据文件"), true},
+        {"not a database", [](const QString& p) { replaceWith(p, QByteArray(5000, 'x')); },
+         QStringLiteral("不是本系统的数据文件"), true},
         {"truncated", [](const QString& p) { QFile(p).resize(QFile(p).size() / 2); }, QStringLiteral("已损坏"), true},
         {"a damaged page",
          [](const QString& p) {
@@ -66,51 +68,77 @@ TEST(ExchangeBadFile, IsRefusedWithAClearMessageAndChangesNothing)
              file.write(QByteArray(64, '\x5a'));
          },
          QStringLiteral("已损坏"), false},
-        {"another version", [](const QString& p) { onFile(p, QStringLiteral("UPDATE 下发系统设置 SET 值 = '2009.1.0' WHERE 字段 = '软件版本'")); },
+        {"another version",
+         [](const QString& p) {
+             onFile(p, QStringLiteral("UPDATE 下发系统设置 SET 值 = '2009.1.0' WHERE 字段 = '软件版本'"));
+         },
          kVersionMessage, true},
-        {"no version", [](const QString& p) { onFile(p, QStringLiteral("DELETE FROM 下发系统设置 WHERE 字段 = '软件版本'")); },
+        {"no version",
+         [](const QString& p) { onFile(p, QStringLiteral("DELETE FROM 下发系统设置 WHERE 字段 = '软件版本'")); },
          kVersionMessage, true},
         {"a missing table", [](const QString& p) { onFile(p, QStringLiteral("DROP TABLE 候选人主要学历")); },
          QStringLiteral("缺少表“候选人主要学历”"), true},
         {"columns in another order",
          [](const QString& p) {
-             onFile(p, QStringLiteral("CREATE TABLE x AS SELECT ID, 增选年度, 创建时间, 修改时间, 候选人ID, 候选人UUID, 类别, "
-                                      "固定电话, 移动电话, 传真, 电子邮箱, 通讯地址, 邮政编码, 配偶姓名, 家庭地址, "
-                                      "家庭邮政编码, 联系人姓名, 联系人联系方式 FROM 候选人联系信息;"
-                                      "DROP TABLE 候选人联系信息; ALTER TABLE x RENAME TO 候选人联系信息;"));
+             onFile(p,
+                    QStringLiteral(
+                        "CREATE TABLE x AS SELECT ID, 增选年度, 创建时间, 修改时间, 候选人ID, 候选人UUID, 类别, "
+                        "固定电话, 移动电话, 传真, 电子邮箱, 通讯地址, 邮政编码, 配偶姓名, 家庭地址, "
+                        "家庭邮政编码, 联系人姓名, 联系人联系方式 FROM 候选人联系信息;"
+                        "DROP TABLE 候选人联系信息; ALTER TABLE x RENAME TO 候选人联系信息;"));
          },
          QStringLiteral("表“候选人联系信息”的字段与本系统的不一致"), true},
         {"a name of 10,000 characters",
          [&](const QString& p) {
              Connection::open(p, databasePassword())
-                 ->execute(QStringLiteral("UPDATE 候选人 SET 姓名 = :v WHERE 证件号码 = '120'"), {{QStringLiteral("v"), long10k}});
+                 ->execute(QStringLiteral("UPDATE 候选人 SET 姓名 = :v WHERE 证件号码 = '120'"),
+                           {{QStringLiteral("v"), long10k}});
          },
          QStringLiteral("候选人.姓名"), false},
         {"a related value of 10,000 characters",
          [&](const QString& p) {
              Connection::open(p, databasePassword())
-                 ->execute(QStringLiteral("UPDATE 候选人主要学历 SET 专业 = :v WHERE rowid = (SELECT max(rowid) FROM 候选人主要学历)"),
-                           {{QStringLiteral("v"), long10k}});
+                 ->execute(
+                     QStringLiteral(
+                         "UPDATE 候选人主要学历 SET 专业 = :v WHERE rowid = (SELECT max(rowid) FROM 候选人主要学历)"),
+                     {{QStringLiteral("v"), long10k}});
          },
          QStringLiteral("候选人主要学历.专业"), false},
-        {"two candidates with one number", [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 证件号码 = '110'")); },
+        {"two candidates with one number",
+         [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 证件号码 = '110'")); },
          QStringLiteral("证件号码同为"), false},
         {"numbers equal but for blanks and case",
-         [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 证件号码 = CASE 证件号码 WHEN '110' THEN '11x' ELSE ' 11X ' END")); },
+         [](const QString& p) {
+             onFile(
+                 p,
+                 QStringLiteral("UPDATE 候选人 SET 证件号码 = CASE 证件号码 WHEN '110' THEN '11x' ELSE ' 11X ' END"));
+         },
          QStringLiteral("证件号码同为 11X"), false},
         {"two candidates with one identity",
-         [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 候选人UUID = (SELECT min(候选人UUID) FROM 候选人)")); },
+         [](const QString& p) {
+             onFile(p, QStringLiteral("UPDATE 候选人 SET 候选人UUID = (SELECT min(候选人UUID) FROM 候选人)"));
+         },
          QStringLiteral("候选人甲与乙的候选人UUID相同"), true},
-        {"a deletion flag other than 是 or 否", [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 是否删除 = 'x' WHERE 证件号码 = '120'")); },
+        {"a deletion flag other than 是 or 否",
+         [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 是否删除 = 'x' WHERE 证件号码 = '120'")); },
          QStringLiteral("候选人乙的“是否删除”值“x”有误"), true},
-        {"text in a number column", [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 民族ID = 'abc' WHERE 证件号码 = '120'")); },
+        {"text in a number column",
+         [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 民族ID = 'abc' WHERE 证件号码 = '120'")); },
          QStringLiteral("候选人乙的表“候选人”中“民族ID”的值“abc”有误，应为整数"), false},
         {"bytes in a number column",
-         [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人主要学历 SET 学位ID = x'00ff' WHERE rowid = (SELECT max(rowid) FROM 候选人主要学历)")); },
+         [](const QString& p) {
+             onFile(p,
+                    QStringLiteral("UPDATE 候选人主要学历 SET 学位ID = x'00ff' WHERE rowid = (SELECT max(rowid) FROM "
+                                   "候选人主要学历)"));
+         },
          QStringLiteral("表“候选人主要学历”中“学位ID”"), false},
-        {"a birth date that is no date", [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人 SET 出生日期 = '明年春天' WHERE 证件号码 = '120'")); },
+        {"a birth date that is no date",
+         [](const QString& p) {
+             onFile(p, QStringLiteral("UPDATE 候选人 SET 出生日期 = '明年春天' WHERE 证件号码 = '120'"));
+         },
          QStringLiteral("“出生日期”的值“明年春天”有误，应为日期"), false},
-        {"a year of two digits", [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人联系信息 SET 增选年度 = '11'")); },
+        {"a year of two digits",
+         [](const QString& p) { onFile(p, QStringLiteral("UPDATE 候选人联系信息 SET 增选年度 = '11'")); },
          QStringLiteral("表“候选人联系信息”中“增选年度”的值“11”有误，应为四位数字的年份"), false},
         {"cancelled halfway", [](const QString&) {}, kCancelledMessage, false, true},
     };

@@ -1,8 +1,8 @@
 #include "exchange_fixture.h"
+#include "core/identity_text.h"
 #include "data/database_files.h"
 #include "data/engine/field_kind.h"
 #include "data/engine/statement.h"
-#include "core/identity_text.h"
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_writer.h"
 
@@ -52,12 +52,13 @@ void insertFilled(Connection& db, const QString& table, const QVariantMap& fixed
             continue;
         names << Connection::quoteIdentifier(column.name);
         markers << QStringLiteral(":p%1").arg(p);
-        params.insert(QStringLiteral("p%1").arg(p), fixed.contains(column.name) ? fixed.value(column.name)
-                                                                                : filler(column, p, variant));
+        params.insert(QStringLiteral("p%1").arg(p),
+                      fixed.contains(column.name) ? fixed.value(column.name) : filler(column, p, variant));
     }
-    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(Connection::quoteIdentifier(table), names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
-               params);
+    db.execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(Connection::quoteIdentifier(table), names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
+        params);
 }
 
 QString text(const QVariant& value)
@@ -73,8 +74,7 @@ int fillCounter = 0;
 
 } // namespace
 
-Installation::Installation()
-    : path(copyDeliveredDatabase(folder)), db(Connection::open(path, databasePassword()))
+Installation::Installation() : path(copyDeliveredDatabase(folder)), db(Connection::open(path, databasePassword()))
 {
 }
 
@@ -130,38 +130,44 @@ QString Installation::addGroup(const QString& name, int members)
 {
     const QString uuid = newIdentityText();
     const int department = db->scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段 = '遴选部门ID'")).toInt();
-    db->execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
-                               "VALUES (:uuid, '2011', :department, (SELECT count(*) + 1 FROM 遴选委员会), :name, 9)"),
-                {{QStringLiteral("uuid"), uuid}, {QStringLiteral("department"), department}, {QStringLiteral("name"), name}});
+    db->execute(
+        QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
+                       "VALUES (:uuid, '2011', :department, (SELECT count(*) + 1 FROM 遴选委员会), :name, 9)"),
+        {{QStringLiteral("uuid"), uuid}, {QStringLiteral("department"), department}, {QStringLiteral("name"), name}});
     const qint64 group = db->lastInsertId();
     for (int n = 1; n <= members; ++n) {
-        db->execute(QStringLiteral("INSERT INTO 遴选委员会成员 (增选年度, 遴选委员会ID, 遴选委员会UUID, 序号, 姓名, 工作单位, "
-                                   "专业, 技术职称ID, 遴选委员会职务) VALUES ('2011', :group, :uuid, :n, :name, '某研究所', "
-                                   "'力学', 3, '委员')"),
-                    {{QStringLiteral("group"), group},
-                     {QStringLiteral("uuid"), uuid},
-                     {QStringLiteral("n"), n},
-                     {QStringLiteral("name"), QStringLiteral("%1成员%2").arg(name).arg(n)}});
+        db->execute(
+            QStringLiteral("INSERT INTO 遴选委员会成员 (增选年度, 遴选委员会ID, 遴选委员会UUID, 序号, 姓名, 工作单位, "
+                           "专业, 技术职称ID, 遴选委员会职务) VALUES ('2011', :group, :uuid, :n, :name, '某研究所', "
+                           "'力学', 3, '委员')"),
+            {{QStringLiteral("group"), group},
+             {QStringLiteral("uuid"), uuid},
+             {QStringLiteral("n"), n},
+             {QStringLiteral("name"), QStringLiteral("%1成员%2").arg(name).arg(n)}});
     }
     return uuid;
 }
 
 void Installation::addUnitInfo(const QString& name)
 {
-    db->execute(QStringLiteral("INSERT INTO 遴选单位信息 (增选年度, 遴选部门ID, 单位名称, 联系人) VALUES ('2011', 12, :name, '张三')"),
-                {{QStringLiteral("name"), name}});
+    db->execute(
+        QStringLiteral(
+            "INSERT INTO 遴选单位信息 (增选年度, 遴选部门ID, 单位名称, 联系人) VALUES ('2011', 12, :name, '张三')"),
+        {{QStringLiteral("name"), name}});
 }
 
 QString Installation::uuidOf(qint64 candidateId)
 {
-    return db->scalar(QStringLiteral("SELECT 候选人UUID FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), candidateId}})
+    return db
+        ->scalar(QStringLiteral("SELECT 候选人UUID FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), candidateId}})
         .toString();
 }
 
 qint64 Installation::liveIdOf(const QString& idNumber)
 {
     return db
-        ->scalar(QStringLiteral("SELECT ID FROM 候选人 WHERE 证件号码 = :n AND 是否删除 = '否'"), {{QStringLiteral("n"), idNumber}})
+        ->scalar(QStringLiteral("SELECT ID FROM 候选人 WHERE 证件号码 = :n AND 是否删除 = '否'"),
+                 {{QStringLiteral("n"), idNumber}})
         .toLongLong();
 }
 
@@ -173,7 +179,8 @@ int Installation::count(const QString& sql, const QVariantMap& params)
 QStringList tableRows(Connection& db, const QString& table, const QStringList& leaveOut, const QString& where,
                       const QVariantMap& params)
 {
-    Statement statement(db, QStringLiteral("SELECT * FROM %1 %2 ORDER BY rowid").arg(Connection::quoteIdentifier(table), where));
+    Statement statement(
+        db, QStringLiteral("SELECT * FROM %1 %2 ORDER BY rowid").arg(Connection::quoteIdentifier(table), where));
     statement.bind(params);
     QStringList rows;
     while (statement.step()) {
@@ -211,13 +218,13 @@ QMap<QString, QStringList> dossier(Connection& db, qint64 candidateId)
                            QStringLiteral("遴选部门ID")},
                           QStringLiteral("WHERE ID = :id"), id));
     for (const QString& table : exchange::kRelatedTables) {
-        rows.insert(table, tableRows(db, table,
-                                     {QStringLiteral("ID"), QStringLiteral("候选人ID"), QStringLiteral("候选人UUID")},
-                                     QStringLiteral("WHERE 候选人ID = :id"), id));
+        rows.insert(table,
+                    tableRows(db, table,
+                              {QStringLiteral("ID"), QStringLiteral("候选人ID"), QStringLiteral("候选人UUID")},
+                              QStringLiteral("WHERE 候选人ID = :id"), id));
     }
     return rows;
 }
-
 
 QString exportFile(Installation& from, const QList<qint64>& ids, const QString& name)
 {
@@ -246,7 +253,6 @@ exchange::ImportResult importAll(Installation& to, const QString& file, Answers&
     reader.open(file);
     return reader.import(reader.allUuids(), answers.questions());
 }
-
 
 BatchRun runBatch(const QStringList& arguments)
 {

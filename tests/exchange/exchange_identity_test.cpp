@@ -20,7 +20,8 @@ int ownRows(Installation& at, qint64 candidateId)
 {
     int rows = 0;
     for (const QString& table : kRelatedTables)
-        rows += at.count(QStringLiteral("SELECT count(*) FROM %1 WHERE 候选人ID = :id").arg(table), {{QStringLiteral("id"), candidateId}});
+        rows += at.count(QStringLiteral("SELECT count(*) FROM %1 WHERE 候选人ID = :id").arg(table),
+                         {{QStringLiteral("id"), candidateId}});
     return rows;
 }
 
@@ -30,15 +31,17 @@ TEST(ExchangeIdentity, AReplaceTakesOnlyTheReplacedCandidatesOwnRows)
 {
     Installation sender;
     sender.beUnit(12);
-    const QString file = exportFile(sender, {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110")),
-                                             sender.addCandidate(QStringLiteral("乙"), QStringLiteral("120"))});
+    const QString file = exportFile(sender,
+                                    {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110")),
+                                     sender.addCandidate(QStringLiteral("乙"), QStringLiteral("120"))});
     Installation receiver;
     receiver.beDepartment(12);
     Answers keep;
     importAll(receiver, file, keep);
     // The user corrects 甲's number; the same file read again brings 甲 in a second time.
     const qint64 corrected = receiver.liveIdOf(QStringLiteral("110"));
-    receiver.db->execute(QStringLiteral("UPDATE 候选人 SET 证件号码 = '111' WHERE ID = :id"), {{QStringLiteral("id"), corrected}});
+    receiver.db->execute(QStringLiteral("UPDATE 候选人 SET 证件号码 = '111' WHERE ID = :id"),
+                         {{QStringLiteral("id"), corrected}});
     const auto correctedDossier = dossier(*receiver.db, corrected);
     const int correctedRows = ownRows(receiver, corrected);
     ASSERT_GT(correctedRows, 0);
@@ -54,7 +57,8 @@ TEST(ExchangeIdentity, AReplaceTakesOnlyTheReplacedCandidatesOwnRows)
     importAll(receiver, file, replace);
     EXPECT_EQ(ownRows(receiver, corrected), correctedRows);
     EXPECT_EQ(dossier(*receiver.db, corrected), correctedDossier);
-    EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 证件号码 = '110' AND 是否删除 = '否'")), 1);
+    EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 证件号码 = '110' AND 是否删除 = '否'")),
+              1);
     EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(DISTINCT 候选人UUID) - count(*) FROM 候选人")), 0);
 }
 
@@ -64,13 +68,16 @@ TEST(ExchangeIdentity, AnIdentityHeldByAnotherLocalCandidateIsRenewedWithItsRows
     sender.beUnit(12);
     const qint64 sent = sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110"));
     const QString file = exportFile(sender, {sent});
-    const QString fileUuid = Connection::open(file, databasePassword())->scalar(QStringLiteral("SELECT 候选人UUID FROM 候选人")).toString();
+    const QString fileUuid = Connection::open(file, databasePassword())
+                                 ->scalar(QStringLiteral("SELECT 候选人UUID FROM 候选人"))
+                                 .toString();
 
     // A local candidate of another department happens to carry the same identity.
     Installation receiver;
     receiver.beDepartment(12);
     const qint64 local = receiver.addCandidate(QStringLiteral("丙"), QStringLiteral("330"));
-    receiver.db->execute(QStringLiteral("UPDATE 候选人 SET 候选人UUID = :u WHERE ID = :id"), {{QStringLiteral("u"), fileUuid}, {QStringLiteral("id"), local}});
+    receiver.db->execute(QStringLiteral("UPDATE 候选人 SET 候选人UUID = :u WHERE ID = :id"),
+                         {{QStringLiteral("u"), fileUuid}, {QStringLiteral("id"), local}});
     for (const QString& table : kRelatedTables)
         receiver.db->execute(QStringLiteral("UPDATE %1 SET 候选人UUID = :u WHERE 候选人ID = :id").arg(table),
                              {{QStringLiteral("u"), fileUuid}, {QStringLiteral("id"), local}});
@@ -87,9 +94,11 @@ TEST(ExchangeIdentity, AnIdentityHeldByAnotherLocalCandidateIsRenewedWithItsRows
         const QString renewed = receiver.uuidOf(imported);
         EXPECT_NE(renewed, fileUuid);
         for (const QString& table : kRelatedTables)
-            EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM %1 WHERE 候选人ID = :id AND 候选人UUID IS NOT :u").arg(table),
-                                     {{QStringLiteral("id"), imported}, {QStringLiteral("u"), renewed}}),
-                      0)
+            EXPECT_EQ(
+                receiver.count(
+                    QStringLiteral("SELECT count(*) FROM %1 WHERE 候选人ID = :id AND 候选人UUID IS NOT :u").arg(table),
+                    {{QStringLiteral("id"), imported}, {QStringLiteral("u"), renewed}}),
+                0)
                 << table.toStdString() << ": the rows follow their candidate's new identity";
         EXPECT_EQ(dossier(*receiver.db, local), localDossier);
         EXPECT_EQ(receiver.uuidOf(local), fileUuid);
@@ -104,7 +113,8 @@ TEST(ExchangeIdentity, SharedIdentitiesAreRepairedOnceWithTheRowsOfEachCandidate
     const qint64 third = db.addCandidate(QStringLiteral("丙"), QStringLiteral("130"));
     const QString shared = db.uuidOf(first);
     for (const qint64 id : {second, third}) {
-        db.db->execute(QStringLiteral("UPDATE 候选人 SET 候选人UUID = :u WHERE ID = :id"), {{QStringLiteral("u"), shared}, {QStringLiteral("id"), id}});
+        db.db->execute(QStringLiteral("UPDATE 候选人 SET 候选人UUID = :u WHERE ID = :id"),
+                       {{QStringLiteral("u"), shared}, {QStringLiteral("id"), id}});
         for (const QString& table : kRelatedTables)
             db.db->execute(QStringLiteral("UPDATE %1 SET 候选人UUID = :u WHERE 候选人ID = :id").arg(table),
                            {{QStringLiteral("u"), shared}, {QStringLiteral("id"), id}});
@@ -118,7 +128,8 @@ TEST(ExchangeIdentity, SharedIdentitiesAreRepairedOnceWithTheRowsOfEachCandidate
     for (const qint64 id : {first, second, third})
         for (const QString& table : kRelatedTables)
             EXPECT_EQ(db.count(QStringLiteral("SELECT count(*) FROM %1 r JOIN 候选人 c ON c.ID = r.候选人ID "
-                                              "WHERE r.候选人ID = :id AND r.候选人UUID IS NOT c.候选人UUID").arg(table),
+                                              "WHERE r.候选人ID = :id AND r.候选人UUID IS NOT c.候选人UUID")
+                                   .arg(table),
                                {{QStringLiteral("id"), id}}),
                       0)
                 << table.toStdString();
@@ -129,7 +140,8 @@ TEST(ExchangeIdentity, NumbersCompareTrimmedAndCaseBlindAndAreStoredNormalised)
 {
     Installation sender;
     sender.beUnit(12);
-    const QString file = exportFile(sender, {sender.addCandidate(QStringLiteral("甲"), QStringLiteral(" 11010519491231002x "))});
+    const QString file
+        = exportFile(sender, {sender.addCandidate(QStringLiteral("甲"), QStringLiteral(" 11010519491231002x "))});
 
     for (const bool replace : {false, true}) {
         SCOPED_TRACE(replace ? "replacing" : "keeping");
@@ -143,7 +155,8 @@ TEST(ExchangeIdentity, NumbersCompareTrimmedAndCaseBlindAndAreStoredNormalised)
         EXPECT_EQ(result.kept, replace ? 0 : 1);
         EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 是否删除 = '否'")), 1);
         if (replace)
-            EXPECT_EQ(receiver.db->scalar(QStringLiteral("SELECT 证件号码 FROM 候选人")).toString(), QStringLiteral("11010519491231002X"));
+            EXPECT_EQ(receiver.db->scalar(QStringLiteral("SELECT 证件号码 FROM 候选人")).toString(),
+                      QStringLiteral("11010519491231002X"));
         else
             EXPECT_EQ(receiver.liveIdOf(QStringLiteral("11010519491231002X")), local);
     }
@@ -153,9 +166,10 @@ TEST(ExchangeIdentity, TheSummaryCountsLiveCandidatesAndNamesWhatWasSkipped)
 {
     Installation sender;
     sender.beUnit(12);
-    const QString file = exportFile(sender, {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110")),
-                                             sender.addCandidate(QStringLiteral("乙"), QStringLiteral("120")),
-                                             sender.addCandidate(QStringLiteral("丙"), QStringLiteral("130"))});
+    const QString file = exportFile(sender,
+                                    {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110")),
+                                     sender.addCandidate(QStringLiteral("乙"), QStringLiteral("120")),
+                                     sender.addCandidate(QStringLiteral("丙"), QStringLiteral("130"))});
     auto onFile = Connection::open(file, databasePassword());
     onFile->execute(QStringLiteral("UPDATE 候选人 SET 是否删除 = '是' WHERE 证件号码 = '120'"));
     onFile->execute(QStringLiteral("UPDATE 候选人 SET 候选人UUID = NULL WHERE 证件号码 = '130'"));

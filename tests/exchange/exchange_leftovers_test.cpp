@@ -50,7 +50,8 @@ qint64 finishedProcessId()
 // The hidden files of a folder, sorted, as one text.
 std::string hiddenFiles(const QString& folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\.")));
+    QStringList names
+        = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\.")));
     names.sort();
     return names.join(QStringLiteral(" ")).toStdString();
 }
@@ -114,7 +115,7 @@ TEST(ExchangeLeftovers, NoDatabaseIsReplacedOrCopiedAloneWhileAJournalIsBesideIt
 
     struct Case {
         const char* name;
-        const char* database;   // the file beside which the journal is left
+        const char* database; // the file beside which the journal is left
         const char* suffix;
         bool databaseExists;
         std::function<void(const QString& folder)> act; // throws when refused
@@ -126,9 +127,7 @@ TEST(ExchangeLeftovers, NoDatabaseIsReplacedOrCopiedAloneWhileAJournalIsBesideIt
             throw EngineError(e.message());
         }
     };
-    const auto makeLocal = [](const QString& folder) {
-        ensureLocalDatabase(folder, QStringLiteral(QVR_DELIVERED_DB));
-    };
+    const auto makeLocal = [](const QString& folder) { ensureLocalDatabase(folder, QStringLiteral(QVR_DELIVERED_DB)); };
     const auto makeLocalFrom = [](const QString& folder) {
         ensureLocalDatabase(folder + QStringLiteral("/local"), folder + QStringLiteral("/delivered.mdb"));
     };

@@ -60,8 +60,9 @@ TEST(ExchangeExport, HoldsTheChosenRowsInTheLocalLayoutWithFreshUuids)
     const qint64 noUuid = sender.addCandidate(QStringLiteral("丙"), QStringLiteral("130"));
     const qint64 notChosen = sender.addCandidate(QStringLiteral("丁"), QStringLiteral("140"));
     // A related row whose UUID disagrees with its candidate's keeps it; Null stays Null.
-    sender.db->execute(QStringLiteral("UPDATE 候选人主要学历 SET 候选人UUID = '{OTHER}' WHERE 候选人ID = :id AND 序号 = 2"),
-                       {{QStringLiteral("id"), odd}});
+    sender.db->execute(
+        QStringLiteral("UPDATE 候选人主要学历 SET 候选人UUID = '{OTHER}' WHERE 候选人ID = :id AND 序号 = 2"),
+        {{QStringLiteral("id"), odd}});
     for (const QString& table : candidateTables()) {
         const QString key = table == QStringLiteral("候选人") ? QStringLiteral("ID") : QStringLiteral("候选人ID");
         sender.db->execute(QStringLiteral("UPDATE %1 SET 候选人UUID = NULL WHERE %2 = :id").arg(table, key),
@@ -73,7 +74,8 @@ TEST(ExchangeExport, HoldsTheChosenRowsInTheLocalLayoutWithFreshUuids)
     EXPECT_EQ(dumpDatabase(*sender.db), before);
     const auto permissions = QFile::permissions(path);
     EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
-    EXPECT_EQ(QDir(sender.folder.path(QString())).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no scratch file left";
+    EXPECT_EQ(QDir(sender.folder.path(QString())).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "no scratch file left";
 
     auto file = Connection::open(path, databasePassword());
     EXPECT_EQ(fileTables(*file), exchangeTables());
@@ -88,8 +90,8 @@ TEST(ExchangeExport, HoldsTheChosenRowsInTheLocalLayoutWithFreshUuids)
             EXPECT_FALSE(copy[i].primaryKey);
         }
     }
-    for (const QString& table : {QStringLiteral("下发系统设置"), QStringLiteral("遴选单位信息"), QStringLiteral("遴选委员会"),
-                                 QStringLiteral("遴选委员会成员")})
+    for (const QString& table : {QStringLiteral("下发系统设置"), QStringLiteral("遴选单位信息"),
+                                 QStringLiteral("遴选委员会"), QStringLiteral("遴选委员会成员")})
         EXPECT_EQ(tableRows(*file, table), tableRows(*sender.db, table)) << table.toStdString();
 
     // Every value as the sender has it, apart from the candidate UUIDs.
@@ -101,10 +103,16 @@ TEST(ExchangeExport, HoldsTheChosenRowsInTheLocalLayoutWithFreshUuids)
                   tableRows(*sender.db, table, {QStringLiteral("候选人UUID")}, where, chosen))
             << table.toStdString();
     }
-    EXPECT_EQ(file->scalar(QStringLiteral("SELECT count(*) FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), notChosen}}).toInt(), 0);
-    EXPECT_EQ(file->scalar(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), odd}}).toString(), kTrickyName);
+    EXPECT_EQ(
+        file->scalar(QStringLiteral("SELECT count(*) FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), notChosen}})
+            .toInt(),
+        0);
+    EXPECT_EQ(file->scalar(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), odd}})
+                  .toString(),
+              kTrickyName);
 
-    const QRegularExpression identity(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    const QRegularExpression identity(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
     QStringList renewed;
     for (const qint64 id : {plain, odd}) {
         const QString uuid = uuidsOf(*file, QStringLiteral("候选人"), id).value(0);
@@ -125,7 +133,8 @@ TEST(ExchangeExport, HoldsTheChosenRowsInTheLocalLayoutWithFreshUuids)
 
     // A second export of the same candidate carries yet another UUID.
     const QString again = exportFile(sender, {plain}, QStringLiteral("again.mdb"));
-    const QString second = uuidsOf(*Connection::open(again, databasePassword()), QStringLiteral("候选人"), plain).value(0);
+    const QString second
+        = uuidsOf(*Connection::open(again, databasePassword()), QStringLiteral("候选人"), plain).value(0);
     EXPECT_FALSE(renewed.contains(second));
     EXPECT_NE(second, sender.uuidOf(plain));
 }
@@ -144,7 +153,8 @@ TEST(ExchangeExport, ANominatingUnitWritesItsSelectionTablesEmpty)
     for (const QString& table : kRelatedTables)
         expected << table;
     EXPECT_EQ(fileTables(*file), expected);
-    for (const QString& table : {QStringLiteral("遴选委员会"), QStringLiteral("遴选委员会成员"), QStringLiteral("遴选单位信息")}) {
+    for (const QString& table :
+         {QStringLiteral("遴选委员会"), QStringLiteral("遴选委员会成员"), QStringLiteral("遴选单位信息")}) {
         EXPECT_EQ(file->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 0);
         EXPECT_EQ(file->tableColumns(table).size(), sender.db->tableColumns(table).size());
     }
@@ -187,7 +197,7 @@ TEST(ExchangeExport, AFailedOrCancelledExportLeavesTheFolderAsItWas)
         const QStringList files = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const QStringList dump = dumpDatabase(*sender.db);
         const QString target = c.target == Target::ExistingFile ? existing
-                               : c.target == Target::Folder     ? sender.folder.path(QStringLiteral("sub"))
+            : c.target == Target::Folder                        ? sender.folder.path(QStringLiteral("sub"))
                                                                 : sender.path;
         int tables = 0;
         const ProgressCallback progress = [&](int done, int) {
@@ -211,7 +221,9 @@ TEST(ExchangeExport, AFailedOrCancelledExportLeavesTheFolderAsItWas)
     }
     // The local database was never touched and stays usable; a later export goes through.
     ExchangeWriter(*sender.db, databasePassword()).write(existing, {live});
-    EXPECT_EQ(Connection::open(existing, databasePassword())->scalar(QStringLiteral("SELECT count(*) FROM 候选人")).toInt(), 1);
+    EXPECT_EQ(
+        Connection::open(existing, databasePassword())->scalar(QStringLiteral("SELECT count(*) FROM 候选人")).toInt(),
+        1);
 }
 
 TEST(ExchangeImport, CopiesDossiersStampedWithTheImportersChannelAndDepartment)
@@ -250,13 +262,19 @@ TEST(ExchangeImport, CopiesDossiersStampedWithTheImportersChannelAndDepartment)
 
     auto exchange = Connection::open(file, databasePassword());
     for (const qint64 sent : {plain, odd}) {
-        const QString number = sender.db->scalar(QStringLiteral("SELECT 证件号码 FROM 候选人 WHERE ID = :id"),
-                                                 {{QStringLiteral("id"), sent}}).toString();
+        const QString number
+            = sender.db
+                  ->scalar(QStringLiteral("SELECT 证件号码 FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), sent}})
+                  .toString();
         const qint64 id = receiver.liveIdOf(number);
         ASSERT_GT(id, 0);
         EXPECT_EQ(dossier(*receiver.db, id), dossier(*sender.db, sent));
-        EXPECT_EQ(receiver.count(QStringLiteral("SELECT 提名渠道ID FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), id}}), 3);
-        EXPECT_EQ(receiver.count(QStringLiteral("SELECT 遴选部门ID FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), id}}), 13);
+        EXPECT_EQ(receiver.count(QStringLiteral("SELECT 提名渠道ID FROM 候选人 WHERE ID = :id"),
+                                 {{QStringLiteral("id"), id}}),
+                  3);
+        EXPECT_EQ(receiver.count(QStringLiteral("SELECT 遴选部门ID FROM 候选人 WHERE ID = :id"),
+                                 {{QStringLiteral("id"), id}}),
+                  13);
         // The file's UUID ties the candidate to its related rows here too.
         const QString uuid = uuidsOf(*exchange, QStringLiteral("候选人"), sent).value(0);
         EXPECT_EQ(receiver.uuidOf(id), uuid);
@@ -266,22 +284,26 @@ TEST(ExchangeImport, CopiesDossiersStampedWithTheImportersChannelAndDepartment)
             EXPECT_FALSE(uuids.isEmpty());
         }
     }
-    EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 姓名 = :n"), {{QStringLiteral("n"), kTrickyName}}), 1);
+    EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 姓名 = :n"),
+                             {{QStringLiteral("n"), kTrickyName}}),
+              1);
 }
 
 TEST(ExchangeImport, AnExistingCandidateIsReplacedWholeOnYesAndKeptOnNo)
 {
     Installation sender;
     sender.beDepartment(12);
-    const QString file = exportFile(sender, {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110")),
-                                             sender.addCandidate(QStringLiteral("乙"), QStringLiteral("120"))});
+    const QString file = exportFile(sender,
+                                    {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110")),
+                                     sender.addCandidate(QStringLiteral("乙"), QStringLiteral("120"))});
 
     for (const bool replace : {true, false}) {
         SCOPED_TRACE(replace ? "Yes" : "No");
         Installation receiver;
         receiver.beDepartment(12);
         const qint64 live = receiver.addCandidate(QStringLiteral("甲（本地）"), QStringLiteral("110"));
-        const qint64 deleted = receiver.addCandidate(QStringLiteral("甲（已删）"), QStringLiteral("110"), QStringLiteral("是"));
+        const qint64 deleted
+            = receiver.addCandidate(QStringLiteral("甲（已删）"), QStringLiteral("110"), QStringLiteral("是"));
         const qint64 other = receiver.addCandidate(QStringLiteral("戊"), QStringLiteral("999"));
         const QStringList oldUuids{receiver.uuidOf(live), receiver.uuidOf(deleted)};
         const auto liveDossier = dossier(*receiver.db, live);
@@ -303,9 +325,10 @@ TEST(ExchangeImport, AnExistingCandidateIsReplacedWholeOnYesAndKeptOnNo)
             EXPECT_EQ(receiver.db->scalar(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE 证件号码 = '110'")).toString(),
                       QStringLiteral("甲"));
             for (const QString& table : kRelatedTables) {
-                EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM %1 WHERE 候选人UUID IN (:a, :b)").arg(table),
-                                         {{QStringLiteral("a"), oldUuids[0]}, {QStringLiteral("b"), oldUuids[1]}}),
-                          0)
+                EXPECT_EQ(
+                    receiver.count(QStringLiteral("SELECT count(*) FROM %1 WHERE 候选人UUID IN (:a, :b)").arg(table),
+                                   {{QStringLiteral("a"), oldUuids[0]}, {QStringLiteral("b"), oldUuids[1]}}),
+                    0)
                     << table.toStdString();
             }
         } else {
@@ -333,13 +356,18 @@ TEST(ExchangeImport, TakingOverTheCommitteeReplacesItsGroupsAndKeepsTheOthers)
         const QString own = receiver.addGroup(QStringLiteral("本地组"), 2);
         // The same group as the sender's first, as an earlier take-over left it.
         receiver.addGroup(QStringLiteral("旧第一组"), 4);
-        receiver.db->execute(QStringLiteral("UPDATE 遴选委员会 SET 遴选委员会UUID = :u WHERE 名称 = '旧第一组'"), {{QStringLiteral("u"), first}});
-        receiver.db->execute(QStringLiteral("UPDATE 遴选委员会成员 SET 遴选委员会UUID = :u WHERE 姓名 LIKE '旧第一组%'"), {{QStringLiteral("u"), first}});
+        receiver.db->execute(QStringLiteral("UPDATE 遴选委员会 SET 遴选委员会UUID = :u WHERE 名称 = '旧第一组'"),
+                             {{QStringLiteral("u"), first}});
+        receiver.db->execute(
+            QStringLiteral("UPDATE 遴选委员会成员 SET 遴选委员会UUID = :u WHERE 姓名 LIKE '旧第一组%'"),
+            {{QStringLiteral("u"), first}});
         QStringList committee;
-        for (const QString& table : {QStringLiteral("遴选单位信息"), QStringLiteral("遴选委员会"), QStringLiteral("遴选委员会成员")})
+        for (const QString& table :
+             {QStringLiteral("遴选单位信息"), QStringLiteral("遴选委员会"), QStringLiteral("遴选委员会成员")})
             committee << tableRows(*receiver.db, table);
-        const QStringList ownMembers = tableRows(*receiver.db, QStringLiteral("遴选委员会成员"), {},
-                                                 QStringLiteral("WHERE 遴选委员会UUID = :u"), {{QStringLiteral("u"), own}});
+        const QStringList ownMembers
+            = tableRows(*receiver.db, QStringLiteral("遴选委员会成员"), {}, QStringLiteral("WHERE 遴选委员会UUID = :u"),
+                        {{QStringLiteral("u"), own}});
 
         Answers answers;
         answers.committee = takeOver;
@@ -350,15 +378,16 @@ TEST(ExchangeImport, TakingOverTheCommitteeReplacesItsGroupsAndKeepsTheOthers)
 
         if (!takeOver) {
             QStringList after;
-            for (const QString& table : {QStringLiteral("遴选单位信息"), QStringLiteral("遴选委员会"), QStringLiteral("遴选委员会成员")})
+            for (const QString& table :
+                 {QStringLiteral("遴选单位信息"), QStringLiteral("遴选委员会"), QStringLiteral("遴选委员会成员")})
                 after << tableRows(*receiver.db, table);
             EXPECT_EQ(after, committee);
             continue;
         }
         EXPECT_EQ(tableRows(*receiver.db, QStringLiteral("遴选单位信息"), {QStringLiteral("ID")}),
                   tableRows(*sender.db, QStringLiteral("遴选单位信息"), {QStringLiteral("ID")}));
-        EXPECT_EQ(tableRows(*receiver.db, QStringLiteral("遴选委员会成员"), {}, QStringLiteral("WHERE 遴选委员会UUID = :u"),
-                            {{QStringLiteral("u"), own}}),
+        EXPECT_EQ(tableRows(*receiver.db, QStringLiteral("遴选委员会成员"), {},
+                            QStringLiteral("WHERE 遴选委员会UUID = :u"), {{QStringLiteral("u"), own}}),
                   ownMembers);
         for (const QString& uuid : {first, second}) {
             const QVariantMap key{{QStringLiteral("u"), uuid}};
@@ -369,10 +398,11 @@ TEST(ExchangeImport, TakingOverTheCommitteeReplacesItsGroupsAndKeepsTheOthers)
             EXPECT_EQ(tableRows(*receiver.db, QStringLiteral("遴选委员会成员"), leaveOut, where, key),
                       tableRows(*sender.db, QStringLiteral("遴选委员会成员"), leaveOut, where, key));
             // Members hang off the group's local ID.
-            EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 遴选委员会成员 WHERE 遴选委员会UUID = :u AND "
-                                                    "遴选委员会ID <> (SELECT ID FROM 遴选委员会 WHERE 遴选委员会UUID = :u)"),
-                                     key),
-                      0);
+            EXPECT_EQ(
+                receiver.count(QStringLiteral("SELECT count(*) FROM 遴选委员会成员 WHERE 遴选委员会UUID = :u AND "
+                                              "遴选委员会ID <> (SELECT ID FROM 遴选委员会 WHERE 遴选委员会UUID = :u)"),
+                               key),
+                0);
         }
         EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 遴选委员会")), 3);
     }
@@ -413,15 +443,19 @@ TEST(ExchangeImport, TheCommitteeQuestionIsForADepartmentReadingItsOwnDepartment
         receiver.setSetting(QStringLiteral("是否提名单位"), c.receiverIsUnit);
         receiver.addUnitInfo(QStringLiteral("接收方"));
         const QString own = receiver.addGroup(QStringLiteral("本地组"), 2);
-        const QStringList committee = tableRows(*receiver.db, QStringLiteral("遴选委员会")) + tableRows(*receiver.db, QStringLiteral("遴选委员会成员"));
+        const QStringList committee = tableRows(*receiver.db, QStringLiteral("遴选委员会"))
+            + tableRows(*receiver.db, QStringLiteral("遴选委员会成员"));
 
         Answers answers;
         answers.committee = true;
         importAll(receiver, file, answers);
         EXPECT_EQ(answers.committeeAsked, c.asked ? 1 : 0);
         if (!c.asked) {
-            EXPECT_EQ(receiver.db->scalar(QStringLiteral("SELECT 单位名称 FROM 遴选单位信息")).toString(), QStringLiteral("接收方"));
-            EXPECT_EQ(tableRows(*receiver.db, QStringLiteral("遴选委员会")) + tableRows(*receiver.db, QStringLiteral("遴选委员会成员")), committee);
+            EXPECT_EQ(receiver.db->scalar(QStringLiteral("SELECT 单位名称 FROM 遴选单位信息")).toString(),
+                      QStringLiteral("接收方"));
+            EXPECT_EQ(tableRows(*receiver.db, QStringLiteral("遴选委员会"))
+                          + tableRows(*receiver.db, QStringLiteral("遴选委员会成员")),
+                      committee);
         }
         EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 证件号码 = '110'")), 1);
     }
@@ -431,10 +465,11 @@ TEST(ExchangeImport, OnlyTheChosenCandidatesWithAUuidAreCopied)
 {
     Installation sender;
     sender.beDepartment(12);
-    const QString file = exportFile(sender, {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110")),
-                                             sender.addCandidate(QStringLiteral("乙"), QStringLiteral("120")),
-                                             sender.addCandidate(QStringLiteral("丙"), QStringLiteral("130")),
-                                             sender.addCandidate(QStringLiteral("丁"), QStringLiteral("140"))});
+    const QString file = exportFile(sender,
+                                    {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110")),
+                                     sender.addCandidate(QStringLiteral("乙"), QStringLiteral("120")),
+                                     sender.addCandidate(QStringLiteral("丙"), QStringLiteral("130")),
+                                     sender.addCandidate(QStringLiteral("丁"), QStringLiteral("140"))});
     {
         auto exchange = Connection::open(file, databasePassword());
         exchange->execute(QStringLiteral("UPDATE 候选人 SET 候选人UUID = '' WHERE 证件号码 = '120'"));
@@ -468,9 +503,10 @@ TEST(ExchangeImport, ADepartmentWithoutGroupsPutsImportedCandidatesInItsWholeCom
     otherDepartment.beDepartment(12);
     otherDepartment.addGroup(QStringLiteral("外地组"), 1);
     const qint64 grouped = otherDepartment.addCandidate(QStringLiteral("乙"), QStringLiteral("120"));
-    otherDepartment.db->execute(QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID = "
-                                               "(SELECT 遴选委员会UUID FROM 遴选委员会 WHERE 名称 = '外地组') WHERE ID = :id"),
-                                {{QStringLiteral("id"), grouped}});
+    otherDepartment.db->execute(
+        QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID = "
+                       "(SELECT 遴选委员会UUID FROM 遴选委员会 WHERE 名称 = '外地组') WHERE ID = :id"),
+        {{QStringLiteral("id"), grouped}});
     const QString groupedFile = exportFile(otherDepartment, {grouped}, QStringLiteral("grouped.mdb"));
 
     Installation department;
@@ -481,11 +517,17 @@ TEST(ExchangeImport, ADepartmentWithoutGroupsPutsImportedCandidatesInItsWholeCom
     answers.committee = false;
     importAll(department, groupedFile, answers);
 
-    const QString whole = department.db->scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会 WHERE 名称 = '不分组'")).toString();
+    const QString whole
+        = department.db->scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会 WHERE 名称 = '不分组'"))
+              .toString();
     ASSERT_FALSE(whole.isEmpty()) << "the department's whole committee was not made";
     for (const char* number : {"110", "120"})
-        EXPECT_EQ(department.db->scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 候选人 WHERE 证件号码 = :n"),
-                                        {{QStringLiteral("n"), QString::fromUtf8(number)}}).toString(), whole) << number;
+        EXPECT_EQ(department.db
+                      ->scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 候选人 WHERE 证件号码 = :n"),
+                               {{QStringLiteral("n"), QString::fromUtf8(number)}})
+                      .toString(),
+                  whole)
+            << number;
 
     // With groups, an imported candidate keeps what the file says.
     Installation grouping;

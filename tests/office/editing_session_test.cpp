@@ -1,6 +1,6 @@
-#include "office_test_support.h"
 #include "office/editing_session.h"
 #include "office/word_document.h"
+#include "office_test_support.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,8 +19,7 @@ using qvr::office::WordDocument;
 namespace {
 
 // The session's news travels as queued calls, so these tests need an event loop's queue.
-class OfficeEditing : public qvr::office::test::OfficeTest
-{
+class OfficeEditing : public qvr::office::test::OfficeTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -32,8 +31,7 @@ protected:
     }
 
     // What the session told, in order, once events were processed.
-    struct Heard
-    {
+    struct Heard {
         QStringList events;
         std::string log() const { return events.join(QStringLiteral(" | ")).toStdString(); }
         void listen(EditingSession& session)
@@ -46,7 +44,8 @@ protected:
             });
             QObject::connect(&session, &EditingSession::failed,
                              [this](const QString& message) { events.push_back(QStringLiteral("failed ") + message); });
-            QObject::connect(&session, &EditingSession::finished, [this] { events.push_back(QStringLiteral("finished")); });
+            QObject::connect(&session, &EditingSession::finished,
+                             [this] { events.push_back(QStringLiteral("finished")); });
         }
     };
 };
@@ -54,11 +53,12 @@ protected:
 TEST_F(OfficeEditing, RefusedCloseKeepsTheWindowAcceptedClosePadsSavesAndReleases)
 {
     const ClosePolicy policy{[](int pages, int characters) { return characters > 10 || pages > 2; }, 2};
-    for (const auto gesture : {EditingSession::CloseGesture::WindowButton, EditingSession::CloseGesture::CloseDocumentCommand}) {
+    for (const auto gesture :
+         {EditingSession::CloseGesture::WindowButton, EditingSession::CloseGesture::CloseDocumentCommand}) {
         SCOPED_TRACE(int(gesture));
         const QString saved = path(QStringLiteral("edited-%1.doc").arg(int(gesture)));
-        std::unique_ptr<EditingSession> session =
-            EditingSession::open(writeFodt(QStringLiteral("start.fodt"), QStringLiteral("<text:p>起 始</text:p>")), policy);
+        std::unique_ptr<EditingSession> session = EditingSession::open(
+            writeFodt(QStringLiteral("start.fodt"), QStringLiteral("<text:p>起 始</text:p>")), policy);
         session->saveAs(saved);
         Heard heard;
         heard.listen(*session);
@@ -99,8 +99,8 @@ TEST_F(OfficeEditing, SaveAsElsewhereOrInAnotherFormatStillClosesIntoTheWorkingF
         SCOPED_TRACE(c.name);
         const QString work = path(QStringLiteral("work-%1.doc").arg(QString::fromLatin1(c.filter).left(2)));
         const QString elsewhere = path(QString::fromLatin1(c.name));
-        std::unique_ptr<EditingSession> session =
-            EditingSession::open(writeFodt(QStringLiteral("start.fodt"), QStringLiteral("<text:p>起始</text:p>")), {});
+        std::unique_ptr<EditingSession> session = EditingSession::open(
+            writeFodt(QStringLiteral("start.fodt"), QStringLiteral("<text:p>起始</text:p>")), {});
         session->saveAs(work);
         Heard heard;
         heard.listen(*session);

@@ -5,8 +5,7 @@
 namespace {
 
 // The tests of one program share a LibreOffice process; it ends with the program.
-class OfficeEnvironment : public ::testing::Environment
-{
+class OfficeEnvironment : public ::testing::Environment {
 public:
     void TearDown() override { qvr::office::OfficeProcess::shared().shutdown(); }
 };

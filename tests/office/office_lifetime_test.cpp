@@ -71,8 +71,7 @@ qint64 groupLedByChildOf(qint64 parent)
     return 0;
 }
 
-template <class Condition>
-bool waitFor(Condition condition, int milliseconds)
+template <class Condition> bool waitFor(Condition condition, int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
@@ -148,13 +147,13 @@ TEST_F(OfficeLifetimeBatch, KillingABatchPrintLeavesNoLibreOffice)
     for (const char* name : {"甲", "乙", "丙", "丁"})
         addCandidate(QString::fromUtf8(name), 2);
     QProcess batch;
-    batch.start(QStringLiteral(QVR_BATCH_PROGRAM), {QStringLiteral("print"), QStringLiteral("info"), QStringLiteral("--db"),
-                                                    databasePath, QStringLiteral("--all"), QStringLiteral("--out"),
-                                                    outputFolder});
+    batch.start(QStringLiteral(QVR_BATCH_PROGRAM),
+                {QStringLiteral("print"), QStringLiteral("info"), QStringLiteral("--db"), databasePath,
+                 QStringLiteral("--all"), QStringLiteral("--out"), outputFolder});
     ASSERT_TRUE(batch.waitForStarted());
     qint64 group = 0;
-    ASSERT_TRUE(waitFor([&] { return (group = groupLedByChildOf(batch.processId())) > 0 && officeMainProcess(group) > 0; },
-                        60000));
+    ASSERT_TRUE(waitFor(
+        [&] { return (group = groupLedByChildOf(batch.processId())) > 0 && officeMainProcess(group) > 0; }, 60000));
     batch.kill();
     batch.waitForFinished();
     EXPECT_TRUE(waitForGroupEnd(group, 5000)) << "LibreOffice outlived the killed batch run";

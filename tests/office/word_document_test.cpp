@@ -1,7 +1,7 @@
 #include "macro_document.h"
-#include "office_test_support.h"
 #include "office/office_process.h"
 #include "office/word_document.h"
+#include "office_test_support.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,8 +27,7 @@ const QString kForm = QStringLiteral(
     "</table:table>"
     "<text:p>附件：<text:bookmark text:name=\"附件\"/>完</text:p>");
 
-class OfficeWord : public qvr::office::test::OfficeTest
-{
+class OfficeWord : public qvr::office::test::OfficeTest {
 protected:
     QString form() { return writeFodt(QStringLiteral("form.fodt"), kForm); }
 };
@@ -36,8 +35,7 @@ protected:
 TEST_F(OfficeWord, ReplaceCoversBodyAndTablesAndCutsLongReplacements)
 {
     const QString longUnit = QString(300, QChar(u'单'));
-    struct Case
-    {
+    struct Case {
         QString find;
         QString replacement;
         int count;
@@ -76,11 +74,11 @@ TEST_F(OfficeWord, InsertAfterBookmarkKeepsLongTextWhole)
 
 TEST_F(OfficeWord, DeleteBookmarkRowRemovesThatRowOnly)
 {
-    struct Case
-    {
+    struct Case {
         QString bookmark;
         QString gone;
-    } cases[] = {{QStringLiteral("奖项一"), QStringLiteral("奖项一")}, {QStringLiteral("末行"), QStringLiteral("奖项二")}};
+    } cases[]
+        = {{QStringLiteral("奖项一"), QStringLiteral("奖项一")}, {QStringLiteral("末行"), QStringLiteral("奖项二")}};
     const QString file = form();
     for (const Case& c : cases) {
         WordDocument doc = WordDocument::open(file);
@@ -132,7 +130,8 @@ TEST_F(OfficeWord, MacroOnLoadNeverRuns)
 {
     const QString marker = path(QStringLiteral("macro-ran.txt"));
     const QString scripts = qvr::office::test::macroScripts(marker);
-    const QString file = writeFodt(QStringLiteral("macro.fodt"), QStringLiteral("<text:p>带宏的模板</text:p>"), scripts);
+    const QString file
+        = writeFodt(QStringLiteral("macro.fodt"), QStringLiteral("<text:p>带宏的模板</text:p>"), scripts);
     WordDocument doc = WordDocument::open(file);
     EXPECT_EQ(doc.text(), QStringLiteral("带宏的模板"));
     doc.saveAs(path(QStringLiteral("macro.doc")));

@@ -1,5 +1,5 @@
-#include "office_test_support.h"
 #include "office/workbook.h"
+#include "office_test_support.h"
 
 using qvr::office::CellRange;
 using qvr::office::OfficeError;
@@ -7,28 +7,31 @@ using qvr::office::Workbook;
 
 namespace {
 
-class OfficeWorkbook : public qvr::office::test::OfficeTest
-{
+class OfficeWorkbook : public qvr::office::test::OfficeTest {
 protected:
     // A list template: a bold title in A1 and a bold, bordered model row A4:F4.
     QString writeTemplate()
     {
-        return writeFile(QStringLiteral("名单.fods"), QStringLiteral(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-            " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
-            " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
-            " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
-            " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
-            " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
-            "<office:automatic-styles><style:style style:name=\"ce1\" style:family=\"table-cell\">"
-            "<style:text-properties fo:font-weight=\"bold\"/></style:style></office:automatic-styles>"
-            "<office:body><office:spreadsheet><table:table table:name=\"名单\">"
-            "<table:table-column table:number-columns-repeated=\"6\"/>"
-            "<table:table-row><table:table-cell table:style-name=\"ce1\" office:value-type=\"string\"><text:p>候选人名单</text:p></table:table-cell></table:table-row>"
-            "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/></table:table-row>"
-            "<table:table-row><table:table-cell table:style-name=\"ce1\" table:number-columns-repeated=\"6\"/></table:table-row>"
-            "</table:table></office:spreadsheet></office:body></office:document>\n"));
+        return writeFile(
+            QStringLiteral("名单.fods"),
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+                " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+                " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+                " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+                " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+                " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+                "<office:automatic-styles><style:style style:name=\"ce1\" style:family=\"table-cell\">"
+                "<style:text-properties fo:font-weight=\"bold\"/></style:style></office:automatic-styles>"
+                "<office:body><office:spreadsheet><table:table table:name=\"名单\">"
+                "<table:table-column table:number-columns-repeated=\"6\"/>"
+                "<table:table-row><table:table-cell table:style-name=\"ce1\" "
+                "office:value-type=\"string\"><text:p>候选人名单</text:p></table:table-cell></table:table-row>"
+                "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/></table:table-row>"
+                "<table:table-row><table:table-cell table:style-name=\"ce1\" "
+                "table:number-columns-repeated=\"6\"/></table:table-row>"
+                "</table:table></office:spreadsheet></office:body></office:document>\n"));
     }
 };
 
@@ -57,14 +60,20 @@ TEST_F(OfficeWorkbook, ListFromTemplateFillsFormatsMergesBordersAndSavesXls)
     book.close();
 
     Workbook back = Workbook::open(saved);
-    struct Cell
-    {
+    struct Cell {
         int row, column;
         QVariant value;
     } cells[] = {
-        {1, 1, QStringLiteral("候选人名单")}, {5, 1, 1.0},  {5, 2, QStringLiteral("候选人0")},
-        {1004, 1, 1000.0}, {1004, 2, QStringLiteral("候选人999")}, {700, 4, 2011.0},
-        {700, 5, QVariant()}, {700, 6, 3.5}, {4, 1, QVariant()}, {1005, 1, QVariant()},
+        {1, 1, QStringLiteral("候选人名单")},
+        {5, 1, 1.0},
+        {5, 2, QStringLiteral("候选人0")},
+        {1004, 1, 1000.0},
+        {1004, 2, QStringLiteral("候选人999")},
+        {700, 4, 2011.0},
+        {700, 5, QVariant()},
+        {700, 6, 3.5},
+        {4, 1, QVariant()},
+        {1005, 1, QVariant()},
     };
     for (const Cell& c : cells)
         EXPECT_EQ(back.cell(1, c.row, c.column), c.value) << c.row << "," << c.column;

@@ -17,7 +17,8 @@ struct BatchRun {
     QString errors;
 };
 
-BatchRun runBatch(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+BatchRun runBatch(const QStringList& arguments,
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -38,14 +39,15 @@ TEST_F(BatchPrint, WritesDocumentsWithArchivePdfsAndTheList)
     addCandidate(QStringLiteral("乙"), 2);
 
     BatchRun run = runBatch({QStringLiteral("print"), QStringLiteral("info"), QStringLiteral("--db"), databasePath,
-                             QStringLiteral("--id"), QString::number(first), QStringLiteral("--pdf"), QStringLiteral("--out"),
-                             outputFolder});
+                             QStringLiteral("--id"), QString::number(first), QStringLiteral("--pdf"),
+                             QStringLiteral("--out"), outputFolder});
     ASSERT_EQ(run.status, 0) << run.errors.toStdString();
     run = runBatch({QStringLiteral("print"), QStringLiteral("list"), QStringLiteral("--db"), databasePath,
                     QStringLiteral("--all"), QStringLiteral("--out"), outputFolder});
     ASSERT_EQ(run.status, 0) << run.errors.toStdString();
     EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files, QDir::Name),
-              QStringList({QStringLiteral("提名名单单位.xls"), QStringLiteral("甲的提名书.doc"), QStringLiteral("甲的提名书.pdf")}));
+              QStringList({QStringLiteral("提名名单单位.xls"), QStringLiteral("甲的提名书.doc"),
+                           QStringLiteral("甲的提名书.pdf")}));
     EXPECT_GT(QFileInfo(outputFolder + QStringLiteral("/甲的提名书.pdf")).size(), 1000);
 }
 
@@ -54,14 +56,16 @@ TEST_F(BatchPrint, WithoutAWorkingOfficeSaysSoAndWritesNothing)
     const qint64 id = addCandidate(QStringLiteral("甲"), 2);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QVR_SOFFICE"), QStringLiteral("/bin/false"));
-    const BatchRun run = runBatch({QStringLiteral("print"), QStringLiteral("cover"), QStringLiteral("--db"), databasePath,
-                                   QStringLiteral("--id"), QString::number(id), QStringLiteral("--out"), outputFolder},
-                                  environment);
+    const BatchRun run
+        = runBatch({QStringLiteral("print"), QStringLiteral("cover"), QStringLiteral("--db"), databasePath,
+                    QStringLiteral("--id"), QString::number(id), QStringLiteral("--out"), outputFolder},
+                   environment);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("创建 Word 对象失败"))) << run.errors.toStdString();
     EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files), QStringList());
 
-    EXPECT_EQ(runBatch({QStringLiteral("print"), QStringLiteral("poster"), QStringLiteral("--db"), databasePath}).status, 2);
+    EXPECT_EQ(
+        runBatch({QStringLiteral("print"), QStringLiteral("poster"), QStringLiteral("--db"), databasePath}).status, 2);
 }
 
 TEST_F(BatchPrint, RefusesCandidatesMarkedDeletedAsExportDoes)
@@ -80,8 +84,10 @@ TEST_F(BatchPrint, RefusesCandidatesMarkedDeletedAsExportDoes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString out = outputFolder + QLatin1Char('/') + QLatin1String(c.what);
-        QStringList arguments{QStringLiteral("print"), QString::fromLatin1(c.what), QStringLiteral("--db"), databasePath,
-                              QStringLiteral("--out"), out, QStringLiteral("--id")};
+        QStringList arguments{QStringLiteral("print"), QString::fromLatin1(c.what),
+                              QStringLiteral("--db"),  databasePath,
+                              QStringLiteral("--out"), out,
+                              QStringLiteral("--id")};
         for (qint64 id : c.ids)
             arguments << QString::number(id);
         const BatchRun run = runBatch(arguments);

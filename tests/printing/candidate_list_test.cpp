@@ -1,9 +1,9 @@
 #include "printing_fixture.h"
 
 #include "core/error.h"
+#include "office/workbook.h"
 #include "printing/candidate_list.h"
 #include "printing/excel_report.h"
-#include "office/workbook.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -28,8 +28,10 @@ TEST_F(CandidateList, ChosenCandidatesSortedByNameFromRowFiveFramed)
     const QStringList names{QStringLiteral("丙"), QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丁")};
     QList<qint64> ids;
     for (const QString& name : names)
-        ids << addCandidate(name, 2, {{QStringLiteral("学科ID"), 1}, {QStringLiteral("专业专长"), QStringLiteral("燃烧")},
-                                      {QStringLiteral("提名单位名称"), name + QStringLiteral("学会")}});
+        ids << addCandidate(name, 2,
+                            {{QStringLiteral("学科ID"), 1},
+                             {QStringLiteral("专业专长"), QStringLiteral("燃烧")},
+                             {QStringLiteral("提名单位名称"), name + QStringLiteral("学会")}});
     // A candidate without discipline, title or division is still listed.
     ids.removeLast();
     ids << addCandidate(QStringLiteral("戊"), 2);
@@ -47,7 +49,8 @@ TEST_F(CandidateList, ChosenCandidatesSortedByNameFromRowFiveFramed)
         EXPECT_EQ(book.cell(1, 5 + i, 1).toString(), sorted[i]);
     EXPECT_TRUE(book.cell(1, 9, 1).toString().isEmpty());
     const int rowFirst = 5 + int(sorted.indexOf(QStringLiteral("甲")));
-    EXPECT_EQ(book.cell(1, rowFirst, 3).toString(), dictionaryName(QStringLiteral("字典学科"), 1) + QStringLiteral("(燃烧)"));
+    EXPECT_EQ(book.cell(1, rowFirst, 3).toString(),
+              dictionaryName(QStringLiteral("字典学科"), 1) + QStringLiteral("(燃烧)"));
     EXPECT_EQ(book.cell(1, rowFirst, 6).toString(), QStringLiteral("甲学会"));
     const int rowBare = 5 + int(sorted.indexOf(QStringLiteral("戊")));
     EXPECT_TRUE(book.cell(1, rowBare, 3).toString().isEmpty());
@@ -65,7 +68,8 @@ TEST_F(CandidateList, ChosenCandidatesSortedByNameFromRowFiveFramed)
 TEST_F(CandidateList, OneAcademicianNomineeGetsTheFrameOnlyAndReplacesTheOldList)
 {
     setChannel(QStringLiteral("1"));
-    const qint64 id = addCandidate(QStringLiteral("甲"), 1, {{QStringLiteral("提名院士列表"), QStringLiteral("院士一 院士二")}});
+    const qint64 id
+        = addCandidate(QStringLiteral("甲"), 1, {{QStringLiteral("提名院士列表"), QStringLiteral("院士一 院士二")}});
     const QString first = printing::printCandidateList(*db, {id}, outputFolder, false);
     db->execute(QStringLiteral("UPDATE 候选人 SET 姓名 = '乙' WHERE ID = :id"), {{QStringLiteral("id"), id}});
     const QString second = printing::printCandidateList(*db, {id}, outputFolder, false);
@@ -98,8 +102,10 @@ TEST_F(CandidateList, ReportSheetsGatherAtTheFrontAndOnlyTheyRemainAfterTheOther
     rows.rows = {{QStringLiteral("甲"), 1}, {QStringLiteral("乙"), 2}};
     printing::ExcelReport report;
     report.workbook().renameSheet(1, QStringLiteral("样式"));
-    EXPECT_EQ(report.addSheetFromTemplate(QStringLiteral("样式"), QStringLiteral("第一"), QStringLiteral("标题一"), rows), 1);
-    EXPECT_EQ(report.addSheetFromTemplate(QStringLiteral("样式"), QStringLiteral("第二"), QStringLiteral("标题二"), rows), 2);
+    EXPECT_EQ(
+        report.addSheetFromTemplate(QStringLiteral("样式"), QStringLiteral("第一"), QStringLiteral("标题一"), rows), 1);
+    EXPECT_EQ(
+        report.addSheetFromTemplate(QStringLiteral("样式"), QStringLiteral("第二"), QStringLiteral("标题二"), rows), 2);
     EXPECT_EQ(report.addSheet(QStringLiteral("第三"), QStringLiteral("标题三"), rows, 26), 1);
     office::Workbook& book = report.workbook();
     EXPECT_EQ(book.sheetName(2), QStringLiteral("第一"));

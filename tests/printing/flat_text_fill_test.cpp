@@ -15,9 +15,10 @@ namespace {
 // A body of paragraphs and one table, in the shape the office writes.
 QByteArray flatText(const char* body)
 {
-    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<office:document xmlns:office=\"o\" xmlns:text=\"t\" xmlns:table=\"tb\"><office:body><office:text>") +
-           body + "</office:text></office:body></office:document>";
+    return QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document xmlns:office=\"o\" xmlns:text=\"t\" xmlns:table=\"tb\"><office:body><office:text>")
+        + body + "</office:text></office:body></office:document>";
 }
 
 TEST(FlatTextFill, ValuesGoInAsTextAndAreNeverReadAgain)
@@ -29,9 +30,10 @@ TEST(FlatTextFill, ValuesGoInAsTextAndAreNeverReadAgain)
     QByteArray xml = flatText("<text:p a=\"$候$姓名$ > x\">$候$姓名$和$候$单位$，$候$没有$</text:p>"
                               "<!-- $候$姓名$ -->");
     EXPECT_EQ(fill.applyToFlatXml(xml), 2);
-    EXPECT_TRUE(xml.contains("<text:p a=\"$候$姓名$ > x\">张<text:s/>三<text:s/><text:s/>&amp;<text:s/>&lt;李&gt;<text:s/>\"四\""
-                             "<text:tab/>五<text:line-break/>六<text:line-break/>七和$候$姓名$，$候$没有$</text:p>"
-                             "<!-- $候$姓名$ -->"))
+    EXPECT_TRUE(xml.contains(
+        "<text:p a=\"$候$姓名$ > x\">张<text:s/>三<text:s/><text:s/>&amp;<text:s/>&lt;李&gt;<text:s/>\"四\""
+        "<text:tab/>五<text:line-break/>六<text:line-break/>七和$候$姓名$，$候$没有$</text:p>"
+        "<!-- $候$姓名$ -->"))
         << xml.constData();
 }
 
@@ -55,15 +57,18 @@ TEST(FlatTextFill, OnlyARowOfItsOwnCellsIsRemovedWithoutTheOffice)
     const char* row = "<table:table-row><table:table-cell><text:p>部门<text:bookmark text:name=\"遴选部门\"/></text:p>"
                       "</table:table-cell><table:table-cell table:number-columns-spanned=\"2\"><text:p>x</text:p>"
                       "</table:table-cell><table:covered-table-cell/></table:table-row>";
-    const QByteArray plain = QByteArray("<table:table table:name=\"T\"><table:table-row><table:table-cell/><table:table-cell/>"
-                                        "<table:table-cell/></table:table-row>") + row + "</table:table>";
-    const QByteArray underASpan =
-        QByteArray("<table:table table:name=\"T\"><table:table-row><table:table-cell/><table:table-cell/>"
-                   "<table:table-cell table:number-rows-spanned=\"2\"/></table:table-row>"
-                   "<table:table-row><table:table-cell><text:p><text:bookmark text:name=\"遴选部门\"/></text:p>"
-                   "</table:table-cell><table:table-cell/><table:covered-table-cell/></table:table-row></table:table>");
+    const QByteArray plain
+        = QByteArray("<table:table table:name=\"T\"><table:table-row><table:table-cell/><table:table-cell/>"
+                     "<table:table-cell/></table:table-row>")
+        + row + "</table:table>";
+    const QByteArray underASpan = QByteArray(
+        "<table:table table:name=\"T\"><table:table-row><table:table-cell/><table:table-cell/>"
+        "<table:table-cell table:number-rows-spanned=\"2\"/></table:table-row>"
+        "<table:table-row><table:table-cell><text:p><text:bookmark text:name=\"遴选部门\"/></text:p>"
+        "</table:table-cell><table:table-cell/><table:covered-table-cell/></table:table-row></table:table>");
     QByteArray holdingASpan = plain;
-    holdingASpan.replace("number-columns-spanned=\"2\"", "number-rows-spanned=\"2\" table:number-columns-spanned=\"2\"");
+    holdingASpan.replace("number-columns-spanned=\"2\"",
+                         "number-rows-spanned=\"2\" table:number-columns-spanned=\"2\"");
     const struct {
         const char* what;
         QByteArray body;

@@ -54,32 +54,41 @@ TEST_F(NominationDocuments, PersonalInfoCarriesTheWholeDossier)
                                     {QStringLiteral("遴选部门ID"), department},
                                     {QStringLiteral("Qelmar提名历史"), QStringLiteral("二〇〇九年被提名")},
                                     {QStringLiteral("Tesvon提名历史"), QStringLiteral("二〇〇七年被提名")}});
-    addRow(QStringLiteral("候选人所属党派"), id, {{QStringLiteral("序号"), 2}, {QStringLiteral("党派名称"), QStringLiteral("P")}});
+    addRow(QStringLiteral("候选人所属党派"), id,
+           {{QStringLiteral("序号"), 2}, {QStringLiteral("党派名称"), QStringLiteral("P")}});
     addRow(QStringLiteral("候选人所属党派"), id,
            {{QStringLiteral("序号"), 1}, {QStringLiteral("党派名称"), QStringLiteral("中国共产党")}});
     addRow(QStringLiteral("候选人联系信息"), id,
            {{QStringLiteral("移动电话"), QStringLiteral("13800000001")},
             {QStringLiteral("电子邮箱"), QStringLiteral("zhang@example.cn")}});
     addRow(QStringLiteral("候选人工作单位"), id,
-           {{QStringLiteral("全称"), QStringLiteral("第一研究所")}, {QStringLiteral("电话"), QStringLiteral("010-62345678")}});
+           {{QStringLiteral("全称"), QStringLiteral("第一研究所")},
+            {QStringLiteral("电话"), QStringLiteral("010-62345678")}});
     for (int i = 1; i <= 7; ++i)
         addRow(QStringLiteral("候选人主要学历"), id,
-               {{QStringLiteral("序号"), i}, {QStringLiteral("学校"), QStringLiteral("第%1学校").arg(i)},
-                {QStringLiteral("开始年月"), QStringLiteral("1978.09")}, {QStringLiteral("结束年月"), QStringLiteral("1982.07")}});
+               {{QStringLiteral("序号"), i},
+                {QStringLiteral("学校"), QStringLiteral("第%1学校").arg(i)},
+                {QStringLiteral("开始年月"), QStringLiteral("1978.09")},
+                {QStringLiteral("结束年月"), QStringLiteral("1982.07")}});
     addRow(QStringLiteral("候选人科技奖项"), id,
-           {{QStringLiteral("序号"), 1}, {QStringLiteral("奖项名称"), QStringLiteral("国家科技进步奖")},
+           {{QStringLiteral("序号"), 1},
+            {QStringLiteral("奖项名称"), QStringLiteral("国家科技进步奖")},
             {QStringLiteral("获奖年份"), QStringLiteral("2008")}});
-    addRow(QStringLiteral("候选人科技奖项"), id, {{QStringLiteral("序号"), 2}, {QStringLiteral("奖项名称"), QStringLiteral("无年份奖")}});
+    addRow(QStringLiteral("候选人科技奖项"), id,
+           {{QStringLiteral("序号"), 2}, {QStringLiteral("奖项名称"), QStringLiteral("无年份奖")}});
     // Name, year, rank, partners and journal compose 275 characters: the replacement keeps 254.
     const QString title(100, QChar(u'论'));
     const QString partners(50, QChar(u'合'));
     const QString journal(100, QChar(u'刊'));
     addRow(QStringLiteral("候选人论文专著"), id,
-           {{QStringLiteral("序号"), 1}, {QStringLiteral("著作名称"), title}, {QStringLiteral("发表年份"), QStringLiteral("2001")},
-            {QStringLiteral("排名"), QStringLiteral("1")}, {QStringLiteral("主要合作者"), partners},
+           {{QStringLiteral("序号"), 1},
+            {QStringLiteral("著作名称"), title},
+            {QStringLiteral("发表年份"), QStringLiteral("2001")},
+            {QStringLiteral("排名"), QStringLiteral("1")},
+            {QStringLiteral("主要合作者"), partners},
             {QStringLiteral("发表刊物"), journal}});
-    const QString paper = title + QStringLiteral("，2001年，排名：1，主要合作者：") + partners + QStringLiteral("，发表刊物：") +
-                          journal + QStringLiteral("。");
+    const QString paper = title + QStringLiteral("，2001年，排名：1，主要合作者：") + partners
+        + QStringLiteral("，发表刊物：") + journal + QStringLiteral("。");
     ASSERT_EQ(paper.size(), 275);
     setExtra(id, QStringLiteral("主要成就文档"), wordFile(QStringLiteral("我的主要成就：燃烧学的三项发现")));
 
@@ -92,8 +101,8 @@ TEST_F(NominationDocuments, PersonalInfoCarriesTheWholeDossier)
     EXPECT_EQ(leftPlaceholders(text), QStringList());
     for (const QString& expected :
          {QStringLiteral("张三"), QStringLiteral("1960/05/01"), dictionaryName(QStringLiteral("字典民族"), 1),
-          dictionaryName(QStringLiteral("字典国家"), 1) + dictionaryName(QStringLiteral("字典省市地区"), province) +
-              QStringLiteral("海淀"),
+          dictionaryName(QStringLiteral("字典国家"), 1) + dictionaryName(QStringLiteral("字典省市地区"), province)
+              + QStringLiteral("海淀"),
           dictionaryName(QStringLiteral("视图省市部委"), department), QStringLiteral("二〇〇九年被提名"),
           QStringLiteral("二〇〇七年被提名"), QStringLiteral("中共 P "), QStringLiteral("13800000001"),
           QStringLiteral("第一研究所"), QStringLiteral("1978.09-1982.07"), QStringLiteral("第6学校"),
@@ -130,12 +139,17 @@ TEST_F(NominationDocuments, AcademicianNomineeLosesTheDepartmentRowAndADossierMa
 
 TEST_F(NominationDocuments, SelectionOpinionsListVotesMembersAndTheWholeOpinion)
 {
-    db->execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 序号, 名称, 投票人数) VALUES ('G1', 1, '第一组', 37)"));
-    const qint64 id = addCandidate(QStringLiteral("王五"), 2, {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")},
-                                                            {QStringLiteral("遴选得票数"), 3}});
-    addCandidate(QStringLiteral("赵六"), 2, {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")}, {QStringLiteral("遴选得票数"), 5}});
-    addCandidate(QStringLiteral("钱七"), 2, {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")},
-                                          {QStringLiteral("遴选得票数"), 1}, {QStringLiteral("是否删除"), QStringLiteral("是")}});
+    db->execute(
+        QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 序号, 名称, 投票人数) VALUES ('G1', 1, '第一组', 37)"));
+    const qint64 id
+        = addCandidate(QStringLiteral("王五"), 2,
+                       {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")}, {QStringLiteral("遴选得票数"), 3}});
+    addCandidate(QStringLiteral("赵六"), 2,
+                 {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")}, {QStringLiteral("遴选得票数"), 5}});
+    addCandidate(QStringLiteral("钱七"), 2,
+                 {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")},
+                  {QStringLiteral("遴选得票数"), 1},
+                  {QStringLiteral("是否删除"), QStringLiteral("是")}});
     for (int i = 1; i <= 2; ++i)
         db->execute(QStringLiteral("INSERT INTO 遴选委员会成员 (遴选委员会UUID, 序号, 姓名, 工作单位, 技术职称ID) "
                                    "VALUES ('G1', :n, :name, '某大学', 1)"),
@@ -163,14 +177,16 @@ TEST_F(NominationDocuments, SelectionOpinionsListVotesMembersAndTheWholeOpinion)
 
 TEST_F(NominationDocuments, OpinionsAndCoversFollowTheChannel)
 {
-    const qint64 academic = addCandidate(QStringLiteral("周九"), 1, {{QStringLiteral("学科ID"), 1},
-                                                                  {QStringLiteral("专业专长"), QStringLiteral("燃烧学")}});
+    const qint64 academic
+        = addCandidate(QStringLiteral("周九"), 1,
+                       {{QStringLiteral("学科ID"), 1}, {QStringLiteral("专业专长"), QStringLiteral("燃烧学")}});
     for (int i = 1; i <= 6; ++i)
         addRow(QStringLiteral("候选人提名院士"), academic, {{QStringLiteral("提名院士ID"), i}});
     setExtra(academic, QStringLiteral("提名院士意见"), QStringLiteral("院士们一致推荐。\n第二段。"));
     const int department = db->scalar(QStringLiteral("SELECT min(ID) FROM 视图省市部委")).toInt();
-    const qint64 unit = addCandidate(QStringLiteral("吴十"), 2, {{QStringLiteral("提名单位名称"), QStringLiteral("某某学会")},
-                                                              {QStringLiteral("遴选部门ID"), department}});
+    const qint64 unit = addCandidate(
+        QStringLiteral("吴十"), 2,
+        {{QStringLiteral("提名单位名称"), QStringLiteral("某某学会")}, {QStringLiteral("遴选部门ID"), department}});
     setExtra(unit, QStringLiteral("提名单位材料审查意见"), QStringLiteral("材料真实。"));
     setExtra(unit, QStringLiteral("提名单位意见"), QStringLiteral("同意提名。"));
 
@@ -184,8 +200,9 @@ TEST_F(NominationDocuments, OpinionsAndCoversFollowTheChannel)
     EXPECT_EQ(leftPlaceholders(academicCover), QStringList());
     EXPECT_TRUE(academicCover.contains(dictionaryName(QStringLiteral("字典学科"), 1) + QStringLiteral("(燃烧学)")));
     for (int i = 1; i <= 6; ++i) {
-        const QString name =
-            db->scalar(QStringLiteral("SELECT 姓名 FROM 院士 WHERE ID = :id"), {{QStringLiteral("id"), i}}).toString();
+        const QString name
+            = db->scalar(QStringLiteral("SELECT 姓名 FROM 院士 WHERE ID = :id"), {{QStringLiteral("id"), i}})
+                  .toString();
         EXPECT_EQ(academicCover.contains(name), i <= 5) << i;
     }
     const QString unitCover = documentText(print(NominationDocument::Cover, unit));
@@ -213,10 +230,12 @@ TEST_F(NominationDocuments, FailuresNameTheirDocumentAndLeaveNoFile)
         {"UPDATE 打印模板 SET 内容 = NULL WHERE 名称 = '提名书遴选意见'", NominationDocument::SelectionOpinions,
          "打印遴选意见过程中发生错误", "提名书遴选意见"},
         // A spreadsheet where the Word template should be.
-        {"UPDATE 打印模板 SET 内容 = (SELECT 内容 FROM 打印模板 WHERE 名称 = '提名名单单位') WHERE 名称 = '提名书个人信息'",
+        {"UPDATE 打印模板 SET 内容 = (SELECT 内容 FROM 打印模板 WHERE 名称 = '提名名单单位') WHERE 名称 = "
+         "'提名书个人信息'",
          NominationDocument::PersonalInfo, "打印提名书过程中发生错误", "打印模板“提名书个人信息”"},
         // A template without the opinion bookmarks.
-        {"UPDATE 打印模板 SET 内容 = (SELECT 内容 FROM 打印模板 WHERE 名称 = '提名书主要成就') WHERE 名称 = '提名书单位意见'",
+        {"UPDATE 打印模板 SET 内容 = (SELECT 内容 FROM 打印模板 WHERE 名称 = '提名书主要成就') WHERE 名称 = "
+         "'提名书单位意见'",
          NominationDocument::NominationOpinions, "打印提名意见过程中发生错误", "提名单位材料审查意见"},
     };
     for (const Case& c : cases) {
@@ -235,14 +254,15 @@ TEST_F(NominationDocuments, FailuresNameTheirDocumentAndLeaveNoFile)
 TEST_F(NominationDocuments, ThePrintedDocumentIsTheSavedFileItself)
 {
     const qint64 id = addCandidate(QStringLiteral("吴十"), 2);
-    for (const NominationDocument kind : {NominationDocument::Cover, NominationDocument::PersonalInfo,
-                                          NominationDocument::NominationOpinions, NominationDocument::SelectionOpinions}) {
+    for (const NominationDocument kind :
+         {NominationDocument::Cover, NominationDocument::PersonalInfo, NominationDocument::NominationOpinions,
+          NominationDocument::SelectionOpinions}) {
         SCOPED_TRACE(printing::documentInfo(kind).buttonCaption);
         printing::PrintOptions options;
         options.folder = outputFolder;
         options.show = false;
-        const QString path =
-            outputFolder + QStringLiteral("/吴十") + QString::fromUtf8(printing::documentInfo(kind).baseSuffix) + QStringLiteral(".doc");
+        const QString path = outputFolder + QStringLiteral("/吴十")
+            + QString::fromUtf8(printing::documentInfo(kind).baseSuffix) + QStringLiteral(".doc");
         {
             office::WordDocument document = printing::makeNominationDocument(*db, kind, id, options);
             EXPECT_EQ(QFileInfo(document.location()).canonicalFilePath().toStdString(),
@@ -322,8 +342,9 @@ TEST_F(NominationDocuments, PrintingManyTellsOfEachDocument)
             told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(QFileInfo(path).fileName());
             EXPECT_GT(milliseconds, 0.0);
         });
-    EXPECT_EQ(told, QStringList({QStringLiteral("1/3 甲的提名书封皮.doc"), QStringLiteral("2/3 乙的提名书封皮.doc"),
-                                 QStringLiteral("3/3 丙的提名书封皮.doc")}));
+    EXPECT_EQ(told,
+              QStringList({QStringLiteral("1/3 甲的提名书封皮.doc"), QStringLiteral("2/3 乙的提名书封皮.doc"),
+                           QStringLiteral("3/3 丙的提名书封皮.doc")}));
     EXPECT_EQ(paths.size(), 3);
     for (const QString& path : paths)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();

@@ -19,8 +19,8 @@
 #include <memory>
 
 using qvr::office::CellRange;
-using qvr::office::Workbook;
 using qvr::office::WordDocument;
+using qvr::office::Workbook;
 using qvr::printing::extractPrintTemplate;
 
 namespace {
@@ -43,11 +43,11 @@ QStringList words(const char* text)
 
 QStringList personalPlaceholders()
 {
-    QStringList all = words(
-        "$候$姓名$ $候$性别$ $候$出生日期$ $候$民族$ $候$出生地$ $候$籍贯$ $候$证件类型$ $候$证件号码$ "
-        "$候$专业专长$ $候$专业技术职务$ $候$遴选部门$ $侯$Qelmar提名历史$ $侯$Tesvon提名历史$ $候$党派$ "
-        "$候$手机$ $候$住宅电话$ $候$传真$ $候$电子信箱$ $候$工作单位$ $候$单位电话$ $候$行政职务$ "
-        "$候$单位所属部门$ $候$单位通讯地址$ $候$单位所在地$ $候$单位邮编$ $候$单位$");
+    QStringList all
+        = words("$候$姓名$ $候$性别$ $候$出生日期$ $候$民族$ $候$出生地$ $候$籍贯$ $候$证件类型$ $候$证件号码$ "
+                "$候$专业专长$ $候$专业技术职务$ $候$遴选部门$ $侯$Qelmar提名历史$ $侯$Tesvon提名历史$ $候$党派$ "
+                "$候$手机$ $候$住宅电话$ $候$传真$ $候$电子信箱$ $候$工作单位$ $候$单位电话$ $候$行政职务$ "
+                "$候$单位所属部门$ $候$单位通讯地址$ $候$单位所在地$ $候$单位邮编$ $候$单位$");
     all << section(QStringLiteral("学"), 6, words("起止年月 学校 专业 学位"))
         << section(QStringLiteral("经"), 10, words("起止年月 工作单位 职务职称"))
         << section(QStringLiteral("兼"), 6, words("起止年月 团体名称 兼职职称"))
@@ -192,7 +192,8 @@ TEST_F(PrintTemplates, ListsHaveTitleHeadingsAndAnUnframedFirstRow)
         QFile::remove(path);
         EXPECT_EQ(book.cell(1, 1, 1).toString(), QStringLiteral("Qelmar院士候选人提名名单"));
         EXPECT_TRUE(book.isMerged(1, CellRange{1, 1, 1, 6}));
-        const QStringList headings = words("姓名 性别 专业专长 技术职称 拟提名学部") << QString::fromUtf8(c.lastHeading);
+        const QStringList headings = words("姓名 性别 专业专长 技术职称 拟提名学部")
+            << QString::fromUtf8(c.lastHeading);
         for (int column = 1; column <= 6; ++column) {
             EXPECT_EQ(book.cell(1, 4, column).toString(), headings[column - 1]);
             EXPECT_TRUE(book.isBold(1, 4, column)) << column;

@@ -32,47 +32,64 @@ protected:
     int addGroup(int number, const QString& name, const QVariant& voters = 15, int department = 101,
                  const QString& year = QStringLiteral("2011"))
     {
-        db().execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
-                                    "VALUES (:u, :y, :d, :n, :name, :voters)"),
-                     {{QStringLiteral("u"), data::newIdentityText()}, {QStringLiteral("y"), year}, {QStringLiteral("d"), department},
-                      {QStringLiteral("n"), number}, {QStringLiteral("name"), name}, {QStringLiteral("voters"), voters}});
+        db().execute(
+            QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
+                           "VALUES (:u, :y, :d, :n, :name, :voters)"),
+            {{QStringLiteral("u"), data::newIdentityText()},
+             {QStringLiteral("y"), year},
+             {QStringLiteral("d"), department},
+             {QStringLiteral("n"), number},
+             {QStringLiteral("name"), name},
+             {QStringLiteral("voters"), voters}});
         return int(db().lastInsertId());
     }
     QVariant groupUuid(int group)
     {
-        return scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会 WHERE ID=:id"), {{QStringLiteral("id"), group}});
+        return scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会 WHERE ID=:id"),
+                      {{QStringLiteral("id"), group}});
     }
     void addMember(int group, int number, const QString& name)
     {
-        db().execute(QStringLiteral("INSERT INTO 遴选委员会成员 (增选年度, 遴选委员会ID, 序号, 姓名) VALUES ('2011', :g, :n, :name)"),
-                     {{QStringLiteral("g"), group}, {QStringLiteral("n"), number}, {QStringLiteral("name"), name}});
+        db().execute(
+            QStringLiteral(
+                "INSERT INTO 遴选委员会成员 (增选年度, 遴选委员会ID, 序号, 姓名) VALUES ('2011', :g, :n, :name)"),
+            {{QStringLiteral("g"), group}, {QStringLiteral("n"), number}, {QStringLiteral("name"), name}});
     }
     // A candidate with its companion row; returns its ID.
     int addCandidate(const QString& name, const QVariant& group, const QVariant& votes = QVariant(),
                      const QString& deleted = QStringLiteral("否"), const QVariant& opinion = QVariant())
     {
-        db().execute(QStringLiteral("INSERT INTO 候选人 (姓名, 遴选委员会UUID, 遴选得票数, 是否删除) VALUES (:n, :g, :v, :d)"),
-                     {{QStringLiteral("n"), name}, {QStringLiteral("g"), group}, {QStringLiteral("v"), votes},
-                      {QStringLiteral("d"), deleted}});
+        db().execute(
+            QStringLiteral("INSERT INTO 候选人 (姓名, 遴选委员会UUID, 遴选得票数, 是否删除) VALUES (:n, :g, :v, :d)"),
+            {{QStringLiteral("n"), name},
+             {QStringLiteral("g"), group},
+             {QStringLiteral("v"), votes},
+             {QStringLiteral("d"), deleted}});
         const int id = int(db().lastInsertId());
-        db().execute(QStringLiteral("INSERT INTO 候选人补充信息 (候选人ID, 增选年度, 遴选部门意见) VALUES (:id, '2011', :opinion)"),
-                     {{QStringLiteral("id"), id}, {QStringLiteral("opinion"), opinion}});
+        db().execute(
+            QStringLiteral(
+                "INSERT INTO 候选人补充信息 (候选人ID, 增选年度, 遴选部门意见) VALUES (:id, '2011', :opinion)"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("opinion"), opinion}});
         return id;
     }
     // "group/votes" of a candidate, empty parts for NULL.
     QString placeOf(int candidate)
     {
-        return scalar(QStringLiteral("SELECT IFNULL(遴选委员会UUID, '') || '/' || IFNULL(遴选得票数, '') FROM 候选人 WHERE ID=:id"),
-                      {{QStringLiteral("id"), candidate}})
+        return scalar(
+                   QStringLiteral(
+                       "SELECT IFNULL(遴选委员会UUID, '') || '/' || IFNULL(遴选得票数, '') FROM 候选人 WHERE ID=:id"),
+                   {{QStringLiteral("id"), candidate}})
             .toString();
     }
     QString storedSetting(const QString& key)
     {
-        return scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段=:k"), {{QStringLiteral("k"), key}}).toString();
+        return scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段=:k"), {{QStringLiteral("k"), key}})
+            .toString();
     }
 
     // "序号 名称" of every row of a list, in number order.
-    QStringList numbered(const QString& table, const QString& nameColumn, const QString& where, const data::Params& params = {})
+    QStringList numbered(const QString& table, const QString& nameColumn, const QString& where,
+                         const data::Params& params = {})
     {
         data::Query query(&db());
         query.setSql(QStringLiteral("SELECT 序号, %1 FROM %2 WHERE %3 ORDER BY 序号").arg(nameColumn, table, where));
@@ -84,7 +101,10 @@ protected:
             rows << query.field(0).asString() + QLatin1Char(' ') + query.field(1).asString();
         return rows;
     }
-    QStringList groups() { return numbered(QStringLiteral("遴选委员会"), QStringLiteral("名称"), QStringLiteral("遴选部门ID=101")); }
+    QStringList groups()
+    {
+        return numbered(QStringLiteral("遴选委员会"), QStringLiteral("名称"), QStringLiteral("遴选部门ID=101"));
+    }
     QStringList members(int group)
     {
         return numbered(QStringLiteral("遴选委员会成员"), QStringLiteral("姓名"), QStringLiteral("遴选委员会ID=:g"),

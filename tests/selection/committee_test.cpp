@@ -30,7 +30,8 @@ protected:
     }
     QVariant wholeCommittee()
     {
-        return scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会 WHERE 名称='不分组' AND 序号=0 AND 遴选部门ID=101"));
+        return scalar(
+            QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会 WHERE 名称='不分组' AND 序号=0 AND 遴选部门ID=101"));
     }
 
     Committee committee{data};
@@ -142,7 +143,8 @@ TEST_F(CommitteeTest, DeletingAGroupTakesItsMembersAndCandidatesAndClosesTheGap)
         for (int n = 0; n < 4; ++n) {
             const bool deleted = n == c.deleted - 1;
             EXPECT_EQ(members(ids[n]).size(), deleted ? 0 : 2) << n;
-            EXPECT_EQ(placeOf(candidates[n]), deleted ? QStringLiteral("/") : groupUuid(ids[n]).toString() + QStringLiteral("/5"))
+            EXPECT_EQ(placeOf(candidates[n]),
+                      deleted ? QStringLiteral("/") : groupUuid(ids[n]).toString() + QStringLiteral("/5"))
                 << n;
         }
     }
@@ -174,7 +176,8 @@ TEST_F(CommitteeTest, AFailedDeletionWritesNothing)
     // Renumbering fails after the rows were deleted.
     db().executeScript(QStringLiteral(
         "CREATE TRIGGER no_renumber BEFORE UPDATE OF 序号 ON 遴选委员会 BEGIN SELECT RAISE(ABORT, '不许改号'); END;"
-        "CREATE TRIGGER no_member_renumber BEFORE UPDATE OF 序号 ON 遴选委员会成员 BEGIN SELECT RAISE(ABORT, '不许改号'); END;"));
+        "CREATE TRIGGER no_member_renumber BEFORE UPDATE OF 序号 ON 遴选委员会成员 BEGIN SELECT RAISE(ABORT, "
+        "'不许改号'); END;"));
     auto list = openGroups();
     ASSERT_TRUE(list->findRow(QStringLiteral("序号"), 2));
     EXPECT_THROW(committee.deleteGroup(*list), EngineError);
@@ -198,7 +201,8 @@ TEST_F(CommitteeTest, NewRowsAreNumberedAfterTheLargestOfTheirList)
         addMember(first, n, QStringLiteral("成员%1").arg(n));
 
     auto list = openGroups();
-    QObject::connect(list.get(), &qvr::data::DataSet::insertStarted, [this, &ds = *list] { committee.fillNewGroup(ds); });
+    QObject::connect(list.get(), &qvr::data::DataSet::insertStarted,
+                     [this, &ds = *list] { committee.fillNewGroup(ds); });
     list->append();
     EXPECT_EQ(list->field(QStringLiteral("序号")).asInteger(), 3) << "after the department's rows of the year";
     EXPECT_EQ(list->field(QStringLiteral("增选年度")).asString(), QStringLiteral("2011"));
@@ -208,7 +212,8 @@ TEST_F(CommitteeTest, NewRowsAreNumberedAfterTheLargestOfTheirList)
 
     ASSERT_TRUE(list->findRow(QStringLiteral("CommID"), first));
     auto members = openMembers(first);
-    QObject::connect(members.get(), &qvr::data::DataSet::insertStarted, [&, &ds = *members] { committee.fillNewMember(ds, *list); });
+    QObject::connect(members.get(), &qvr::data::DataSet::insertStarted,
+                     [&, &ds = *members] { committee.fillNewMember(ds, *list); });
     for (const int group : {first, hidden}) {
         SCOPED_TRACE(group);
         ASSERT_TRUE(list->findRow(QStringLiteral("CommID"), group));
@@ -233,12 +238,9 @@ TEST_F(CommitteeTest, InGroupsTheReservedNumberAndNameAreCorrected)
         const char* nameAfter;
         bool told;
     } cases[] = {
-        {"1", 0, "第五组", 999, "第五组", true},
-        {"1", 5, "不分组", 5, "请输入名称", true},
-        {"1", 0, "不分组", 999, "请输入名称", true},
-        {"1", QVariant(), "第五组", QVariant(), "第五组", false},
-        {"1", 5, "第五组", 5, "第五组", false},
-        {"0", 0, "不分组", 0, "不分组", false},
+        {"1", 0, "第五组", 999, "第五组", true},     {"1", 5, "不分组", 5, "请输入名称", true},
+        {"1", 0, "不分组", 999, "请输入名称", true}, {"1", QVariant(), "第五组", QVariant(), "第五组", false},
+        {"1", 5, "第五组", 5, "第五组", false},      {"0", 0, "不分组", 0, "不分组", false},
         {"", 0, "不分组", 0, "不分组", false},
     };
     auto list = openGroups();

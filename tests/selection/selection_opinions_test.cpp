@@ -13,7 +13,7 @@ TEST(VotesCheckTest, VotesNeedASoundNumberOfVotersAndStayWithinThem)
     const struct {
         QVariant voters;
         const char* typed;
-        int votes;           // -1 when refused
+        int votes; // -1 when refused
         const char* problem; // "" when saved
         bool retype;
     } cases[] = {
@@ -34,7 +34,8 @@ TEST(VotesCheckTest, VotesNeedASoundNumberOfVotersAndStayWithinThem)
         {QStringLiteral("x"), "0", -1, "本组的投票人数“x”不正确，投票人数应为不小于1的整数。", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 voters, \"%2\"").arg(c.voters.toString(), QString::fromUtf8(c.typed)).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 voters, \"%2\"").arg(c.voters.toString(), QString::fromUtf8(c.typed)).toStdString());
         const selection::VotesCheck check = selection::checkVotes(QString::fromUtf8(c.typed), c.voters);
         EXPECT_EQ(check.votes.value_or(-1), c.votes);
         const QString problem = QString::fromUtf8(c.problem);
@@ -70,9 +71,10 @@ protected:
     }
     QString stored()
     {
-        return scalar(QStringLiteral("SELECT IFNULL(c.遴选得票数, '') || '/' || IFNULL(o.遴选部门意见, '') FROM 候选人 c "
-                                     "JOIN 候选人补充信息 o ON o.候选人ID = c.ID WHERE c.ID=:id"),
-                      {{QStringLiteral("id"), id}})
+        return scalar(
+                   QStringLiteral("SELECT IFNULL(c.遴选得票数, '') || '/' || IFNULL(o.遴选部门意见, '') FROM 候选人 c "
+                                  "JOIN 候选人补充信息 o ON o.候选人ID = c.ID WHERE c.ID=:id"),
+                   {{QStringLiteral("id"), id}})
             .toString();
     }
 
@@ -106,8 +108,9 @@ TEST_F(SelectionOpinionsTest, VotesAndOpinionAreWrittenTogetherOrNotAtAll)
         opinion.refresh();
         const bool fails = *c.trigger != '\0';
         if (fails)
-            db().executeScript(QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, '不许改'); END;")
-                                   .arg(QString::fromUtf8(c.trigger)));
+            db().executeScript(
+                QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, '不许改'); END;")
+                    .arg(QString::fromUtf8(c.trigger)));
         if (c.opinionTyped)
             typeOpinion(QStringLiteral("新意见"));
 
@@ -118,7 +121,8 @@ TEST_F(SelectionOpinionsTest, VotesAndOpinionAreWrittenTogetherOrNotAtAll)
         EXPECT_EQ(stored(), QString::fromUtf8(c.stored));
         EXPECT_EQ(candidates.isEditing(), c.shownVotes < 0);
         if (c.shownVotes >= 0) {
-            EXPECT_EQ(candidates.field(QStringLiteral("遴选得票数")).asInteger(), c.shownVotes) << "the row shows the database";
+            EXPECT_EQ(candidates.field(QStringLiteral("遴选得票数")).asInteger(), c.shownVotes)
+                << "the row shows the database";
         }
         if (fails) {
             EXPECT_TRUE(opinion.isEditing()) << "the typed opinion is kept for another try";

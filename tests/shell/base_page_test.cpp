@@ -29,7 +29,8 @@ TEST_F(ShellFixture, FillComboBoxCarriesRowIdsAndAnOptionalDefault)
     BasePage::fillDivisionGroups(&items, year, 1, QString());
     ASSERT_GT(items.count(), 0);
     EXPECT_TRUE(items.itemText(0).startsWith(QStringLiteral("1 - ")));
-    BasePage::fillComboBox(&items, QStringLiteral("SELECT ID, 名称 AS Name FROM 字典省市地区 WHERE 属地ID=0"), QString());
+    BasePage::fillComboBox(&items, QStringLiteral("SELECT ID, 名称 AS Name FROM 字典省市地区 WHERE 属地ID=0"),
+                           QString());
     EXPECT_EQ(items.count(), 0);
     BasePage::fillYears(&items, QString());
     EXPECT_EQ(items.itemText(0), QString::number(items.itemData(0).toInt()));

@@ -1,14 +1,15 @@
 #include "shell/base_page.h"
 #include "shell/main_window.h"
-#include "shell/splash_window.h"
 #include "shell/page_registry.h"
 #include "shell/settings_page.h"
+#include "shell/splash_window.h"
 #include "support/child_widgets.h"
 #include "support/shell_fixture.h"
 #include "widgets/action.h"
 #include "widgets/dialogs.h"
 #include "widgets/nav_bar.h"
 
+#include "shell/index_page.h"
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,16 +18,15 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include "shell/index_page.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTabBar>
-#include <QToolButton>
-#include <QTest>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
 
 using namespace qvr;
 using namespace qvr::testing;
@@ -100,10 +100,10 @@ TEST_F(MainWindowTest, NavigationBarFollowsThePageTable)
     EXPECT_EQ(bar->groupCaption(1), QStringLiteral("遴选管理"));
     EXPECT_EQ(bar->groupCaption(2), QStringLiteral("打印功能"));
     EXPECT_EQ(bar->groupCaption(3), QStringLiteral("系统功能"));
-    EXPECT_EQ(itemCaptions(), (QStringList{QStringLiteral("候选人列表"), QStringLiteral("新增候选人")} + kSelectionItems
-                               + QStringList{QStringLiteral("打印候选人名单"), QStringLiteral("打印提名书"),
-                                             QStringLiteral("统计分析"), QStringLiteral("数据存盘"), QStringLiteral("数据读取"),
-                                             QStringLiteral("系统设置")}));
+    EXPECT_EQ(itemCaptions(),
+              (QStringList{QStringLiteral("候选人列表"), QStringLiteral("新增候选人")} + kSelectionItems
+               + QStringList{QStringLiteral("打印候选人名单"), QStringLiteral("打印提名书"), QStringLiteral("统计分析"),
+                             QStringLiteral("数据存盘"), QStringLiteral("数据读取"), QStringLiteral("系统设置")}));
     EXPECT_EQ(window->tabBar()->count(), 1);
     EXPECT_EQ(window->tabBar()->tabText(0), QStringLiteral("首页"));
 }
@@ -267,7 +267,8 @@ TEST_F(MainWindowTest, FirstOpensMaximisedThenWhereItWasClosed)
     window.reset();
     openWindow();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(available.contains(window->geometry())) << window->geometry().width() << "x" << window->geometry().height();
+    EXPECT_TRUE(available.contains(window->geometry()))
+        << window->geometry().width() << "x" << window->geometry().height();
 }
 
 TEST_F(MainWindowTest, TheNavigationFitsASmallScreenWithoutScrolling)
@@ -287,7 +288,8 @@ TEST_F(MainWindowTest, TheNavigationFitsASmallScreenWithoutScrolling)
             settings = button;
     ASSERT_NE(settings, nullptr);
     const QRect shown = QRect(settings->mapTo(nav->viewport(), QPoint(0, 0)), settings->size());
-    EXPECT_TRUE(nav->viewport()->rect().contains(shown)) << shown.y() << "+" << shown.height() << " in " << nav->viewport()->height();
+    EXPECT_TRUE(nav->viewport()->rect().contains(shown))
+        << shown.y() << "+" << shown.height() << " in " << nav->viewport()->height();
 
     // Room enough: the large icons come back.
     window->resize(1366, 1400);

@@ -13,15 +13,16 @@ using namespace qvr::testing;
 
 namespace {
 
-class SettingsKeysTest : public ShellFixture {};
+class SettingsKeysTest : public ShellFixture { };
 
 } // namespace
 
 TEST_F(SettingsKeysTest, CtrlSSavesAndEscCancelsTheSettingsDialog)
 {
     setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
-    setSetting(QStringLiteral("遴选部门ID"),
-               scalar(QStringLiteral("SELECT ID FROM 视图省市部委 WHERE 提名渠道ID = 3 ORDER BY 编码 LIMIT 1")).toString());
+    setSetting(
+        QStringLiteral("遴选部门ID"),
+        scalar(QStringLiteral("SELECT ID FROM 视图省市部委 WHERE 提名渠道ID = 3 ORDER BY 编码 LIMIT 1")).toString());
     const struct {
         const char* what;
         Qt::Key key;

@@ -34,9 +34,9 @@ protected:
         ShellFixture::SetUp();
         setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
         setSetting(QStringLiteral("遴选部门ID"), QString::number(departmentOf(3, 1)));
-        dataModule->connection()->execute(QStringLiteral(
-            "INSERT INTO 候选人 (姓名, 提名渠道ID, 遴选部门ID, 提名单位名称, 是否删除) VALUES ('甲', 5, 7, '旧单位', '是'),"
-            " ('乙', 5, 7, '旧单位', '否')"));
+        dataModule->connection()->execute(QStringLiteral("INSERT INTO 候选人 (姓名, 提名渠道ID, 遴选部门ID, "
+                                                         "提名单位名称, 是否删除) VALUES ('甲', 5, 7, '旧单位', '是'),"
+                                                         " ('乙', 5, 7, '旧单位', '否')"));
     }
     std::unique_ptr<SettingsPage> openPage()
     {
@@ -45,8 +45,9 @@ protected:
     // The n-th department (1-based, in code order) of a channel.
     int departmentOf(int channel, int n)
     {
-        return scalar(QStringLiteral("SELECT ID FROM 视图省市部委 WHERE 提名渠道ID = :c ORDER BY 编码 LIMIT 1 OFFSET :n"),
-                      {{QStringLiteral("c"), channel}, {QStringLiteral("n"), n - 1}})
+        return scalar(
+                   QStringLiteral("SELECT ID FROM 视图省市部委 WHERE 提名渠道ID = :c ORDER BY 编码 LIMIT 1 OFFSET :n"),
+                   {{QStringLiteral("c"), channel}, {QStringLiteral("n"), n - 1}})
             .toInt();
     }
     void chooseChannel(SettingsPage& page, int channel)
@@ -175,7 +176,8 @@ TEST_F(SettingsPageTest, ANominatingUnitIsAskedBeforeItsDataReachTheCandidates)
     page->applyToData();
     EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QStringLiteral("4"));
     EXPECT_EQ(dataModule->setting(QStringLiteral("是否提名单位")), QStringLiteral("1"));
-    EXPECT_EQ(candidates("提名单位名称"), (QStringList{QStringLiteral("O'Neil 研究所"), QStringLiteral("O'Neil 研究所")}));
+    EXPECT_EQ(candidates("提名单位名称"),
+              (QStringList{QStringLiteral("O'Neil 研究所"), QStringLiteral("O'Neil 研究所")}));
     EXPECT_EQ(candidates("提名渠道ID"), (QStringList{QStringLiteral("4"), QStringLiteral("4")}));
     EXPECT_EQ(candidates("遴选部门ID").first(), QString::number(departmentOf(4, 1)));
 }
@@ -187,7 +189,8 @@ TEST_F(SettingsPageTest, SavingMovesTheCommitteeRowsToTheNewDepartment)
     child<QComboBox>(*page, "departmentList")->setCurrentIndex(1);
     page->save();
     EXPECT_EQ(scalar(QStringLiteral("SELECT 遴选部门ID FROM 遴选委员会")).toInt(), departmentOf(3, 2));
-    EXPECT_EQ(candidates("遴选部门ID"), (QStringList{QStringLiteral("7"), QStringLiteral("7")})) << "save alone leaves candidates";
+    EXPECT_EQ(candidates("遴选部门ID"), (QStringList{QStringLiteral("7"), QStringLiteral("7")}))
+        << "save alone leaves candidates";
 }
 
 TEST_F(SettingsPageTest, AFailedSaveLeavesSettingsAndDataAsTheyWere)
@@ -199,7 +202,8 @@ TEST_F(SettingsPageTest, AFailedSaveLeavesSettingsAndDataAsTheyWere)
     answer({true});
     EXPECT_THROW(page->applyToData(), data::EngineError);
     EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QStringLiteral("3"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段 = '遴选部门类别ID'")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段 = '遴选部门类别ID'")).toString(),
+              QStringLiteral("3"));
     EXPECT_EQ(candidates("提名渠道ID"), (QStringList{QStringLiteral("5"), QStringLiteral("5")}));
 }
 
@@ -223,7 +227,7 @@ TEST_F(SettingsPageTest, TheBackupButtonWritesAKeyedOwnerOnlyCopyToTheChosenFile
     EXPECT_EQ(asked, QStringList{QStringLiteral("备份数据库 (save)")});
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first(), QStringLiteral("数据库已备份到 %1").arg(chosen));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(chosen).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(candidateNames(*data::Connection::open(chosen, data::databasePassword())),
@@ -251,7 +255,8 @@ TEST_F(SettingsPageTest, TheRestoreButtonReplacesTheDatabaseAndReopensTheProgram
     EXPECT_TRUE(messages[0].contains(QStringLiteral("要用它替换当前的数据库吗？")));
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("数据库已从 %1 恢复。").arg(saved))) << messages[1].toStdString();
     EXPECT_EQ(candidateNames(*dataModule->connection()), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
-    EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QStringLiteral("3")) << "the settings are read again";
+    EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QStringLiteral("3"))
+        << "the settings are read again";
     EXPECT_EQ(tabTexts(), QStringList{QStringLiteral("首页")}) << "every page closed, the home page shows";
     const QStringList backups = data::datedBackups(databasePath);
     ASSERT_EQ(backups.size(), 1);
@@ -276,8 +281,8 @@ TEST_F(SettingsPageTest, ARestoreThatIsRefusedOrDeclinedChangesNothing)
     }
     const QString sound = folder.path(QStringLiteral("sound.mdb"));
     data::writeBackup(*dataModule->connection(), data::databasePassword(), sound);
-    registerPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"), pageClass<RefusingPage>(), -1,
-                 {PageUsage::Any}, false);
+    registerPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"),
+                 pageClass<RefusingPage>(), -1, {PageUsage::Any}, false);
     dataModule->connection()->execute(QStringLiteral("DELETE FROM 候选人 WHERE 姓名 = '乙'"));
     const QByteArray before = fingerprint(databasePath);
 
@@ -288,7 +293,8 @@ TEST_F(SettingsPageTest, ARestoreThatIsRefusedOrDeclinedChangesNothing)
         bool refusingPage;
         QString lastMessage;
     } cases[] = {
-        {"damaged", damaged, true, false, QStringLiteral("不能用文件 %1 恢复：文件已损坏（完整性检查未通过）。数据库没有改变。").arg(damaged)},
+        {"damaged", damaged, true, false,
+         QStringLiteral("不能用文件 %1 恢复：文件已损坏（完整性检查未通过）。数据库没有改变。").arg(damaged)},
         {"the database itself", databasePath, true, false, QStringLiteral("所选的文件就是正在使用的数据库")},
         {"declined", sound, false, false, QString()},
         {"a page keeps its changes", sound, true, true, QString()},
@@ -317,7 +323,8 @@ TEST_F(SettingsPageTest, ARestoreThatIsRefusedOrDeclinedChangesNothing)
         EXPECT_EQ(candidateNames(*dataModule->connection()), QStringList{QStringLiteral("甲")});
         EXPECT_EQ(tabTexts(), tabsBefore);
         EXPECT_TRUE(data::datedBackups(databasePath).isEmpty());
-        EXPECT_EQ(QDir(folder.path(QString())).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden), QStringList())
+        EXPECT_EQ(QDir(folder.path(QString())).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden),
+                  QStringList())
             << "no staged copy is left";
     }
 }
@@ -328,7 +335,10 @@ TEST_F(SettingsPageTest, TheKeptBackupCountIsShownAndSavedWithTheSettings)
     auto* kept = child<QSpinBox>(*page, "keptBackupsEdit");
     EXPECT_EQ(kept->value(), data::kDefaultKeptBackups);
     page->save();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 下发系统设置 WHERE 字段 = :k"), {{QStringLiteral("k"), data::kKeptBackupsKey}}).toInt(), 0)
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 下发系统设置 WHERE 字段 = :k"),
+                     {{QStringLiteral("k"), data::kKeptBackupsKey}})
+                  .toInt(),
+              0)
         << "the default needs no row";
     kept->setValue(5);
     page->save();
@@ -344,7 +354,7 @@ TEST_F(SettingsPageTest, TheApplyQuestionAppliesSavesOnlyOrGoesBackToTheDialog)
         const char* what;
         std::vector<MessageResult> answers; // one per click on 保存
         bool closed;
-        const char* channel;      // stored afterwards
+        const char* channel; // stored afterwards
         const char* candidateUnit; // the candidates' unit afterwards
     } cases[] = {
         {"返回修改", {MessageResult::Cancel}, false, "3", "旧单位"},
@@ -383,9 +393,12 @@ TEST_F(SettingsPageTest, TheApplyQuestionAppliesSavesOnlyOrGoesBackToTheDialog)
         window = std::make_unique<MainWindow>();
         const int result = window->showDialog(QStringLiteral("系统设置"));
         EXPECT_EQ(result == QDialog::Accepted, c.closed);
-        EXPECT_EQ(messages, QStringList(qsizetype(c.answers.size()), QStringLiteral("您确定提名途径及具体提名单位信息应用到所有候选人？")));
+        EXPECT_EQ(messages,
+                  QStringList(qsizetype(c.answers.size()),
+                              QStringLiteral("您确定提名途径及具体提名单位信息应用到所有候选人？")));
         EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QString::fromUtf8(c.channel));
-        EXPECT_EQ(candidates("提名单位名称"), (QStringList{QString::fromUtf8(c.candidateUnit), QString::fromUtf8(c.candidateUnit)}));
+        EXPECT_EQ(candidates("提名单位名称"),
+                  (QStringList{QString::fromUtf8(c.candidateUnit), QString::fromUtf8(c.candidateUnit)}));
         if (c.closed) {
             EXPECT_EQ(dataModule->setting(QStringLiteral("提名单位名称")), QStringLiteral("Mou"));
         }

@@ -51,7 +51,9 @@ StartRun startProgram(const TempFolder& work, const QString& database, int answe
 // Spoils a copy of the delivered database in one way.
 using Spoiler = void (*)(const QString& path);
 
-void leaveSound(const QString&) {}
+void leaveSound(const QString&)
+{
+}
 
 void truncateToNothing(const QString& path)
 {
@@ -124,7 +126,8 @@ TEST(ProgramStart, AnUnusableWorkingDatabaseIsToldBesideTheSplashAndEndsTheProgr
         } else {
             EXPECT_EQ(messages, QStringList()) << steps;
         }
-        EXPECT_FALSE(run.steps.contains(QStringLiteral("splash shown"))) << "a message went behind the splash\n" << steps;
+        EXPECT_FALSE(run.steps.contains(QStringLiteral("splash shown"))) << "a message went behind the splash\n"
+                                                                         << steps;
         EXPECT_FALSE(run.steps.contains(QStringLiteral("closed unanswered"))) << steps;
         if (c.goesOn) {
             EXPECT_TRUE(run.steps.contains(QStringLiteral("main window shown"))) << steps;

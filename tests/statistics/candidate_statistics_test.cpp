@@ -9,9 +9,9 @@
 
 #include <QHash>
 #include <QMap>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QMap<QString, int>& map, std::ostream* out)
@@ -39,9 +39,9 @@ struct Row {
     QString sex;
     int birthYear = 0;
     int title = 0;
-    int place = 0;        // 省市ID of the first work unit
+    int place = 0; // 省市ID of the first work unit
     QString unit;
-    int group = 0;        // 序号 of the committee group
+    int group = 0; // 序号 of the committee group
     int votes = -1;
 };
 // Rows of the committee test: only the fields that matter there.
@@ -60,7 +60,7 @@ const QHash<int, QString> kChannels{{1, "院士提名"}, {2, "省、自治区、
 const QHash<int, QString> kTitles{{1, "教授"}, {5, "研究员"}, {6, "副研究员"}};
 // Regions (东城区, 石家庄市) count for their provinces.
 const QHash<int, QString> kProvinces{{1, "北京市"}, {2, "天津市"}, {3, "河北省"}, {101, "北京市"}, {133, "河北省"}};
-const int kGroupVoters[] = {0, 10, 8};  // by 序号; 0 unused
+const int kGroupVoters[] = {0, 10, 8}; // by 序号; 0 unused
 
 QString bandOf(int age)
 {
@@ -98,11 +98,14 @@ protected:
     void addGroups()
     {
         for (int number : {1, 2})
-            m_db->execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
-                                         "VALUES (:uuid, :year, 7, :number, :name, :voters)"),
-                          {{"uuid", QStringLiteral("group-%1").arg(number)}, {"year", QString::number(kYear)},
-                           {"number", number}, {"name", QStringLiteral("第%1遴选组").arg(number)},
-                           {"voters", kGroupVoters[number]}});
+            m_db->execute(
+                QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
+                               "VALUES (:uuid, :year, 7, :number, :name, :voters)"),
+                {{"uuid", QStringLiteral("group-%1").arg(number)},
+                 {"year", QString::number(kYear)},
+                 {"number", number},
+                 {"name", QStringLiteral("第%1遴选组").arg(number)},
+                 {"voters", kGroupVoters[number]}});
     }
 
     void insert(std::vector<Row>& rows)
@@ -111,9 +114,10 @@ protected:
         data::Transaction transaction(*m_db);
         for (Row& r : rows) {
             m_db->execute(
-                QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 性别, 出生日期, 拟提名学部ID, 提名渠道ID, 技术职称ID,"
-                               " 提名单位名称, 是否删除, 遴选委员会UUID, 遴选得票数) VALUES (:year, :name, :sex, :birth,"
-                               " :division, :channel, :title, :unit, :deleted, :group, :votes)"),
+                QStringLiteral(
+                    "INSERT INTO 候选人 (增选年度, 姓名, 性别, 出生日期, 拟提名学部ID, 提名渠道ID, 技术职称ID,"
+                    " 提名单位名称, 是否删除, 遴选委员会UUID, 遴选得票数) VALUES (:year, :name, :sex, :birth,"
+                    " :division, :channel, :title, :unit, :deleted, :group, :votes)"),
                 {{"year", QString::number(r.year)},
                  {"name", QStringLiteral("候选人%1").arg(rows.size())},
                  {"sex", r.sex.isEmpty() ? QVariant() : QVariant(r.sex)},
@@ -128,9 +132,10 @@ protected:
             r.id = m_db->lastInsertId();
             // A second work unit by number must not count: the first one is the employer.
             for (int number : {2, 1})
-                m_db->execute(QStringLiteral("INSERT INTO 候选人工作单位 (候选人ID, 序号, 全称, 省市ID) "
-                                             "VALUES (:id, :number, '单位', :place)"),
-                              {{"id", r.id}, {"number", number}, {"place", number == 1 ? orNull(r.place) : QVariant(2)}});
+                m_db->execute(
+                    QStringLiteral("INSERT INTO 候选人工作单位 (候选人ID, 序号, 全称, 省市ID) "
+                                   "VALUES (:id, :number, '单位', :place)"),
+                    {{"id", r.id}, {"number", number}, {"place", number == 1 ? orNull(r.place) : QVariant(2)}});
         }
         transaction.commit();
     }
@@ -174,7 +179,7 @@ std::vector<Row> population()
 bool counts(const Row& r, const StatisticsFilter& filter)
 {
     return !r.deleted && r.year == kYear && (filter.divisionId.isNull() || filter.divisionId.toInt() == r.division)
-           && (filter.channelId.isNull() || filter.channelId.toInt() == r.channel);
+        && (filter.channelId.isNull() || filter.channelId.toInt() == r.channel);
 }
 
 QMap<QString, int> expectedCounts(const std::vector<Row>& rows, const QString& chart, const StatisticsFilter& filter)
@@ -303,8 +308,8 @@ TEST_F(StatisticsTest, ASliceListsExactlyItsCandidates)
     std::vector<Row> rows = population();
     insert(rows);
     CandidateStatistics statistics(*m_db, QString::number(kYear));
-    for (const QString& id : {QStringLiteral("ageBand"), QStringLiteral("unit"), QStringLiteral("province"),
-                              QStringLiteral("sex")}) {
+    for (const QString& id :
+         {QStringLiteral("ageBand"), QStringLiteral("unit"), QStringLiteral("province"), QStringLiteral("sex")}) {
         const Chart chart = statistics.chart(id);
         for (const ChartSlice& slice : chart.slices) {
             SCOPED_TRACE((id + u' ' + slice.label).toStdString());
@@ -322,14 +327,13 @@ TEST_F(StatisticsTest, CommitteeGroupsCountCandidatesAndVoteShares)
 {
     addGroups();
     // votes/voters: group 1 has 10 voters, group 2 has 8.
-    std::vector<Row> rows = {groupRow(1, 10), groupRow(1, 1), groupRow(1, 2),          groupRow(1),
-                             groupRow(2, 4),  groupRow(2, 6), groupRow(2, 0, true),    groupRow(0),
-                             groupRow(1, 3, false, 2009)};
+    std::vector<Row> rows = {groupRow(1, 10),      groupRow(1, 1), groupRow(1, 2),
+                             groupRow(1),          groupRow(2, 4), groupRow(2, 6),
+                             groupRow(2, 0, true), groupRow(0),    groupRow(1, 3, false, 2009)};
     insert(rows);
     CandidateStatistics statistics(*m_db, QString::number(kYear));
 
-    EXPECT_EQ(shown(statistics.groupChart()),
-              (QMap<QString, int>{{"第1遴选组", 4}, {"第2遴选组", 2}, {"未分组", 1}}));
+    EXPECT_EQ(shown(statistics.groupChart()), (QMap<QString, int>{{"第1遴选组", 4}, {"第2遴选组", 2}, {"未分组", 1}}));
     EXPECT_EQ(statistics.groupChart().slices.back().label, QStringLiteral("未分组"));
     // 1.0, 0.1, 0.2 in group 1; 0.5, 0.75 in group 2.
     EXPECT_EQ(shown(statistics.voteShareChart()),
@@ -351,11 +355,15 @@ TEST_F(StatisticsTest, CommitteeGroupsCountCandidatesAndVoteShares)
 
 TEST(StatisticsCsv, SectionsHoldTitleThenLabelCountShareLines)
 {
-    Chart chart{QStringLiteral("unit"), QStringLiteral("按提名单位"), ChartKind::Bar, 8,
+    Chart chart{QStringLiteral("unit"),
+                QStringLiteral("按提名单位"),
+                ChartKind::Bar,
+                8,
                 {{QStringLiteral("甲,乙\"所\""), 6, 0.75, {}}, {QStringLiteral("其他"), 2, 0.25, {}}}};
     const QString text = statisticsCsv(Headline{8, 3, 8, 60.25, 59.5, 2}, {chart});
-    EXPECT_EQ(text, QStringLiteral("概况\n候选人总数,8\n女性,3,37.5%\n平均年龄,60.3\n年龄中位数,59.5\n提名单位数,2\n"
-                                   "\n按提名单位\n\"甲,乙\"\"所\"\"\",6,75.0%\n其他,2,25.0%\n"));
+    EXPECT_EQ(text,
+              QStringLiteral("概况\n候选人总数,8\n女性,3,37.5%\n平均年龄,60.3\n年龄中位数,59.5\n提名单位数,2\n"
+                             "\n按提名单位\n\"甲,乙\"\"所\"\"\",6,75.0%\n其他,2,25.0%\n"));
 }
 
 } // namespace

@@ -65,18 +65,21 @@ protected:
             const char* unit;
             const char* deleted;
         } const rows[] = {
-            {"2011", "女", "1961-01-01", 1, "甲大学", "否"}, {"2011", "男", "1960-12-31", 1, "甲大学", "否"},
+            {"2011", "女", "1961-01-01", 1, "甲大学", "否"},   {"2011", "男", "1960-12-31", 1, "甲大学", "否"},
             {"2011", "男", "1936-05-05", 2, "乙研究所", "否"}, {"2011", "女", "1935-05-05", 2, "丙公司", "否"},
-            {"2011", "男", "1951-03-03", 8, "甲大学", "否"}, {"2011", "男", "1951-07-07", 8, "乙研究所", "否"},
-            {"2011", "男", nullptr, 1, "丙公司", "否"},      {"2011", "女", "1961-01-01", 1, "甲大学", "是"},
+            {"2011", "男", "1951-03-03", 8, "甲大学", "否"},   {"2011", "男", "1951-07-07", 8, "乙研究所", "否"},
+            {"2011", "男", nullptr, 1, "丙公司", "否"},        {"2011", "女", "1961-01-01", 1, "甲大学", "是"},
             {"2009", "女", "1961-01-01", 1, "甲大学", "否"},
         };
         for (const auto& r : rows)
-            db->execute(QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 性别, 出生日期, 拟提名学部ID, 提名单位名称, 是否删除)"
-                                       " VALUES (:year, '某某', :sex, :birth, :division, :unit, :deleted)"),
-                        {{"year", r.year}, {"sex", QString::fromUtf8(r.sex)},
+            db->execute(QStringLiteral(
+                            "INSERT INTO 候选人 (增选年度, 姓名, 性别, 出生日期, 拟提名学部ID, 提名单位名称, 是否删除)"
+                            " VALUES (:year, '某某', :sex, :birth, :division, :unit, :deleted)"),
+                        {{"year", r.year},
+                         {"sex", QString::fromUtf8(r.sex)},
                          {"birth", r.birth ? QVariant(QString::fromLatin1(r.birth)) : QVariant()},
-                         {"division", r.division}, {"unit", QString::fromUtf8(r.unit)},
+                         {"division", r.division},
+                         {"unit", QString::fromUtf8(r.unit)},
                          {"deleted", QString::fromUtf8(r.deleted)}});
     }
 
@@ -87,8 +90,8 @@ protected:
 TEST_F(StatisticsBatchTest, WritesTheCsvThePicturesAndThePdfWithTheRightNumbers)
 {
     const QString out = m_folder.path(QStringLiteral("统计结果"));
-    const BatchRun run = runBatchTool({QStringLiteral("stats"), QStringLiteral("--db"), m_database, QStringLiteral("--out"), out,
-                                  QStringLiteral("--png"), QStringLiteral("--pdf")});
+    const BatchRun run = runBatchTool({QStringLiteral("stats"), QStringLiteral("--db"), m_database,
+                                       QStringLiteral("--out"), out, QStringLiteral("--png"), QStringLiteral("--pdf")});
     ASSERT_EQ(run.status, 0) << run.errors.toStdString();
 
     const QString csv = readText(QDir(out).filePath(QStringLiteral("统计.csv")));

@@ -1,7 +1,7 @@
 #include "candidate_fixture.h"
 
-#include "data/engine/client_dataset.h"
 #include "core/identity_text.h"
+#include "data/engine/client_dataset.h"
 #include "shell/page_registry.h"
 #include "widgets/action.h"
 
@@ -30,7 +30,9 @@ int CandidateFixture::insertCandidate(const QString& name, const QString& idNumb
     db->execute(QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 证件类型, 证件号码, 性别, 出生日期, 拟提名学部ID, "
                                "提名渠道ID, 候选人UUID, 是否删除) VALUES ('2011', :name, '居民身份证', :number, '男', "
                                "'1960-01-01 00:00:00', 1, 1, :uuid, :deleted)"),
-                {{QStringLiteral("name"), name}, {QStringLiteral("number"), idNumber}, {QStringLiteral("uuid"), uuid},
+                {{QStringLiteral("name"), name},
+                 {QStringLiteral("number"), idNumber},
+                 {QStringLiteral("uuid"), uuid},
                  {QStringLiteral("deleted"), deleted}});
     const int id = int(db->lastInsertId());
     for (const char* table : {"候选人补充信息", "候选人工作单位", "候选人联系信息"})

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "child_widgets.h"
 #include "pages/candidate/candidate_edit_page.h"
 #include "pages/candidate/tabs/base_tab.h"
-#include "widgets/month_popup.h"
-#include "child_widgets.h"
 #include "shell_fixture.h"
+#include "widgets/month_popup.h"
 
 #include <memory>
 
@@ -26,8 +26,7 @@ protected:
     // Opens (or reopens) the editor on the candidate.
     void openEditor(int candidateId);
     data::ClientDataSet& dataSet(const QString& stem) const;
-    template <class Tab>
-    Tab* tab() const
+    template <class Tab> Tab* tab() const
     {
         for (BaseTab* t : editor->tabs())
             if (auto* found = qobject_cast<Tab*>(t))

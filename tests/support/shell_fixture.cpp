@@ -1,7 +1,7 @@
 #include "shell_fixture.h"
 
-#include "pages/page_table.h"
 #include "data/database_files.h"
+#include "pages/page_table.h"
 #include "shell/page_registry.h"
 #include "widgets/dialogs.h"
 

@@ -23,8 +23,9 @@ std::unique_ptr<Connection> makeDatabase(const TempFolder& folder, const QString
     auto connection = Connection::open(path, kTestPassword);
     connection->executeScript(script);
     QStringList tables;
-    Statement statement(*connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                    "AND name NOT LIKE 'sqlite_%'"));
+    Statement statement(*connection,
+                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                       "AND name NOT LIKE 'sqlite_%'"));
     while (statement.step())
         tables << statement.value(0).toString();
     for (const QString& table : tables)

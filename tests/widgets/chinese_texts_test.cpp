@@ -1,10 +1,10 @@
 // What the user reads: Qt's own texts in Chinese, failures told in a Chinese sentence first,
 // and message boxes wide enough for their title in the program's font.
+#include "core/files.h"
+#include "core/paths.h"
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
 #include "shell/base_page.h"
-#include "core/files.h"
-#include "core/paths.h"
 #include "support/test_databases.h"
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"
@@ -166,21 +166,26 @@ bool containsPart(const QStringList& texts, const QString& part)
 TEST(ChineseTexts, QtsOwnTextsAreChinese)
 {
     const QtTextCase cases[] = {
-        {"open file dialog", [] { return fileDialogTexts(false); },
+        {"open file dialog",
+         [] { return fileDialogTexts(false); },
          {QStringLiteral("查找范围"), QStringLiteral("文件名"), QStringLiteral("打开"), QStringLiteral("取消")}},
-        {"save file dialog", [] { return fileDialogTexts(true); },
+        {"save file dialog",
+         [] { return fileDialogTexts(true); },
          {QStringLiteral("查找范围"), QStringLiteral("文件名"), QStringLiteral("保存"), QStringLiteral("取消")}},
         {"calendar", calendarTexts, {QStringLiteral("三月"), QStringLiteral("周一"), QStringLiteral("周日")}},
-        {"line edit context menu", lineEditMenuTexts,
-         {QStringLiteral("撤消"), QStringLiteral("剪切"), QStringLiteral("复制"), QStringLiteral("粘贴"), QStringLiteral("全选")}},
-        {"message box standard buttons", standardButtonTexts,
+        {"line edit context menu",
+         lineEditMenuTexts,
+         {QStringLiteral("撤消"), QStringLiteral("剪切"), QStringLiteral("复制"), QStringLiteral("粘贴"),
+          QStringLiteral("全选")}},
+        {"message box standard buttons",
+         standardButtonTexts,
          {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("确定"), QStringLiteral("取消")}},
     };
     for (const QtTextCase& c : cases) {
         const QStringList shown = c.shownTexts();
         for (const QString& part : c.expected)
-            EXPECT_TRUE(containsPart(shown, part)) << c.name << ": no " << part.toStdString() << " in "
-                                                   << shown.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(containsPart(shown, part))
+                << c.name << ": no " << part.toStdString() << " in " << shown.join(QStringLiteral(" | ")).toStdString();
     }
 }
 
@@ -259,25 +264,28 @@ TEST(ChineseTexts, MessageBoxesHoldTheirTitleInTheProgramsFont)
     };
     const QFontMetrics metrics(mainWindowFont());
     for (const QString& caption : captions) {
-        const bool shown = whileShown([&caption] { showMessage(caption, QStringLiteral("好"), MessageIcon::Information); },
-                                      [&](QWidget& window) {
-                                          auto* box = qobject_cast<QMessageBox*>(&window);
-                                          ASSERT_TRUE(box);
-                                          EXPECT_EQ(box->windowTitle(), caption);
-                                          EXPECT_GE(box->width(), metrics.horizontalAdvance(caption))
-                                              << caption.toStdString();
-                                          EXPECT_EQ(box->font().toString().toStdString(), mainWindowFont().toString().toStdString()) << caption.toStdString();
-                                          for (const QWidget* part : box->findChildren<QWidget*>())
-                                              EXPECT_EQ(part->font().toString().toStdString(), mainWindowFont().toString().toStdString())
-                                                  << caption.toStdString() << ": " << part->metaObject()->className();
-                                      });
+        const bool shown = whileShown(
+            [&caption] { showMessage(caption, QStringLiteral("好"), MessageIcon::Information); },
+            [&](QWidget& window) {
+                auto* box = qobject_cast<QMessageBox*>(&window);
+                ASSERT_TRUE(box);
+                EXPECT_EQ(box->windowTitle(), caption);
+                EXPECT_GE(box->width(), metrics.horizontalAdvance(caption)) << caption.toStdString();
+                EXPECT_EQ(box->font().toString().toStdString(), mainWindowFont().toString().toStdString())
+                    << caption.toStdString();
+                for (const QWidget* part : box->findChildren<QWidget*>())
+                    EXPECT_EQ(part->font().toString().toStdString(), mainWindowFont().toString().toStdString())
+                        << caption.toStdString() << ": " << part->metaObject()->className();
+            });
         EXPECT_TRUE(shown) << caption.toStdString();
     }
 }
 
 TEST(ChineseTexts, ThreeAnswerBoxesSayWhatEachButtonDoesAndAnswerByTheButtonClicked)
 {
-    const auto saveQuestion = [] { return showMessage(QStringLiteral("尚未保存"), MessageIcon::Warning, MessageButtons::SaveDiscardCancel); };
+    const auto saveQuestion = [] {
+        return showMessage(QStringLiteral("尚未保存"), MessageIcon::Warning, MessageButtons::SaveDiscardCancel);
+    };
     const auto applyQuestion = [] {
         return askYesNoCancel(QStringLiteral("应用吗？"), MessageIcon::Warning, QStringLiteral("应用到所有候选人"),
                               QStringLiteral("只保存设置"), QStringLiteral("返回修改"));
@@ -316,8 +324,10 @@ TEST(ChineseTexts, TheQuestionForEachOfSeveralItemsOffersAnAnswerForAllTheRest)
         const char* button; // clicked; none: the box is closed
         MessageResult answer;
     } cases[] = {
-        {"是(&Y)", MessageResult::Yes},           {"否(&N)", MessageResult::No},
-        {"全部替换(&A)", MessageResult::YesToAll}, {"全部保留(&K)", MessageResult::NoToAll},
+        {"是(&Y)", MessageResult::Yes},
+        {"否(&N)", MessageResult::No},
+        {"全部替换(&A)", MessageResult::YesToAll},
+        {"全部保留(&K)", MessageResult::NoToAll},
         {nullptr, MessageResult::No},
     };
     for (const auto& c : cases) {
@@ -325,7 +335,9 @@ TEST(ChineseTexts, TheQuestionForEachOfSeveralItemsOffersAnAnswerForAllTheRest)
         MessageResult answer = MessageResult::Ok;
         QStringList buttons;
         const bool shown = whileShown(
-            [&] { answer = showMessage(QStringLiteral("替换吗？"), MessageIcon::Question, MessageButtons::YesNoToAll); },
+            [&] {
+                answer = showMessage(QStringLiteral("替换吗？"), MessageIcon::Question, MessageButtons::YesNoToAll);
+            },
             [&](QWidget& window) {
                 for (QPushButton* button : window.findChildren<QPushButton*>()) {
                     buttons << button->text();

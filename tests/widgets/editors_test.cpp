@@ -18,9 +18,9 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
-#include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace qvr;
@@ -34,12 +34,14 @@ class EditorsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = makeDatabase(folder, QStringLiteral(
-            "CREATE TABLE 人员 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 TEXT(10), 生日 DATETIME, 学部ID INTEGER,"
-            " 代号 TEXT(3), 简介 LONGTEXT);"
-            "CREATE TABLE 学部 (ID INTEGER PRIMARY KEY, 名称 TEXT(20));"
-            "INSERT INTO 学部 VALUES (1, '机械'), (2, '信息');"
-            "INSERT INTO 人员 (姓名, 学部ID) VALUES ('甲', 1), ('乙', 2), ('丙', 2);"));
+        db = makeDatabase(
+            folder,
+            QStringLiteral(
+                "CREATE TABLE 人员 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 TEXT(10), 生日 DATETIME, 学部ID INTEGER,"
+                " 代号 TEXT(3), 简介 LONGTEXT);"
+                "CREATE TABLE 学部 (ID INTEGER PRIMARY KEY, 名称 TEXT(20));"
+                "INSERT INTO 学部 VALUES (1, '机械'), (2, '信息');"
+                "INSERT INTO 人员 (姓名, 学部ID) VALUES ('甲', 1), ('乙', 2), ('丙', 2);"));
         people.setConnection(db.get());
         people.setSql(QStringLiteral("SELECT * FROM 人员 ORDER BY ID"));
         people.open();
@@ -324,7 +326,8 @@ TEST_F(EditorsTest, TheCalendarChangesNothingOnEscapeAndTakesADateOnEnter)
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         EXPECT_FALSE(birthday.popupVisible());
         EXPECT_EQ(people.state(), DataSetState::Browse);
-        EXPECT_TRUE(data::sameValue(people.field(QStringLiteral("生日")).value(), people.field(QStringLiteral("生日")).oldValue()));
+        EXPECT_TRUE(data::sameValue(people.field(QStringLiteral("生日")).value(),
+                                    people.field(QStringLiteral("生日")).oldValue()));
         EXPECT_EQ(people.field(QStringLiteral("生日")).isNull(), c.stored.isNull());
         EXPECT_EQ(birthday.lineEdit()->text(), shown);
         EXPECT_FALSE(birthday.editModified());
@@ -397,7 +400,8 @@ TEST_F(EditorsTest, DropDownsAreWideEnoughForTheirLongestItem)
         QStyleOptionComboBox option;
         option.initFrom(box);
         option.rect = box->rect();
-        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const QRect field
+            = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
         int longest = 0;
         for (int i = 0; i < box->count(); ++i)
             longest = std::max(longest, box->fontMetrics().horizontalAdvance(box->itemText(i)));

@@ -36,12 +36,14 @@ class GridTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        db = makeDatabase(folder, QStringLiteral(
-            "CREATE TABLE 学部 (ID INTEGER PRIMARY KEY, 名称 TEXT(20));"
-            "INSERT INTO 学部 VALUES (1, '机械'), (2, '信息'), (3, '信息');"
-            "CREATE TABLE 人员 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 TEXT(10), 职务 TEXT(3), 学部ID INTEGER);"
-            "INSERT INTO 人员 (姓名, 职务, 学部ID) VALUES ('Li Ming', '委员', 1), ('Wang Fang', '主任', 3),"
-            " ('Zhao Lei', NULL, 2), ('Zhou Jie', '委员', 1);"));
+        db = makeDatabase(
+            folder,
+            QStringLiteral(
+                "CREATE TABLE 学部 (ID INTEGER PRIMARY KEY, 名称 TEXT(20));"
+                "INSERT INTO 学部 VALUES (1, '机械'), (2, '信息'), (3, '信息');"
+                "CREATE TABLE 人员 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 姓名 TEXT(10), 职务 TEXT(3), 学部ID INTEGER);"
+                "INSERT INTO 人员 (姓名, 职务, 学部ID) VALUES ('Li Ming', '委员', 1), ('Wang Fang', '主任', 3),"
+                " ('Zhao Lei', NULL, 2), ('Zhou Jie', '委员', 1);"));
         divisions.setConnection(db.get());
         divisions.setSql(QStringLiteral("SELECT * FROM 学部 ORDER BY ID"));
         divisions.open();
@@ -291,7 +293,8 @@ TEST_F(GridTest, AColumnWithoutAWidthFitsItsTitleAndContents)
             EXPECT_GE(grid.columnWidth(column), grid.horizontalHeader()->sectionSizeHint(column)) << "the title is cut";
             for (int row = 0; row < grid.model()->rowCount(); ++row) {
                 const QString text = grid.model()->index(row, column).data().toString();
-                EXPECT_GT(grid.columnWidth(column), grid.fontMetrics().horizontalAdvance(text)) << "cut: " << text.toStdString();
+                EXPECT_GT(grid.columnWidth(column), grid.fontMetrics().horizontalAdvance(text))
+                    << "cut: " << text.toStdString();
             }
         }
         EXPECT_EQ(grid.columnWidth(0), characterWidth(grid, 10)) << "ten characters of the grid's own font";
@@ -320,7 +323,11 @@ TEST_F(GridTest, AWidthTheUserDragsOutlivesRefreshAndReopen)
         std::function<void()> act;
     } steps[] = {
         {"refresh", [&] { people.refresh(); }},
-        {"reopen", [&] { people.close(); people.open(); }},
+        {"reopen",
+         [&] {
+             people.close();
+             people.open();
+         }},
         {"new columns of the same fields",
          [&] {
              grid.setColumns({{QStringLiteral("姓名"), QStringLiteral("姓名"), 120},
@@ -346,8 +353,9 @@ TEST_F(GridTest, ASortableGridOrdersByTheClickedTitleAndKeepsTheRecordsChosen)
     };
     auto clickTitle = [this](int column) {
         QHeaderView* header = grid.horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
     };
     const QStringList loaded{QStringLiteral("Li Ming"), QStringLiteral("Wang Fang"), QStringLiteral("Zhao Lei"),
                              QStringLiteral("Zhou Jie")};
@@ -361,9 +369,11 @@ TEST_F(GridTest, ASortableGridOrdersByTheClickedTitleAndKeepsTheRecordsChosen)
         QStringList names;
         Qt::SortOrder order;
     } clicks[] = {
-        {{QStringLiteral("Li Ming"), QStringLiteral("Zhou Jie"), QStringLiteral("Wang Fang"), QStringLiteral("Zhao Lei")},
+        {{QStringLiteral("Li Ming"), QStringLiteral("Zhou Jie"), QStringLiteral("Wang Fang"),
+          QStringLiteral("Zhao Lei")},
          Qt::AscendingOrder},
-        {{QStringLiteral("Wang Fang"), QStringLiteral("Zhao Lei"), QStringLiteral("Li Ming"), QStringLiteral("Zhou Jie")},
+        {{QStringLiteral("Wang Fang"), QStringLiteral("Zhao Lei"), QStringLiteral("Li Ming"),
+          QStringLiteral("Zhou Jie")},
          Qt::DescendingOrder},
     };
     for (const auto& c : clicks) {
@@ -388,7 +398,8 @@ TEST_F(GridTest, ASortableGridOrdersByTheClickedTitleAndKeepsTheRecordsChosen)
     ASSERT_EQ(chosen(), (QStringList{QStringLiteral("Wang Fang"), QStringLiteral("Zhou Jie")}));
     clickTitle(0);
     EXPECT_EQ(chosen(), (QStringList{QStringLiteral("Wang Fang"), QStringLiteral("Zhou Jie")}));
-    grid.setRowTest([](const DataSet::RowValues& valueOf) { return valueOf(QStringLiteral("姓名")).toString().startsWith(u'Z'); });
+    grid.setRowTest(
+        [](const DataSet::RowValues& valueOf) { return valueOf(QStringLiteral("姓名")).toString().startsWith(u'Z'); });
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Zhao Lei"), QStringLiteral("Zhou Jie")}));
     EXPECT_EQ(chosen(), QStringList{QStringLiteral("Zhou Jie")});
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();

@@ -1,7 +1,7 @@
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
-#include "widgets/month_popup.h"
 #include "support/shell_fixture.h"
+#include "widgets/month_popup.h"
 #include "widgets/popup_editors.h"
 
 #include <QDate>

@@ -8,7 +8,9 @@
 
 namespace qvr::data {
 
-ClientDataSet::ClientDataSet(QObject* parent) : DataSet(parent) {}
+ClientDataSet::ClientDataSet(QObject* parent) : DataSet(parent)
+{
+}
 
 ClientDataSet::~ClientDataSet() = default;
 
@@ -62,7 +64,7 @@ void ClientDataSet::writeUpdate(const Record& before, Record& after)
         bool changed = false;
         for (size_t i = 0; i < after.values.size() && !changed; ++i)
             changed = after.lazy[i] != before.lazy[i] || !sameValue(before.values[i], after.values[i])
-                      || before.values[i].typeId() != after.values[i].typeId();
+                || before.values[i].typeId() != after.values[i].typeId();
         if (!changed)
             return;
         after.original = before.values;
@@ -157,14 +159,15 @@ void ClientDataSet::mergeWrittenChanges()
     if (m_written.empty())
         return;
     const int autoColumn = autoIncrementColumn();
-    m_deleted.erase(std::remove_if(m_deleted.begin(), m_deleted.end(),
-                                   [&](const auto& r) { return m_written.count(r.get()) > 0; }),
-                    m_deleted.end());
+    m_deleted.erase(
+        std::remove_if(m_deleted.begin(), m_deleted.end(), [&](const auto& r) { return m_written.count(r.get()) > 0; }),
+        m_deleted.end());
     for (const auto& record : records()) {
         const auto it = m_written.find(record.get());
         if (it == m_written.end())
             continue;
-        if (record->status == Record::Status::Inserted && autoColumn >= 0 && record->values[size_t(autoColumn)].isNull())
+        if (record->status == Record::Status::Inserted && autoColumn >= 0
+            && record->values[size_t(autoColumn)].isNull())
             record->values[size_t(autoColumn)] = it->second;
         record->status = Record::Status::Unmodified;
         record->original.clear();
@@ -187,9 +190,9 @@ void ClientDataSet::revertAll()
 {
     revert();
     auto& rows = mutableRecords();
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const auto& r) { return r->status == Record::Status::Inserted; }),
-               rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [](const auto& r) { return r->status == Record::Status::Inserted; }),
+        rows.end());
     for (auto& record : rows) {
         if (record->status == Record::Status::Modified) {
             record->values = record->original;

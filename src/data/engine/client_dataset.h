@@ -8,7 +8,6 @@
 
 namespace qvr::data {
 
-
 // An in-memory dataset fed by a provider. Submits and removals go to a change log that holds
 // each changed row with its loaded values; submitAll writes the log to the database,
 // revertAll drops it.

@@ -26,7 +26,8 @@ QString lengthTrigger(const QString& table, const QList<SizedColumn>& columns, c
     const QString q = Connection::quoteIdentifier(table);
     QString body;
     for (const SizedColumn& column : columns) {
-        const QString message = QStringLiteral("字段“%1.%2”的值超过 %3 个字符").arg(table, column.name).arg(column.size);
+        const QString message
+            = QStringLiteral("字段“%1.%2”的值超过 %3 个字符").arg(table, column.name).arg(column.size);
         body += QStringLiteral("  SELECT RAISE(ABORT, %1) WHERE length(NEW.%2) > %3;\n")
                     .arg(literal(message), Connection::quoteIdentifier(column.name))
                     .arg(column.size);

@@ -156,8 +156,8 @@ const std::vector<TableColumn>& Connection::tableColumns(const QString& table)
         int autoIncrement = 0;
         const QByteArray tableName = table.toUtf8();
         const QByteArray columnName = column.name.toUtf8();
-        sqlite3_table_column_metadata(m_db, nullptr, tableName.constData(), columnName.constData(),
-                                      nullptr, nullptr, nullptr, nullptr, &autoIncrement);
+        sqlite3_table_column_metadata(m_db, nullptr, tableName.constData(), columnName.constData(), nullptr, nullptr,
+                                      nullptr, nullptr, &autoIncrement);
         column.autoIncrement = autoIncrement != 0;
     }
     return *m_columnCache.insert(table, std::move(columns));

@@ -2,9 +2,9 @@
 
 #include "sql_value.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QHash>
 #include <memory>
 #include <vector>
 
@@ -63,7 +63,7 @@ public:
     static QString quoteIdentifier(const QString& name);
 
 private:
-    Connection(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+    Connection(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) { }
 
     sqlite3* m_db;
     QString m_path;

@@ -36,7 +36,9 @@ void fire(const DataSetEvent& event, DataSet& dataSet)
 
 } // namespace
 
-DataSet::DataSet(QObject* parent) : QObject(parent) {}
+DataSet::DataSet(QObject* parent) : QObject(parent)
+{
+}
 
 DataSet::~DataSet() = default;
 
@@ -350,7 +352,8 @@ void DataSet::setFieldValue(Field& field, const QVariant& value)
         // Choosing a shown value sets the key field to the matching row's key.
         const LookupDefinition& l = field.lookup();
         Field& key = this->field(l.sourceKeyField);
-        key.setValue(value.isNull() || !l.dataSet ? QVariant() : l.dataSet->lookupValue(l.resultField, value, l.keyField));
+        key.setValue(value.isNull() || !l.dataSet ? QVariant()
+                                                  : l.dataSet->lookupValue(l.resultField, value, l.keyField));
         return;
     }
     const size_t column = size_t(field.index());
@@ -420,8 +423,8 @@ void DataSet::checkRequired() const
             continue;
         const QVariant v = recordValue(*m_buffer, *field);
         if (v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
-            throw DataError(QStringLiteral("字段“%1”必须有值").arg(field->displayLabel.isEmpty() ? field->fieldName()
-                                                                                                : field->displayLabel));
+            throw DataError(QStringLiteral("字段“%1”必须有值")
+                                .arg(field->displayLabel.isEmpty() ? field->fieldName() : field->displayLabel));
     }
 }
 

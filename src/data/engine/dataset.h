@@ -65,7 +65,7 @@ public:
     // Editing.
     void append();
     void insert();
-    void edit();   // on an empty dataset this appends a row
+    void edit(); // on an empty dataset this appends a row
     void submit();
     void revert();
     void removeCurrentRow();
@@ -135,10 +135,10 @@ signals:
     void stateChanged();
     // Another row became current, or the rows were loaded again.
     void currentRowChanged();
-    void rowsChanged();       // rows were loaded, added, removed or reordered
+    void rowsChanged(); // rows were loaded, added, removed or reordered
     void fieldChanged(qvr::data::Field* field);
     void opened();
-    void insertStarted();     // a new row waits for its values
+    void insertStarted(); // a new row waits for its values
     void editStarted();
     void submitted();
     void reverted();
@@ -160,7 +160,7 @@ protected:
     virtual void writeDelete(Record& record) = 0;
     // Fetches a large value left out of the load; the default has nothing to fetch.
     virtual QVariant fetchLazyValue(const Record& record, int column) const;
-    virtual void afterClose() {}
+    virtual void afterClose() { }
 
     // For subclasses and their helpers.
     std::unique_ptr<Record> newRecord() const;
@@ -185,7 +185,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields; // data fields in column order, then lookups
     int m_dataFieldCount = 0;
     std::vector<std::unique_ptr<Record>> m_records; // natural order
-    std::vector<Record*> m_view;                    // filtered and ordered
+    std::vector<Record*> m_view; // filtered and ordered
     int m_cursor = -1;
     bool m_atEnd = true;
     bool m_atStart = true;

@@ -12,7 +12,7 @@ using qvr::readsAsChinese;
 // An error reported by the database engine; carries the engine's own message and code.
 class EngineError : public Error {
 public:
-    explicit EngineError(const QString& message, int code = 0) : Error(message), m_code(code) {}
+    explicit EngineError(const QString& message, int code = 0) : Error(message), m_code(code) { }
     int code() const { return m_code; }
 
 private:
@@ -23,7 +23,7 @@ private:
 // wrong kind, an operation in the wrong state.
 class DataError : public Error {
 public:
-    explicit DataError(const QString& message) : Error(message) {}
+    explicit DataError(const QString& message) : Error(message) { }
 };
 
 // Ends the current operation silently: a hook throws it to veto a submit,

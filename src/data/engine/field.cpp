@@ -193,8 +193,8 @@ QVariant Field::convert(const QVariant& value) const
     case FieldKind::FixedText:
     case FieldKind::Memo:
     case FieldKind::Lookup: {
-        const QString text = value.typeId() == QMetaType::QDateTime ? dateTimeToText(value.toDateTime())
-                                                                     : value.toString();
+        const QString text
+            = value.typeId() == QMetaType::QDateTime ? dateTimeToText(value.toDateTime()) : value.toString();
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     }

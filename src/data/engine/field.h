@@ -71,7 +71,7 @@ private:
     QString m_name;
     FieldKind m_kind = FieldKind::Text;
     int m_size = 0;
-    int m_index = -1;   // position in the row's values; -1 for lookups
+    int m_index = -1; // position in the row's values; -1 for lookups
     QString m_originTable;
     QString m_originColumn;
     LookupDefinition m_lookup;

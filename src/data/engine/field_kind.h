@@ -6,15 +6,15 @@ namespace qvr::data {
 
 // The kinds of value a field holds, read from a column's declared type.
 enum class FieldKind {
-    Text,       // TEXT(n): variable text of at most n characters
-    FixedText,  // CHAR(n): fixed text, padded with blanks to n characters
+    Text, // TEXT(n): variable text of at most n characters
+    FixedText, // CHAR(n): fixed text, padded with blanks to n characters
     Integer,
-    AutoInc,    // INTEGER PRIMARY KEY AUTOINCREMENT: assigned by the database
+    AutoInc, // INTEGER PRIMARY KEY AUTOINCREMENT: assigned by the database
     Float,
-    DateTime,   // stored as ISO-8601 text
-    Memo,       // LONGTEXT
+    DateTime, // stored as ISO-8601 text
+    Memo, // LONGTEXT
     Blob,
-    Lookup      // shown from another dataset through a key field
+    Lookup // shown from another dataset through a key field
 };
 
 struct ColumnType {

@@ -9,7 +9,7 @@ namespace {
 
 class Reader {
 public:
-    explicit Reader(const QString& text) : m_text(text) {}
+    explicit Reader(const QString& text) : m_text(text) { }
 
     void skipBlanks()
     {
@@ -45,7 +45,8 @@ public:
             return name;
         }
         const int start = m_pos;
-        while (m_pos < m_text.size() && !m_text.at(m_pos).isSpace() && !QStringLiteral("=<>'").contains(m_text.at(m_pos)))
+        while (m_pos < m_text.size() && !m_text.at(m_pos).isSpace()
+               && !QStringLiteral("=<>'").contains(m_text.at(m_pos)))
             ++m_pos;
         if (m_pos == start)
             fail();
@@ -95,10 +96,7 @@ public:
             fail();
         return number;
     }
-    [[noreturn]] void fail() const
-    {
-        throw DataError(QStringLiteral("无法识别的筛选条件：%1").arg(m_text));
-    }
+    [[noreturn]] void fail() const { throw DataError(QStringLiteral("无法识别的筛选条件：%1").arg(m_text)); }
 
 private:
     const QString& m_text;
@@ -166,12 +164,24 @@ bool FilterExpression::matches(const std::function<QVariant(const QString&)>& va
                 if (!numeric)
                     order = value.toString().compare(c.operand.toString());
                 switch (c.op) {
-                case Op::Equal: result = order == 0; break;
-                case Op::NotEqual: result = order != 0; break;
-                case Op::Less: result = order < 0; break;
-                case Op::Greater: result = order > 0; break;
-                case Op::LessEqual: result = order <= 0; break;
-                case Op::GreaterEqual: result = order >= 0; break;
+                case Op::Equal:
+                    result = order == 0;
+                    break;
+                case Op::NotEqual:
+                    result = order != 0;
+                    break;
+                case Op::Less:
+                    result = order < 0;
+                    break;
+                case Op::Greater:
+                    result = order > 0;
+                    break;
+                case Op::LessEqual:
+                    result = order <= 0;
+                    break;
+                case Op::GreaterEqual:
+                    result = order >= 0;
+                    break;
                 }
             }
             if (!result) {

@@ -2,7 +2,9 @@
 
 namespace qvr::data {
 
-MemoryDataSet::MemoryDataSet(QObject* parent) : DataSet(parent) {}
+MemoryDataSet::MemoryDataSet(QObject* parent) : DataSet(parent)
+{
+}
 
 void MemoryDataSet::setContent(std::vector<Column> columns, std::vector<std::vector<QVariant>> rows)
 {

@@ -23,9 +23,9 @@ public:
 
 protected:
     void loadRows(std::vector<ColumnDefinition>& columns, std::vector<std::unique_ptr<Record>>& rows) override;
-    void writeInsert(Record&) override {}
-    void writeUpdate(const Record&, Record&) override {}
-    void writeDelete(Record&) override {}
+    void writeInsert(Record&) override { }
+    void writeUpdate(const Record&, Record&) override { }
+    void writeDelete(Record&) override { }
 
 private:
     std::vector<Column> m_columns;

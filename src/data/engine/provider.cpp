@@ -4,6 +4,8 @@
 
 namespace qvr::data {
 
-Provider::Provider(Query* query, QObject* parent) : QObject(parent), m_query(query) {}
+Provider::Provider(Query* query, QObject* parent) : QObject(parent), m_query(query)
+{
+}
 
 } // namespace qvr::data

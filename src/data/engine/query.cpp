@@ -7,7 +7,9 @@
 
 namespace qvr::data {
 
-Query::Query(Connection* connection, QObject* parent) : DataSet(parent), m_connection(connection) {}
+Query::Query(Connection* connection, QObject* parent) : DataSet(parent), m_connection(connection)
+{
+}
 
 Query::~Query() = default;
 
@@ -108,8 +110,8 @@ void Query::loadRows(std::vector<ColumnDefinition>& columns, std::vector<std::un
             if (info.originTable.compare(m_updateTable, Qt::CaseInsensitive) == 0
                 && tc.name.compare(info.originColumn, Qt::CaseInsensitive) == 0)
                 autoIncrement = tc.autoIncrement;
-        columns.push_back({info.name, parseDeclaredType(info.declaredType, autoIncrement), info.originTable,
-                           info.originColumn});
+        columns.push_back(
+            {info.name, parseDeclaredType(info.declaredType, autoIncrement), info.originTable, info.originColumn});
     }
 
     // Key columns: as set, else the table's primary key when the query carries it.
@@ -137,7 +139,7 @@ void Query::loadRows(std::vector<ColumnDefinition>& columns, std::vector<std::un
     std::vector<bool> lazyColumn(columns.size(), false);
     for (size_t i = 0; i < columns.size(); ++i)
         lazyColumn[i] = m_lazyKeyIndex >= 0 && columns[i].type.kind == FieldKind::Blob
-                        && columns[i].originTable.compare(m_updateTable, Qt::CaseInsensitive) == 0;
+            && columns[i].originTable.compare(m_updateTable, Qt::CaseInsensitive) == 0;
 
     rows.clear();
     while (statement.step()) {
@@ -168,7 +170,8 @@ QVariant Query::fetchLargeValue(const std::vector<QVariant>& values, int column)
     const ColumnDefinition& c = m_columns.at(size_t(column));
     Statement statement(checkedConnection(),
                         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :key")
-                            .arg(Connection::quoteIdentifier(c.originColumn), Connection::quoteIdentifier(m_updateTable),
+                            .arg(Connection::quoteIdentifier(c.originColumn),
+                                 Connection::quoteIdentifier(m_updateTable),
                                  Connection::quoteIdentifier(m_keyColumns.first())));
     statement.bind({{QStringLiteral("key"), values.at(size_t(m_lazyKeyIndex))}});
     return statement.step() ? statement.value(0) : QVariant();

@@ -84,8 +84,8 @@ private:
     QStringList m_keyFieldsOverride;
     QStringList m_excludedFields;
     QString m_updateTable;
-    QStringList m_keyColumns;      // table column names
-    int m_lazyKeyIndex = -1;       // row position of the single key column, for fetching large values
+    QStringList m_keyColumns; // table column names
+    int m_lazyKeyIndex = -1; // row position of the single key column, for fetching large values
     std::vector<ColumnDefinition> m_columns;
 };
 

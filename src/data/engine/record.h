@@ -9,8 +9,8 @@ namespace qvr::data {
 struct Record {
     enum class Status { Unmodified, Inserted, Modified };
 
-    quint64 id = 0;        // the row's bookmark, unique within its dataset
-    quint64 order = 0;     // natural order: load order, then insert order
+    quint64 id = 0; // the row's bookmark, unique within its dataset
+    quint64 order = 0; // natural order: load order, then insert order
     std::vector<QVariant> values;
     std::vector<bool> lazy;
 

@@ -32,7 +32,9 @@ QString engineErrorMessage(int code, const QString& engineText)
     default: {
         const QString text = engineText.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : engineText;
         // The engine's own texts are English; our rules' texts (raised by triggers) are Chinese.
-        return readsAsChinese(text) ? text : QStringLiteral("数据库操作失败，请重试；如果仍然出错，请把以下信息告诉系统管理员：%1").arg(text);
+        return readsAsChinese(text)
+            ? text
+            : QStringLiteral("数据库操作失败，请重试；如果仍然出错，请把以下信息告诉系统管理员：%1").arg(text);
     }
     }
 }
@@ -40,8 +42,7 @@ QString engineErrorMessage(int code, const QString& engineText)
 Statement::Statement(Connection& connection, const QString& sql) : m_connection(connection)
 {
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(connection.handle(), utf8.constData(), int(utf8.size()),
-                                      &m_stmt, nullptr);
+    const int rc = sqlite3_prepare_v2(connection.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         const EngineError error = engineError(connection.handle(), rc);
         sqlite3_finalize(m_stmt);
@@ -90,8 +91,7 @@ void Statement::bindValue(int index, const QVariant& value)
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                     SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::QDateTime: {
@@ -129,8 +129,7 @@ bool Statement::step()
 
 void Statement::run()
 {
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 void Statement::reset()

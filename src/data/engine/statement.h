@@ -14,8 +14,8 @@ class Connection;
 // Where a result column comes from and how it was declared.
 struct ColumnInfo {
     QString name;
-    QString declaredType;   // empty for expressions
-    QString originTable;    // empty for expressions
+    QString declaredType; // empty for expressions
+    QString originTable; // empty for expressions
     QString originColumn;
 };
 

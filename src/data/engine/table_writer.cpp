@@ -104,10 +104,10 @@ qint64 TableWriter::insert(const std::vector<QVariant>& values, const std::vecto
         params.insert(QStringLiteral("v%1").arg(i), v);
     }
     const QString target = Connection::quoteIdentifier(m_table);
-    const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
-                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(target, names.join(QStringLiteral(", ")),
-                                                   markers.join(QStringLiteral(", ")));
+    const QString sql = names.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(target, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
     m_connection.execute(sql, params);
     return m_connection.lastInsertId();
 }
@@ -165,8 +165,9 @@ QString TableWriter::findUnchangedRow(const std::vector<QVariant>& before, const
     QStringList names{QStringLiteral("1")};
     for (const size_t i : compared)
         names << Connection::quoteIdentifier(m_columns[i].column);
-    Statement current(m_connection, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                        .arg(names.join(QStringLiteral(", ")), Connection::quoteIdentifier(m_table), where));
+    Statement current(m_connection,
+                      QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                          .arg(names.join(QStringLiteral(", ")), Connection::quoteIdentifier(m_table), where));
     current.bind(params);
     bool found = false;
     while (current.step()) {
@@ -204,9 +205,8 @@ void TableWriter::update(const std::vector<QVariant>& before, const std::vector<
         return;
     const QString refusal = changedElsewhereMessage(m_table, QStringLiteral("本次修改未保存"));
     Transaction transaction(m_connection);
-    const QString where = findUnchangedRow(before, lazyBefore,
-                                           m_mode == UpdateMode::WhereAll ? loadedColumns(lazyBefore) : changed, params,
-                                           refusal);
+    const QString where = findUnchangedRow(
+        before, lazyBefore, m_mode == UpdateMode::WhereAll ? loadedColumns(lazyBefore) : changed, params, refusal);
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(Connection::quoteIdentifier(m_table), assignments.join(QStringLiteral(", ")), where);
     if (m_connection.execute(sql, params) == 0)
@@ -231,8 +231,9 @@ std::vector<QVariant> TableWriter::readBack(qint64 rowid)
     QStringList names;
     for (const WriterColumn& c : m_columns)
         names << Connection::quoteIdentifier(c.column);
-    Statement statement(m_connection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :rowid")
-                                          .arg(names.join(QStringLiteral(", ")), Connection::quoteIdentifier(m_table)));
+    Statement statement(m_connection,
+                        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :rowid")
+                            .arg(names.join(QStringLiteral(", ")), Connection::quoteIdentifier(m_table)));
     statement.bind({{QStringLiteral("rowid"), rowid}});
     std::vector<QVariant> values;
     if (statement.step()) {

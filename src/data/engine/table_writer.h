@@ -16,13 +16,13 @@ class Connection;
 // refused rather than overwriting that change unseen; a deleted row must be as it was read.
 enum class UpdateMode {
     WhereKeyOnly, // a changed row: the columns being changed still hold the values read
-    WhereAll      // a changed row: every value read is still there
+    WhereAll // a changed row: every value read is still there
 };
 
 // One column of a dataset's row that belongs to the table being written.
 struct WriterColumn {
-    QString column;   // the table's column name
-    int index = -1;   // position in the row's values
+    QString column; // the table's column name
+    int index = -1; // position in the row's values
     FieldKind kind = FieldKind::Text;
     int size = 0;
 };

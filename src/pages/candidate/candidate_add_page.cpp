@@ -3,13 +3,13 @@
 #include "candidate/candidate_queries.h"
 #include "entry_check.h"
 
+#include "core/identity_text.h"
+#include "core/value_checks.h"
+#include "data/data_module.h"
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
-#include "data/data_module.h"
 #include "data/live_candidates.h"
-#include "core/identity_text.h"
-#include "core/value_checks.h"
 #include "shell/navigator.h"
 #include "shell/role_rule.h"
 #include "widgets/action.h"
@@ -49,7 +49,8 @@ CandidateAddPage::CandidateAddPage(QWidget* parent) : BasePage(parent)
     m_birthDateEdit->setObjectName(QStringLiteral("birthDateEdit"));
     m_idTypeList = new DBComboBox(false, group);
     m_idTypeList->setObjectName(QStringLiteral("idTypeList"));
-    m_idTypeList->addItems({QStringLiteral("居民身份证"), QStringLiteral("军官证"), QStringLiteral("护照"), QStringLiteral("其它")});
+    m_idTypeList->addItems(
+        {QStringLiteral("居民身份证"), QStringLiteral("军官证"), QStringLiteral("护照"), QStringLiteral("其它")});
     m_idNumberEdit = new DBTextEdit(group);
     m_idNumberEdit->setObjectName(QStringLiteral("idNumberEdit"));
     m_divisionList = new DBLookupComboBox(group);
@@ -106,7 +107,8 @@ void CandidateAddPage::setUp()
     m_idTypeList->setDataBinding(m_candidateSource, QStringLiteral("证件类型"));
     m_idNumberEdit->setDataBinding(m_candidateSource, QStringLiteral("证件号码"));
     m_divisionList->setDataBinding(m_candidateSource, QStringLiteral("拟提名学部ID"));
-    m_divisionList->setListSource(&DataModule::shared().validDivisionsSource(), QStringLiteral("ID"), QStringLiteral("名称"));
+    m_divisionList->setListSource(&DataModule::shared().validDivisionsSource(), QStringLiteral("ID"),
+                                  QStringLiteral("名称"));
     connect(m_birthDateEdit, &PopupEditorBase::aboutToShowPopup, this, &CandidateAddPage::presetBirthDateCalendar);
     // The same checks as on the editor's 基本资料.
     refuseWhenLeft(m_birthDateEdit->lineEdit(), [this] { return birthDateProblem(); });
@@ -129,8 +131,8 @@ bool CandidateAddPage::requiredValuesGiven() const
     // The editors' current values count, submitted or not.
     const QVariant division = m_divisionList->currentIndex() >= 0 ? m_divisionList->currentData() : QVariant();
     return !m_nameEdit->text().trimmed().isEmpty() && !m_genderList->currentText().isEmpty()
-           && m_birthDateEdit->date().isValid() && !m_idTypeList->currentText().isEmpty()
-           && !m_idNumberEdit->text().trimmed().isEmpty() && division.toInt() > 0;
+        && m_birthDateEdit->date().isValid() && !m_idTypeList->currentText().isEmpty()
+        && !m_idNumberEdit->text().trimmed().isEmpty() && division.toInt() > 0;
 }
 
 void CandidateAddPage::presetBirthDateCalendar()
@@ -149,8 +151,11 @@ void CandidateAddPage::saveCandidate()
     Field& number = m_candidateQuery->field(QStringLiteral("证件号码"));
     const QString trimmed = normalizedIdNumber(number.asString());
     number.setValue(trimmed);
-    const int duplicates = DataModule::shared().connection()
-                               ->scalar((QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE ") + kLiveCandidate + QStringLiteral(" AND %1=:number")).arg(kIdNumberKey),
+    const int duplicates = DataModule::shared()
+                               .connection()
+                               ->scalar((QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE ") + kLiveCandidate
+                                         + QStringLiteral(" AND %1=:number"))
+                                            .arg(kIdNumberKey),
                                         {{QStringLiteral("number"), trimmed}})
                                .toInt();
     if (duplicates >= 1) {
@@ -172,7 +177,8 @@ void CandidateAddPage::saveCandidate()
                 set(key, DataModule::shared().setting(QString::fromUtf8(key)));
         } else if (DataModule::shared().setting(QStringLiteral("是否分组")) == QLatin1String("0")) {
             const QVariant group = DataModule::shared().connection()->scalar(
-                QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会\n WHERE 遴选部门ID=:department\n   AND 名称='不分组'"),
+                QStringLiteral(
+                    "SELECT 遴选委员会UUID FROM 遴选委员会\n WHERE 遴选部门ID=:department\n   AND 名称='不分组'"),
                 {{QStringLiteral("department"), department}});
             if (!group.isNull())
                 set("遴选委员会UUID", group);
@@ -189,14 +195,15 @@ void CandidateAddPage::saveCandidate()
     Transaction transaction(*DataModule::shared().connection());
     m_candidateQuery->submit();
     try {
-        const QVariantMap companion{{QStringLiteral("id"), m_candidateQuery->field(QStringLiteral("ID")).value()},
-                                    {QStringLiteral("year"), m_candidateQuery->field(QStringLiteral("增选年度")).value()},
-                                    {QStringLiteral("uuid"), m_candidateQuery->field(QStringLiteral("候选人UUID")).value()}};
+        const QVariantMap companion{
+            {QStringLiteral("id"), m_candidateQuery->field(QStringLiteral("ID")).value()},
+            {QStringLiteral("year"), m_candidateQuery->field(QStringLiteral("增选年度")).value()},
+            {QStringLiteral("uuid"), m_candidateQuery->field(QStringLiteral("候选人UUID")).value()}};
         for (const char* table : {"候选人补充信息", "候选人工作单位", "候选人联系信息"})
             DataModule::shared().connection()->execute(QStringLiteral("INSERT INTO %1 (候选人ID, 增选年度, 候选人UUID) "
-                                                             "VALUES (:id, :year, :uuid)")
-                                                  .arg(QString::fromUtf8(table)),
-                                              companion);
+                                                                      "VALUES (:id, :year, :uuid)")
+                                                           .arg(QString::fromUtf8(table)),
+                                                       companion);
         transaction.commit();
     } catch (...) {
         transaction.rollback();

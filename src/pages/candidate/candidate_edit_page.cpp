@@ -2,26 +2,26 @@
 
 #include "candidate_findings_panel.h"
 #include "entry_check.h"
+#include "pages/candidate/tabs/achievements_tab.h"
+#include "pages/candidate/tabs/awards_tab.h"
 #include "pages/candidate/tabs/candidate_info_tab.h"
 #include "pages/candidate/tabs/company_tab.h"
 #include "pages/candidate/tabs/contact_tab.h"
+#include "pages/candidate/tabs/education_tab.h"
 #include "pages/candidate/tabs/experience_tab.h"
-#include "pages/candidate/tabs/results_tab.h"
-#include "pages/candidate/tabs/publications_tab.h"
+#include "pages/candidate/tabs/nomination_opinions_tab.h"
 #include "pages/candidate/tabs/part_time_jobs_tab.h"
 #include "pages/candidate/tabs/party_tab.h"
 #include "pages/candidate/tabs/patents_tab.h"
-#include "pages/candidate/tabs/awards_tab.h"
-#include "pages/candidate/tabs/education_tab.h"
+#include "pages/candidate/tabs/publications_tab.h"
+#include "pages/candidate/tabs/results_tab.h"
 #include "pages/candidate/tabs/social_posts_tab.h"
-#include "pages/candidate/tabs/nomination_opinions_tab.h"
-#include "pages/candidate/tabs/achievements_tab.h"
 
 #include "candidate/dossier.h"
 #include "candidate/dossier_tables.h"
+#include "data/data_module.h"
 #include "data/engine/client_dataset.h"
 #include "data/engine/data_source.h"
-#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/bound_editor.h"
 #include "widgets/db_editors.h"
@@ -67,8 +67,7 @@ bool showsDataSet(const QWidget* host, const DataSet* ds)
     return false;
 }
 
-template <class Tab>
-BaseTab* makeTab()
+template <class Tab> BaseTab* makeTab()
 {
     return new Tab;
 }
@@ -171,10 +170,13 @@ void CandidateEditPage::setUp()
     m_receiptNumberLabel->setText(candidate->field(QStringLiteral("收文号")).asString());
 
     const std::vector<BaseTab* (*)()> tabClasses = {
-        makeTab<CandidateInfoTab>, makeTab<ContactTab>,   makeTab<CompanyTab>,     makeTab<PartyTab>,
-        makeTab<EducationTab>, makeTab<ExperienceTab>, makeTab<PartTimeJobsTab>, makeTab<SocialPostsTab>,
-        makeTab<AchievementsTab>,     makeTab<AwardsTab>,     makeTab<PatentsTab>,      makeTab<PublicationsTab>,
-        makeTab<ResultsTab>,    makeTab<NominationOpinionsTab>,
+        makeTab<CandidateInfoTab>, makeTab<ContactTab>,
+        makeTab<CompanyTab>,       makeTab<PartyTab>,
+        makeTab<EducationTab>,     makeTab<ExperienceTab>,
+        makeTab<PartTimeJobsTab>,  makeTab<SocialPostsTab>,
+        makeTab<AchievementsTab>,  makeTab<AwardsTab>,
+        makeTab<PatentsTab>,       makeTab<PublicationsTab>,
+        makeTab<ResultsTab>,       makeTab<NominationOpinionsTab>,
     };
     for (auto make : tabClasses) {
         auto* sheet = new QWidget;
@@ -263,7 +265,8 @@ checks::Findings CandidateEditPage::checkCandidate()
 void CandidateEditPage::showFindings()
 {
     if (!m_findingsPanel->isVisible()) // over the lower part of the editor, its tab captions in view
-        m_findingsPanel->move(mapToGlobal(QPoint(width() - m_findingsPanel->width(), height() - m_findingsPanel->height())));
+        m_findingsPanel->move(
+            mapToGlobal(QPoint(width() - m_findingsPanel->width(), height() - m_findingsPanel->height())));
     m_findingsPanel->showFindings(checkCandidate(), [this](const checks::Finding& finding) {
         const BaseTab* tab = tabShowing(finding, nullptr);
         return tab ? tab->caption() : finding.table;

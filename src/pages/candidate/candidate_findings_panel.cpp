@@ -32,8 +32,8 @@ CandidateFindingsPanel::CandidateFindingsPanel(QWidget* parent) : QDialog(parent
 
     m_table = new QTableWidget(0, 5, this);
     m_table->setObjectName(QStringLiteral("findingsTable"));
-    m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("类别"), QStringLiteral("页"), QStringLiteral("序号"), QStringLiteral("项目"), QStringLiteral("问题")});
+    m_table->setHorizontalHeaderLabels({QStringLiteral("类别"), QStringLiteral("页"), QStringLiteral("序号"),
+                                        QStringLiteral("项目"), QStringLiteral("问题")});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -41,25 +41,27 @@ CandidateFindingsPanel::CandidateFindingsPanel(QWidget* parent) : QDialog(parent
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     const auto linesHeight = [this](int lines) {
-        return lines * m_table->verticalHeader()->defaultSectionSize() + m_table->horizontalHeader()->sizeHint().height()
-               + 2 * m_table->frameWidth();
+        return lines * m_table->verticalHeader()->defaultSectionSize()
+            + m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth();
     };
     m_table->setMinimumHeight(linesHeight(3));
     layout->addWidget(m_table, 1);
     // Eight lines in view at first; the user may make the window smaller.
     resize(860, minimumSizeHint().height() + linesHeight(8) - linesHeight(3));
-    connect(m_table, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* item) { emit findingChosen(item->row()); });
+    connect(m_table, &QTableWidget::itemActivated, this,
+            [this](QTableWidgetItem* item) { emit findingChosen(item->row()); });
 }
 
-void CandidateFindingsPanel::showFindings(checks::Findings findings, const std::function<QString(const Finding&)>& placeOf)
+void CandidateFindingsPanel::showFindings(checks::Findings findings,
+                                          const std::function<QString(const Finding&)>& placeOf)
 {
     m_findings = std::move(findings);
     m_table->clearContents();
     m_table->setRowCount(int(m_findings.size()));
     for (int i = 0; i < int(m_findings.size()); ++i) {
         const Finding& f = m_findings[size_t(i)];
-        const QStringList cells{checks::severityText(f.severity), placeOf(f), f.row.isNull() ? QString() : f.row.toString(),
-                                f.column, f.message};
+        const QStringList cells{checks::severityText(f.severity), placeOf(f),
+                                f.row.isNull() ? QString() : f.row.toString(), f.column, f.message};
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             if (column == cells.size() - 1)
@@ -73,10 +75,11 @@ void CandidateFindingsPanel::showFindings(checks::Findings findings, const std::
         m_table->resizeColumnToContents(column);
     const int errors = checks::errorCount(m_findings);
     const int hints = checks::hintCount(m_findings);
-    m_summary->setText(m_findings.empty() ? QStringLiteral("检查完毕，没有发现问题。")
-                                          : QStringLiteral("检查发现 %1 个错误、%2 个提示（包括尚未保存的修改）。双击一行转到该项。")
-                                                .arg(errors)
-                                                .arg(hints));
+    m_summary->setText(m_findings.empty()
+                           ? QStringLiteral("检查完毕，没有发现问题。")
+                           : QStringLiteral("检查发现 %1 个错误、%2 个提示（包括尚未保存的修改）。双击一行转到该项。")
+                                 .arg(errors)
+                                 .arg(hints));
     show();
     raise();
     activateWindow();

@@ -4,10 +4,10 @@
 #include "data/live_candidates.h"
 
 #include "checks/dossier_checker.h"
+#include "data/data_module.h"
 #include "data/engine/data_source.h"
 #include "data/engine/memory_dataset.h"
 #include "data/engine/query.h"
-#include "data/data_module.h"
 #include "shell/navigator.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
@@ -29,7 +29,8 @@ CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
 {
     m_candidatesQuery = new Query(DataModule::shared().connection(), this);
     m_candidatesQuery->setObjectName(QStringLiteral("candidatesQuery"));
-    m_candidatesQuery->setSql(QStringLiteral("SELECT *, %1\nFROM 候选人\nWHERE ").arg(workUnitColumn()) + kLiveCandidate);
+    m_candidatesQuery->setSql(QStringLiteral("SELECT *, %1\nFROM 候选人\nWHERE ").arg(workUnitColumn())
+                              + kLiveCandidate);
     addDivisionLookup(*m_candidatesQuery);
     // The findings of the dossier checks, counted when the page opens: two numbers that sort
     // as numbers.
@@ -81,7 +82,8 @@ CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
     buttons->addWidget(m_editButton);
     buttons->addWidget(m_deleteButton);
     layout->addLayout(buttons);
-    QObject::connect(m_candidateGrid, &widgets::DBGrid::currentRowDoubleClicked, this, [this](int, int) { editCandidate(); });
+    QObject::connect(m_candidateGrid, &widgets::DBGrid::currentRowDoubleClicked, this,
+                     [this](int, int) { editCandidate(); });
     bindKey(PageKey::Open, m_editAction, m_candidateGrid);
     bindKey(PageKey::Delete, m_deleteAction, m_candidateGrid);
 }
@@ -91,9 +93,14 @@ void CandidateListPage::setUp()
     BasePage::setUp();
     countProblems();
     m_candidatesQuery->open();
-    m_candidateGrid->setColumns(columnsInCharacters({{"姓名", 10}, {"性别", 0}, {"出生日期", 10}, {"证件类型", 0},
-                                                            {"证件号码", 18}, {"错误", 0}, {"提示", 0},
-                                                            {"拟提名学部", kRemainingWidth}}));
+    m_candidateGrid->setColumns(columnsInCharacters({{"姓名", 10},
+                                                     {"性别", 0},
+                                                     {"出生日期", 10},
+                                                     {"证件类型", 0},
+                                                     {"证件号码", 18},
+                                                     {"错误", 0},
+                                                     {"提示", 0},
+                                                     {"拟提名学部", kRemainingWidth}}));
 }
 
 void CandidateListPage::addCandidate()
@@ -117,8 +124,8 @@ void CandidateListPage::deleteCandidate()
     const QString name = m_candidatesQuery->field(QStringLiteral("姓名")).asString();
     const QString number = m_candidatesQuery->field(QStringLiteral("证件号码")).asString().trimmed();
     const QString question = number.isEmpty()
-                                 ? QStringLiteral("是否确认删除候选人%1？").arg(name)
-                                 : QStringLiteral("是否确认删除候选人%1[证件号码：%2]？").arg(name, number);
+        ? QStringLiteral("是否确认删除候选人%1？").arg(name)
+        : QStringLiteral("是否确认删除候选人%1[证件号码：%2]？").arg(name, number);
     if (askYesNo(question, MessageIcon::Warning)) {
         m_candidatesQuery->edit();
         m_candidatesQuery->field(QStringLiteral("是否删除")).setValue(QStringLiteral("是"));

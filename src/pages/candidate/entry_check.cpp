@@ -25,20 +25,21 @@ bool openingPopup(const QLineEdit* edit)
 void checkWhenLeft(QLineEdit* edit, std::function<QString()> problem, std::function<bool(const QString&)> tell)
 {
     auto told = std::make_shared<QString>();
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, problem = std::move(problem), tell = std::move(tell), told] {
-        if (openingPopup(edit))
-            return;
-        const QString message = problem();
-        if (message.isEmpty())
-            told->clear();
-        if (message.isEmpty() || message == *told)
-            return;
-        *told = message; // the box itself takes the focus away: that is no second leaving
-        if (tell(message))
-            return;
-        edit->setFocus(Qt::OtherFocusReason);
-        edit->selectAll();
-    });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit,
+                     [edit, problem = std::move(problem), tell = std::move(tell), told] {
+                         if (openingPopup(edit))
+                             return;
+                         const QString message = problem();
+                         if (message.isEmpty())
+                             told->clear();
+                         if (message.isEmpty() || message == *told)
+                             return;
+                         *told = message; // the box itself takes the focus away: that is no second leaving
+                         if (tell(message))
+                             return;
+                         edit->setFocus(Qt::OtherFocusReason);
+                         edit->selectAll();
+                     });
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "candidate_pick_page.h"
 
 #include "candidate/candidate_queries.h"
+#include "data/data_module.h"
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
 #include "data/engine/query.h"
-#include "data/data_module.h"
 #include "data/live_candidates.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
@@ -25,8 +25,8 @@ data::Query* newLiveCandidateQuery(QObject* parent)
     auto* query = new Query(DataModule::shared().connection(), parent);
     query->setSql(QStringLiteral("SELECT *, %1\n  FROM 候选人\n WHERE ").arg(workUnitColumn()) + data::kLiveCandidate);
     query->addLookupField(QStringLiteral("拟提名学部"),
-                          {QStringLiteral("拟提名学部ID"), &DataModule::shared().allDivisionsQuery(), QStringLiteral("ID"),
-                           QStringLiteral("名称")},
+                          {QStringLiteral("拟提名学部ID"), &DataModule::shared().allDivisionsQuery(),
+                           QStringLiteral("ID"), QStringLiteral("名称")},
                           50);
     return query;
 }
@@ -67,8 +67,7 @@ CandidatePickPage::CandidatePickPage(const QString& groupCaption, QWidget* paren
 }
 
 LiveCandidatePickPage::LiveCandidatePickPage(const QString& groupCaption, QWidget* parent)
-    : CandidatePickPage(groupCaption, parent)
-    , m_candidatesQuery(newLiveCandidateQuery(this))
+    : CandidatePickPage(groupCaption, parent), m_candidatesQuery(newLiveCandidateQuery(this))
 {
     setCandidates(m_candidatesQuery);
     auto* search = new GridSearchBox(candidateGrid(), candidateSearchFields(), m_groupBox);
@@ -82,9 +81,8 @@ void LiveCandidatePickPage::setUp()
 {
     BasePage::setUp();
     m_candidatesQuery->open();
-    candidateGrid()->setColumns(
-        columnsInCharacters({{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4}, {"拟提名学部", kRemainingWidth}},
-                            true));
+    candidateGrid()->setColumns(columnsInCharacters(
+        {{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4}, {"拟提名学部", kRemainingWidth}}, true));
 }
 
 void CandidatePickPage::setCandidates(DataSet* candidates)

@@ -2,16 +2,16 @@
 
 #include "checks/dossier_checker.h"
 #include "checks/findings_summary.h"
-#include "office/office_process.h"
 #include "core/paths.h"
+#include "office/office_process.h"
 
 #include "exchange/exchange_reader.h"
 
 #include "data/backup.h"
+#include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/data_source.h"
 #include "data/engine/memory_dataset.h"
-#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
@@ -69,15 +69,20 @@ void ReceivePage::setUp()
 {
     BasePage::setUp();
     m_reader = std::make_unique<exchange::ExchangeReader>(*DataModule::shared().connection(), databasePassword());
-    candidateGrid()->setColumns(columnsInCharacters(
-        {{"姓名", 8}, {"性别", 4}, {"证件类型", 8}, {"证件号码", 18}, {"出生日期", 10}, {"拟提名学部", kRemainingWidth}}, true));
+    candidateGrid()->setColumns(columnsInCharacters({{"姓名", 8},
+                                                     {"性别", 4},
+                                                     {"证件类型", 8},
+                                                     {"证件号码", 18},
+                                                     {"出生日期", 10},
+                                                     {"拟提名学部", kRemainingWidth}},
+                                                    true));
 }
 
 void ReceivePage::chooseFile()
 {
-    const QString path = chooseOpenFile(QStringLiteral("请选择要导入的文件"),
-                                        QStringLiteral("Data files (*.mdb)|*.mdb|All files (*.*)|*.*"),
-                                        QStringLiteral("*.mdb"));
+    const QString path
+        = chooseOpenFile(QStringLiteral("请选择要导入的文件"),
+                         QStringLiteral("Data files (*.mdb)|*.mdb|All files (*.*)|*.*"), QStringLiteral("*.mdb"));
     if (path.isEmpty())
         return;
     m_fileEdit->setText(path);
@@ -124,9 +129,7 @@ void ReceivePage::importCandidates()
     for (const QVariant& uuid : selectedValues(QStringLiteral("候选人UUID")))
         uuids << uuid.toString();
     exchange::ImportQuestions questions;
-    questions.takeOverCommittee = [] {
-        return askYesNo(exchange::kCommitteeQuestion, MessageIcon::Question);
-    };
+    questions.takeOverCommittee = [] { return askYesNo(exchange::kCommitteeQuestion, MessageIcon::Question); };
     // Asked candidate by candidate until the user answers for all the rest at once.
     auto forAll = std::make_shared<std::optional<bool>>();
     questions.replaceCandidate = [forAll](const exchange::FileCandidate& c) {
@@ -150,7 +153,8 @@ void ReceivePage::importCandidates()
     try {
         writeDatedBackup(*DataModule::shared().connection(), databasePassword());
     } catch (const BackupError& e) {
-        showMessage(QStringLiteral("导入前备份数据库失败，没有导入任何数据：\n%1").arg(e.message()), MessageIcon::Error);
+        showMessage(QStringLiteral("导入前备份数据库失败，没有导入任何数据：\n%1").arg(e.message()),
+                    MessageIcon::Error);
         return;
     }
     ProgressWindow progress(this, QStringLiteral("正在导入数据……"), int(uuids.size()));
@@ -166,10 +170,11 @@ void ReceivePage::importCandidates()
     // What the imported dossiers lack or get wrong, told now rather than found on paper later.
     m_findings = checks::checkCandidates(*DataModule::shared().connection(), result.importedIds);
     m_saveFindingsAction->reevaluate();
-    QString summary = QStringLiteral("数据导入完成\n") + exchange::importSummary(QFileInfo(m_reader->path()).fileName(), result);
+    QString summary
+        = QStringLiteral("数据导入完成\n") + exchange::importSummary(QFileInfo(m_reader->path()).fileName(), result);
     if (!m_findings.empty())
         summary += QStringLiteral("\n\n") + checks::findingsSummary(m_findings)
-                   + QStringLiteral("\n点击“保存检查结果”可把全部检查结果保存为 Excel 文件。");
+            + QStringLiteral("\n点击“保存检查结果”可把全部检查结果保存为 Excel 文件。");
     showMessage(summary, checks::errorCount(m_findings) > 0 ? MessageIcon::Warning : MessageIcon::Information);
     // Another import needs a new file choice.
     m_reader->close();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pages/common/candidate_pick_page.h"
 #include "checks/dossier_finding.h"
+#include "pages/common/candidate_pick_page.h"
 
 #include <memory>
 

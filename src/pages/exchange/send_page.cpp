@@ -5,11 +5,11 @@
 
 #include "exchange/exchange_writer.h"
 
+#include "core/paths.h"
+#include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
-#include "data/data_module.h"
-#include "core/paths.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
@@ -55,17 +55,19 @@ void SendPage::exportCandidates()
     } catch (const Error&) {
         startFolder = QDir::homePath();
     }
-    const QString path = chooseSaveFile(QStringLiteral("导出数据到文件"),
-                                        QStringLiteral("数据文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*"), QStringLiteral(".mdb"),
-                                        startFolder);
+    const QString path
+        = chooseSaveFile(QStringLiteral("导出数据到文件"), QStringLiteral("数据文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*"),
+                         QStringLiteral(".mdb"), startFolder);
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path)
-        && !askYesNo(QStringLiteral("文件 %1 已存在，是否替换？").arg(QDir::toNativeSeparators(path)), MessageIcon::Warning))
+        && !askYesNo(QStringLiteral("文件 %1 已存在，是否替换？").arg(QDir::toNativeSeparators(path)),
+                     MessageIcon::Warning))
         return;
     ProgressWindow progress(this, QStringLiteral("正在导出数据……"), int(ids.size()));
     try {
-        exchange::ExchangeWriter(*DataModule::shared().connection(), databasePassword()).write(path, ids, progress.callback());
+        exchange::ExchangeWriter(*DataModule::shared().connection(), databasePassword())
+            .write(path, ids, progress.callback());
     } catch (const exchange::ExchangeCancelled&) {
         return;
     } catch (const exchange::ExchangeError& e) {

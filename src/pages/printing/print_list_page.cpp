@@ -1,8 +1,8 @@
 #include "print_list_page.h"
 
+#include "data/data_module.h"
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
-#include "data/data_module.h"
 #include "printing/candidate_list.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"

@@ -1,9 +1,9 @@
 #include "print_one_page.h"
 
 #include "candidate/candidate_queries.h"
+#include "data/data_module.h"
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
-#include "data/data_module.h"
 #include "pages/common/candidate_pick_page.h"
 #include "widgets/db_grid.h"
 #include "widgets/grid_search_box.h"
@@ -41,7 +41,8 @@ PrintOnePage::PrintOnePage(QWidget* parent) : BasePage(parent)
     m_candidateGrid->setMultiSelect(true);
     m_candidateGrid->setSortable(true);
     m_candidateGrid->setDataSource(m_candidatesSource);
-    QObject::connect(m_candidateGrid, &widgets::DBGrid::currentRowEntered, this, [this](int, int) { showDocumentButtons(); });
+    QObject::connect(m_candidateGrid, &widgets::DBGrid::currentRowEntered, this,
+                     [this](int, int) { showDocumentButtons(); });
     auto* search = new GridSearchBox(m_candidateGrid, candidateSearchFields(), listGroup);
     search->setObjectName(QStringLiteral("searchBox"));
     search->setPlaceholderText(QStringLiteral("按姓名、证件号码或单位查找"));
@@ -59,7 +60,8 @@ PrintOnePage::PrintOnePage(QWidget* parent) : BasePage(parent)
     m_documentButtons->setObjectName(QStringLiteral("documentButtons"));
     auto* buttons = new QHBoxLayout(m_documentButtons);
     auto addButton = [&](NominationDocument kind, const char* name) {
-        auto* button = new QPushButton(QString::fromUtf8(printing::documentInfo(kind).buttonCaption), m_documentButtons);
+        auto* button
+            = new QPushButton(QString::fromUtf8(printing::documentInfo(kind).buttonCaption), m_documentButtons);
         button->setObjectName(QString::fromLatin1(name));
         connect(button, &QPushButton::clicked, this, [this, kind] { printDocument(kind); });
         buttons->addWidget(button);
@@ -77,9 +79,10 @@ PrintOnePage::PrintOnePage(QWidget* parent) : BasePage(parent)
     m_outputLabel->setWordWrap(true);
     layout->addWidget(m_outputLabel);
 
-    auto* note = new QLabel(QStringLiteral(
-        "在生成的Word文件中，如果某些栏目中字号太大显示不完全，您可适当调整字号、字符间距、行距等，以便能够完全显示并打印。"
-        "请不要修改内容，保持打印的内容和提名软件中录入的数据一致。"), this);
+    auto* note = new QLabel(QStringLiteral("在生成的Word文件中，如果某些栏目中字号太大显示不完全，您可适当调整字号、字"
+                                           "符间距、行距等，以便能够完全显示并打印。"
+                                           "请不要修改内容，保持打印的内容和提名软件中录入的数据一致。"),
+                            this);
     note->setWordWrap(true);
     layout->addWidget(note);
 }
@@ -88,8 +91,13 @@ void PrintOnePage::setUp()
 {
     BasePage::setUp();
     m_candidatesQuery->open();
-    m_candidateGrid->setColumns(columnsInCharacters({{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4},
-                                                     {"拟提名学部", kRemainingWidth}, {"提名渠道", 12}, {"遴选得票数", 10}},
+    m_candidateGrid->setColumns(columnsInCharacters({{"姓名", 20},
+                                                     {"证件类型", 10},
+                                                     {"证件号码", 18},
+                                                     {"性别", 4},
+                                                     {"拟提名学部", kRemainingWidth},
+                                                     {"提名渠道", 12},
+                                                     {"遴选得票数", 10}},
                                                     true));
     m_documentButtons->setEnabled(false);
 }

@@ -1,10 +1,10 @@
 #include "committee_page.h"
 
+#include "data/data_module.h"
 #include "data/engine/connection.h"
 #include "data/engine/data_source.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/query.h"
-#include "data/data_module.h"
 #include "selection/whole_committee.h"
 #include "shell/role_rule.h"
 #include "widgets/action.h"
@@ -43,7 +43,8 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent), m_committee(Da
     m_groupsQuery->setObjectName(QStringLiteral("groupsQuery"));
     m_groupsQuery->openAtSetUp = true;
     m_groupsQuery->setSql(QStringLiteral("SELECT ID AS CommID, *\nFROM 遴选委员会\nORDER BY 序号"));
-    QObject::connect(m_groupsQuery, &data::DataSet::insertStarted, this, [this, &ds = *m_groupsQuery] { m_committee.fillNewGroup(ds); });
+    QObject::connect(m_groupsQuery, &data::DataSet::insertStarted, this,
+                     [this, &ds = *m_groupsQuery] { m_committee.fillNewGroup(ds); });
     m_groupsQuery->beforeSubmit = [this](DataSet& ds) {
         refuseWrongVoters(ds);
         if (const QString corrected = m_committee.correctReservedNumberAndName(ds); !corrected.isEmpty())
@@ -59,13 +60,15 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent), m_committee(Da
     m_membersQuery = new Query(DataModule::shared().connection(), this);
     m_membersQuery->setObjectName(QStringLiteral("membersQuery"));
     m_membersQuery->openAtSetUp = true;
-    m_membersQuery->setSql(QStringLiteral("SELECT * \nFROM 遴选委员会成员 \nWHERE 遴选委员会ID=:CommID\nORDER BY 序号"));
+    m_membersQuery->setSql(
+        QStringLiteral("SELECT * \nFROM 遴选委员会成员 \nWHERE 遴选委员会ID=:CommID\nORDER BY 序号"));
     m_membersQuery->setMasterSource(m_groupsSource);
     m_membersQuery->addLookupField(QStringLiteral("ProfTitle"),
-                                   {QStringLiteral("技术职称ID"), &DataModule::shared().profTitlesQuery(), QStringLiteral("ID"),
-                                    QStringLiteral("名称")},
+                                   {QStringLiteral("技术职称ID"), &DataModule::shared().profTitlesQuery(),
+                                    QStringLiteral("ID"), QStringLiteral("名称")},
                                    50);
-    QObject::connect(m_membersQuery, &data::DataSet::insertStarted, this, [this, &ds = *m_membersQuery] { m_committee.fillNewMember(ds, *m_groupsQuery); });
+    QObject::connect(m_membersQuery, &data::DataSet::insertStarted, this,
+                     [this, &ds = *m_membersQuery] { m_committee.fillNewMember(ds, *m_groupsQuery); });
     m_membersSource = new data::DataSource(m_membersQuery, this);
 
     auto makeAction = [this](const char* caption, int image, void (CommitteePage::*execute)()) {
@@ -137,9 +140,11 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent), m_committee(Da
     m_groupGrid = new DBGrid(groupBox);
     m_groupGrid->setDataSource(m_groupsSource);
     m_groupGrid->setGridEditable(true);
-    QObject::connect(m_groupGrid, &widgets::DBGrid::currentRowEntered, this, [this](int, int) { showCurrentGroupInMembersTitle(); });
+    QObject::connect(m_groupGrid, &widgets::DBGrid::currentRowEntered, this,
+                     [this](int, int) { showCurrentGroupInMembersTitle(); });
     lists->addWidget(
-        gridBox(groupBox, m_groupGrid, {m_addGroupAction, m_deleteGroupAction, m_saveGroupAction, m_cancelGroupAction}), 2);
+        gridBox(groupBox, m_groupGrid, {m_addGroupAction, m_deleteGroupAction, m_saveGroupAction, m_cancelGroupAction}),
+        2);
     m_membersBox = new QGroupBox(QStringLiteral("遴选委员会分组成员"), this);
     m_membersBox->setObjectName(QStringLiteral("membersBox"));
     m_memberGrid = new DBGrid(m_membersBox);
@@ -173,7 +178,8 @@ void CommitteePage::setUp()
     std::vector<GridColumn> groupColumns = columnsInCharacters({{"序号", 5}, {"名称", 20}, {"投票人数", 8}});
     groupColumns[0].readOnly = true;
     m_groupGrid->setColumns(groupColumns);
-    std::vector<GridColumn> memberColumns = columnsInCharacters({{"序号", 5}, {"姓名", 10}, {"工作单位", 24}, {"专业", 16}, {"ProfTitle", 16}, {"遴选委员会职务", 12}});
+    std::vector<GridColumn> memberColumns = columnsInCharacters(
+        {{"序号", 5}, {"姓名", 10}, {"工作单位", 24}, {"专业", 16}, {"ProfTitle", 16}, {"遴选委员会职务", 12}});
     memberColumns[0].readOnly = true;
     memberColumns[4].title = QStringLiteral("技术职称");
     m_memberGrid->setColumns(memberColumns);
@@ -217,7 +223,7 @@ bool CommitteePage::groupingModeChanged() const
 {
     const QString stored = setting("是否分组");
     return (m_inGroupsButton->isChecked() && stored != QLatin1String("1"))
-           || (m_withoutGroupsButton->isChecked() && stored == QLatin1String("1"));
+        || (m_withoutGroupsButton->isChecked() && stored == QLatin1String("1"));
 }
 
 // ---- groups --------------------------------------------------------------------------
@@ -234,7 +240,7 @@ void CommitteePage::refuseWrongVoters(DataSet& ds)
 bool CommitteePage::canAddGroup() const
 {
     return m_groupsQuery->active() && !m_groupsQuery->isEditing()
-           && field(*m_groupsQuery, "名称").asString() != kWholeCommittee;
+        && field(*m_groupsQuery, "名称").asString() != kWholeCommittee;
 }
 
 void CommitteePage::addGroup()
@@ -276,8 +282,9 @@ void CommitteePage::showCurrentGroupInMembersTitle()
         m_membersBox->setTitle(QStringLiteral("遴选委员会分组成员"));
         return;
     }
-    m_membersBox->setTitle(QStringLiteral("遴选委员会 %1-%2 分组成员")
-                               .arg(field(*m_groupsQuery, "序号").asString(), field(*m_groupsQuery, "名称").asString()));
+    m_membersBox->setTitle(
+        QStringLiteral("遴选委员会 %1-%2 分组成员")
+            .arg(field(*m_groupsQuery, "序号").asString(), field(*m_groupsQuery, "名称").asString()));
 }
 
 // ---- members -------------------------------------------------------------------------
@@ -285,7 +292,7 @@ void CommitteePage::showCurrentGroupInMembersTitle()
 bool CommitteePage::canAddMember() const
 {
     return m_groupsQuery->active() && !m_groupsQuery->isEmpty() && !m_groupsQuery->isEditing()
-           && m_membersQuery->active() && !m_membersQuery->isEditing();
+        && m_membersQuery->active() && !m_membersQuery->isEditing();
 }
 
 void CommitteePage::addMember()
@@ -342,8 +349,9 @@ void CommitteePage::discardUnsavedChanges()
 bool CommitteePage::canClose()
 {
     return !hasUnsavedChanges()
-           || settleUnsavedWork(QStringLiteral("遴选委员会信息尚未保存，要继续吗？"), [this] { return saveUnsavedChanges(); },
-                                [this] { discardUnsavedChanges(); });
+        || settleUnsavedWork(
+            QStringLiteral("遴选委员会信息尚未保存，要继续吗？"), [this] { return saveUnsavedChanges(); },
+            [this] { discardUnsavedChanges(); });
 }
 
 } // namespace qvr

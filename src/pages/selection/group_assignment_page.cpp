@@ -2,11 +2,11 @@
 #include "selection/grouping_mode.h"
 
 #include "candidate/candidate_queries.h"
+#include "data/data_module.h"
 #include "data/engine/client_dataset.h"
 #include "data/engine/data_source.h"
 #include "data/engine/provider.h"
 #include "data/engine/query.h"
-#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/message_box.h"
@@ -40,10 +40,10 @@ GroupAssignmentPage::GroupAssignmentPage(QWidget* parent) : BasePage(parent)
                                         {QStringLiteral("拟提名学部ID"), &DataModule::shared().allDivisionsQuery(),
                                          QStringLiteral("ID"), QStringLiteral("名称")},
                                         50);
-    m_candidatesDataSet->addLookupField(QStringLiteral("遴选委员会分组"),
-                                        {QStringLiteral("遴选委员会UUID"), m_groupsQuery, QStringLiteral("遴选委员会UUID"),
-                                         QStringLiteral("名称")},
-                                        30);
+    m_candidatesDataSet->addLookupField(
+        QStringLiteral("遴选委员会分组"),
+        {QStringLiteral("遴选委员会UUID"), m_groupsQuery, QStringLiteral("遴选委员会UUID"), QStringLiteral("名称")},
+        30);
     m_candidatesSource = new data::DataSource(m_candidatesDataSet, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -90,10 +90,14 @@ void GroupAssignmentPage::setUp()
         bool readOnly;
         bool visible;
         int width;
-    } fields[] = {{"ID", true, false, 0},           {"姓名", true, true, 10},
-                  {"证件号码", true, true, 18},      {"工作单位", true, true, 20},
-                  {"性别", true, true, 2},          {"拟提名学部ID", true, false, 0},
-                  {"遴选委员会UUID", false, false, 0}, {"拟提名学部", true, true, 20},
+    } fields[] = {{"ID", true, false, 0},
+                  {"姓名", true, true, 10},
+                  {"证件号码", true, true, 18},
+                  {"工作单位", true, true, 20},
+                  {"性别", true, true, 2},
+                  {"拟提名学部ID", true, false, 0},
+                  {"遴选委员会UUID", false, false, 0},
+                  {"拟提名学部", true, true, 20},
                   {"遴选委员会分组", false, true, 20}};
     std::vector<GridColumn> columns;
     for (const auto& f : fields) {
@@ -130,26 +134,27 @@ void GroupAssignmentPage::cancelAssignments()
 bool GroupAssignmentPage::holdsChanges() const
 {
     return m_candidatesDataSet->active()
-           && (m_candidatesDataSet->hasPendingChanges() || m_candidatesDataSet->isEditing());
+        && (m_candidatesDataSet->hasPendingChanges() || m_candidatesDataSet->isEditing());
 }
 
 bool GroupAssignmentPage::hasUnsavedChanges()
 {
     m_candidateGrid->commitCellEditor();
-    return m_candidatesDataSet->active() && (m_candidatesDataSet->hasPendingChanges() || m_candidatesDataSet->isEditing());
+    return m_candidatesDataSet->active()
+        && (m_candidatesDataSet->hasPendingChanges() || m_candidatesDataSet->isEditing());
 }
 
 bool GroupAssignmentPage::canClose()
 {
     // Assignments that could not be written stay pending: the page stays with them.
     return !hasUnsavedChanges()
-           || settleUnsavedWork(
-               QStringLiteral("候选人分组尚未保存，要继续吗？"),
-               [this] {
-                   saveAssignments();
-                   return !hasUnsavedChanges();
-               },
-               [this] { cancelAssignments(); });
+        || settleUnsavedWork(
+            QStringLiteral("候选人分组尚未保存，要继续吗？"),
+            [this] {
+                saveAssignments();
+                return !hasUnsavedChanges();
+            },
+            [this] { cancelAssignments(); });
 }
 
 } // namespace qvr

@@ -1,8 +1,8 @@
 #include "nominating_unit_list_page.h"
 
+#include "data/data_module.h"
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
-#include "data/data_module.h"
 #include "widgets/db_editors.h"
 #include "widgets/db_grid.h"
 
@@ -23,14 +23,13 @@ NominatingUnitListPage::NominatingUnitListPage(QWidget* parent) : BasePage(paren
     m_unitsQuery->openAtSetUp = true;
     // An empty column counts as blank, whether it holds Null or empty text, so that
     // candidates without unit data make one row.
-    m_unitsQuery->setSql(QStringLiteral(
-        "SELECT IFNULL(提名单位名称, :blank) AS 提名单位名称,\n"
-        "       IFNULL(提名单位负责人, :blank) AS 提名单位负责人,\n"
-        "       IFNULL(提名单位材料审查负责人, :blank) AS 提名单位材料审查负责人,\n"
-        "       count(*) as 候选人人数\n"
-        "FROM  候选人\n"
-        "WHERE 是否删除= :live\n"
-        "GROUP BY 1, 2, 3"));
+    m_unitsQuery->setSql(QStringLiteral("SELECT IFNULL(提名单位名称, :blank) AS 提名单位名称,\n"
+                                        "       IFNULL(提名单位负责人, :blank) AS 提名单位负责人,\n"
+                                        "       IFNULL(提名单位材料审查负责人, :blank) AS 提名单位材料审查负责人,\n"
+                                        "       count(*) as 候选人人数\n"
+                                        "FROM  候选人\n"
+                                        "WHERE 是否删除= :live\n"
+                                        "GROUP BY 1, 2, 3"));
     m_unitsQuery->setParam(QStringLiteral("blank"), QString(QLatin1String("")));
     m_unitsQuery->setParam(QStringLiteral("live"), QStringLiteral("否"));
     m_unitsSource = new data::DataSource(m_unitsQuery, this);
@@ -72,7 +71,8 @@ void NominatingUnitListPage::setUp()
     BasePage::setUp();
     if (m_unitsQuery->openAtSetUp)
         m_unitsQuery->open();
-    m_unitGrid->setColumns(columnsInCharacters({{"提名单位名称", 20}, {"提名单位负责人", 10}, {"提名单位材料审查负责人", 10}, {"候选人人数", 6}}, true));
+    m_unitGrid->setColumns(columnsInCharacters(
+        {{"提名单位名称", 20}, {"提名单位负责人", 10}, {"提名单位材料审查负责人", 10}, {"候选人人数", 6}}, true));
 }
 
 } // namespace qvr

@@ -3,10 +3,10 @@
 #include "selection/selection_opinions.h"
 
 #include "candidate/candidate_queries.h"
+#include "data/data_module.h"
 #include "data/engine/data_source.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/query.h"
-#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 #include "widgets/db_grid.h"
@@ -81,7 +81,8 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
     m_candidateGrid = new DBGrid(groupCandidates);
     m_candidateGrid->setDataSource(m_candidatesSource);
     m_candidateGrid->setSortable(true);
-    QObject::connect(m_candidateGrid, &widgets::DBGrid::currentRowEntered, this, [this](int, int) { showOpinionOfCurrentCandidate(); });
+    QObject::connect(m_candidateGrid, &widgets::DBGrid::currentRowEntered, this,
+                     [this](int, int) { showOpinionOfCurrentCandidate(); });
     // Another candidate or group takes the votes and opinion box: what was typed is settled first.
     // Once a candidate's opinion is open, the box follows whichever candidate becomes
     // current (another group chosen, a key pressed), so its caption names the row it edits.
@@ -129,7 +130,8 @@ void SelectionOpinionPage::setUp()
 {
     BasePage::setUp();
     selectGroupsOfMode(DataModule::shared(), *m_groupsQuery,
-                       QStringLiteral("Select *,遴选委员会UUID AS UUID\nFROM 遴选委员会"), QStringLiteral("\nOrder by 序号"));
+                       QStringLiteral("Select *,遴选委员会UUID AS UUID\nFROM 遴选委员会"),
+                       QStringLiteral("\nOrder by 序号"));
     for (Query* query : {m_groupsQuery, m_candidatesQuery})
         if (query->openAtSetUp)
             query->open();
@@ -158,8 +160,8 @@ void SelectionOpinionPage::saveVotesAndOpinion()
 {
     if (!m_candidatesQuery->active() || m_candidatesQuery->isEmpty())
         return;
-    const selection::VotesCheck check =
-        selection::checkVotes(m_votesEdit->text(), m_groupsQuery->field(QStringLiteral("投票人数")).value());
+    const selection::VotesCheck check
+        = selection::checkVotes(m_votesEdit->text(), m_groupsQuery->field(QStringLiteral("投票人数")).value());
     if (!check.votes) {
         if (check.retype) {
             // Drop the refused entry, so that nothing of it lingers in the row.
@@ -173,15 +175,17 @@ void SelectionOpinionPage::saveVotesAndOpinion()
     }
     const QScopedValueRollback saving(m_saving, true);
     m_votesEdit->setText(QString::number(*check.votes)); // what the box still holds is written as checked
-    selection::saveVotesAndOpinion(*DataModule::shared().connection(), *m_candidatesQuery, *m_opinionQuery, *check.votes);
+    selection::saveVotesAndOpinion(*DataModule::shared().connection(), *m_candidatesQuery, *m_opinionQuery,
+                                   *check.votes);
     m_votesWritten = true;
 }
 
 bool SelectionOpinionPage::hasUnsavedVotesOrOpinion() const
 {
-    const auto typedInto = [](const Query* query) { return query->active() && query->isEditing() && query->modified(); };
+    const auto typedInto
+        = [](const Query* query) { return query->active() && query->isEditing() && query->modified(); };
     return m_votesEdit->editModified() || m_opinionEdit->editModified() || typedInto(m_candidatesQuery)
-           || typedInto(m_opinionQuery);
+        || typedInto(m_opinionQuery);
 }
 
 void SelectionOpinionPage::discardVotesAndOpinion()
@@ -197,8 +201,8 @@ bool SelectionOpinionPage::settleVotesAndOpinion()
     if (!hasUnsavedVotesOrOpinion())
         return true;
     const QString name = m_candidatesQuery->active() && !m_candidatesQuery->isEmpty()
-                             ? m_candidatesQuery->field(QStringLiteral("姓名")).asString()
-                             : QString();
+        ? m_candidatesQuery->field(QStringLiteral("姓名")).asString()
+        : QString();
     return settleUnsavedWork(
         QStringLiteral("候选人 %1 的遴选得票数和遴选意见尚未保存，要继续吗？").arg(name),
         [this] {

@@ -1,8 +1,8 @@
 #include "selection_unit_info_page.h"
 
+#include "data/data_module.h"
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
-#include "data/data_module.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 #include "widgets/message_box.h"
@@ -29,10 +29,11 @@ SelectionUnitInfoPage::SelectionUnitInfoPage(QWidget* parent) : BasePage(parent)
     m_departmentQuery = new Query(DataModule::shared().connection(), this);
     m_departmentQuery->openAtSetUp = true;
     // The setting is text and the view's key a number: compare both as text.
-    m_departmentQuery->setSql(QStringLiteral("SELECT 视图省市部委.名称\n"
-                                             "FROM 下发系统设置\n"
-                                             "LEFT JOIN 视图省市部委 ON CAST(视图省市部委.ID AS TEXT) = CAST(下发系统设置.值 AS TEXT)\n"
-                                             "WHERE 下发系统设置.字段 = :key"));
+    m_departmentQuery->setSql(
+        QStringLiteral("SELECT 视图省市部委.名称\n"
+                       "FROM 下发系统设置\n"
+                       "LEFT JOIN 视图省市部委 ON CAST(视图省市部委.ID AS TEXT) = CAST(下发系统设置.值 AS TEXT)\n"
+                       "WHERE 下发系统设置.字段 = :key"));
     m_departmentQuery->setParam(QStringLiteral("key"), QStringLiteral("遴选部门ID"));
     m_departmentSource = new data::DataSource(m_departmentQuery, this);
     m_departmentSource->setAutoEdit(false);
@@ -103,8 +104,10 @@ void SelectionUnitInfoPage::setUp()
 
 void SelectionUnitInfoPage::stampYearAndDepartment()
 {
-    m_contactQuery->field(QStringLiteral("增选年度")).setValue(DataModule::shared().setting(QStringLiteral("提名年份")));
-    m_contactQuery->field(QStringLiteral("遴选部门ID")).setValue(DataModule::shared().setting(QStringLiteral("遴选部门ID")));
+    m_contactQuery->field(QStringLiteral("增选年度"))
+        .setValue(DataModule::shared().setting(QStringLiteral("提名年份")));
+    m_contactQuery->field(QStringLiteral("遴选部门ID"))
+        .setValue(DataModule::shared().setting(QStringLiteral("遴选部门ID")));
 }
 
 void SelectionUnitInfoPage::saveContact()
@@ -121,13 +124,13 @@ bool SelectionUnitInfoPage::canClose()
 {
     m_contactQuery->updateRecord();
     return !m_contactQuery->isEditing()
-           || settleUnsavedWork(
-               QStringLiteral("遴选单位信息尚未保存，要继续吗？"),
-               [this] {
-                   saveContact();
-                   return !m_contactQuery->isEditing();
-               },
-               [this] { cancelContactEdit(); });
+        || settleUnsavedWork(
+            QStringLiteral("遴选单位信息尚未保存，要继续吗？"),
+            [this] {
+                saveContact();
+                return !m_contactQuery->isEditing();
+            },
+            [this] { cancelContactEdit(); });
 }
 
 } // namespace qvr

@@ -1,10 +1,10 @@
 #include "statistics_page.h"
 
 #include "charts/statistics_chart.h"
-#include "statistics/statistics_csv.h"
 #include "charts/statistics_report.h"
-#include "statistics/statistics_workbook.h"
 #include "office/office_process.h"
+#include "statistics/statistics_csv.h"
+#include "statistics/statistics_workbook.h"
 
 #include "data/data_module.h"
 #include "data/engine/engine_error.h"
@@ -13,22 +13,22 @@
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"
 
-#include <QFileInfo>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace qvr {
@@ -100,12 +100,13 @@ StatisticsPage::StatisticsPage(QWidget* parent) : BasePage(parent)
     m_chartGrid = new QGridLayout(m_chartArea);
     scroll->setWidget(m_chartArea);
     layout->addWidget(scroll, 1);
-    m_listCaption = new QLabel(QStringLiteral("单击图中的柱或扇区，列出其中的候选人；双击候选人打开候选人信息。"), this);
+    m_listCaption
+        = new QLabel(QStringLiteral("单击图中的柱或扇区，列出其中的候选人；双击候选人打开候选人信息。"), this);
     m_listCaption->setObjectName(QStringLiteral("listCaption"));
     layout->addWidget(m_listCaption);
-    m_candidateList = makeTable({QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("拟提名学部"),
-                                 QStringLiteral("提名单位")},
-                                this);
+    m_candidateList = makeTable(
+        {QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("拟提名学部"), QStringLiteral("提名单位")},
+        this);
     m_candidateList->setObjectName(QStringLiteral("candidateList"));
     m_candidateList->setMaximumHeight(200);
     for (int column = 0; column < 3; ++column)
@@ -190,20 +191,21 @@ QWidget* StatisticsPage::committeePanel(CandidateStatistics& statistics)
     auto* buttons = new QHBoxLayout;
     auto* noGroup = new QPushButton(QStringLiteral("列出未分组的候选人（%1 人）").arg(withoutGroup), panel);
     noGroup->setObjectName(QStringLiteral("listWithoutGroup"));
-    auto* noVotes = new QPushButton(QStringLiteral("列出已分组但未录入遴选得票数的候选人（%1 人）").arg(withoutVotes), panel);
+    auto* noVotes
+        = new QPushButton(QStringLiteral("列出已分组但未录入遴选得票数的候选人（%1 人）").arg(withoutVotes), panel);
     noVotes->setObjectName(QStringLiteral("listWithoutVotes"));
     buttons->addWidget(noGroup);
     buttons->addWidget(noVotes);
     buttons->addStretch();
     layout->addLayout(buttons);
     connect(noGroup, &QPushButton::clicked, this, [this] {
-        widgets::runGuarded([this] {
-            showListed(QStringLiteral("未分组的候选人"), currentStatistics().candidatesWithoutGroup());
-        });
+        widgets::runGuarded(
+            [this] { showListed(QStringLiteral("未分组的候选人"), currentStatistics().candidatesWithoutGroup()); });
     });
     connect(noVotes, &QPushButton::clicked, this, [this] {
         widgets::runGuarded([this] {
-            showListed(QStringLiteral("已分组但未录入遴选得票数的候选人"), currentStatistics().candidatesWithoutVotes());
+            showListed(QStringLiteral("已分组但未录入遴选得票数的候选人"),
+                       currentStatistics().candidatesWithoutVotes());
         });
     });
     return panel;
@@ -253,10 +255,13 @@ bool StatisticsPage::eventFilter(QObject* watched, QEvent* event)
         && !holder->findChild<QChartView*>()) {
         // Not inside the paint itself: the new view is painted in the next pass.
         QPointer<QWidget> target(holder);
-        QMetaObject::invokeMethod(this, [this, target] {
-            if (target && !target->findChild<QChartView*>())
-                addChartView(target, target->property("chartIndex").toInt());
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, target] {
+                if (target && !target->findChild<QChartView*>())
+                    addChartView(target, target->property("chartIndex").toInt());
+            },
+            Qt::QueuedConnection);
     }
     return BasePage::eventFilter(watched, event);
 }
@@ -340,12 +345,13 @@ void StatisticsPage::exportPage()
     if (path.isEmpty() || !exportPdf(path))
         return;
     // The tables go beside the picture of the page, as a workbook to count on.
-    const QString workbook = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName()
-                             + QStringLiteral(".xls");
+    const QString workbook
+        = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".xls");
     try {
         writeStatisticsWorkbook(m_year, m_headline, m_charts, workbook);
     } catch (const office::OfficeError& e) {
-        widgets::showMessage(QStringLiteral("已导出到 %1\n表格没有写成：%2").arg(path, e.message()), MessageIcon::Warning);
+        widgets::showMessage(QStringLiteral("已导出到 %1\n表格没有写成：%2").arg(path, e.message()),
+                             MessageIcon::Warning);
         return;
     }
     widgets::showMessage(QStringLiteral("已导出到 %1 和 %2").arg(path, workbook), MessageIcon::Information);

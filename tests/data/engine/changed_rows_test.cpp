@@ -35,20 +35,21 @@ struct Change {
 struct Case {
     const char* name;
     Reader reader;
-    const char* elsewhere;       // what the other program did to row 1 after the page read it
+    const char* elsewhere; // what the other program did to row 1 after the page read it
     std::vector<Change> changes; // what the page saves on row 1; none: it deletes the row
-    const char* savedRow;        // row 1 after the save; nullptr: the save is refused
+    const char* savedRow; // row 1 after the save; nullptr: the save is refused
 };
 
 std::vector<std::string> tableRows(Connection& db)
 {
     std::vector<std::string> rows;
     for (const QVariant& id : {QVariant(1), QVariant(2)}) {
-        rows.push_back(db.scalar(QStringLiteral("SELECT 单位 || '/' || 职务 || '/' || 开始 || '/' || 编号 || '/' || 说明 "
-                                                "FROM 经历 WHERE ID = :id"),
-                                 {{QStringLiteral("id"), id}})
-                           .toString()
-                           .toStdString());
+        rows.push_back(
+            db.scalar(QStringLiteral("SELECT 单位 || '/' || 职务 || '/' || 开始 || '/' || 编号 || '/' || 说明 "
+                                     "FROM 经历 WHERE ID = :id"),
+                      {{QStringLiteral("id"), id}})
+                .toString()
+                .toStdString());
     }
     return rows;
 }
@@ -75,29 +76,63 @@ TEST(ChangedRows, ASaveOverAChangeElsewhereIsRefusedAndTheOtherChangeStays)
 {
     const QString unit = QStringLiteral("本页单位");
     const Case cases[] = {
-        {"both change the same column", Reader::Query, "UPDATE 经历 SET 单位 = '别处' WHERE ID = 1", {{"单位", unit}}, nullptr},
+        {"both change the same column",
+         Reader::Query,
+         "UPDATE 经历 SET 单位 = '别处' WHERE ID = 1",
+         {{"单位", unit}},
+         nullptr},
         {"the row was removed", Reader::Query, "DELETE FROM 经历 WHERE ID = 1", {{"单位", unit}}, nullptr},
-        {"a row changed elsewhere is deleted", Reader::Query, "UPDATE 经历 SET 职务 = '别处' WHERE ID = 1", {}, nullptr},
-        {"both change a long text", Reader::Query, "UPDATE 经历 SET 说明 = '别处' WHERE ID = 1", {{"说明", unit}}, nullptr},
-        {"another column changed elsewhere", Reader::Query, "UPDATE 经历 SET 职务 = '别处' WHERE ID = 1",
-         {{"单位", unit}}, "本页单位/别处/2001-09-01/A   /说明一"},
-        {"dates and fixed texts in their stored forms", Reader::Query, "",
+        {"a row changed elsewhere is deleted",
+         Reader::Query,
+         "UPDATE 经历 SET 职务 = '别处' WHERE ID = 1",
+         {},
+         nullptr},
+        {"both change a long text",
+         Reader::Query,
+         "UPDATE 经历 SET 说明 = '别处' WHERE ID = 1",
+         {{"说明", unit}},
+         nullptr},
+        {"another column changed elsewhere",
+         Reader::Query,
+         "UPDATE 经历 SET 职务 = '别处' WHERE ID = 1",
+         {{"单位", unit}},
+         "本页单位/别处/2001-09-01/A   /说明一"},
+        {"dates and fixed texts in their stored forms",
+         Reader::Query,
+         "",
          {{"开始", QDateTime(QDate(2002, 3, 4), QTime(0, 0))}, {"编号", QStringLiteral("C")}},
          "甲所/研究员/2002-03-04 00:00:00/C   /说明一"},
 
-        {"in the change log: both change the same column", Reader::ClientByKey,
-         "UPDATE 经历 SET 单位 = '别处' WHERE ID = 1", {{"单位", unit}}, nullptr},
-        {"in the change log: the row was removed", Reader::ClientByKey, "DELETE FROM 经历 WHERE ID = 1",
-         {{"单位", unit}}, nullptr},
-        {"in the change log: a row changed elsewhere is deleted", Reader::ClientByKey,
-         "UPDATE 经历 SET 职务 = '别处' WHERE ID = 1", {}, nullptr},
-        {"in the change log: another column changed elsewhere", Reader::ClientByKey,
-         "UPDATE 经历 SET 职务 = '别处' WHERE ID = 1", {{"单位", unit}}, "本页单位/别处/2001-09-01/A   /说明一"},
-        {"in the change log: dates and fixed texts in their stored forms", Reader::ClientByKey, "",
+        {"in the change log: both change the same column",
+         Reader::ClientByKey,
+         "UPDATE 经历 SET 单位 = '别处' WHERE ID = 1",
+         {{"单位", unit}},
+         nullptr},
+        {"in the change log: the row was removed",
+         Reader::ClientByKey,
+         "DELETE FROM 经历 WHERE ID = 1",
+         {{"单位", unit}},
+         nullptr},
+        {"in the change log: a row changed elsewhere is deleted",
+         Reader::ClientByKey,
+         "UPDATE 经历 SET 职务 = '别处' WHERE ID = 1",
+         {},
+         nullptr},
+        {"in the change log: another column changed elsewhere",
+         Reader::ClientByKey,
+         "UPDATE 经历 SET 职务 = '别处' WHERE ID = 1",
+         {{"单位", unit}},
+         "本页单位/别处/2001-09-01/A   /说明一"},
+        {"in the change log: dates and fixed texts in their stored forms",
+         Reader::ClientByKey,
+         "",
          {{"开始", QDateTime(QDate(2002, 3, 4), QTime(0, 0))}, {"编号", QStringLiteral("C")}},
          "甲所/研究员/2002-03-04 00:00:00/C   /说明一"},
-        {"found by all values: another column changed elsewhere", Reader::ClientByAllValues,
-         "UPDATE 经历 SET 职务 = '别处' WHERE ID = 1", {{"单位", unit}}, nullptr},
+        {"found by all values: another column changed elsewhere",
+         Reader::ClientByAllValues,
+         "UPDATE 经历 SET 职务 = '别处' WHERE ID = 1",
+         {{"单位", unit}},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,8 +82,9 @@ TEST_F(ClientDataSetTest, ChangesStayInTheLogUntilAppliedThenKeysComeBackOnReloa
     EXPECT_EQ(cds.changeCount(), 4);
     EXPECT_EQ(cds.submitAll(0), 0);
     EXPECT_FALSE(cds.hasPendingChanges());
-    EXPECT_EQ(stored(), (QStringList{QStringLiteral("1甲大"), QStringLiteral("3丙校"), QStringLiteral("4丁校"),
-                                     QStringLiteral("5戊校")}));
+    EXPECT_EQ(stored(),
+              (QStringList{QStringLiteral("1甲大"), QStringLiteral("3丙校"), QStringLiteral("4丁校"),
+                           QStringLiteral("5戊校")}));
 
     cds.refresh();
     EXPECT_EQ(shown(), stored());

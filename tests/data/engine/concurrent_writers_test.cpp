@@ -15,9 +15,9 @@ using namespace qvr::testing;
 
 namespace {
 
-const QString kScript = QStringLiteral(
-    "CREATE TABLE 经历 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 单位 TEXT(20), 职务 TEXT(20));"
-    "INSERT INTO 经历 (单位, 职务) VALUES ('甲所', '研究员'), ('乙所', '所长');");
+const QString kScript
+    = QStringLiteral("CREATE TABLE 经历 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 单位 TEXT(20), 职务 TEXT(20));"
+                     "INSERT INTO 经历 (单位, 职务) VALUES ('甲所', '研究员'), ('乙所', '所长');");
 
 const QString kBusyMessage = QStringLiteral("数据库正被其他程序使用，请稍后再试。");
 
@@ -32,8 +32,7 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.start(QStringLiteral(QVR_WRITE_LOCK_HOLDER),
                         {database, QString::fromLatin1(lock), QString::number(milliseconds), sql});
-        while (!m_process.readAllStandardOutput().contains("held") && m_process.waitForReadyRead(10000)) {
-        }
+        while (!m_process.readAllStandardOutput().contains("held") && m_process.waitForReadyRead(10000)) { }
     }
     ~LockHolder() { finish(); }
 
@@ -53,7 +52,8 @@ std::string rows(Connection& db)
 {
     QStringList result;
     for (int id = 1; id <= 2; ++id)
-        result << db.scalar(QStringLiteral("SELECT 单位 || '/' || 职务 FROM 经历 WHERE ID = :id"), {{QStringLiteral("id"), id}})
+        result << db.scalar(QStringLiteral("SELECT 单位 || '/' || 职务 FROM 经历 WHERE ID = :id"),
+                            {{QStringLiteral("id"), id}})
                       .toString();
     return result.join(QStringLiteral(" | ")).toStdString();
 }

@@ -67,7 +67,8 @@ TEST(Connection, StatementsTakeNamedParametersAndReturnKeysCountsAndBytes)
                 {{QStringLiteral("name"), QStringLiteral("张三")}, {QStringLiteral("photo"), photo}});
     const qint64 first = db->lastInsertId();
     // A value that looks like SQL stays a value.
-    db->execute(QStringLiteral("INSERT INTO 人员 (姓名) VALUES (:name)"), {{QStringLiteral("name"), QStringLiteral("x');")}});
+    db->execute(QStringLiteral("INSERT INTO 人员 (姓名) VALUES (:name)"),
+                {{QStringLiteral("name"), QStringLiteral("x');")}});
     EXPECT_EQ(db->lastInsertId(), first + 1);
 
     Statement count(*db, QStringLiteral("SELECT COUNT(*), MAX(ID) FROM 人员 WHERE 姓名 <> :skip"));
@@ -75,7 +76,8 @@ TEST(Connection, StatementsTakeNamedParametersAndReturnKeysCountsAndBytes)
     ASSERT_TRUE(count.step());
     EXPECT_EQ(count.value(0).toInt(), 2);
 
-    const QVariant stored = db->scalar(QStringLiteral("SELECT 照片 FROM 人员 WHERE ID = :id"), {{QStringLiteral("id"), first}});
+    const QVariant stored
+        = db->scalar(QStringLiteral("SELECT 照片 FROM 人员 WHERE ID = :id"), {{QStringLiteral("id"), first}});
     EXPECT_EQ(stored.toByteArray(), photo);
 
     EXPECT_THROW(db->execute(QStringLiteral("SELECT nonsense FROM 人员")), EngineError);

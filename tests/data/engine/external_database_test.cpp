@@ -12,10 +12,12 @@ using namespace qvr::testing;
 TEST(ExternalDatabase, CopiesQueryRowsIntoANewTableOfAnotherEncryptedFile)
 {
     TempFolder folder;
-    auto db = makeDatabase(folder, QStringLiteral(
-        "CREATE TABLE 候选 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 年度 CHAR(4), 姓名 TEXT(30) DEFAULT '无名', 照片 BLOB);"
-        "CREATE INDEX 候选_姓名 ON 候选 (姓名);"
-        "INSERT INTO 候选 (年度, 姓名, 照片) VALUES ('2011', '甲', X'0102'), ('2011', '乙', NULL), ('2009', '丙', NULL);"));
+    auto db = makeDatabase(folder,
+                           QStringLiteral("CREATE TABLE 候选 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 年度 CHAR(4), 姓名 "
+                                          "TEXT(30) DEFAULT '无名', 照片 BLOB);"
+                                          "CREATE INDEX 候选_姓名 ON 候选 (姓名);"
+                                          "INSERT INTO 候选 (年度, 姓名, 照片) VALUES ('2011', '甲', X'0102'), "
+                                          "('2011', '乙', NULL), ('2009', '丙', NULL);"));
     const QString target = folder.path(QStringLiteral("exchange.mdb"));
     Connection::createDatabase(target, kTestPassword);
 
@@ -40,7 +42,8 @@ TEST(ExternalDatabase, CopiesQueryRowsIntoANewTableOfAnotherEncryptedFile)
     EXPECT_EQ(copy->scalar(QStringLiteral("SELECT COUNT(*) FROM 候选")).toInt(), 2);
     EXPECT_EQ(copy->scalar(QStringLiteral("SELECT COUNT(*) FROM 空表")).toInt(), 0);
     EXPECT_EQ(copy->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'")).toInt(), 0);
-    EXPECT_EQ(copy->scalar(QStringLiteral("SELECT 照片 FROM 候选 WHERE 姓名 = '甲'")).toByteArray(), QByteArray("\x01\x02"));
+    EXPECT_EQ(copy->scalar(QStringLiteral("SELECT 照片 FROM 候选 WHERE 姓名 = '甲'")).toByteArray(),
+              QByteArray("\x01\x02"));
     // No AutoNumber and no default: the sender's keys are plain values.
     copy->execute(QStringLiteral("INSERT INTO 候选 (年度) VALUES ('2013')"));
     EXPECT_TRUE(copy->scalar(QStringLiteral("SELECT ID FROM 候选 WHERE 年度 = '2013'")).isNull());

@@ -17,7 +17,8 @@ const QString kScript = QStringLiteral(
     " 职称ID INTEGER, 是否删除 CHAR(1) DEFAULT '否');"
     "CREATE TABLE 职称 (ID INTEGER PRIMARY KEY, 名称 TEXT(30));"
     "CREATE TABLE 资料 (候选人ID INTEGER, 照片 BLOB, 意见 LONGTEXT);"
-    "INSERT INTO 小组 (序号, 名称, 学部ID) VALUES (0, '不分组', 1), (1, '机械组', 3), (2, '运载组', 3), (3, '信息组', 2);"
+    "INSERT INTO 小组 (序号, 名称, 学部ID) VALUES (0, '不分组', 1), (1, '机械组', 3), (2, '运载组', 3), (3, '信息组', "
+    "2);"
     "INSERT INTO 职称 VALUES (1, '教授'), (2, '研究员');"
     "INSERT INTO 成员 (小组ID, 序号, 姓名, 职称ID) VALUES (2, 1, '赵', 1), (2, 2, '钱', 2), (3, 1, '孙', 2);"
     "INSERT INTO 资料 VALUES (7, X'AABB', '同意');");
@@ -253,12 +254,14 @@ TEST_F(QueryTest, LargeValuesAreFetchedWhenFirstRead)
 
 TEST_F(QueryTest, ADisplayOrderAndARowTestLieOverTheIndexOrderAndKeepTheCurrentRow)
 {
-    db->execute(QStringLiteral("INSERT INTO 成员 (小组ID, 序号, 姓名, 职称ID) VALUES (1, 1, '李', 2), (1, 2, '赵', 1)"));
+    db->execute(
+        QStringLiteral("INSERT INTO 成员 (小组ID, 序号, 姓名, 职称ID) VALUES (1, 1, '李', 2), (1, 2, '赵', 1)"));
     Query titles(db.get());
     titles.setSql(QStringLiteral("SELECT * FROM 职称"));
     titles.open();
     auto members = query(QStringLiteral("SELECT * FROM 成员 ORDER BY ID"));
-    members->addLookupField(QStringLiteral("职称"), {QStringLiteral("职称ID"), &titles, QStringLiteral("ID"), QStringLiteral("名称")});
+    members->addLookupField(QStringLiteral("职称"),
+                            {QStringLiteral("职称ID"), &titles, QStringLiteral("ID"), QStringLiteral("名称")});
     members->open();
     members->setSortFields(QStringLiteral("序号"));
     ASSERT_EQ(names(*members, QStringLiteral("姓名")), (QStringList{"赵", "孙", "李", "钱", "赵"}));
@@ -291,7 +294,9 @@ TEST_F(QueryTest, ADisplayOrderAndARowTestLieOverTheIndexOrderAndKeepTheCurrentR
     members->setFiltered(true);
     ASSERT_TRUE(members->findRow(QStringLiteral("ID"), 2));
     const Bookmark qian = members->bookmark();
-    members->setRowTest([](const DataSet::RowValues& valueOf) { return valueOf(QStringLiteral("姓名")).toString() != QStringLiteral("赵"); });
+    members->setRowTest([](const DataSet::RowValues& valueOf) {
+        return valueOf(QStringLiteral("姓名")).toString() != QStringLiteral("赵");
+    });
     EXPECT_EQ(names(*members, QStringLiteral("姓名")), (QStringList{"李", "钱"}));
     EXPECT_EQ(members->hiddenByRowTest(), 2);
     EXPECT_EQ(members->rowOfBookmark(qian), 1);
@@ -300,7 +305,9 @@ TEST_F(QueryTest, ADisplayOrderAndARowTestLieOverTheIndexOrderAndKeepTheCurrentR
     members->open();
     EXPECT_EQ(names(*members, QStringLiteral("姓名")), (QStringList{"李", "钱"}));
     ASSERT_TRUE(members->findRow(QStringLiteral("ID"), 4));
-    members->setRowTest([](const DataSet::RowValues& valueOf) { return valueOf(QStringLiteral("姓名")).toString() == QStringLiteral("钱"); });
+    members->setRowTest([](const DataSet::RowValues& valueOf) {
+        return valueOf(QStringLiteral("姓名")).toString() == QStringLiteral("钱");
+    });
     EXPECT_EQ(members->field(QStringLiteral("姓名")).asString(), QStringLiteral("钱"));
     EXPECT_EQ(members->rowOfBookmark(qian), -1) << "bookmarks do not outlive a reload";
     members->setRowTest({});

@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     try {
         auto db = qvr::data::Connection::open(QString::fromLocal8Bit(argv[1]), qEnvironmentVariable("QVR_DB_PASSWORD"));
         db->execute(QString::fromLatin1(argv[2]) == QLatin1String("exclusive") ? QStringLiteral("BEGIN EXCLUSIVE")
-                                                                                : QStringLiteral("BEGIN IMMEDIATE"));
+                                                                               : QStringLiteral("BEGIN IMMEDIATE"));
         if (argc > 4)
             db->execute(QString::fromUtf8(argv[4]));
         std::puts("held");

@@ -31,8 +31,7 @@ QAbstractButton* visibleButton(QWidget* within, const QString& caption)
     return nullptr;
 }
 
-class DesktopDriver : public QObject
-{
+class DesktopDriver : public QObject {
 public:
     DesktopDriver()
     {
@@ -111,8 +110,7 @@ private:
 
 } // namespace
 
-class DesktopDriverPlugin : public QGenericPlugin
-{
+class DesktopDriverPlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "desktop_driver.json")
 public:

@@ -1,5 +1,4 @@
-#include "pages/page_table.h"
-#include "pages/candidate/tabs/achievements_tab.h"
+#include "core/files.h"
 #include "data/database_files.h"
 #include "data/engine/client_dataset.h"
 #include "data/engine/field.h"
@@ -7,10 +6,11 @@
 #include "office/macro_document.h"
 #include "office/office_process.h"
 #include "office/word_document.h"
+#include "pages/candidate/tabs/achievements_tab.h"
+#include "pages/page_table.h"
 #include "printing/print_templates.h"
 #include "printing/printing_fixture.h"
 #include "shell/page_registry.h"
-#include "core/files.h"
 #include "support/candidate_fixture.h"
 
 #include <QCoreApplication>
@@ -44,8 +44,8 @@ namespace {
 
 const QString kField = QStringLiteral("主要成就文档");
 const QString kTemplateText = QStringLiteral("主要成就模板");
-const QString kLeaveQuestion =
-    QStringLiteral("主要成就和贡献文档还在文字处理软件中打开，是否把它最后保存的内容存入候选人信息？");
+const QString kLeaveQuestion
+    = QStringLiteral("主要成就和贡献文档还在文字处理软件中打开，是否把它最后保存的内容存入候选人信息？");
 
 QString recoveryQuestion(const QDateTime& when)
 {
@@ -54,8 +54,7 @@ QString recoveryQuestion(const QDateTime& when)
 }
 
 // The text and pages of Word 97 bytes, read back through LibreOffice.
-struct ReadBack
-{
+struct ReadBack {
     QString text;
     int pages = 0;
 };
@@ -84,8 +83,7 @@ QByteArray readAll(const QString& path)
 }
 
 // Word 97 documents made once for the whole program: a template with one line, a blank one.
-struct Documents
-{
+struct Documents {
     QByteArray templateDoc;
     QByteArray blankDoc;
 };
@@ -113,8 +111,9 @@ protected:
         qputenv("XDG_DATA_HOME", QDir(m_dataHome.path()).absolutePath().toLocal8Bit());
         CandidateFixture::SetUp();
         // The template store may still be empty: this test brings its own template.
-        dataModule->connection()->execute(QStringLiteral("UPDATE 打印模板 SET 内容 = :bytes WHERE 名称 = '提名书主要成就'"),
-                                          {{QStringLiteral("bytes"), documents().templateDoc}});
+        dataModule->connection()->execute(
+            QStringLiteral("UPDATE 打印模板 SET 内容 = :bytes WHERE 名称 = '提名书主要成就'"),
+            {{QStringLiteral("bytes"), documents().templateDoc}});
         widgets::setMessageHook([this](const QString& text, MessageIcon icon, MessageButtons buttons) {
             shown << text;
             icons.push_back(icon);
@@ -157,10 +156,14 @@ protected:
     static bool leftBehind(const QString& docFile)
     {
         const QFileInfo file(docFile);
-        return file.exists() || QFileInfo::exists(file.dir().filePath(QStringLiteral(".~lock.%1#").arg(file.fileName())));
+        return file.exists()
+            || QFileInfo::exists(file.dir().filePath(QStringLiteral(".~lock.%1#").arg(file.fileName())));
     }
     // The session's news arrives through the event loop, as it does in the program.
-    bool waitForEditingToEnd() { return QTest::qWaitFor([this] { return editButton()->isEnabled(); }, 20000); }
+    bool waitForEditingToEnd()
+    {
+        return QTest::qWaitFor([this] { return editButton()->isEnabled(); }, 20000);
+    }
     QPushButton* editButton() const { return child<QPushButton>(word, "editButton"); }
     QLabel* countLabel() const { return child<QLabel>(word, "countLabel"); }
     QTimer* autoSaveTimer() const { return child<QTimer>(word, "autoSaveTimer"); }
@@ -178,9 +181,10 @@ TEST_F(AchievementsTabTest, EditingFromTheTemplateStoresAWordDocumentPaddedToFou
     ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
     const QString docFile = word->workingFile();
     EXPECT_EQ(QFileInfo(docFile).suffix(), QStringLiteral("doc"));
-    EXPECT_EQ(QFile::permissions(docFile) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                              QFileDevice::WriteUser),
-              QFileDevice::Permissions());
+    EXPECT_EQ(
+        QFile::permissions(docFile)
+            & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
+        QFileDevice::Permissions());
     EXPECT_FALSE(editButton()->isEnabled());
     EXPECT_TRUE(autoSaveTimer()->isActive());
     EXPECT_EQ(autoSaveTimer()->interval(), 60000);
@@ -241,10 +245,10 @@ TEST_F(AchievementsTabTest, MoreThanFourPagesOrThreeThousandCharactersKeepTheDoc
             break;
         QCoreApplication::processEvents();
         ASSERT_TRUE(session.isOpen());
-        const QString expected =
-            QStringLiteral("主要成就与贡献不得超过4页3000字，您已经写了%1页%2字，系统无法保存，请您继续修改。")
-                .arg(session.pageCount(true))
-                .arg(characters);
+        const QString expected
+            = QStringLiteral("主要成就与贡献不得超过4页3000字，您已经写了%1页%2字，系统无法保存，请您继续修改。")
+                  .arg(session.pageCount(true))
+                  .arg(characters);
         EXPECT_EQ(shown, QStringList{expected});
         EXPECT_EQ(icons, std::vector<MessageIcon>{MessageIcon::Error});
         EXPECT_FALSE(editButton()->isEnabled());
@@ -382,7 +386,8 @@ TEST_F(AchievementsTabTest, LeavingTheEditorWhileEditingAsksWhetherToKeepTheLast
     const QString docFile = word->workingFile();
     editor.reset();
     ASSERT_TRUE(QFileInfo::exists(docFile));
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(docFile).dir().filePath(QStringLiteral(".~lock.%1#").arg(QFileInfo(docFile).fileName()))));
+    EXPECT_FALSE(QFileInfo::exists(
+        QFileInfo(docFile).dir().filePath(QStringLiteral(".~lock.%1#").arg(QFileInfo(docFile).fileName()))));
     EXPECT_EQ(readBack(readAll(docFile)).text, kTemplateText + QStringLiteral("\n已保存的一段\n未经询问"));
     answer({false});
     reopenEditor();
@@ -437,7 +442,8 @@ TEST_F(AchievementsChild, LosesItsOffice)
     ASSERT_GT(office::OfficeProcess::shared().processGroup(), 0);
     ::kill(-static_cast<pid_t>(office::OfficeProcess::shared().processGroup()), SIGKILL);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000)) << "the tab said nothing";
-    EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("文字处理软件意外退出"))) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("文字处理软件意外退出")))
+        << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages.value(0).contains(copy));
     EXPECT_TRUE(QFileInfo::exists(copy));
     EXPECT_EQ(tab->session(), nullptr);
@@ -460,7 +466,8 @@ public:
         m_child.setProcessEnvironment(env);
         m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_child.setChildProcessModifier([] { ::setpgid(0, 0); });
-        m_child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AchievementsChild.") + test});
+        m_child.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=AchievementsChild.") + test});
         waitFor([this] { return !m_workingFile.isEmpty(); }, 90000);
     }
     ~ChildRun()
@@ -536,16 +543,18 @@ TEST_F(AchievementsTabTest, AWorkingCopyLeftByAKilledProgramIsOfferedAgain)
     // The working copy outlived its program, owner-only, named by the candidate.
     const QFileInfo info(docFile);
     ASSERT_TRUE(info.exists());
-    const QString uuid = scalar(QStringLiteral("SELECT 候选人UUID FROM 候选人 WHERE ID = :id"),
-                                {{QStringLiteral("id"), candidateId}})
-                             .toString();
+    const QString uuid
+        = scalar(QStringLiteral("SELECT 候选人UUID FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), candidateId}})
+              .toString();
     EXPECT_TRUE(info.fileName().contains(QString(uuid).remove(u'{').remove(u'}'))) << info.fileName().toStdString();
     const auto ownerOnly = [](const QString& path, QFileDevice::Permissions allowed) {
-        return (QFile::permissions(path) & ~(allowed | QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                              QFileDevice::ExeUser)) == QFileDevice::Permissions();
+        return (QFile::permissions(path)
+                & ~(allowed | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser))
+            == QFileDevice::Permissions();
     };
     EXPECT_TRUE(ownerOnly(docFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    EXPECT_TRUE(ownerOnly(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_TRUE(
+        ownerOnly(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     const QString question = recoveryQuestion(info.lastModified());
 
     // Recovered: stored in the dossier as a finished edit would store it.
@@ -598,22 +607,23 @@ TEST_F(AchievementsTabTest, AWorkingCopyOverTheLimitsIsRecoveredForMoreEditing)
     reopenEditor();
     ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("发现 ")));
-    EXPECT_EQ(shown[1], QStringLiteral("主要成就与贡献不得超过4页3000字，您已经写了%1页%2字，系统无法保存，请您继续修改。")
-                            .arg(pages)
-                            .arg(characters));
+    EXPECT_EQ(shown[1],
+              QStringLiteral("主要成就与贡献不得超过4页3000字，您已经写了%1页%2字，系统无法保存，请您继续修改。")
+                  .arg(pages)
+                  .arg(characters));
     ASSERT_TRUE(word->session() && word->session()->isOpen()) << "opened again to be shortened";
     EXPECT_EQ(word->workingFile(), docFile);
     EXPECT_EQ(word->session()->characterCount(), characters);
     EXPECT_TRUE(storedDocument().isEmpty());
 }
 
-class AchievementsHeading : public PrintingTest {};
+class AchievementsHeading : public PrintingTest { };
 
 TEST_F(AchievementsHeading, PersonalInfoPrintsTheHeadingOnce)
 {
     const qint64 id = addCandidate(QStringLiteral("李四"), 2);
-    const QString templateCopy =
-        printing::extractPrintTemplate(*db, QStringLiteral("提名书主要成就"), QStringLiteral(".dot"));
+    const QString templateCopy
+        = printing::extractPrintTemplate(*db, QStringLiteral("提名书主要成就"), QStringLiteral(".dot"));
     const QString written = folder.path(QStringLiteral("achievements.doc"));
     {
         WordDocument document = WordDocument::open(templateCopy);

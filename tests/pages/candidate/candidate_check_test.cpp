@@ -25,8 +25,14 @@ namespace {
 
 class CandidateCheckTest : public CandidateFixture {
 protected:
-    QString stored(const char* sql) { return scalar(QString::fromUtf8(sql), {{QStringLiteral("id"), candidateId}}).toString(); }
-    void execute(const char* sql) { dataModule->connection()->execute(QString::fromUtf8(sql), {{QStringLiteral("id"), candidateId}}); }
+    QString stored(const char* sql)
+    {
+        return scalar(QString::fromUtf8(sql), {{QStringLiteral("id"), candidateId}}).toString();
+    }
+    void execute(const char* sql)
+    {
+        dataModule->connection()->execute(QString::fromUtf8(sql), {{QStringLiteral("id"), candidateId}});
+    }
 
     void showActive()
     {
@@ -84,8 +90,8 @@ TEST_F(CandidateCheckTest, F7ListsUnsavedFaultsAndADoubleClickGoesToTheirTabAndE
         QString tab;
         const char* focused; // the editor that gets the focus
     } cases[] = {
-        {QStringLiteral("证件号码"), QString(), QStringLiteral("错误"), QStringLiteral("校验位（第18位）应为“1”，现为“2”"),
-         QStringLiteral("基本资料"), "idNumberEdit"},
+        {QStringLiteral("证件号码"), QString(), QStringLiteral("错误"),
+         QStringLiteral("校验位（第18位）应为“1”，现为“2”"), QStringLiteral("基本资料"), "idNumberEdit"},
         {QStringLiteral("电子邮箱"), QString(), QStringLiteral("错误"), QStringLiteral("nobody.example.com"),
          QStringLiteral("联系方式"), "emailEdit"},
         {QStringLiteral("结束年月"), QStringLiteral("2"), QStringLiteral("错误"), QStringLiteral("结束不能早于开始"),
@@ -117,8 +123,9 @@ TEST_F(CandidateCheckTest, F7ListsUnsavedFaultsAndADoubleClickGoesToTheirTabAndE
         ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
-        EXPECT_TRUE(focused->objectName() == QString::fromUtf8(c.focused)
-                    || (focused->parentWidget() && focused->parentWidget()->objectName() == QString::fromUtf8(c.focused)))
+        EXPECT_TRUE(
+            focused->objectName() == QString::fromUtf8(c.focused)
+            || (focused->parentWidget() && focused->parentWidget()->objectName() == QString::fromUtf8(c.focused)))
             << focused->objectName().toStdString();
         if (!c.row.isEmpty()) {
             EXPECT_EQ(dataSet(QStringLiteral("SchoolRecord")).field(QStringLiteral("序号")).asString(), c.row);
@@ -146,9 +153,9 @@ TEST_F(CandidateCheckTest, TheCheckWritesNothingAndLeavesEveryChangeToSaveOrCanc
     const struct {
         const char* what;
         bool save;
-        const char* name;  // stored afterwards
+        const char* name; // stored afterwards
         const char* phone; // stored afterwards
-        int parties;       // rows stored afterwards
+        int parties; // rows stored afterwards
     } cases[] = {
         {"检查, then 取消", false, "测试人", "", 0},
         {"检查, then 保存", true, "测试人甲", "13800000000", 1},
@@ -181,7 +188,8 @@ TEST_F(CandidateCheckTest, TheCheckWritesNothingAndLeavesEveryChangeToSaveOrCanc
         else
             editor->cancelChanges();
         EXPECT_EQ(stored("SELECT 姓名 FROM 候选人 WHERE ID = :id"), QString::fromUtf8(c.name));
-        EXPECT_EQ(stored("SELECT ifnull(移动电话, '') FROM 候选人联系信息 WHERE 候选人ID = :id"), QString::fromUtf8(c.phone));
+        EXPECT_EQ(stored("SELECT ifnull(移动电话, '') FROM 候选人联系信息 WHERE 候选人ID = :id"),
+                  QString::fromUtf8(c.phone));
         EXPECT_EQ(stored("SELECT COUNT(*) FROM 候选人所属党派 WHERE 候选人ID = :id").toInt(), c.parties);
         EXPECT_EQ(dataSet(QStringLiteral("Party")).recordCount(), c.parties);
         EXPECT_FALSE(saveEnabled()) << "nothing left pending";

@@ -68,11 +68,12 @@ protected:
 
 TEST_F(CandidateEditorTest, OpensEveryDatasetInOrderWithNothingPending)
 {
-    const QStringList expected{QStringLiteral("Party"),     QStringLiteral("SchoolRecord"), QStringLiteral("Experience"),
-                               QStringLiteral("PartTimeJob"), QStringLiteral("Prize"),      QStringLiteral("Patent"),
-                               QStringLiteral("Paper"),     QStringLiteral("Fruit"),        QStringLiteral("Candidate"),
-                               QStringLiteral("ExtraInfo"), QStringLiteral("Company"),      QStringLiteral("Contact"),
-                               QStringLiteral("SocietyJob"), QStringLiteral("AcadList")};
+    const QStringList expected{
+        QStringLiteral("Party"),       QStringLiteral("SchoolRecord"), QStringLiteral("Experience"),
+        QStringLiteral("PartTimeJob"), QStringLiteral("Prize"),        QStringLiteral("Patent"),
+        QStringLiteral("Paper"),       QStringLiteral("Fruit"),        QStringLiteral("Candidate"),
+        QStringLiteral("ExtraInfo"),   QStringLiteral("Company"),      QStringLiteral("Contact"),
+        QStringLiteral("SocietyJob"),  QStringLiteral("AcadList")};
     QStringList names;
     for (DataSet* ds : editor->dataSets())
         names << ds->objectName();
@@ -92,7 +93,8 @@ TEST_F(CandidateEditorTest, IdentityNumberMustBeUniqueAmongLiveCandidates)
     setField(QStringLiteral("Candidate"), QStringLiteral("证件号码"), QStringLiteral(" a100 "));
     save();
     EXPECT_EQ(messages, QStringList{QStringLiteral("身份证件号 A100 已存在，无法保存信息！")});
-    EXPECT_EQ(stored(QStringLiteral("SELECT 证件号码 FROM 候选人 WHERE ID = :id")), QStringLiteral("110101196001010011"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT 证件号码 FROM 候选人 WHERE ID = :id")),
+              QStringLiteral("110101196001010011"));
     EXPECT_TRUE(saveEnabled());
 
     setField(QStringLiteral("Candidate"), QStringLiteral("证件号码"), QStringLiteral("b200 "));
@@ -154,7 +156,9 @@ TEST_F(CandidateEditorTest, DisciplineIsTheMostSpecificLevelSet)
 
     setField(QStringLiteral("Candidate"), QStringLiteral("一级学科ID"), QVariant());
     save();
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT 学科ID FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), candidateId}}).isNull());
+    EXPECT_TRUE(
+        scalar(QStringLiteral("SELECT 学科ID FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), candidateId}})
+            .isNull());
 }
 
 TEST_F(CandidateEditorTest, NominatingAcademiciansAreListedOnTheCandidate)
@@ -216,7 +220,9 @@ TEST_F(CandidateEditorTest, LeavingWithUnsavedChangesAsksFirst)
     answer({false, true});
     EXPECT_FALSE(editor->canClose());
     EXPECT_TRUE(editor->canClose());
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("候选人信息尚未保存，要继续吗？"), QStringLiteral("候选人信息尚未保存，要继续吗？")}));
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("候选人信息尚未保存，要继续吗？"),
+                           QStringLiteral("候选人信息尚未保存，要继续吗？")}));
 }
 
 TEST_F(CandidateEditorTest, ChangingAProvinceClearsItsDistrict)
@@ -243,7 +249,8 @@ TEST_F(CandidateEditorTest, ASaveThatFailsWritesNothingAndKeepsEverythingPending
 
     EXPECT_THROW(save(), EngineError);
     EXPECT_EQ(stored(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE ID = :id")), QStringLiteral("测试人"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人所属党派")).toInt(), 0) << "an earlier table kept its write";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人所属党派")).toInt(), 0)
+        << "an earlier table kept its write";
     EXPECT_TRUE(dataSet(QStringLiteral("Party")).hasPendingChanges());
     EXPECT_TRUE(dataSet(QStringLiteral("Candidate")).hasPendingChanges());
     EXPECT_TRUE(saveEnabled());
@@ -262,12 +269,14 @@ TEST_F(CandidateEditorTest, ASaveThatFailsWritesNothingAndKeepsEverythingPending
 
 TEST_F(CandidateEditorTest, PhotoAndDocumentAreNotReadWhenTheEditorOpens)
 {
-    dataModule->connection()->execute(QStringLiteral("UPDATE 候选人补充信息 SET 照片 = X'01', 主要成就文档 = X'02' WHERE 候选人ID = :id"),
-                                      {{QStringLiteral("id"), candidateId}});
+    dataModule->connection()->execute(
+        QStringLiteral("UPDATE 候选人补充信息 SET 照片 = X'01', 主要成就文档 = X'02' WHERE 候选人ID = :id"),
+        {{QStringLiteral("id"), candidateId}});
     openEditor(candidateId);
     // Changed after opening: a value read at opening would still be the old one.
-    dataModule->connection()->execute(QStringLiteral("UPDATE 候选人补充信息 SET 照片 = X'0A0B', 主要成就文档 = X'0C' WHERE 候选人ID = :id"),
-                                      {{QStringLiteral("id"), candidateId}});
+    dataModule->connection()->execute(
+        QStringLiteral("UPDATE 候选人补充信息 SET 照片 = X'0A0B', 主要成就文档 = X'0C' WHERE 候选人ID = :id"),
+        {{QStringLiteral("id"), candidateId}});
     ClientDataSet& extra = dataSet(QStringLiteral("ExtraInfo"));
     EXPECT_EQ(extra.field(QStringLiteral("照片")).asBytes(), QByteArray("\x0A\x0B"));
     EXPECT_EQ(extra.field(QStringLiteral("主要成就文档")).asBytes(), QByteArray("\x0C"));

@@ -1,6 +1,6 @@
-#include "pages/candidate/tabs/candidate_info_tab.h"
 #include "data/engine/client_dataset.h"
 #include "data/engine/query.h"
+#include "pages/candidate/tabs/candidate_info_tab.h"
 #include "support/candidate_fixture.h"
 #include "widgets/db_editors.h"
 #include "widgets/dialogs.h"
@@ -36,8 +36,8 @@ protected:
     };
     PlaceEditors placeEditors() const
     {
-        return {list("nativeCountryList"),  list("nativeProvinceList"), districtBox("nativeDistrictBox"),
-                list("birthCountryList"), list("birthProvinceList"),  districtBox("birthDistrictBox")};
+        return {list("nativeCountryList"), list("nativeProvinceList"), districtBox("nativeDistrictBox"),
+                list("birthCountryList"),  list("birthProvinceList"),  districtBox("birthDistrictBox")};
     }
     ClientDataSet& candidate() const { return dataSet(QStringLiteral("Candidate")); }
     QVariant value(const QString& field) const { return candidate().field(field).value(); }
@@ -118,9 +118,7 @@ TEST_F(CandidateInfoTabTest, PhotoIsKeptAtMost320PixelsWideAsA24BitBitmap)
         int width, height;
         QSize stored;
     } cases[] = {
-        {640, 480, {320, 240}},
-        {1000, 1333, {320, 427}},
-        {300, 200, {300, 200}}, // narrow enough: kept as it is
+        {640, 480, {320, 240}}, {1000, 1333, {320, 427}}, {300, 200, {300, 200}}, // narrow enough: kept as it is
     };
     ClientDataSet& extra = dataSet(QStringLiteral("ExtraInfo"));
     bool first = true;
@@ -151,10 +149,10 @@ TEST_F(CandidateInfoTabTest, PhotoIsKeptAtMost320PixelsWideAsA24BitBitmap)
         << "nothing is written before the save";
 
     save();
-    const QImage saved = QImage::fromData(
-        scalar(QStringLiteral("SELECT 照片 FROM 候选人补充信息 WHERE 候选人ID = :id"), {{QStringLiteral("id"), candidateId}})
-            .toByteArray(),
-        "BMP");
+    const QImage saved = QImage::fromData(scalar(QStringLiteral("SELECT 照片 FROM 候选人补充信息 WHERE 候选人ID = :id"),
+                                                 {{QStringLiteral("id"), candidateId}})
+                                              .toByteArray(),
+                                          "BMP");
     EXPECT_EQ(saved.size(), QSize(300, 200));
 }
 
@@ -180,8 +178,8 @@ TEST_F(CandidateInfoTabTest, APhotoThatCannotBeReadChangesNothing)
 
 TEST_F(CandidateInfoTabTest, AForeignCountryDisablesAndClearsOnlyItsOwnPlace)
 {
-    const auto [nativeCountry, nativeProvince, nativeDistrict, birthCountry, birthProvince, birthDistrict] =
-        placeEditors();
+    const auto [nativeCountry, nativeProvince, nativeDistrict, birthCountry, birthProvince, birthDistrict]
+        = placeEditors();
     EXPECT_FALSE(nativeProvince->isEnabled()) << "no country yet";
     EXPECT_FALSE(birthDistrict->isEnabled());
 
@@ -255,9 +253,10 @@ TEST_F(CandidateInfoTabTest, DisciplineListsFollowTheLevelAboveAndADivisionChang
     EXPECT_EQ(thirdDiscipline->count(), 0);
 
     save();
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT COALESCE(一级学科ID, 二级学科ID, 三级学科ID, 学科ID) FROM 候选人 WHERE ID = :id"),
-                       {{QStringLiteral("id"), candidateId}})
-                    .isNull());
+    EXPECT_TRUE(
+        scalar(QStringLiteral("SELECT COALESCE(一级学科ID, 二级学科ID, 三级学科ID, 学科ID) FROM 候选人 WHERE ID = :id"),
+               {{QStringLiteral("id"), candidateId}})
+            .isNull());
 }
 
 TEST_F(CandidateInfoTabTest, HistoryTextAndTicksConvertBothWays)
@@ -272,9 +271,10 @@ TEST_F(CandidateInfoTabTest, HistoryTextAndTicksConvertBothWays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "null");
-        dataModule->connection()->execute(QStringLiteral("UPDATE 候选人 SET Qelmar提名历史 = :h WHERE ID = :id"),
-                                          {{QStringLiteral("h"), c.stored ? QVariant(QString::fromUtf8(c.stored)) : QVariant()},
-                                           {QStringLiteral("id"), candidateId}});
+        dataModule->connection()->execute(
+            QStringLiteral("UPDATE 候选人 SET Qelmar提名历史 = :h WHERE ID = :id"),
+            {{QStringLiteral("h"), c.stored ? QVariant(QString::fromUtf8(c.stored)) : QVariant()},
+             {QStringLiteral("id"), candidateId}});
         openEditor(candidateId);
         EXPECT_EQ(ticked(historyBox("qelmarHistoryBox")), c.qelmar);
         EXPECT_EQ(historyBox("qelmarHistoryBox")->displayText(), c.stored ? QString::fromUtf8(c.stored) : QString());
@@ -293,22 +293,24 @@ TEST_F(CandidateInfoTabTest, HistoryTextAndTicksConvertBothWays)
     EXPECT_TRUE(ticked(tesvon).isEmpty());
 
     save();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Qelmar提名历史 FROM 候选人 WHERE ID = :id"), {{QStringLiteral("id"), candidateId}})
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Qelmar提名历史 FROM 候选人 WHERE ID = :id"),
+                     {{QStringLiteral("id"), candidateId}})
                   .toString(),
               QStringLiteral("1995,2009"));
 }
 
 TEST_F(CandidateInfoTabTest, DistrictListsComeFromTheirOwnProvinceOnEntry)
 {
-    const auto [nativeCountry, nativeProvince, nativeDistrict, birthCountry, birthProvince, birthDistrict] =
-        placeEditors();
+    const auto [nativeCountry, nativeProvince, nativeDistrict, birthCountry, birthProvince, birthDistrict]
+        = placeEditors();
     const QString districts = QStringLiteral("SELECT 名称 FROM 字典省市地区 WHERE 属地ID = :p ORDER BY 编码");
     choose(nativeCountry, 1);
     enter(nativeDistrict);
     EXPECT_EQ(nativeDistrict->count(), 0) << "no province, no districts";
     QTest::keyClicks(nativeDistrict->lineEdit(), QStringLiteral("Area 51"));
     candidate().submit();
-    EXPECT_EQ(value(QStringLiteral("籍贯地区")).toString(), QStringLiteral("Area 51")) << "typed text is stored as typed";
+    EXPECT_EQ(value(QStringLiteral("籍贯地区")).toString(), QStringLiteral("Area 51"))
+        << "typed text is stored as typed";
 
     choose(birthCountry, 1);
     choose(birthProvince, 2);

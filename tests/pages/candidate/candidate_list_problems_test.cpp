@@ -1,8 +1,8 @@
 // The candidate list's counts of dossier problems: shown, ordered as numbers by a click on
 // their title, and narrowed to the candidates with 错误 by a click on the box.
-#include "pages/candidate/candidate_list_page.h"
 #include "data/data_module.h"
 #include "data/engine/connection.h"
+#include "pages/candidate/candidate_list_page.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
 #include "support/shell_fixture.h"
@@ -22,15 +22,19 @@ protected:
     // A dossier with everything the documents print, under its own ID, name and number.
     void insertSound(int id, const QString& name, const QString& number)
     {
-        const QString sql = QStringLiteral(
-            "INSERT INTO 候选人 (ID, 增选年度, 姓名, 证件类型, 证件号码, 性别, 民族ID, 出生日期, 出生地国家ID, 出生地省市ID,\n"
-            "  技术职称ID, 学科ID, 拟提名学部ID, 提名渠道ID, 提名单位名称, 是否删除) VALUES\n"
-            "  (%1, '2011', '%2', '居民身份证', '%3', '男', 1, '1962-03-15 00:00:00', 1, 1, 1, 1, 1, 2, '北方工业大学', '否');\n"
-            "INSERT INTO 候选人工作单位 (候选人ID, 序号, 全称, 通讯地址) VALUES (%1, 1, '北方工业大学', '北京市海淀区学院路 1 号');\n"
-            "INSERT INTO 候选人主要学历 (候选人ID, 序号, 开始年月, 结束年月, 学校) VALUES (%1, 1, '1979.09', '1983.07', '京华理工大学');\n"
-            "INSERT INTO 候选人补充信息 (候选人ID, 主要成就文档) VALUES (%1, X'7B5C72746631207D');")
-                                .arg(id)
-                                .arg(name, number);
+        const QString sql
+            = QStringLiteral("INSERT INTO 候选人 (ID, 增选年度, 姓名, 证件类型, 证件号码, 性别, 民族ID, 出生日期, "
+                             "出生地国家ID, 出生地省市ID,\n"
+                             "  技术职称ID, 学科ID, 拟提名学部ID, 提名渠道ID, 提名单位名称, 是否删除) VALUES\n"
+                             "  (%1, '2011', '%2', '居民身份证', '%3', '男', 1, '1962-03-15 00:00:00', 1, 1, 1, 1, 1, "
+                             "2, '北方工业大学', '否');\n"
+                             "INSERT INTO 候选人工作单位 (候选人ID, 序号, 全称, 通讯地址) VALUES (%1, 1, "
+                             "'北方工业大学', '北京市海淀区学院路 1 号');\n"
+                             "INSERT INTO 候选人主要学历 (候选人ID, 序号, 开始年月, 结束年月, 学校) VALUES (%1, 1, "
+                             "'1979.09', '1983.07', '京华理工大学');\n"
+                             "INSERT INTO 候选人补充信息 (候选人ID, 主要成就文档) VALUES (%1, X'7B5C72746631207D');")
+                  .arg(id)
+                  .arg(name, number);
         dataModule->connection()->executeScript(sql);
     }
     void openList()
@@ -64,7 +68,8 @@ protected:
     void clickHeader(int column)
     {
         QHeaderView* header = page->candidateGrid()->horizontalHeader();
-        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
     }
 
@@ -79,17 +84,20 @@ TEST_F(CandidateListProblemsTest, CountsSortAsNumbersAndTheBoxKeepsOnlyCandidate
     insertSound(202, QStringLiteral("乙"), QStringLiteral("110108620315003")); // the older form: a 提示
     insertSound(203, QStringLiteral("丙"), QStringLiteral("110108196203150034")); // wrong check character
     dataModule->connection()->execute(QStringLiteral("UPDATE 候选人 SET 性别 = NULL WHERE ID = 203"));
-    dataModule->connection()->execute(
-        QStringLiteral("INSERT INTO 候选人 (ID, 姓名, 证件类型, 证件号码, 是否删除) VALUES (204, '丁', '居民身份证', '110108196203150033', '否')"));
+    dataModule->connection()->execute(QStringLiteral("INSERT INTO 候选人 (ID, 姓名, 证件类型, 证件号码, 是否删除) "
+                                                     "VALUES (204, '丁', '居民身份证', '110108196203150033', '否')"));
     openList();
     // 丁 has little but a name and 甲's number: twelve empty printed fields and the shared number, which 甲 shares too.
-    const QStringList inserted{QStringLiteral("甲 1 0"), QStringLiteral("乙 0 1"), QStringLiteral("丙 2 0"), QStringLiteral("丁 13 0")};
+    const QStringList inserted{QStringLiteral("甲 1 0"), QStringLiteral("乙 0 1"), QStringLiteral("丙 2 0"),
+                               QStringLiteral("丁 13 0")};
     ASSERT_EQ(shown(), inserted);
 
     const int errors = columnTitled(QStringLiteral("错误"));
     ASSERT_GE(errors, 0);
     clickHeader(errors);
-    EXPECT_EQ(shown(), (QStringList{QStringLiteral("乙 0 1"), QStringLiteral("甲 1 0"), QStringLiteral("丙 2 0"), QStringLiteral("丁 13 0")}));
+    EXPECT_EQ(shown(),
+              (QStringList{QStringLiteral("乙 0 1"), QStringLiteral("甲 1 0"), QStringLiteral("丙 2 0"),
+                           QStringLiteral("丁 13 0")}));
     clickHeader(errors);
     EXPECT_EQ(shown().first(), QStringLiteral("丁 13 0"));
 

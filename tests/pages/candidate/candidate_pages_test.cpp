@@ -1,11 +1,11 @@
+#include "data/engine/query.h"
 #include "pages/candidate/candidate_add_page.h"
 #include "pages/candidate/candidate_list_page.h"
-#include "data/engine/query.h"
 #include "shell/main_window.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
-#include "support/typing.h"
 #include "support/shell_fixture.h"
+#include "support/typing.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 #include "widgets/db_grid.h"
@@ -27,7 +27,8 @@ class CandidatePagesTest : public ShellFixture {
 protected:
     std::unique_ptr<CandidateAddPage> openAddPage()
     {
-        return std::unique_ptr<CandidateAddPage>(static_cast<CandidateAddPage*>(createPage(pageClass<CandidateAddPage>(), 0)));
+        return std::unique_ptr<CandidateAddPage>(
+            static_cast<CandidateAddPage*>(createPage(pageClass<CandidateAddPage>(), 0)));
     }
     static void type(QLineEdit* edit, const QString& text)
     {
@@ -59,8 +60,9 @@ protected:
     }
     void insertLive(const QString& number, const QString& deleted = QStringLiteral("否"))
     {
-        dataModule->connection()->execute(QStringLiteral("INSERT INTO 候选人 (姓名, 证件号码, 是否删除) VALUES ('旧', :n, :d)"),
-                                          {{QStringLiteral("n"), number}, {QStringLiteral("d"), deleted}});
+        dataModule->connection()->execute(
+            QStringLiteral("INSERT INTO 候选人 (姓名, 证件号码, 是否删除) VALUES ('旧', :n, :d)"),
+            {{QStringLiteral("n"), number}, {QStringLiteral("d"), deleted}});
     }
     QVariant newest(const char* column)
     {
@@ -93,13 +95,15 @@ protected:
     void clickHeader(int column)
     {
         QHeaderView* header = page->candidateGrid()->horizontalHeader();
-        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
     }
     void clickRow(int row)
     {
         DBGrid* grid = page->candidateGrid();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 0)).center());
     }
     // A column of the list as shown, top to bottom.
     QStringList shown(int column) const
@@ -168,7 +172,8 @@ TEST_F(CandidatePagesTest, ANewCandidateGetsItsCompanionRowsAndTheInstallationsD
     int n = 0;
     for (const auto& c : cases) {
         setSetting(QStringLiteral("遴选部门类别ID"), QString::fromUtf8(c.channel));
-        setSetting(QStringLiteral("遴选部门ID"), c.channel == QLatin1String("1") ? QStringLiteral("-1") : QStringLiteral("101"));
+        setSetting(QStringLiteral("遴选部门ID"),
+                   c.channel == QLatin1String("1") ? QStringLiteral("-1") : QStringLiteral("101"));
         setSetting(QStringLiteral("是否提名单位"), QString::fromUtf8(c.namedUnit));
         setSetting(QStringLiteral("是否分组"), QString::fromUtf8(c.grouping));
         setSetting(QStringLiteral("提名单位名称"), QStringLiteral("某研究院"));
@@ -210,7 +215,8 @@ TEST_F(CandidatePagesTest, DeletingMarksTheCandidateAfterConfirmation)
 {
     insertLive(QStringLiteral("D1"));
     insertLive(QStringLiteral("D2"));
-    auto page = std::unique_ptr<CandidateListPage>(static_cast<CandidateListPage*>(createPage(pageClass<CandidateListPage>(), 0)));
+    auto page = std::unique_ptr<CandidateListPage>(
+        static_cast<CandidateListPage*>(createPage(pageClass<CandidateListPage>(), 0)));
     Query* candidates = child<Query>(*page, "candidatesQuery");
     ASSERT_EQ(candidates->recordCount(), 2);
     auto* edit = child<Action>(*page, "editAction");
@@ -225,7 +231,8 @@ TEST_F(CandidatePagesTest, DeletingMarksTheCandidateAfterConfirmation)
     page->deleteCandidate();
     EXPECT_EQ(candidates->recordCount(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 是否删除 = '是'")).toInt(), 1);
-    EXPECT_EQ(page->candidateGrid()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("姓名"));
+    EXPECT_EQ(page->candidateGrid()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("姓名"));
     EXPECT_EQ(page->candidateGrid()->model()->columnCount(), 8); // with the counts of 错误 and 提示
 }
 
@@ -233,7 +240,8 @@ TEST_F(CandidatePagesTest, TheListsCommandsActOnTheHighlightedRow)
 {
     for (const char* number : {"K1", "K2", "K3"})
         insertLive(QString::fromLatin1(number));
-    auto page = std::unique_ptr<CandidateListPage>(static_cast<CandidateListPage*>(createPage(pageClass<CandidateListPage>(), 0)));
+    auto page = std::unique_ptr<CandidateListPage>(
+        static_cast<CandidateListPage*>(createPage(pageClass<CandidateListPage>(), 0)));
     page->show();
     page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
@@ -265,12 +273,18 @@ TEST_F(CandidateListTest, NamesSortInPinyinByTheirTitleAndEqualNamesKeepTheirOrd
         QStringList ascending;
         QStringList descending;
     } cases[] = {
-        {"common surnames", {{"张", "1"}, {"李", "2"}, {"王", "3"}, {"赵", "4"}, {"陈", "5"}},
-         {"5", "2", "3", "1", "4"}, {"4", "1", "3", "2", "5"}},
-        {"by the first syllable, then the next", {{"周杰", "1"}, {"安然", "2"}, {"阿明", "3"}, {"白雪", "4"}, {"安德", "5"}},
-         {"3", "5", "2", "4", "1"}, {"1", "4", "2", "5", "3"}},
-        {"equal names keep the list's order either way", {{"张伟", "1"}, {"李娜", "2"}, {"张伟", "3"}, {"李娜", "4"}},
-         {"2", "4", "1", "3"}, {"1", "3", "2", "4"}},
+        {"common surnames",
+         {{"张", "1"}, {"李", "2"}, {"王", "3"}, {"赵", "4"}, {"陈", "5"}},
+         {"5", "2", "3", "1", "4"},
+         {"4", "1", "3", "2", "5"}},
+        {"by the first syllable, then the next",
+         {{"周杰", "1"}, {"安然", "2"}, {"阿明", "3"}, {"白雪", "4"}, {"安德", "5"}},
+         {"3", "5", "2", "4", "1"},
+         {"1", "4", "2", "5", "3"}},
+        {"equal names keep the list's order either way",
+         {{"张伟", "1"}, {"李娜", "2"}, {"张伟", "3"}, {"李娜", "4"}},
+         {"2", "4", "1", "3"},
+         {"1", "3", "2", "4"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,7 +307,8 @@ TEST_F(CandidateListTest, EditAndDeleteActOnTheRowClickedInTheSortedList)
     MainWindow window;
     openList();
     clickHeader(kNameColumn);
-    ASSERT_EQ(shown(kNameColumn), (QStringList{QStringLiteral("陈二"), QStringLiteral("李三"), QStringLiteral("赵一")}));
+    ASSERT_EQ(shown(kNameColumn),
+              (QStringList{QStringLiteral("陈二"), QStringLiteral("李三"), QStringLiteral("赵一")}));
 
     clickRow(0);
     EXPECT_TRUE(child<Action>(*page, "editAction")->execute());
@@ -304,7 +319,8 @@ TEST_F(CandidateListTest, EditAndDeleteActOnTheRowClickedInTheSortedList)
     answer({true});
     EXPECT_TRUE(child<Action>(*page, "deleteAction")->execute());
     EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM 候选人 WHERE 是否删除 = '是'")).toInt(), zhao);
-    EXPECT_EQ(shown(kNameColumn), (QStringList{QStringLiteral("陈二"), QStringLiteral("李三")})) << "still sorted after the reload";
+    EXPECT_EQ(shown(kNameColumn), (QStringList{QStringLiteral("陈二"), QStringLiteral("李三")}))
+        << "still sorted after the reload";
 }
 
 TEST_F(CandidateListTest, TheSearchBoxFiltersAsOneTypesAndTheCaptionCounts)
@@ -340,7 +356,8 @@ TEST_F(CandidateListTest, TheSearchBoxFiltersAsOneTypesAndTheCaptionCounts)
     clickRow(0);
     answer({true});
     EXPECT_TRUE(child<Action>(*page, "deleteAction")->execute());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE 是否删除 = '是'")).toString(), QStringLiteral("王芳"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 姓名 FROM 候选人 WHERE 是否删除 = '是'")).toString(),
+              QStringLiteral("王芳"));
     EXPECT_EQ(caption(), QStringLiteral("候选人列表（0/2）"));
 }
 
@@ -352,11 +369,13 @@ TEST_F(CandidateListTest, TheNumberAndTheNameShowWholeAndTheDivisionTakesTheRest
     for (int column : {kNameColumn, kNumberColumn}) {
         SCOPED_TRACE(column);
         const QString text = grid->model()->index(0, column).data().toString();
-        EXPECT_GT(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(text)) << "cut: " << text.toStdString();
+        EXPECT_GT(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(text))
+            << "cut: " << text.toStdString();
     }
     const int last = grid->model()->columnCount() - 1;
     ASSERT_EQ(grid->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("拟提名学部"));
-    EXPECT_EQ(grid->horizontalHeader()->sectionViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+    EXPECT_EQ(grid->horizontalHeader()->sectionViewportPosition(last) + grid->columnWidth(last),
+              grid->viewport()->width());
 }
 
 TEST_F(CandidateListTest, TheDeleteQuestionNamesTheCandidateClicked)
@@ -387,5 +406,6 @@ TEST_F(CandidateListTest, TheDeleteQuestionNamesTheCandidateClicked)
         QTest::mouseClick(remove, Qt::LeftButton);
         EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.question)});
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 是否删除 = '否'")).toInt(), 3) << "every answer was No";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 是否删除 = '否'")).toInt(), 3)
+        << "every answer was No";
 }

@@ -1,7 +1,7 @@
 // The candidate pages as a person first sees them: every caption and every item of a
 // drop-down readable in the program's font, and the new candidate's birth-date calendar.
-#include "pages/candidate/candidate_add_page.h"
 #include "data/engine/query.h"
+#include "pages/candidate/candidate_add_page.h"
 #include "shell/page_registry.h"
 #include "support/candidate_fixture.h"
 #include "widgets/db_editors.h"
@@ -30,13 +30,17 @@ QStringList cutTexts(const QWidget& page)
 {
     QStringList cut;
     for (const QLabel* label : page.findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(&page) || label->wordWrap() || label->text().isEmpty() || label->text().contains(QLatin1Char('<')))
+        if (!label->isVisibleTo(&page) || label->wordWrap() || label->text().isEmpty()
+            || label->text().contains(QLatin1Char('<')))
             continue;
         int needed = 0;
         for (const QString& line : label->text().split(QLatin1Char('\n')))
             needed = std::max(needed, label->fontMetrics().horizontalAdvance(line));
         if (label->contentsRect().width() < needed)
-            cut << QStringLiteral("label: %1 (%2 < %3)").arg(label->text()).arg(label->contentsRect().width()).arg(needed);
+            cut << QStringLiteral("label: %1 (%2 < %3)")
+                       .arg(label->text())
+                       .arg(label->contentsRect().width())
+                       .arg(needed);
     }
     for (const QComboBox* box : page.findChildren<QComboBox*>()) {
         if (!box->isVisibleTo(&page))
@@ -45,11 +49,15 @@ QStringList cutTexts(const QWidget& page)
         option.initFrom(box);
         option.rect = box->rect();
         option.editable = box->isEditable();
-        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const QRect field
+            = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
         for (int i = 0; i < box->count(); ++i) {
             const int needed = box->fontMetrics().horizontalAdvance(box->itemText(i));
             if (field.width() < needed)
-                cut << QStringLiteral("%1: %2 (%3 < %4)").arg(box->objectName(), box->itemText(i)).arg(field.width()).arg(needed);
+                cut << QStringLiteral("%1: %2 (%3 < %4)")
+                           .arg(box->objectName(), box->itemText(i))
+                           .arg(field.width())
+                           .arg(needed);
         }
     }
     return cut;
@@ -66,7 +74,8 @@ class EditorTextsTest : public CandidateFixture {
 protected:
     std::unique_ptr<CandidateAddPage> openAddPage()
     {
-        return std::unique_ptr<CandidateAddPage>(static_cast<CandidateAddPage*>(createPage(pageClass<CandidateAddPage>(), 0)));
+        return std::unique_ptr<CandidateAddPage>(
+            static_cast<CandidateAddPage*>(createPage(pageClass<CandidateAddPage>(), 0)));
     }
 };
 

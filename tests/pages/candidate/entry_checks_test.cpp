@@ -1,8 +1,8 @@
+#include "data/engine/client_dataset.h"
 #include "pages/candidate/candidate_add_page.h"
 #include "pages/candidate/tabs/education_tab.h"
 #include "pages/candidate/tabs/experience_tab.h"
 #include "pages/candidate/tabs/part_time_jobs_tab.h"
-#include "data/engine/client_dataset.h"
 #include "shell/page_registry.h"
 #include "support/candidate_fixture.h"
 #include "support/typing.h"
@@ -86,8 +86,10 @@ protected:
     void clickSave() { clickButtonOf(*editor, editor->saveAction()); }
     QVariant stored(const char* table, const char* column)
     {
-        const QString key = QString::fromUtf8(table) == QStringLiteral("候选人") ? QStringLiteral("ID") : QStringLiteral("候选人ID");
-        return scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :id").arg(QString::fromUtf8(column), QString::fromUtf8(table), key),
+        const QString key
+            = QString::fromUtf8(table) == QStringLiteral("候选人") ? QStringLiteral("ID") : QStringLiteral("候选人ID");
+        return scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :id")
+                          .arg(QString::fromUtf8(column), QString::fromUtf8(table), key),
                       {{QStringLiteral("id"), candidateId}});
     }
 };
@@ -102,8 +104,8 @@ TEST_F(EntryChecksTest, SavingRefusesAnEmptyNameNumberOrDivisionAndNamesTheField
         const char* message;
         const char* focused; // the editor that gets the focus
     } cases[] = {
-        {"姓名", [this] { retype(child<DBTextEdit>(*editor, "nameEdit"), QStringLiteral("  ")); }, "姓名不能为空，请填写后再保存。",
-         "nameEdit"},
+        {"姓名", [this] { retype(child<DBTextEdit>(*editor, "nameEdit"), QStringLiteral("  ")); },
+         "姓名不能为空，请填写后再保存。", "nameEdit"},
         {"证件号码", [this] { retype(lineOf(QStringLiteral("基本资料"), "idNumberEdit"), QString()); },
          "证件号码不能为空，请填写后再保存。", "idNumberEdit"},
         // The list offers no empty choice: a dossier comes without a division from elsewhere.
@@ -126,8 +128,9 @@ TEST_F(EntryChecksTest, SavingRefusesAnEmptyNameNumberOrDivisionAndNamesTheField
         EXPECT_EQ(stored("候选人", "证件号码").toString(), QStringLiteral("110101196001010011"));
         QWidget* focused = QApplication::focusWidget();
         ASSERT_TRUE(focused);
-        EXPECT_TRUE(focused->objectName() == QString::fromLatin1(c.focused)
-                    || (focused->parentWidget() && focused->parentWidget()->objectName() == QString::fromLatin1(c.focused)))
+        EXPECT_TRUE(
+            focused->objectName() == QString::fromLatin1(c.focused)
+            || (focused->parentWidget() && focused->parentWidget()->objectName() == QString::fromLatin1(c.focused)))
             << focused->objectName().toStdString();
     }
 }
@@ -142,10 +145,12 @@ TEST_F(EntryChecksTest, WrongBirthDatesMailAddressesAndPostcodesAreRefusedWhereT
         const char* typed;
         const char* message;
     } cases[] = {
-        {"基本资料", "birthDateEdit", "候选人", "出生日期", "2099/01/01", "出生日期“2099/01/01”晚于今天，应为过去的日期。"},
+        {"基本资料", "birthDateEdit", "候选人", "出生日期", "2099/01/01",
+         "出生日期“2099/01/01”晚于今天，应为过去的日期。"},
         {"联系方式", "emailEdit", "候选人联系信息", "电子邮箱", "wang.example.com",
          "电子邮箱“wang.example.com”不是有效的电子邮箱地址，应形如 name@example.com。"},
-        {"联系方式", "postcodeEdit", "候选人联系信息", "邮政编码", "10008", "邮政编码“10008”不正确，邮政编码应为6位数字。"},
+        {"联系方式", "postcodeEdit", "候选人联系信息", "邮政编码", "10008",
+         "邮政编码“10008”不正确，邮政编码应为6位数字。"},
         {"联系方式", "homePostcodeEdit", "候选人联系信息", "家庭邮政编码", "10008a",
          "家庭邮政编码“10008a”不正确，邮政编码应为6位数字。"},
     };
@@ -215,7 +220,9 @@ TEST_F(EntryChecksTest, YearMonthsTakeTheDocumentsFormAndAPeriodEndsAfterItStart
 
         // Free text is refused where it is typed (the column keeps ten characters of it).
         retype(begin, QStringLiteral("1983-091987-19"));
-        EXPECT_EQ(messages, QStringList{QStringLiteral("开始年月“1983-09198”不是有效的年月，应写作“年.月”，如 1983.9 或 1983.09。")});
+        EXPECT_EQ(
+            messages,
+            QStringList{QStringLiteral("开始年月“1983-09198”不是有效的年月，应写作“年.月”，如 1983.9 或 1983.09。")});
         EXPECT_EQ(QApplication::focusWidget(), begin);
         // ... and the row is not kept with it.
         clickSave();
@@ -238,7 +245,8 @@ TEST_F(EntryChecksTest, YearMonthsTakeTheDocumentsFormAndAPeriodEndsAfterItStart
         retype(end, QString::fromUtf8(t.end));
         clickSave();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-        EXPECT_EQ(scalar(QStringLiteral("SELECT 开始年月 || '-' || 结束年月 FROM %1 WHERE 候选人ID = :id").arg(QString::fromUtf8(t.table)),
+        EXPECT_EQ(scalar(QStringLiteral("SELECT 开始年月 || '-' || 结束年月 FROM %1 WHERE 候选人ID = :id")
+                             .arg(QString::fromUtf8(t.table)),
                          {{QStringLiteral("id"), candidateId}})
                       .toString(),
                   QStringLiteral("1983.9-") + QString::fromUtf8(t.end));
@@ -252,7 +260,7 @@ TEST_F(EntryChecksTest, AResidentIdNumberThatDisagreesIsAWarningTheUserMayAccept
         const char* what;
         const char* idType;
         const char* typed;
-        bool keep;           // the answer to the warning
+        bool keep; // the answer to the warning
         const char* warning; // a part of it; "" for no warning
     } cases[] = {
         {"right", "居民身份证", "110101196001010070", true, ""},
@@ -264,8 +272,9 @@ TEST_F(EntryChecksTest, AResidentIdNumberThatDisagreesIsAWarningTheUserMayAccept
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        dataModule->connection()->execute(QStringLiteral("UPDATE 候选人 SET 证件类型 = :type WHERE ID = :id"),
-                                          {{QStringLiteral("type"), QString::fromUtf8(c.idType)}, {QStringLiteral("id"), candidateId}});
+        dataModule->connection()->execute(
+            QStringLiteral("UPDATE 候选人 SET 证件类型 = :type WHERE ID = :id"),
+            {{QStringLiteral("type"), QString::fromUtf8(c.idType)}, {QStringLiteral("id"), candidateId}});
         reopen();
         answer({c.keep});
         QLineEdit* number = lineOf(QStringLiteral("基本资料"), "idNumberEdit");
@@ -289,7 +298,8 @@ TEST_F(EntryChecksTest, AResidentIdNumberThatDisagreesIsAWarningTheUserMayAccept
 TEST_F(EntryChecksTest, TheNewCandidatePageWarnsOfTheNumberAndRefusesABirthDateToCome)
 {
     editor.reset();
-    std::unique_ptr<CandidateAddPage> page(static_cast<CandidateAddPage*>(createPage(pageClass<CandidateAddPage>(), 0)));
+    std::unique_ptr<CandidateAddPage> page(
+        static_cast<CandidateAddPage*>(createPage(pageClass<CandidateAddPage>(), 0)));
     show(page.get());
     const qlonglong before = scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人")).toLongLong();
 

@@ -1,6 +1,6 @@
+#include "data/engine/client_dataset.h"
 #include "pages/candidate/candidate_add_page.h"
 #include "pages/candidate/candidate_list_page.h"
-#include "data/engine/client_dataset.h"
 #include "shell/main_window.h"
 #include "shell/page_registry.h"
 #include "support/candidate_fixture.h"
@@ -91,26 +91,37 @@ TEST_F(KeyboardTest, TabGoesThroughEveryEditorTabInLayoutOrder)
         const char* tab;
         QString sequence;
     } cases[] = {
-        {"基本资料", "genderBox birthDateEdit ethnicGroupList idTypeBox idNumberEdit professionalTitleList nativeCountryList "
-                 "birthCountryList firstDisciplineList secondDisciplineList thirdDisciplineList specialityEdit "
-                 "qelmarHistoryBox tesvonHistoryBox"},
-        {"联系方式", "mobileEdit phoneEdit faxEdit emailEdit addressEdit postcodeEdit spouseNameEdit homeAddressEdit "
-                 "homePostcodeEdit contactNameEdit contactPhoneEdit"},
-        {"工作单位", "fullNameEdit shortNameEdit countryList addressEdit postcodeEdit phoneEdit faxEdit employerTypeList "
-                 "industryTypeList authorityTypeList authorityList administrativePostEdit technicalPostEdit"},
+        {"基本资料",
+         "genderBox birthDateEdit ethnicGroupList idTypeBox idNumberEdit professionalTitleList nativeCountryList "
+         "birthCountryList firstDisciplineList secondDisciplineList thirdDisciplineList specialityEdit "
+         "qelmarHistoryBox tesvonHistoryBox"},
+        {"联系方式",
+         "mobileEdit phoneEdit faxEdit emailEdit addressEdit postcodeEdit spouseNameEdit homeAddressEdit "
+         "homePostcodeEdit contactNameEdit contactPhoneEdit"},
+        {"工作单位",
+         "fullNameEdit shortNameEdit countryList addressEdit postcodeEdit phoneEdit faxEdit employerTypeList "
+         "industryTypeList authorityTypeList authorityList administrativePostEdit technicalPostEdit"},
         {"所属党派", QString::fromUtf8(listRow) + " partyNameList joinDateEdit partyPostEdit"},
-        {"主要学历", "firstEducationLevelList firstDegreeList topEducationLevelList topDegreeList postdoctoralBox "
-                 + QString::fromUtf8(listRow) + " beginMonthEdit endMonthEdit schoolEdit specialityEdit educationLevelList degreeList"},
-        {"主要经历", QString::fromUtf8(listRow)
-                     + " beginMonthEdit endMonthEdit employerEdit administrativePostEdit technicalPostEdit professionalTitleList"},
+        {"主要学历",
+         "firstEducationLevelList firstDegreeList topEducationLevelList topDegreeList postdoctoralBox "
+             + QString::fromUtf8(listRow)
+             + " beginMonthEdit endMonthEdit schoolEdit specialityEdit educationLevelList degreeList"},
+        {"主要经历",
+         QString::fromUtf8(listRow)
+             + " beginMonthEdit endMonthEdit employerEdit administrativePostEdit technicalPostEdit "
+               "professionalTitleList"},
         {"主要兼职", QString::fromUtf8(listRow) + " beginMonthEdit endMonthEdit organisationEdit postEdit"},
-        {"社会职务", QString::fromUtf8(listRow) + " beginMonthEdit endMonthEdit bodyBox levelBox provinceList postEdit"},
+        {"社会职务",
+         QString::fromUtf8(listRow) + " beginMonthEdit endMonthEdit bodyBox levelBox provinceList postEdit"},
         {"主要成就", "editButton clearButton"},
-        {"科技奖项", QString::fromUtf8(listRow)
-                     + " yearBox nameEdit categoryBox gradeBox certificateEdit rankBox partnersEdit contributionMemo"},
-        {"发明专利", QString::fromUtf8(listRow)
-                     + " yearBox nameEdit typeBox numberEdit rankBox inventorEdit partnersEdit contributionMemo"},
-        {"论文专著", QString::fromUtf8(listRow) + " yearBox titleEdit journalEdit rankBox partnersEdit contributionMemo"},
+        {"科技奖项",
+         QString::fromUtf8(listRow)
+             + " yearBox nameEdit categoryBox gradeBox certificateEdit rankBox partnersEdit contributionMemo"},
+        {"发明专利",
+         QString::fromUtf8(listRow)
+             + " yearBox nameEdit typeBox numberEdit rankBox inventorEdit partnersEdit contributionMemo"},
+        {"论文专著",
+         QString::fromUtf8(listRow) + " yearBox titleEdit journalEdit rankBox partnersEdit contributionMemo"},
         {"重要成果", QString::fromUtf8(listRow) + " summaryMemo"},
     };
     showActive(*editor, {1024, 700});
@@ -224,8 +235,9 @@ class CandidateListKeysTest : public ShellFixture {
 protected:
     int insertNamed(const QString& name)
     {
-        dataModule->connection()->execute(QStringLiteral("INSERT INTO 候选人 (姓名, 证件号码, 提名渠道ID, 是否删除) VALUES (:n, :n, 1, '否')"),
-                                          {{QStringLiteral("n"), name}});
+        dataModule->connection()->execute(
+            QStringLiteral("INSERT INTO 候选人 (姓名, 证件号码, 提名渠道ID, 是否删除) VALUES (:n, :n, 1, '否')"),
+            {{QStringLiteral("n"), name}});
         return int(dataModule->connection()->lastInsertId());
     }
 };
@@ -250,7 +262,13 @@ TEST_F(CandidateListKeysTest, EnterAndDoubleClickOpenTheCurrentCandidateAndDelet
         {"keypad Enter", Where::Grid, Qt::Key_Enter, 0, {}, first, QString(), QString()},
         {"double click", Where::Grid, Qt::Key_unknown, 1, {}, second, QString(), QString()},
         {"Delete answered No", Where::Grid, Qt::Key_Delete, 0, {false}, 0, QString(), QString()},
-        {"Delete in the search box edits the text", Where::Search, Qt::Key_Delete, 0, {true}, 0, QString(),
+        {"Delete in the search box edits the text",
+         Where::Search,
+         Qt::Key_Delete,
+         0,
+         {true},
+         0,
+         QString(),
          QStringLiteral("1")},
         {"Delete answered Yes", Where::Grid, Qt::Key_Delete, 0, {true}, 0, QStringLiteral("A1"), QString()},
     };
@@ -277,8 +295,10 @@ TEST_F(CandidateListKeysTest, EnterAndDoubleClickOpenTheCurrentCandidateAndDelet
             QTest::keyClick(grid, c.key);
         }
         EXPECT_EQ(window.currentPage() ? window.currentPage()->pageArgument() : 0, c.opened);
-        EXPECT_EQ(messages.size(), c.key == Qt::Key_Delete && c.where == Where::Grid ? 1 : 0) << messages.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(姓名) FROM 候选人 WHERE 是否删除 = '是'")).toString(), c.deleted);
+        EXPECT_EQ(messages.size(), c.key == Qt::Key_Delete && c.where == Where::Grid ? 1 : 0)
+            << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(姓名) FROM 候选人 WHERE 是否删除 = '是'")).toString(),
+                  c.deleted);
         EXPECT_EQ(search->text(), c.searchText);
         m_answers.clear();
     }

@@ -1,5 +1,5 @@
-#include "pages/candidate/tabs/nomination_opinions_tab.h"
 #include "data/engine/client_dataset.h"
+#include "pages/candidate/tabs/nomination_opinions_tab.h"
 #include "support/candidate_fixture.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
@@ -25,8 +25,9 @@ protected:
     {
         QStringList names;
         for (int n = 0;; ++n) {
-            const QVariant name = scalar(QStringLiteral("SELECT 姓名 FROM 院士 WHERE 学部ID = :d ORDER BY 姓名 LIMIT 1 OFFSET :n"),
-                                         {{QStringLiteral("d"), division}, {QStringLiteral("n"), n}});
+            const QVariant name
+                = scalar(QStringLiteral("SELECT 姓名 FROM 院士 WHERE 学部ID = :d ORDER BY 姓名 LIMIT 1 OFFSET :n"),
+                         {{QStringLiteral("d"), division}, {QStringLiteral("n"), n}});
             if (name.isNull())
                 return names;
             names << name.toString();
@@ -43,7 +44,8 @@ protected:
     {
         DBGrid* grid = academicianGrid();
         const QModelIndex index = grid->dataModel()->index(grid->dataModel()->rowCount() - 1, column);
-        std::unique_ptr<QWidget> editor(grid->itemDelegate()->createEditor(grid->viewport(), QStyleOptionViewItem(), index));
+        std::unique_ptr<QWidget> editor(
+            grid->itemDelegate()->createEditor(grid->viewport(), QStyleOptionViewItem(), index));
         auto* box = qobject_cast<QComboBox*>(editor.get());
         QStringList texts;
         for (int i = 1; box && i < box->count(); ++i)
@@ -70,7 +72,8 @@ TEST_F(NominationOpinionsTabTest, TheCandidatesChannelDecidesWhichOpinionsShow)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel.toString().toStdString());
-        const int id = insertCandidate(QStringLiteral("渠道%1").arg(n), QStringLiteral("11010119700101%1").arg(1000 + n));
+        const int id
+            = insertCandidate(QStringLiteral("渠道%1").arg(n), QStringLiteral("11010119700101%1").arg(1000 + n));
         ++n;
         dataModule->connection()->execute(QStringLiteral("UPDATE 候选人 SET 提名渠道ID = :c WHERE ID = :id"),
                                           {{QStringLiteral("c"), c.channel}, {QStringLiteral("id"), id}});
@@ -113,7 +116,8 @@ TEST_F(NominationOpinionsTabTest, AcademiciansAreAddedInTheGridAndDeletedThrough
     save();
     EXPECT_EQ(stored(QStringLiteral("SELECT 提名院士列表 FROM 候选人 WHERE ID = :id")).trimmed(), secondDivision[0]);
     EXPECT_EQ(stored(QStringLiteral("SELECT GROUP_CONCAT(提名院士ID) FROM 候选人提名院士 WHERE 候选人ID = :id")),
-              scalar(QStringLiteral("SELECT ID FROM 院士 WHERE 姓名 = :n"), {{QStringLiteral("n"), secondDivision[0]}}).toString());
+              scalar(QStringLiteral("SELECT ID FROM 院士 WHERE 姓名 = :n"), {{QStringLiteral("n"), secondDivision[0]}})
+                  .toString());
 
     // Deleting from an empty list is refused by the data and changes nothing.
     ASSERT_TRUE(t->deleteAcademicianAction()->execute());

@@ -1,14 +1,14 @@
 // The record tabs of the candidate editor, on a real copy of the delivered database.
+#include "pages/candidate/tabs/awards_tab.h"
 #include "pages/candidate/tabs/company_tab.h"
 #include "pages/candidate/tabs/contact_tab.h"
+#include "pages/candidate/tabs/education_tab.h"
 #include "pages/candidate/tabs/experience_tab.h"
-#include "pages/candidate/tabs/results_tab.h"
-#include "pages/candidate/tabs/publications_tab.h"
 #include "pages/candidate/tabs/part_time_jobs_tab.h"
 #include "pages/candidate/tabs/party_tab.h"
 #include "pages/candidate/tabs/patents_tab.h"
-#include "pages/candidate/tabs/awards_tab.h"
-#include "pages/candidate/tabs/education_tab.h"
+#include "pages/candidate/tabs/publications_tab.h"
+#include "pages/candidate/tabs/results_tab.h"
 #include "pages/candidate/tabs/social_posts_tab.h"
 #include "support/candidate_fixture.h"
 
@@ -35,8 +35,7 @@ using namespace qvr::widgets;
 
 namespace {
 
-template <class Tab>
-BaseTab* findTab(const CandidateEditPage& page)
+template <class Tab> BaseTab* findTab(const CandidateEditPage& page)
 {
     for (BaseTab* t : page.tabs())
         if (qobject_cast<Tab*>(t))
@@ -46,9 +45,9 @@ BaseTab* findTab(const CandidateEditPage& page)
 
 // The record tabs of this file, each found by its class.
 const std::vector<BaseTab* (*)(const CandidateEditPage&)> kRecordTabs = {
-    findTab<PartyTab>,      findTab<EducationTab>, findTab<ExperienceTab>, findTab<PartTimeJobsTab>,
-    findTab<SocialPostsTab>, findTab<AwardsTab>,        findTab<PatentsTab>,     findTab<PublicationsTab>,
-    findTab<ResultsTab>,      findTab<ContactTab>,      findTab<CompanyTab>,
+    findTab<PartyTab>,       findTab<EducationTab>, findTab<ExperienceTab>, findTab<PartTimeJobsTab>,
+    findTab<SocialPostsTab>, findTab<AwardsTab>,    findTab<PatentsTab>,    findTab<PublicationsTab>,
+    findTab<ResultsTab>,     findTab<ContactTab>,   findTab<CompanyTab>,
 };
 
 // As the user picks an item from a list.
@@ -122,7 +121,10 @@ TEST_F(RecordTabsTest, ListTabsNumberAppendedRowsUpToTheirLimit)
         {findTab<PartTimeJobsTab>, "PartTimeJob", "主要兼职", 6, {}},
         {findTab<SocialPostsTab>, "SocietyJob", "社会职务", 5, {{"类别", "全国"}}},
         {findTab<AwardsTab>, "Prize", "科技奖项", 6, {{"获奖年份", "2001"}, {"奖项名称", "奖"}}},
-        {findTab<PatentsTab>, "Patent", "发明专利", 6,
+        {findTab<PatentsTab>,
+         "Patent",
+         "发明专利",
+         6,
          {{"年份", "2001"}, {"名称", "专利"}, {"专利号", "ZL1"}, {"专利类型", "发明专利"}}},
         {findTab<PublicationsTab>, "Paper", "论文专著", 10, {{"发表年份", "2001"}, {"著作名称", "论文"}}},
         {findTab<ResultsTab>, "Fruit", "重要成果", 5, {}},
@@ -206,8 +208,10 @@ TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTyped
     } lists[] = {
         {"patent rank", child<DBComboBox>(patent, "rankBox"), tenOrdinals, false},
         {"paper rank", child<DBComboBox>(paper, "rankBox"), tenOrdinals, false},
-        {"prize category", child<DBComboBox>(prize, "categoryBox"),
-         {"国家自然科学奖", "国家技术发明奖", "国家科技进步奖", "省部级"}, true},
+        {"prize category",
+         child<DBComboBox>(prize, "categoryBox"),
+         {"国家自然科学奖", "国家技术发明奖", "国家科技进步奖", "省部级"},
+         true},
         {"prize grade", child<DBComboBox>(prize, "gradeBox"), {"特等奖", "一等奖", "二等奖", "三等奖"}, true},
         {"patent type", child<DBComboBox>(patent, "typeBox"), {"发明专利", "实用新型专利", "外观设计专利"}, false},
         {"office body", child<DBComboBox>(office, "bodyBox"), {"人大", "政协"}, false},
@@ -236,10 +240,9 @@ TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTyped
         const char* name;
         DBComboBox* box;
         int oldest;
-    } years[] = {
-        {"prize", child<DBComboBox>(prize, "yearBox"), 1949},
-        {"paper", child<DBComboBox>(paper, "yearBox"), 1949},
-        {"patent", child<DBComboBox>(patent, "yearBox"), thisYear - 60}};
+    } years[] = {{"prize", child<DBComboBox>(prize, "yearBox"), 1949},
+                 {"paper", child<DBComboBox>(paper, "yearBox"), 1949},
+                 {"patent", child<DBComboBox>(patent, "yearBox"), thisYear - 60}};
     for (const auto& y : years) {
         SCOPED_TRACE(y.name);
         const QStringList items = itemsOf(y.box);
@@ -250,7 +253,8 @@ TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTyped
     }
 
     // A stored year shows as stored, whatever the list offers first.
-    for (const char* table : {"候选人科技奖项 (候选人ID, 序号, 获奖年份, 奖项名称)", "候选人论文专著 (候选人ID, 序号, 发表年份, 著作名称)"})
+    for (const char* table :
+         {"候选人科技奖项 (候选人ID, 序号, 获奖年份, 奖项名称)", "候选人论文专著 (候选人ID, 序号, 发表年份, 著作名称)"})
         dataModule->connection()->execute(
             QStringLiteral("INSERT INTO %1 VALUES (:id, 1, '1990', 'x')").arg(QString::fromUtf8(table)),
             {{QStringLiteral("id"), candidateId}});
@@ -384,7 +388,8 @@ TEST_F(RecordTabsTest, EmployerListsOpenWithTheTabAndFollowTheRow)
     EXPECT_FALSE(province->isEnabled());
     EXPECT_FALSE(district->isEnabled());
     save();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 国家ID FROM 候选人工作单位 WHERE 候选人ID=:id"), {{QStringLiteral("id"), candidateId}}),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 国家ID FROM 候选人工作单位 WHERE 候选人ID=:id"),
+                     {{QStringLiteral("id"), candidateId}}),
               QVariant(usa));
 
     // An employer stored in China opens with both editors enabled, and a page opened
@@ -484,11 +489,14 @@ TEST_F(RecordTabsTest, EducationRowsAndDegreesComeBackFromTheDatabaseInTheirOrde
         EXPECT_EQ(std::get<1>(rows[size_t(i)]), expected[i]);
         EXPECT_GT(std::get<2>(rows[size_t(i)]).toInt(), 0);
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人主要学历 WHERE 候选人ID=:id AND 学位ID=3 AND 候选人UUID IS NOT NULL"),
-                     {{QStringLiteral("id"), candidateId}})
-                  .toInt(),
-              3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 第一学历ID || ',' || 最高学位ID || ',' || 是否有博士后经历 FROM 候选人 WHERE ID=:id"),
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "SELECT COUNT(*) FROM 候选人主要学历 WHERE 候选人ID=:id AND 学位ID=3 AND 候选人UUID IS NOT NULL"),
+               {{QStringLiteral("id"), candidateId}})
+            .toInt(),
+        3);
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT 第一学历ID || ',' || 最高学位ID || ',' || 是否有博士后经历 FROM 候选人 WHERE ID=:id"),
                      {{QStringLiteral("id"), candidateId}})
                   .toString(),
               QStringLiteral("2,1,是"));

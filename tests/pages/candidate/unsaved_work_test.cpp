@@ -9,10 +9,10 @@
 
 #include "data/engine/client_dataset.h"
 #include "data/engine/query.h"
+#include "shell/page_registry.h"
 #include "widgets/action.h"
 #include "widgets/db_editors.h"
 #include "widgets/popup_editors.h"
-#include "shell/page_registry.h"
 
 #include <QTabWidget>
 #include <QTest>
@@ -26,7 +26,10 @@ namespace {
 
 class UnsavedCandidateWorkTest : public CandidateFixture {
 protected:
-    QString stored(const char* sql) { return scalar(QString::fromUtf8(sql), {{QStringLiteral("id"), candidateId}}).toString(); }
+    QString stored(const char* sql)
+    {
+        return scalar(QString::fromUtf8(sql), {{QStringLiteral("id"), candidateId}}).toString();
+    }
     void execute(const QString& sql) { dataModule->connection()->execute(sql); }
 
     // The editor on screen with the tab's sheet current, as a click on its header makes it.
@@ -89,10 +92,12 @@ TEST_F(UnsavedCandidateWorkTest, LeavingTheEditorAsksToSaveAndGoesOnlyOnceTheSav
         ASSERT_FALSE(messages.isEmpty());
         EXPECT_EQ(messages.first(), question);
         EXPECT_EQ(messages.size(), c.emptyName ? 2 : 1) << "a refused save says why";
-        EXPECT_EQ(stored("SELECT ifnull(移动电话, '') FROM 候选人联系信息 WHERE 候选人ID = :id"), QString::fromUtf8(c.storedPhone));
+        EXPECT_EQ(stored("SELECT ifnull(移动电话, '') FROM 候选人联系信息 WHERE 候选人ID = :id"),
+                  QString::fromUtf8(c.storedPhone));
         EXPECT_EQ(stored("SELECT 姓名 FROM 候选人 WHERE ID = :id"), QStringLiteral("测试人"));
         if (!c.leaves) {
-            EXPECT_EQ(child<DBTextEdit>(contact, "mobileEdit")->text(), QStringLiteral("13800000000")) << "what was typed is kept";
+            EXPECT_EQ(child<DBTextEdit>(contact, "mobileEdit")->text(), QStringLiteral("13800000000"))
+                << "what was typed is kept";
         }
         execute(QStringLiteral("UPDATE 候选人联系信息 SET 移动电话 = NULL"));
     }
@@ -103,15 +108,15 @@ TEST_F(UnsavedCandidateWorkTest, AddPostsTheNewRowAndEscAbandonsOnlyARowNeverPos
     const struct {
         BaseTab* (*find)(const CandidateEditPage&);
         const char* stem;
-        const char* editor;     // where the first value of a row is typed
+        const char* editor; // where the first value of a row is typed
         const char* valueField; // its field
         const char* missingBox; // a required value left out of the first row, typed after the refusal
         const char* missingText;
     } tabs[] = {
-        {[](const CandidateEditPage& p) -> BaseTab* { return p.findChild<EducationTab*>(); }, "SchoolRecord", "schoolEdit",
-         "学校", nullptr, nullptr},
-        {[](const CandidateEditPage& p) -> BaseTab* { return p.findChild<AwardsTab*>(); }, "Prize", "nameEdit", "奖项名称",
-         "yearBox", "2001"},
+        {[](const CandidateEditPage& p) -> BaseTab* { return p.findChild<EducationTab*>(); }, "SchoolRecord",
+         "schoolEdit", "学校", nullptr, nullptr},
+        {[](const CandidateEditPage& p) -> BaseTab* { return p.findChild<AwardsTab*>(); }, "Prize", "nameEdit",
+         "奖项名称", "yearBox", "2001"},
     };
     for (const auto& t : tabs) {
         SCOPED_TRACE(t.stem);
@@ -156,13 +161,14 @@ TEST_F(UnsavedCandidateWorkTest, AddPostsTheNewRowAndEscAbandonsOnlyARowNeverPos
 
         save();
         EXPECT_EQ(stored("SELECT 姓名 FROM 候选人 WHERE ID = :id"), QStringLiteral("Wang"));
-        EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(序号 || %1, ',') FROM %2 WHERE 候选人ID = :id")
-                             .arg(QString::fromUtf8(t.valueField),
-                                  QString::fromUtf8(t.stem) == QLatin1String("Prize") ? QStringLiteral("候选人科技奖项")
-                                                                                       : QStringLiteral("候选人主要学历")),
-                         {{QStringLiteral("id"), candidateId}})
-                      .toString(),
-                  QStringLiteral("1A1"));
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT group_concat(序号 || %1, ',') FROM %2 WHERE 候选人ID = :id")
+                       .arg(QString::fromUtf8(t.valueField),
+                            QString::fromUtf8(t.stem) == QLatin1String("Prize") ? QStringLiteral("候选人科技奖项")
+                                                                                : QStringLiteral("候选人主要学历")),
+                   {{QStringLiteral("id"), candidateId}})
+                .toString(),
+            QStringLiteral("1A1"));
         execute(QStringLiteral("UPDATE 候选人 SET 姓名 = '测试人'"));
     }
 }
@@ -170,8 +176,10 @@ TEST_F(UnsavedCandidateWorkTest, AddPostsTheNewRowAndEscAbandonsOnlyARowNeverPos
 TEST_F(UnsavedCandidateWorkTest, AFailedSaveOfANewCandidateKeepsWhatWasTyped)
 {
     // The last of the companion rows cannot be written: the whole save is rolled back.
-    execute(QStringLiteral("CREATE TRIGGER no_contact BEFORE INSERT ON 候选人联系信息 BEGIN SELECT RAISE(ABORT, '联系信息不可写'); END;"));
-    std::unique_ptr<CandidateAddPage> page(static_cast<CandidateAddPage*>(createPage(pageClass<CandidateAddPage>(), 0)));
+    execute(QStringLiteral(
+        "CREATE TRIGGER no_contact BEFORE INSERT ON 候选人联系信息 BEGIN SELECT RAISE(ABORT, '联系信息不可写'); END;"));
+    std::unique_ptr<CandidateAddPage> page(
+        static_cast<CandidateAddPage*>(createPage(pageClass<CandidateAddPage>(), 0)));
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     typeText(child<DBTextEdit>(page.get(), "nameEdit"), QStringLiteral("Zhao"));
@@ -208,6 +216,8 @@ TEST_F(UnsavedCandidateWorkTest, AFailedSaveOfANewCandidateKeepsWhatWasTyped)
     // Once the cause is gone, the same form is saved as it stands.
     execute(QStringLiteral("DROP TRIGGER no_contact"));
     EXPECT_TRUE(save->execute());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 姓名 || '/' || 证件号码 || '/' || 证件类型 FROM 候选人 ORDER BY ID DESC LIMIT 1")).toString(),
-              QStringLiteral("Zhao/P1234567/其它"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT 姓名 || '/' || 证件号码 || '/' || 证件类型 FROM 候选人 ORDER BY ID DESC LIMIT 1"))
+            .toString(),
+        QStringLiteral("Zhao/P1234567/其它"));
 }

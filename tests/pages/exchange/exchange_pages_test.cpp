@@ -1,19 +1,19 @@
-#include "data/live_candidates.h"
+#include "core/identity_text.h"
+#include "core/paths.h"
+#include "data/backup.h"
 #include "data/database_files.h"
 #include "data/engine/memory_dataset.h"
 #include "data/engine/query.h"
-#include "core/identity_text.h"
+#include "data/live_candidates.h"
 #include "exchange/exchange_file.h"
-#include "data/backup.h"
 #include "exchange/exchange_writer.h"
 #include "pages/exchange/receive_page.h"
 #include "pages/exchange/send_page.h"
 #include "pages/printing/print_list_page.h"
-#include "core/paths.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
-#include "support/typing.h"
 #include "support/shell_fixture.h"
+#include "support/typing.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
@@ -23,10 +23,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace qvr;
@@ -71,15 +71,15 @@ protected:
     {
         const QString uuid = newIdentityText();
         dataModule->connection()->execute(
-            QStringLiteral("INSERT INTO 候选人 (姓名, 证件号码, 候选人UUID, 提名渠道ID, 遴选部门ID, 拟提名学部ID, 是否删除) "
-                           "VALUES (:n, :n, :u, 3, 101, 1, '否')"),
+            QStringLiteral(
+                "INSERT INTO 候选人 (姓名, 证件号码, 候选人UUID, 提名渠道ID, 遴选部门ID, 拟提名学部ID, 是否删除) "
+                "VALUES (:n, :n, :u, 3, 101, 1, '否')"),
             {{QStringLiteral("n"), number}, {QStringLiteral("u"), uuid}});
         dataModule->connection()->execute(
             QStringLiteral("INSERT INTO 候选人补充信息 (候选人ID, 候选人UUID, 提名单位意见) VALUES (:id, :u, '同意')"),
             {{QStringLiteral("id"), dataModule->connection()->lastInsertId()}, {QStringLiteral("u"), uuid}});
     }
-    template <class Page>
-    std::unique_ptr<Page> open()
+    template <class Page> std::unique_ptr<Page> open()
     {
         return std::unique_ptr<Page>(static_cast<Page*>(createPage(pageClass<Page>(), 0)));
     }
@@ -96,8 +96,7 @@ protected:
     }
 
     // Shows a page as the user sees it, to click and type into.
-    template <class Page>
-    void showPage(Page& page)
+    template <class Page> void showPage(Page& page)
     {
         page.resize(900, 500);
         page.show();
@@ -107,12 +106,14 @@ protected:
     static void clickHeader(DBGrid* grid, int column)
     {
         QHeaderView* header = grid->horizontalHeader();
-        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
     }
     static void clickRow(DBGrid* grid, int row, Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, grid->visualRect(grid->model()->index(row, 0)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers,
+                          grid->visualRect(grid->model()->index(row, 0)).center());
     }
     static QStringList shown(DBGrid* grid, int column)
     {
@@ -211,12 +212,15 @@ TEST_F(ExchangePagesTest, ThePickerFindsSortsAndKeepsTheChoiceOfTheCandidatesSho
     // Sorted the other way, two chosen, sorted back: the same two stay chosen.
     clickHeader(grid, kNumberColumn);
     clickHeader(grid, kNumberColumn);
-    ASSERT_EQ(shown(grid, kNumberColumn), (QStringList{QStringLiteral("S3"), QStringLiteral("S2"), QStringLiteral("S1")}));
+    ASSERT_EQ(shown(grid, kNumberColumn),
+              (QStringList{QStringLiteral("S3"), QStringLiteral("S2"), QStringLiteral("S1")}));
     clickRow(grid, 0);
     clickRow(grid, 2, Qt::ControlModifier);
     clickHeader(grid, kNumberColumn);
-    EXPECT_EQ(shown(grid, kNumberColumn), (QStringList{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3")}));
-    EXPECT_EQ(texts(send->selectedValues(QStringLiteral("证件号码"))), (QStringList{QStringLiteral("S1"), QStringLiteral("S3")}));
+    EXPECT_EQ(shown(grid, kNumberColumn),
+              (QStringList{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3")}));
+    EXPECT_EQ(texts(send->selectedValues(QStringLiteral("证件号码"))),
+              (QStringList{QStringLiteral("S1"), QStringLiteral("S3")}));
 
     // A search keeps what it still shows chosen; 全选 chooses what it shows.
     auto* search = child<QLineEdit>(*send, "searchBox");
@@ -255,7 +259,8 @@ TEST_F(ExchangePagesTest, TheImportListSortsByTheClickedTitle)
     constexpr int kNumberColumn = 3;
     clickHeader(grid, kNumberColumn);
     clickHeader(grid, kNumberColumn);
-    EXPECT_EQ(shown(grid, kNumberColumn), (QStringList{QStringLiteral("S3"), QStringLiteral("S2"), QStringLiteral("S1")}));
+    EXPECT_EQ(shown(grid, kNumberColumn),
+              (QStringList{QStringLiteral("S3"), QStringLiteral("S2"), QStringLiteral("S1")}));
     clickRow(grid, 0);
     EXPECT_EQ(texts(receive->selectedValues(QStringLiteral("证件号码"))), QStringList{QStringLiteral("S3")});
 }
@@ -353,8 +358,9 @@ TEST_F(ExchangePagesTest, TheExportDialogOpensInThePersonalFolderAndAsksBeforeRe
     messages.clear();
     answer({true});
     clickButton(*send, QStringLiteral("导出"));
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("文件 %1 已存在，是否替换？").arg(exchangeFile),
-                                     QStringLiteral("已导出 3 名候选人到 %1").arg(exchangeFile)}));
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("文件 %1 已存在，是否替换？").arg(exchangeFile),
+                           QStringLiteral("已导出 3 名候选人到 %1").arg(exchangeFile)}));
     EXPECT_NE(QFileInfo(exchangeFile).size(), qint64(sizeof("older file") - 1));
 }
 
@@ -381,15 +387,17 @@ TEST_F(ExchangePagesTest, TheImportSummarySaysWhatCameInWhatWasReplacedOrKeptAnd
     clickButton(*receive, QStringLiteral("导入"));
     ASSERT_EQ(messages.size(), 3);
     // The findings of the imported dossiers follow the summary.
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("数据导入完成\n"
-                                                          "已导入 unit.mdb 中的 2 名候选人：\n"
-                                                          "新增 1 名\n"
-                                                          "替换现有 1 名\n"
-                                                          "保留现有 1 名（数据文件中证件号码相同的候选人未导入）\n"
-                                                          "跳过 2 名：1 名没有候选人UUID，1 名在数据文件中已标记删除\n\n")))
+    EXPECT_TRUE(
+        messages.last().startsWith(QStringLiteral("数据导入完成\n"
+                                                  "已导入 unit.mdb 中的 2 名候选人：\n"
+                                                  "新增 1 名\n"
+                                                  "替换现有 1 名\n"
+                                                  "保留现有 1 名（数据文件中证件号码相同的候选人未导入）\n"
+                                                  "跳过 2 名：1 名没有候选人UUID，1 名在数据文件中已标记删除\n\n")))
         << messages.last().toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(证件号码) FROM (SELECT 证件号码 FROM 候选人 ORDER BY 证件号码)")),
-              QStringLiteral("S1,S2,S3"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT group_concat(证件号码) FROM (SELECT 证件号码 FROM 候选人 ORDER BY 证件号码)")),
+        QStringLiteral("S1,S2,S3"));
 }
 
 TEST_F(ExchangePagesTest, OneAnswerForAllSettlesEveryDuplicateOfTheImport)

@@ -1,9 +1,9 @@
 // The import page keeps a copy of the database before it imports, and imports nothing
 // without that copy.
-#include "data/live_candidates.h"
+#include "core/identity_text.h"
 #include "data/backup.h"
 #include "data/database_files.h"
-#include "core/identity_text.h"
+#include "data/live_candidates.h"
 #include "exchange/exchange_writer.h"
 #include "pages/exchange/receive_page.h"
 #include "shell/page_registry.h"
@@ -27,13 +27,17 @@ protected:
     {
         ShellFixture::SetUp();
         auto sender = Connection::open(copyDeliveredDatabase(senderFolder), databasePassword());
-        for (const auto& [key, value] : {std::pair{"遴选部门类别ID", "3"}, std::pair{"是否提名单位", "1"}, std::pair{"遴选部门ID", "101"}})
-            sender->execute(QStringLiteral("UPDATE 下发系统设置 SET 值 = :v WHERE 字段 = :k"),
-                            {{QStringLiteral("k"), QString::fromUtf8(key)}, {QStringLiteral("v"), QString::fromUtf8(value)}});
+        for (const auto& [key, value] :
+             {std::pair{"遴选部门类别ID", "3"}, std::pair{"是否提名单位", "1"}, std::pair{"遴选部门ID", "101"}})
+            sender->execute(
+                QStringLiteral("UPDATE 下发系统设置 SET 值 = :v WHERE 字段 = :k"),
+                {{QStringLiteral("k"), QString::fromUtf8(key)}, {QStringLiteral("v"), QString::fromUtf8(value)}});
         for (const char* number : {"S1", "S2"})
-            sender->execute(QStringLiteral("INSERT INTO 候选人 (姓名, 证件号码, 候选人UUID, 提名渠道ID, 遴选部门ID, 拟提名学部ID, 是否删除) "
-                                           "VALUES (:n, :n, :u, 3, 101, 1, '否')"),
-                            {{QStringLiteral("n"), QString::fromUtf8(number)}, {QStringLiteral("u"), newIdentityText()}});
+            sender->execute(
+                QStringLiteral(
+                    "INSERT INTO 候选人 (姓名, 证件号码, 候选人UUID, 提名渠道ID, 遴选部门ID, 拟提名学部ID, 是否删除) "
+                    "VALUES (:n, :n, :u, 3, 101, 1, '否')"),
+                {{QStringLiteral("n"), QString::fromUtf8(number)}, {QStringLiteral("u"), newIdentityText()}});
         exchangeFile = senderFolder.path(QStringLiteral("unit.mdb"));
         exchange::ExchangeWriter(*sender, databasePassword()).write(exchangeFile, data::liveCandidateIds(*sender));
         setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("2"));
@@ -61,7 +65,8 @@ TEST_F(ReceiveBackupTest, TheDatabaseIsKeptBeforeTheImportAndWithoutThatCopyNoth
     QFile(backupFolder(databasePath)).open(QIODevice::WriteOnly);
     importAll(*page);
     ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("导入前备份数据库失败，没有导入任何数据"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("导入前备份数据库失败，没有导入任何数据")))
+        << messages.last().toStdString();
     EXPECT_EQ(candidates(), 0);
 
     QFile::remove(backupFolder(databasePath));
@@ -70,5 +75,8 @@ TEST_F(ReceiveBackupTest, TheDatabaseIsKeptBeforeTheImportAndWithoutThatCopyNoth
     EXPECT_EQ(candidates(), 2);
     const QStringList backups = datedBackups(databasePath);
     ASSERT_EQ(backups.size(), 1);
-    EXPECT_EQ(Connection::open(backups.first(), databasePassword())->scalar(QStringLiteral("SELECT count(*) FROM 候选人")).toInt(), 0);
+    EXPECT_EQ(Connection::open(backups.first(), databasePassword())
+                  ->scalar(QStringLiteral("SELECT count(*) FROM 候选人"))
+                  .toInt(),
+              0);
 }

@@ -3,8 +3,8 @@
 #include "pages/printing/print_one_page.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
-#include "support/typing.h"
 #include "support/shell_fixture.h"
+#include "support/typing.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 
@@ -33,7 +33,8 @@ protected:
         qputenv("HOME", folder.path(QStringLiteral("home")).toLocal8Bit());
         QDir().mkpath(folder.path(QStringLiteral("home")));
         setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("2"));
-        for (const auto& [name, channel] : {std::pair{"院士提名者", 1}, std::pair{"单位提名者", 2}, std::pair{"另一位", 2}})
+        for (const auto& [name, channel] :
+             {std::pair{"院士提名者", 1}, std::pair{"单位提名者", 2}, std::pair{"另一位", 2}})
             addCandidate(QString::fromUtf8(name), channel);
     }
     void TearDown() override
@@ -49,8 +50,7 @@ protected:
         dataModule->connection()->execute(QStringLiteral("INSERT INTO 候选人补充信息 (候选人ID) VALUES (:id)"),
                                           {{QStringLiteral("id"), dataModule->connection()->lastInsertId()}});
     }
-    template <class Page>
-    std::unique_ptr<Page> open()
+    template <class Page> std::unique_ptr<Page> open()
     {
         return std::unique_ptr<Page>(static_cast<Page*>(createPage(pageClass<Page>(), 0)));
     }
@@ -86,7 +86,8 @@ TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(page->lastOutput(), personalFile(QStringLiteral("单位提名者的提名书封皮.doc")));
     EXPECT_TRUE(QFileInfo::exists(page->lastOutput()));
-    EXPECT_TRUE(child<QLabel>(*page, "outputLabel")->text().contains(page->lastOutput())) << "the page says where the file is";
+    EXPECT_TRUE(child<QLabel>(*page, "outputLabel")->text().contains(page->lastOutput()))
+        << "the page says where the file is";
 
     // A spoilt template: the document's own caption, and no file.
     dataModule->connection()->execute(QStringLiteral("UPDATE 打印模板 SET 内容 = NULL WHERE 名称 = '提名书个人信息'"));
@@ -121,12 +122,14 @@ TEST_F(PrintPages, TheDocumentPageShowsTheChannelByNameAndFollowsTheRowClickedAf
     QStringList channels;
     for (int row = 0; row < model->rowCount(); ++row)
         channels << model->index(row, channelColumn).data().toString();
-    EXPECT_EQ(channels, (QStringList{QStringLiteral("院士提名"), QStringLiteral("省、自治区、直辖市提名"),
-                                     QStringLiteral("省、自治区、直辖市提名")}));
+    EXPECT_EQ(channels,
+              (QStringList{QStringLiteral("院士提名"), QStringLiteral("省、自治区、直辖市提名"),
+                           QStringLiteral("省、自治区、直辖市提名")}));
 
     // 院士提名者 yuan, 单位提名者 dan, 另一位 ling: by name, 单位提名者 comes first.
     QHeaderView* header = grid->horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(0, 0)).center());
     auto* buttons = child<QGroupBox>(*page, "documentButtons");
     EXPECT_TRUE(buttons->isEnabled());
@@ -154,7 +157,8 @@ TEST_F(PrintPages, ListPrintsTheSelectedCandidates)
     EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(page->lastOutput(), personalFile(QStringLiteral("提名名单单位.xls")));
     EXPECT_TRUE(QFileInfo::exists(page->lastOutput()));
-    EXPECT_TRUE(child<QLabel>(*page, "outputLabel")->text().contains(page->lastOutput())) << "the page says where the file is";
+    EXPECT_TRUE(child<QLabel>(*page, "outputLabel")->text().contains(page->lastOutput()))
+        << "the page says where the file is";
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "pages/selection/committee_page.h"
 
+#include "core/identity_text.h"
 #include "data/engine/connection.h"
 #include "data/engine/query.h"
-#include "core/identity_text.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
 #include "support/shell_fixture.h"
@@ -11,9 +11,9 @@
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QTest>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 
 using namespace qvr;
 using namespace qvr::data;
@@ -42,40 +42,54 @@ protected:
 
     Connection& db() { return *dataModule->connection(); }
 
-    int addCandidate(const QString& name, const QVariant& group, const QVariant& votes, const QString& deleted = QStringLiteral("否"))
+    int addCandidate(const QString& name, const QVariant& group, const QVariant& votes,
+                     const QString& deleted = QStringLiteral("否"))
     {
-        db().execute(QStringLiteral("INSERT INTO 候选人 (姓名, 遴选委员会UUID, 遴选得票数, 是否删除) VALUES (:n, :g, :v, :d)"),
-                     {{QStringLiteral("n"), name}, {QStringLiteral("g"), group}, {QStringLiteral("v"), votes}, {QStringLiteral("d"), deleted}});
+        db().execute(
+            QStringLiteral("INSERT INTO 候选人 (姓名, 遴选委员会UUID, 遴选得票数, 是否删除) VALUES (:n, :g, :v, :d)"),
+            {{QStringLiteral("n"), name},
+             {QStringLiteral("g"), group},
+             {QStringLiteral("v"), votes},
+             {QStringLiteral("d"), deleted}});
         return int(db().lastInsertId());
     }
 
     int addGroup(int number, const QString& name, int department = 101, const QString& year = QStringLiteral("2011"))
     {
-        db().execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
-                                    "VALUES (:u, :y, :d, :n, :name, 15)"),
-                     {{QStringLiteral("u"), newIdentityText()}, {QStringLiteral("y"), year}, {QStringLiteral("d"), department},
-                      {QStringLiteral("n"), number}, {QStringLiteral("name"), name}});
+        db().execute(
+            QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数) "
+                           "VALUES (:u, :y, :d, :n, :name, 15)"),
+            {{QStringLiteral("u"), newIdentityText()},
+             {QStringLiteral("y"), year},
+             {QStringLiteral("d"), department},
+             {QStringLiteral("n"), number},
+             {QStringLiteral("name"), name}});
         return int(db().lastInsertId());
     }
 
     void addMember(int group, int number, const QString& name)
     {
-        db().execute(QStringLiteral("INSERT INTO 遴选委员会成员 (增选年度, 遴选委员会ID, 序号, 姓名) VALUES ('2011', :g, :n, :name)"),
-                     {{QStringLiteral("g"), group}, {QStringLiteral("n"), number}, {QStringLiteral("name"), name}});
+        db().execute(
+            QStringLiteral(
+                "INSERT INTO 遴选委员会成员 (增选年度, 遴选委员会ID, 序号, 姓名) VALUES ('2011', :g, :n, :name)"),
+            {{QStringLiteral("g"), group}, {QStringLiteral("n"), number}, {QStringLiteral("name"), name}});
     }
 
     QVariant groupUuid(int group)
     {
-        return scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会 WHERE ID=:id"), {{QStringLiteral("id"), group}});
+        return scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 遴选委员会 WHERE ID=:id"),
+                      {{QStringLiteral("id"), group}});
     }
 
     QString storedSetting(const QString& key)
     {
-        return scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段=:k"), {{QStringLiteral("k"), key}}).toString();
+        return scalar(QStringLiteral("SELECT 值 FROM 下发系统设置 WHERE 字段=:k"), {{QStringLiteral("k"), key}})
+            .toString();
     }
 
     // "序号 名称" of every row of a list, in number order.
-    QStringList numbered(const QString& table, const QString& nameColumn, const QString& where, const Params& params = {})
+    QStringList numbered(const QString& table, const QString& nameColumn, const QString& where,
+                         const Params& params = {})
     {
         Query query(&db());
         query.setSql(QStringLiteral("SELECT 序号, %1 FROM %2 WHERE %3 ORDER BY 序号").arg(nameColumn, table, where));
@@ -87,7 +101,10 @@ protected:
             rows << query.field(0).asString() + QLatin1Char(' ') + query.field(1).asString();
         return rows;
     }
-    QStringList groups() { return numbered(QStringLiteral("遴选委员会"), QStringLiteral("名称"), QStringLiteral("遴选部门ID=101")); }
+    QStringList groups()
+    {
+        return numbered(QStringLiteral("遴选委员会"), QStringLiteral("名称"), QStringLiteral("遴选部门ID=101"));
+    }
     QStringList members(int group)
     {
         return numbered(QStringLiteral("遴选委员会成员"), QStringLiteral("姓名"), QStringLiteral("遴选委员会ID=:g"),
@@ -116,7 +133,8 @@ protected:
     // Candidates not assigned to `group` or still holding votes.
     qlonglong candidatesOutside(const QVariant& group)
     {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 遴选委员会UUID IS NOT :g OR 遴选得票数 IS NOT NULL"),
+        return scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM 候选人 WHERE 遴选委员会UUID IS NOT :g OR 遴选得票数 IS NOT NULL"),
                       {{QStringLiteral("g"), group}})
             .toLongLong();
     }
@@ -227,7 +245,8 @@ TEST_F(CommitteePageTest, AFailedModeSwitchChangesNothing)
         EXPECT_TRUE(messages[0].contains(QStringLiteral("不许改票数")));
 
         EXPECT_EQ(storedSetting(QStringLiteral("是否分组")), QString::fromUtf8(c.from));
-        EXPECT_EQ(dataModule->setting(QStringLiteral("是否分组")), QString::fromUtf8(c.from)) << "the store shows the database";
+        EXPECT_EQ(dataModule->setting(QStringLiteral("是否分组")), QString::fromUtf8(c.from))
+            << "the store shows the database";
         EXPECT_EQ(groups(), QStringList{QStringLiteral("1 第一组")}) << "no 不分组 row";
         EXPECT_EQ(scalar(QStringLiteral("SELECT 遴选委员会UUID FROM 候选人")), groupUuid(group));
         EXPECT_EQ(scalar(QStringLiteral("SELECT 遴选得票数 FROM 候选人")).toInt(), 11);
@@ -263,8 +282,9 @@ TEST_F(CommitteePageTest, GroupingModeCorrectsTheReservedNumberAndName)
     set(groupsQuery(*page), "投票人数", 21);
     ASSERT_TRUE(page->saveGroupAction()->execute());
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 序号 || ' ' || 名称 || ' ' || 投票人数 FROM 遴选委员会 WHERE 序号=0")).toString(),
-              QStringLiteral("0 不分组 21"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT 序号 || ' ' || 名称 || ' ' || 投票人数 FROM 遴选委员会 WHERE 序号=0")).toString(),
+        QStringLiteral("0 不分组 21"));
 }
 
 TEST_F(CommitteePageTest, NewGroupsAreNumberedAfterTheDepartmentsRowsOfTheYear)
@@ -313,15 +333,23 @@ TEST_F(CommitteePageTest, DeletingAGroupTakesItsMembersAndClosesTheGap)
 
     answer({true});
     ASSERT_TRUE(page->deleteGroupAction()->execute());
-    EXPECT_EQ(messages.last(), QStringLiteral("您确定要删除该条遴选委员会分组信息吗？\n"
-                                              "该分组中有 1 名候选人，删除后将同时清除他们的分组和遴选得票数。"));
-    EXPECT_EQ(groups(), (QStringList{QStringLiteral("1 第一组"), QStringLiteral("2 第三组"), QStringLiteral("3 第四组")}));
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("您确定要删除该条遴选委员会分组信息吗？\n"
+                             "该分组中有 1 名候选人，删除后将同时清除他们的分组和遴选得票数。"));
+    EXPECT_EQ(groups(),
+              (QStringList{QStringLiteral("1 第一组"), QStringLiteral("2 第三组"), QStringLiteral("3 第四组")}));
     EXPECT_TRUE(members(two).isEmpty());
     EXPECT_EQ(members(three), QStringList{QStringLiteral("1 王")});
     // Its candidate keeps neither the gone group nor the votes counted in it.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE ID=:id AND 遴选委员会UUID IS NULL AND 遴选得票数 IS NULL"),
-                     {{QStringLiteral("id"), candidate}}).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 遴选委员会UUID=:g"), {{QStringLiteral("g"), staleUuid}}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM 候选人 WHERE ID=:id AND 遴选委员会UUID IS NULL AND 遴选得票数 IS NULL"),
+                     {{QStringLiteral("id"), candidate}})
+                  .toInt(),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人 WHERE 遴选委员会UUID=:g"),
+                     {{QStringLiteral("g"), staleUuid}})
+                  .toInt(),
+              0);
     EXPECT_EQ(groupsQuery(*page)->field(QStringLiteral("名称")).asString(), QStringLiteral("第三组"));
     EXPECT_EQ(membersQuery(*page)->field(QStringLiteral("姓名")).asString(), QStringLiteral("王"));
 
@@ -342,7 +370,8 @@ TEST_F(CommitteePageTest, AFailedDeletionLeavesTheListAsItWas)
     // Renumbering fails after the rows were deleted.
     db().executeScript(QStringLiteral(
         "CREATE TRIGGER no_renumber BEFORE UPDATE OF 序号 ON 遴选委员会 BEGIN SELECT RAISE(ABORT, '不许改号'); END;"
-        "CREATE TRIGGER no_member_renumber BEFORE UPDATE OF 序号 ON 遴选委员会成员 BEGIN SELECT RAISE(ABORT, '不许改号'); END;"));
+        "CREATE TRIGGER no_member_renumber BEFORE UPDATE OF 序号 ON 遴选委员会成员 BEGIN SELECT RAISE(ABORT, "
+        "'不许改号'); END;"));
     auto page = openPage();
     ASSERT_TRUE(groupsQuery(*page)->findRow(QStringLiteral("序号"), 2));
     answer({true});
@@ -372,7 +401,8 @@ TEST_F(CommitteePageTest, MembersAreListedNumberedAndRenumberedPerGroup)
     emit page->groupGrid()->clicked(second);
     EXPECT_EQ(child<QGroupBox>(*page, "membersBox")->title(), QStringLiteral("遴选委员会 2-第二组 分组成员"));
     ASSERT_EQ(membersQuery(*page)->recordCount(), 3);
-    EXPECT_EQ(membersQuery(*page)->field(QStringLiteral("姓名")).asString(), QStringLiteral("成员1")) << "in member order";
+    EXPECT_EQ(membersQuery(*page)->field(QStringLiteral("姓名")).asString(), QStringLiteral("成员1"))
+        << "in member order";
     ASSERT_TRUE(page->addMemberAction()->execute());
     EXPECT_EQ(membersQuery(*page)->field(QStringLiteral("序号")).asInteger(), 4);
     page->cancelMemberAction()->execute();
@@ -415,8 +445,8 @@ TEST_F(CommitteePageTest, SaveModeIsOfferedOnlyForAChangedChoice)
         const char* stored;
         bool grouping;
         bool offered;
-    } cases[] = {{"1", true, false}, {"1", false, true}, {"0", true, true}, {"0", false, false},
-                 {"", true, true},   {"", false, false}};
+    } cases[] = {{"1", true, false},  {"1", false, true}, {"0", true, true},
+                 {"0", false, false}, {"", true, true},   {"", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + (c.grouping ? " 分组" : " 不分组"));
         setSetting(QStringLiteral("是否分组"), QString::fromUtf8(c.stored));

@@ -33,7 +33,8 @@ protected:
     static void clickHeader(DBGrid* grid, int column)
     {
         QHeaderView* header = grid->horizontalHeader();
-        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
     }
 };
@@ -151,7 +152,8 @@ TEST_F(GroupAssignmentTest, GroupsAreOfferedInTheirOrderAndPeopleOfOneNameAreTol
     EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("工作单位"));
     EXPECT_EQ(columnTexts(page->candidateGrid(), 1),
               (QStringList{QStringLiteral("110101195001010011"), QStringLiteral("310101196002020022")}));
-    EXPECT_EQ(columnTexts(page->candidateGrid(), 2), (QStringList{QStringLiteral("北京大学"), QStringLiteral("复旦大学")}));
+    EXPECT_EQ(columnTexts(page->candidateGrid(), 2),
+              (QStringList{QStringLiteral("北京大学"), QStringLiteral("复旦大学")}));
 
     // Sorted by unit the other way, the first row is the second candidate: its group is the one chosen.
     page->resize(900, 400);
@@ -159,7 +161,8 @@ TEST_F(GroupAssignmentTest, GroupsAreOfferedInTheirOrderAndPeopleOfOneNameAreTol
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     clickHeader(page->candidateGrid(), 2);
     clickHeader(page->candidateGrid(), 2);
-    ASSERT_EQ(columnTexts(page->candidateGrid(), 2), (QStringList{QStringLiteral("复旦大学"), QStringLiteral("北京大学")}));
+    ASSERT_EQ(columnTexts(page->candidateGrid(), 2),
+              (QStringList{QStringLiteral("复旦大学"), QStringLiteral("北京大学")}));
     choose(*page, 0, QStringLiteral("第二组"));
     ASSERT_TRUE(page->saveAction()->execute());
     EXPECT_EQ(candidateValue(zhangB, "遴选委员会UUID").toString(), second);

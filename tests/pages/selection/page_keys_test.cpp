@@ -51,7 +51,8 @@ protected:
     }
     QString memberNames()
     {
-        return scalar(QStringLiteral("SELECT group_concat(姓名, ',') FROM (SELECT 姓名 FROM 遴选委员会成员 ORDER BY 序号)"))
+        return scalar(QStringLiteral(
+                          "SELECT group_concat(姓名, ',') FROM (SELECT 姓名 FROM 遴选委员会成员 ORDER BY 序号)"))
             .toString();
     }
 };
@@ -80,14 +81,20 @@ TEST_F(PageKeysTest, OnTheCommitteeTheKeysActOnTheListWithTheFocusOrBeingEdited)
              typeAtEnd(cell, QStringLiteral("A"));
              QTest::keyClick(cell, Qt::Key_S, Qt::ControlModifier);
          },
-         {}, "第一组A", "甲,乙", 0},
+         {},
+         "第一组A",
+         "甲,乙",
+         0},
         {"Ctrl+S in a member's cell",
          [](CommitteePage& page) {
              QWidget* cell = openCell(page.memberGrid(), 1, kName);
              typeAtEnd(cell, QStringLiteral("B"));
              QTest::keyClick(cell, Qt::Key_S, Qt::ControlModifier);
          },
-         {}, "第一组A", "甲,乙B", 0},
+         {},
+         "第一组A",
+         "甲,乙B",
+         0},
         {"Ctrl+S elsewhere saves the group being edited",
          [](CommitteePage& page) {
              QWidget* cell = openCell(page.groupGrid(), 0, kName);
@@ -97,7 +104,10 @@ TEST_F(PageKeysTest, OnTheCommitteeTheKeysActOnTheListWithTheFocusOrBeingEdited)
              mode->setFocus();
              QTest::keyClick(mode, Qt::Key_S, Qt::ControlModifier);
          },
-         {}, "第一组AC", "甲,乙B", 0},
+         {},
+         "第一组AC",
+         "甲,乙B",
+         0},
         {"Esc on the group list drops its edit",
          [](CommitteePage& page) {
              QWidget* cell = openCell(page.groupGrid(), 0, kName);
@@ -106,7 +116,10 @@ TEST_F(PageKeysTest, OnTheCommitteeTheKeysActOnTheListWithTheFocusOrBeingEdited)
              QTest::keyClick(page.groupGrid(), Qt::Key_Escape);
              EXPECT_EQ(page.groupGrid()->model()->index(0, kName).data().toString(), QStringLiteral("第一组AC"));
          },
-         {}, "第一组AC", "甲,乙B", 0},
+         {},
+         "第一组AC",
+         "甲,乙B",
+         0},
         {"Delete in a member's cell deletes text",
          [](CommitteePage& page) {
              QWidget* cell = openCell(page.memberGrid(), 0, kName);
@@ -115,24 +128,34 @@ TEST_F(PageKeysTest, OnTheCommitteeTheKeysActOnTheListWithTheFocusOrBeingEdited)
              QTest::keyClicks(cell, QStringLiteral("E"));
              QTest::keyClick(cell, Qt::Key_S, Qt::ControlModifier);
          },
-         {}, "第一组AC", "E,乙B", 0},
+         {},
+         "第一组AC",
+         "E,乙B",
+         0},
         {"Delete on the member list, answered No",
          [](CommitteePage& page) {
              page.memberGrid()->setFocus();
              QTest::keyClick(page.memberGrid(), Qt::Key_Delete);
          },
-         {false}, "第一组AC", "E,乙B", 1},
+         {false},
+         "第一组AC",
+         "E,乙B",
+         1},
         {"Delete on the member list, answered Yes",
          [](CommitteePage& page) {
              page.memberGrid()->setFocus();
              QTest::keyClick(page.memberGrid(), Qt::Key_Down);
              QTest::keyClick(page.memberGrid(), Qt::Key_Delete);
          },
-         {true}, "第一组AC", "E", 1},
+         {true},
+         "第一组AC",
+         "E",
+         1},
     };
-    execute(QStringLiteral("INSERT INTO 遴选委员会成员 (增选年度, 遴选委员会ID, 序号, 姓名) VALUES ('2011', :g, 1, '甲'), "
-                           "('2011', :g, 2, '乙')"),
-            {{QStringLiteral("g"), firstGroup}});
+    execute(
+        QStringLiteral("INSERT INTO 遴选委员会成员 (增选年度, 遴选委员会ID, 序号, 姓名) VALUES ('2011', :g, 1, '甲'), "
+                       "('2011', :g, 2, '乙')"),
+        {{QStringLiteral("g"), firstGroup}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto page = openPage<CommitteePage>();
@@ -169,7 +192,8 @@ TEST_F(PageKeysTest, CtrlSSavesAndEscCancelsOnThePagesWithOneSave)
     const auto changeGroup = [second](QWidget& page) {
         auto* grid = static_cast<GroupAssignmentPage&>(page).candidateGrid();
         constexpr int kGroupColumn = 5;
-        EXPECT_TRUE(grid->dataModel()->setData(grid->dataModel()->index(0, kGroupColumn), QStringLiteral("第二组"), Qt::EditRole));
+        EXPECT_TRUE(grid->dataModel()->setData(grid->dataModel()->index(0, kGroupColumn), QStringLiteral("第二组"),
+                                               Qt::EditRole));
         grid->setFocus();
         return static_cast<QWidget*>(grid);
     };
@@ -182,12 +206,22 @@ TEST_F(PageKeysTest, CtrlSSavesAndEscCancelsOnThePagesWithOneSave)
         std::function<QString()> stored;
         QString expected;
     } cases[] = {
-        {"遴选单位信息 Esc", [&] { return std::unique_ptr<BasePage>(openPage<SelectionUnitInfoPage>()); }, changeContact,
-         Qt::Key_Escape, {}, contact, QStringLiteral("赵六")},
-        {"遴选单位信息 Ctrl+S", [&] { return std::unique_ptr<BasePage>(openPage<SelectionUnitInfoPage>()); }, changeContact,
-         Qt::Key_S, Qt::ControlModifier, contact, QStringLiteral("赵六X")},
-        {"遴选分组 Esc", [&] { return std::unique_ptr<BasePage>(openPage<GroupAssignmentPage>()); }, changeGroup,
-         Qt::Key_Escape, {}, assignment, first},
+        {"遴选单位信息 Esc",
+         [&] { return std::unique_ptr<BasePage>(openPage<SelectionUnitInfoPage>()); },
+         changeContact,
+         Qt::Key_Escape,
+         {},
+         contact,
+         QStringLiteral("赵六")},
+        {"遴选单位信息 Ctrl+S", [&] { return std::unique_ptr<BasePage>(openPage<SelectionUnitInfoPage>()); },
+         changeContact, Qt::Key_S, Qt::ControlModifier, contact, QStringLiteral("赵六X")},
+        {"遴选分组 Esc",
+         [&] { return std::unique_ptr<BasePage>(openPage<GroupAssignmentPage>()); },
+         changeGroup,
+         Qt::Key_Escape,
+         {},
+         assignment,
+         first},
         {"遴选分组 Ctrl+S", [&] { return std::unique_ptr<BasePage>(openPage<GroupAssignmentPage>()); }, changeGroup,
          Qt::Key_S, Qt::ControlModifier, assignment, second},
     };

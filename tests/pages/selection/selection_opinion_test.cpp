@@ -82,11 +82,12 @@ TEST_F(SelectionOpinionTest, VotesAreSavedWithTheOpinionOnlyWithinTheGroupsVoter
         const char* typed;
         bool saved;
     } cases[] = {
-        {0, "0", true},    {0, "15", true},  {0, "16", false}, {0, "-1", false},
-        {0, "abc", false}, {0, "", false},   {1, "0", true},   {1, "1", false},
+        {0, "0", true},    {0, "15", true}, {0, "16", false}, {0, "-1", false},
+        {0, "abc", false}, {0, "", false},  {1, "0", true},   {1, "1", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("group row %1, votes \"%2\"").arg(c.groupRow).arg(QString::fromUtf8(c.typed)).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("group row %1, votes \"%2\"").arg(c.groupRow).arg(QString::fromUtf8(c.typed)).toStdString());
         const int id = c.groupRow == 0 ? withVoters : withoutVoters;
         execute(QStringLiteral("UPDATE 候选人 SET 遴选得票数 = :votes WHERE ID = :id"),
                 {{QStringLiteral("votes"), 3}, {QStringLiteral("id"), id}});
@@ -147,8 +148,10 @@ TEST_F(SelectionOpinionTest, VotesAndOpinionAreWrittenTogetherOrNotAtAll)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("意见只读"))) << messages[0].toStdString();
     EXPECT_EQ(candidateValue(id, "遴选得票数"), QVariant(3));
-    EXPECT_EQ(columnTexts(page->candidateGrid(), 3), QStringList{QStringLiteral("3")}) << "the page shows what is stored";
-    EXPECT_EQ(opinionEdit(*page)->toPlainText(), QStringLiteral("新意见")) << "the typed opinion is kept for another try";
+    EXPECT_EQ(columnTexts(page->candidateGrid(), 3), QStringList{QStringLiteral("3")})
+        << "the page shows what is stored";
+    EXPECT_EQ(opinionEdit(*page)->toPlainText(), QStringLiteral("新意见"))
+        << "the typed opinion is kept for another try";
 }
 
 TEST_F(SelectionOpinionTest, ACandidateWithoutItsCompanionRowGetsOneWithTheOpinion)
@@ -210,8 +213,9 @@ TEST_F(SelectionOpinionTest, TheCandidatesSortByTheClickedTitleAndTheClickedOneI
     DBGrid* grid = page->candidateGrid();
     auto clickHeader = [grid](int column) {
         QHeaderView* header = grid->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
     };
     // Click after click: 姓名, 姓名 again, then 遴选得票数 (votes as numbers, 3 before 12).
     const struct {

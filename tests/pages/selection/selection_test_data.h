@@ -3,8 +3,8 @@
 // Committee groups and candidates of a selection department, made in the database copy
 // of a ShellFixture, and the page helpers that the selection tests share.
 
-#include "data/engine/connection.h"
 #include "core/identity_text.h"
+#include "data/engine/connection.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
 #include "support/shell_fixture.h"
@@ -53,8 +53,9 @@ protected:
     int insertCandidate(const QString& name, const QVariant& group, const QVariant& votes = QVariant(),
                         const QString& deleted = QStringLiteral("否"), const QVariant& opinion = QVariant())
     {
-        execute(QStringLiteral("INSERT INTO 候选人 (候选人UUID, 姓名, 性别, 拟提名学部ID, 是否删除, 遴选委员会UUID, 遴选得票数) "
-                               "VALUES (:uuid, :name, :gender, :division, :deleted, :group, :votes)"),
+        execute(QStringLiteral(
+                    "INSERT INTO 候选人 (候选人UUID, 姓名, 性别, 拟提名学部ID, 是否删除, 遴选委员会UUID, 遴选得票数) "
+                    "VALUES (:uuid, :name, :gender, :division, :deleted, :group, :votes)"),
                 {{QStringLiteral("uuid"), data::newIdentityText()},
                  {QStringLiteral("gender"), QStringLiteral("男")},
                  {QStringLiteral("division"), 1},
@@ -63,8 +64,10 @@ protected:
                  {QStringLiteral("group"), group},
                  {QStringLiteral("votes"), votes}});
         const int id = int(dataModule->connection()->lastInsertId());
-        execute(QStringLiteral("INSERT INTO 候选人补充信息 (候选人ID, 增选年度, 遴选部门意见) VALUES (:id, :year, :opinion)"),
-                {{QStringLiteral("id"), id}, {QStringLiteral("year"), QStringLiteral("2011")},
+        execute(QStringLiteral(
+                    "INSERT INTO 候选人补充信息 (候选人ID, 增选年度, 遴选部门意见) VALUES (:id, :year, :opinion)"),
+                {{QStringLiteral("id"), id},
+                 {QStringLiteral("year"), QStringLiteral("2011")},
                  {QStringLiteral("opinion"), opinion}});
         return id;
     }
@@ -81,8 +84,7 @@ protected:
                       {{QStringLiteral("id"), id}});
     }
 
-    template <class Page>
-    std::unique_ptr<Page> openPage()
+    template <class Page> std::unique_ptr<Page> openPage()
     {
         return std::unique_ptr<Page>(static_cast<Page*>(createPage(pageClass<Page>(), 0)));
     }

@@ -17,13 +17,14 @@ protected:
     void insertNominated(const QVariant& unit, const QVariant& head, const QVariant& reviewer,
                          const QString& deleted = QStringLiteral("否"))
     {
-        execute(QStringLiteral("INSERT INTO 候选人 (姓名, 是否删除, 提名单位名称, 提名单位负责人, 提名单位材料审查负责人) "
-                               "VALUES (:name, :deleted, :unit, :head, :reviewer)"),
-                {{QStringLiteral("name"), QStringLiteral("候选人")},
-                 {QStringLiteral("deleted"), deleted},
-                 {QStringLiteral("unit"), unit},
-                 {QStringLiteral("head"), head},
-                 {QStringLiteral("reviewer"), reviewer}});
+        execute(
+            QStringLiteral("INSERT INTO 候选人 (姓名, 是否删除, 提名单位名称, 提名单位负责人, 提名单位材料审查负责人) "
+                           "VALUES (:name, :deleted, :unit, :head, :reviewer)"),
+            {{QStringLiteral("name"), QStringLiteral("候选人")},
+             {QStringLiteral("deleted"), deleted},
+             {QStringLiteral("unit"), unit},
+             {QStringLiteral("head"), head},
+             {QStringLiteral("reviewer"), reviewer}});
     }
     // Types into a box and presses Enter, which writes the text into the record.
     static void type(QLineEdit* edit, const QString& text)
@@ -43,7 +44,8 @@ protected:
 TEST_F(UnitPagesTest, UnitListCountsLiveCandidatesPerDistinctUnitTriple)
 {
     const QString unit = QStringLiteral("甲大学"), other = QStringLiteral("乙研究所");
-    const QString head = QStringLiteral("张校长"), deputyHead = QStringLiteral("李副校长"), reviewer = QStringLiteral("王处长");
+    const QString head = QStringLiteral("张校长"), deputyHead = QStringLiteral("李副校长"),
+                  reviewer = QStringLiteral("王处长");
     insertNominated(unit, head, reviewer);
     insertNominated(unit, head, reviewer);
     insertNominated(unit, head, reviewer, QStringLiteral("是"));
@@ -111,7 +113,8 @@ TEST_F(UnitPagesTest, TheFirstSaveCreatesTheContactRecordAndEverySaveStampsIt)
 TEST_F(UnitPagesTest, TheDepartmentIsNamedFromTheSetting)
 {
     const auto nameOf = [this](int id) {
-        return scalar(QStringLiteral("SELECT 名称 FROM 视图省市部委 WHERE ID = :id"), {{QStringLiteral("id"), id}}).toString();
+        return scalar(QStringLiteral("SELECT 名称 FROM 视图省市部委 WHERE ID = :id"), {{QStringLiteral("id"), id}})
+            .toString();
     };
     ASSERT_FALSE(nameOf(5).isEmpty());
     ASSERT_FALSE(nameOf(101).isEmpty());

@@ -40,7 +40,8 @@ protected:
     }
     static void clickCell(DBGrid* grid, int row, int column)
     {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, column)).center());
     }
     // Types at the end of an editor's one line, as after a click into it and End.
     static void typeAtEnd(QWidget* edit, const QString& text)
@@ -71,7 +72,8 @@ TEST_F(UnsavedSelectionWorkTest, ClosingTheWindowAsksEachPageWithUnsavedWork)
 {
     const QString first = insertGroup(QStringLiteral("第一组"), 1, 15);
     insertGroup(QStringLiteral("第二组"), 2, 9);
-    const int candidate = insertCandidate(QStringLiteral("Zhang"), first, 3, QStringLiteral("否"), QStringLiteral("原意见"));
+    const int candidate
+        = insertCandidate(QStringLiteral("Zhang"), first, 3, QStringLiteral("否"), QStringLiteral("原意见"));
     const int unassigned = insertCandidate(QStringLiteral("Li"), QVariant());
     execute(QStringLiteral("DELETE FROM 遴选单位信息"));
     execute(QStringLiteral("INSERT INTO 遴选单位信息 (增选年度, 遴选部门ID, 联系人) VALUES ('2011', :d, 'Zhao')"),
@@ -124,11 +126,16 @@ TEST_F(UnsavedSelectionWorkTest, ClosingTheWindowAsksEachPageWithUnsavedWork)
              retype(opinion.findChild<DBTextEdit*>(QStringLiteral("votesEdit")), QStringLiteral("5"));
              typeAtEnd(opinion.findChild<DBMemo*>(QStringLiteral("opinionEdit")), QStringLiteral("ok"));
          },
-         [this, candidate] { return candidateValue(candidate, "遴选得票数").toString() + u'/' + opinionOf(candidate).toString(); },
+         [this, candidate] {
+             return candidateValue(candidate, "遴选得票数").toString() + u'/' + opinionOf(candidate).toString();
+         },
          QStringLiteral("5/原意见ok")},
         {"遴选单位信息", "遴选单位信息尚未保存，要继续吗？",
-         [](BasePage& page) { typeAtEnd(page.findChild<DBTextEdit*>(QStringLiteral("contactEdit")), QStringLiteral("Qian")); },
-         [this] { return scalar(QStringLiteral("SELECT 联系人 FROM 遴选单位信息")).toString(); }, QStringLiteral("ZhaoQian")},
+         [](BasePage& page) {
+             typeAtEnd(page.findChild<DBTextEdit*>(QStringLiteral("contactEdit")), QStringLiteral("Qian"));
+         },
+         [this] { return scalar(QStringLiteral("SELECT 联系人 FROM 遴选单位信息")).toString(); },
+         QStringLiteral("ZhaoQian")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
@@ -169,7 +176,8 @@ TEST_F(UnsavedSelectionWorkTest, ChoosingAnotherCandidateOrGroupAsksAboutTypedVo
 {
     const QString first = insertGroup(QStringLiteral("第一组"), 1, 15);
     const QString second = insertGroup(QStringLiteral("第二组"), 2, 9);
-    const int zhang = insertCandidate(QStringLiteral("Zhang"), first, 3, QStringLiteral("否"), QStringLiteral("原意见"));
+    const int zhang
+        = insertCandidate(QStringLiteral("Zhang"), first, 3, QStringLiteral("否"), QStringLiteral("原意见"));
     insertCandidate(QStringLiteral("Wang"), first, 4);
     insertCandidate(QStringLiteral("Zhou"), second, 2);
 
@@ -189,7 +197,8 @@ TEST_F(UnsavedSelectionWorkTest, ChoosingAnotherCandidateOrGroupAsksAboutTypedVo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         execute(QStringLiteral("UPDATE 候选人 SET 遴选得票数 = 3 WHERE ID = :id"), {{QStringLiteral("id"), zhang}});
-        execute(QStringLiteral("UPDATE 候选人补充信息 SET 遴选部门意见 = '原意见' WHERE 候选人ID = :id"), {{QStringLiteral("id"), zhang}});
+        execute(QStringLiteral("UPDATE 候选人补充信息 SET 遴选部门意见 = '原意见' WHERE 候选人ID = :id"),
+                {{QStringLiteral("id"), zhang}});
         auto page = openPage<SelectionOpinionPage>();
         page->resize(900, 700);
         page->show();
@@ -205,11 +214,13 @@ TEST_F(UnsavedSelectionWorkTest, ChoosingAnotherCandidateOrGroupAsksAboutTypedVo
         answer({c.answer});
         clickCell(c.group ? page->groupGrid() : page->candidateGrid(), 1, 0);
         EXPECT_EQ(messages, QStringList{QStringLiteral("候选人 Zhang 的遴选得票数和遴选意见尚未保存，要继续吗？")});
-        EXPECT_EQ(candidateValue(zhang, "遴选得票数").toString() + u'/' + opinionOf(zhang).toString(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(candidateValue(zhang, "遴选得票数").toString() + u'/' + opinionOf(zhang).toString(),
+                  QString::fromUtf8(c.stored));
         DBGrid* left = c.group ? page->groupGrid() : page->candidateGrid();
         EXPECT_EQ(left->currentIndex().row(), c.moves ? 1 : 0);
         if (!c.moves) {
-            EXPECT_EQ(columnTexts(page->candidateGrid(), 0).value(page->candidateGrid()->currentIndex().row()), QStringLiteral("Zhang"));
+            EXPECT_EQ(columnTexts(page->candidateGrid(), 0).value(page->candidateGrid()->currentIndex().row()),
+                      QStringLiteral("Zhang"));
             EXPECT_EQ(votes->text(), QStringLiteral("7")) << "the typed votes stay";
             EXPECT_EQ(opinion->toPlainText(), QStringLiteral("原意见ok")) << "the typed opinion stays";
         }

@@ -25,7 +25,8 @@ protected:
     }
     static void clickCell(DBGrid* grid, int row, int column)
     {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, column)).center());
     }
     static void clickButtonOf(QWidget& page, Action* action)
     {
@@ -45,7 +46,8 @@ protected:
     }
     QVariant voters(const QString& group)
     {
-        return scalar(QStringLiteral("SELECT 投票人数 FROM 遴选委员会 WHERE 遴选委员会UUID = :g"), {{QStringLiteral("g"), group}});
+        return scalar(QStringLiteral("SELECT 投票人数 FROM 遴选委员会 WHERE 遴选委员会UUID = :g"),
+                      {{QStringLiteral("g"), group}});
     }
 };
 
@@ -74,7 +76,9 @@ TEST_F(VoteChecksTest, AGroupIsNotSavedWithFewerThanOneVoter)
             EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
             EXPECT_EQ(voters(group).toString(), QString::fromLatin1(c.typed));
         } else {
-            EXPECT_EQ(messages, QStringList{QStringLiteral("投票人数“%1”不正确，投票人数应为不小于1的整数。").arg(QString::fromLatin1(c.typed))});
+            EXPECT_EQ(messages,
+                      QStringList{QStringLiteral("投票人数“%1”不正确，投票人数应为不小于1的整数。")
+                                      .arg(QString::fromLatin1(c.typed))});
             EXPECT_EQ(voters(group), before);
         }
     }
@@ -95,7 +99,8 @@ TEST_F(VoteChecksTest, VotesNeedASoundNumberOfVotersAndStayWithinIt)
         {1, "0", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 voters, %2 votes").arg(c.voters.toString(), QString::fromLatin1(c.typed)).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 voters, %2 votes").arg(c.voters.toString(), QString::fromLatin1(c.typed)).toStdString());
         messages.clear();
         execute(QStringLiteral("DELETE FROM 候选人"));
         execute(QStringLiteral("DELETE FROM 遴选委员会"));

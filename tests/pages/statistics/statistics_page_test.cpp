@@ -2,11 +2,11 @@
 // and keyboard offscreen.
 #include "pages/statistics/statistics_page.h"
 
+#include "office/workbook.h"
 #include "shell/main_window.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
 #include "support/shell_fixture.h"
-#include "office/workbook.h"
 #include "widgets/dialogs.h"
 
 #include <QBarSeries>
@@ -17,11 +17,11 @@
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QtMath>
-#include <QScrollArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTest>
+#include <QtMath>
 #include <memory>
 
 namespace {
@@ -46,8 +46,12 @@ protected:
         dataModule->connection()->execute(
             QStringLiteral("INSERT INTO 候选人 (增选年度, 姓名, 性别, 出生日期, 拟提名学部ID, 是否删除)"
                            " VALUES (:year, :name, :sex, :birth, :division, :deleted)"),
-            {{"year", year}, {"name", QString::fromUtf8(name)}, {"birth", QString::fromLatin1(birth)},
-             {"division", division}, {"deleted", QString::fromUtf8(deleted)}, {"sex", QString::fromUtf8(sex)}});
+            {{"year", year},
+             {"name", QString::fromUtf8(name)},
+             {"birth", QString::fromLatin1(birth)},
+             {"division", division},
+             {"deleted", QString::fromUtf8(deleted)},
+             {"sex", QString::fromUtf8(sex)}});
         return int(dataModule->connection()->lastInsertId());
     }
 
@@ -69,11 +73,13 @@ protected:
 
     QStringList tableRows(const char* chartId)
     {
-        auto* panel = child<QWidget>(*page, QStringLiteral("chart_%1").arg(QString::fromLatin1(chartId)).toUtf8().constData());
+        auto* panel
+            = child<QWidget>(*page, QStringLiteral("chart_%1").arg(QString::fromLatin1(chartId)).toUtf8().constData());
         auto* table = child<QTableWidget>(*panel, "chartTable");
         QStringList rows;
         for (int row = 0; row < table->rowCount(); ++row)
-            rows << table->item(row, 0)->text() + u' ' + table->item(row, 1)->text() + u' ' + table->item(row, 2)->text();
+            rows << table->item(row, 0)->text() + u' ' + table->item(row, 1)->text() + u' '
+                    + table->item(row, 2)->text();
         return rows;
     }
 
@@ -114,10 +120,11 @@ TEST_F(StatisticsPageTest, HeadlineAndTablesShowTheYearsLiveCandidatesAndFollowT
     auto* headline = child<QLabel>(*page, "headline");
     EXPECT_TRUE(headline->text().contains(QStringLiteral("有效候选人 5 人"))) << headline->text().toStdString();
     EXPECT_TRUE(headline->text().contains(QStringLiteral("年龄中位数 51.0 岁"))) << headline->text().toStdString();
-    EXPECT_EQ(tableRows("ageBand"), QStringList({"≤50 1 20.0%", "51–55 2 40.0%", "56–60 1 20.0%", "61–65 0 0.0%",
-                                                 "66–70 0 0.0%", "71–75 0 0.0%", ">75 1 20.0%"}));
-    EXPECT_EQ(tableRows("division"), QStringList({"信息与电子工程学部 2 40.0%", "机械与运载工程学部 2 40.0%",
-                                                  "医药卫生学部 1 20.0%"}));
+    EXPECT_EQ(tableRows("ageBand"),
+              QStringList({"≤50 1 20.0%", "51–55 2 40.0%", "56–60 1 20.0%", "61–65 0 0.0%", "66–70 0 0.0%",
+                           "71–75 0 0.0%", ">75 1 20.0%"}));
+    EXPECT_EQ(tableRows("division"),
+              QStringList({"信息与电子工程学部 2 40.0%", "机械与运载工程学部 2 40.0%", "医药卫生学部 1 20.0%"}));
     EXPECT_EQ(tableRows("group"), QStringList({"未分组 5 100.0%"}));
     auto* withoutGroup = child<QPushButton>(*page, "listWithoutGroup");
     EXPECT_EQ(withoutGroup->text(), QStringLiteral("列出未分组的候选人（5 人）"));
@@ -130,10 +137,12 @@ TEST_F(StatisticsPageTest, HeadlineAndTablesShowTheYearsLiveCandidatesAndFollowT
     auto* division = child<QComboBox>(*page, "divisionFilter");
     division->setFocus();
     QTest::keyClick(division, Qt::Key_Down);
-    EXPECT_TRUE(division->currentText().endsWith(QStringLiteral("机械与运载工程学部"))) << division->currentText().toStdString();
+    EXPECT_TRUE(division->currentText().endsWith(QStringLiteral("机械与运载工程学部")))
+        << division->currentText().toStdString();
     EXPECT_TRUE(headline->text().contains(QStringLiteral("有效候选人 2 人"))) << headline->text().toStdString();
-    EXPECT_EQ(tableRows("ageBand"), QStringList({"≤50 1 50.0%", "51–55 1 50.0%", "56–60 0 0.0%", "61–65 0 0.0%",
-                                                 "66–70 0 0.0%", "71–75 0 0.0%", ">75 0 0.0%"}));
+    EXPECT_EQ(tableRows("ageBand"),
+              QStringList({"≤50 1 50.0%", "51–55 1 50.0%", "56–60 0 0.0%", "61–65 0 0.0%", "66–70 0 0.0%",
+                           "71–75 0 0.0%", ">75 0 0.0%"}));
 }
 
 TEST_F(StatisticsPageTest, ClickingABarListsItsCandidatesAndADoubleClickOpensTheEditor)

@@ -42,8 +42,7 @@ QWidget* mainWindow()
     return nullptr;
 }
 
-class StartupWatch : public QObject
-{
+class StartupWatch : public QObject {
 public:
     StartupWatch()
     {
@@ -110,8 +109,7 @@ private:
 
 } // namespace
 
-class StartupWatchPlugin : public QGenericPlugin
-{
+class StartupWatchPlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "startup_watch.json")
 public:

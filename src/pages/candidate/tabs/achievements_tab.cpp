@@ -1,18 +1,18 @@
 #include "achievements_tab.h"
 
 #include "checks/achievements_document.h"
+#include "core/error.h"
+#include "core/files.h"
+#include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
 #include "data/engine/field.h"
 #include "data/engine/transaction.h"
-#include "data/data_module.h"
 #include "office/editing_session.h"
 #include "office/office_process.h"
 #include "printing/print_templates.h"
-#include "core/error.h"
-#include "core/files.h"
 #include "widgets/message_box.h"
 
 #include <QDateTime>
@@ -25,14 +25,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-
 namespace qvr {
 
 using namespace qvr::data;
 using namespace qvr::widgets;
 
 namespace {
-
 
 QLabel* centredLabel(const QString& text, QWidget* parent)
 {
@@ -89,8 +87,7 @@ checks::StoredDocumentMeasures storedMeasures()
 
 // A document finished as an accepted close finishes it, from a copy: the source stays as
 // it is whatever happens.
-struct FinishedCopy
-{
+struct FinishedCopy {
     office::FinishedDocument measures;
     QByteArray bytes;
 };
@@ -115,9 +112,10 @@ AchievementsTab::AchievementsTab(QWidget* parent) : BaseTab(parent)
     m_candidateSource = new DataSource(nullptr, this);
     m_candidateSource->setObjectName(sourceNameFor(QStringLiteral("Candidate")));
 
-    QLabel* note = centredLabel(QStringLiteral("点击按钮使用文字处理软件（LibreOffice Writer）填写，在工程科技方面的主要成就和"
-                                               "贡献，填写完毕直接关闭文字处理软件即可"),
-                                this);
+    QLabel* note
+        = centredLabel(QStringLiteral("点击按钮使用文字处理软件（LibreOffice Writer）填写，在工程科技方面的主要成就和"
+                                      "贡献，填写完毕直接关闭文字处理软件即可"),
+                       this);
     QLabel* limits = centredLabel(QStringLiteral("（限填写4页且不得超过3000字，否则无法保存）"), this);
     m_editButton = new QPushButton(QStringLiteral("单击此按钮编辑“主要成就和贡献”"), this);
     m_editButton->setObjectName(QStringLiteral("editButton"));
@@ -190,7 +188,7 @@ QString AchievementsTab::candidateIdentity() const
     if (!record)
         throw Error(QStringLiteral("候选人信息没有打开"));
     return checks::documentIdentity(record->field(QStringLiteral("候选人UUID")).asString(),
-                                       record->field(QStringLiteral("ID")).asInteger());
+                                    record->field(QStringLiteral("ID")).asInteger());
 }
 
 QString AchievementsTab::workingCopyPath() const
@@ -215,8 +213,9 @@ AchievementsTab::Recovery AchievementsTab::offerRecovery()
         }
         storeInDossier(finished.bytes, finished.measures.pages, finished.measures.characters);
     } catch (const std::exception& e) {
-        showMessage(QStringLiteral("无法恢复主要成就和贡献文档：%1\n文档仍保留在 %2。").arg(QString::fromUtf8(e.what()), copy),
-                    MessageIcon::Error);
+        showMessage(
+            QStringLiteral("无法恢复主要成就和贡献文档：%1\n文档仍保留在 %2。").arg(QString::fromUtf8(e.what()), copy),
+            MessageIcon::Error);
         return Recovery::Kept;
     }
     QFile::remove(copy);
@@ -250,8 +249,7 @@ void AchievementsTab::startEditing(bool fromWorkingCopy)
     try {
         m_workingFile = workingCopyPath();
         if (!fromWorkingCopy) {
-            const QByteArray bytes =
-                m_extraInfoSource->dataSet()->field(checks::kAchievementsDocumentColumn).asBytes();
+            const QByteArray bytes = m_extraInfoSource->dataSet()->field(checks::kAchievementsDocumentColumn).asBytes();
             stored = !bytes.isEmpty();
             // Also when there is nothing yet: LibreOffice keeps the permissions of a file it saves over.
             files::writeOwnerOnlyFile(m_workingFile, bytes);
@@ -358,8 +356,8 @@ bool AchievementsTab::canLeave()
     try {
         const FinishedCopy finished = finishCopy(m_session->lastStoredFile());
         if (finished.measures.refused) {
-            showMessage(overLimitText(finished.measures.pages, finished.measures.characters) +
-                            QStringLiteral("\n请保存修改后的文档再离开。"),
+            showMessage(overLimitText(finished.measures.pages, finished.measures.characters)
+                            + QStringLiteral("\n请保存修改后的文档再离开。"),
                         MessageIcon::Error);
             return false;
         }
@@ -375,7 +373,8 @@ bool AchievementsTab::canLeave()
         Transaction transaction(db);
         if (db.execute(QStringLiteral("UPDATE 候选人补充信息 SET 主要成就文档 = :document, 修改时间 = :now "
                                       "WHERE 候选人ID = :id"),
-                       values) == 0)
+                       values)
+            == 0)
             db.execute(QStringLiteral("INSERT INTO 候选人补充信息 (候选人ID, 候选人UUID, 增选年度, 创建时间, 修改时间, "
                                       "主要成就文档) VALUES (:id, :uuid, :year, :now, :now, :document)"),
                        values);
@@ -450,7 +449,8 @@ void AchievementsTab::showFinalCount(int pages, int characters)
 void AchievementsTab::reportCloseFailure(const QString& message)
 {
     m_closeFailed = true;
-    showMessage(QStringLiteral("关闭主要成就和贡献文档时出错：%1\n最后保存的内容保留在 %2，再次编辑或下次打开该候选人时可以恢复。")
+    showMessage(QStringLiteral(
+                    "关闭主要成就和贡献文档时出错：%1\n最后保存的内容保留在 %2，再次编辑或下次打开该候选人时可以恢复。")
                     .arg(message, m_workingFile),
                 MessageIcon::Error);
 }
@@ -463,9 +463,7 @@ void AchievementsTab::storeEditedDocument()
     // working copy stays to be offered back instead.
     bool stored = false;
     if (!m_closeFailed) {
-        stored = runGuarded([this] {
-            storeInDossier(readFile(m_workingFile), m_pageCount, m_characterCount);
-        });
+        stored = runGuarded([this] { storeInDossier(readFile(m_workingFile), m_pageCount, m_characterCount); });
     }
     endSession(!stored);
     m_editButton->setEnabled(true);

@@ -54,13 +54,14 @@ BaseTab::BaseTab(QWidget* parent) : QWidget(parent)
     m_moveUpAction->whenTriggered([this] { moveRowUp(); });
     m_moveDownAction->whenTriggered([this] { moveRowDown(); });
     m_appendAction->enabledWhen([this] { return appendAllowed(); });
-    m_deleteAction->enabledWhen([this] { return m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty(); });
+    m_deleteAction->enabledWhen(
+        [this] { return m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty(); });
     m_moveUpAction->enabledWhen([this] {
         return m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty() && sequenceOf(*m_listDataSet) > 1;
     });
     m_moveDownAction->enabledWhen([this] {
         return m_listDataSet && m_listDataSet->active() && !m_listDataSet->isEmpty()
-               && sequenceOf(*m_listDataSet) < m_listDataSet->recordCount();
+            && sequenceOf(*m_listDataSet) < m_listDataSet->recordCount();
     });
 }
 
@@ -105,7 +106,9 @@ void BaseTab::setUp(const std::vector<DataSet*>& dataSets)
     m_autoSubmit = true;
 }
 
-void BaseTab::activate() {}
+void BaseTab::activate()
+{
+}
 
 bool BaseTab::hasUnsubmittedEdits() const
 {

@@ -1,22 +1,22 @@
 #include "candidate_info_tab.h"
 
-#include "pages/candidate/entry_check.h"
 #include "candidate/photo.h"
+#include "pages/candidate/entry_check.h"
 #include "shell/base_page.h"
 
+#include "core/value_checks.h"
+#include "data/data_module.h"
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
 #include "data/engine/field.h"
 #include "data/engine/query.h"
-#include "data/data_module.h"
-#include "core/value_checks.h"
 #include "widgets/db_editors.h"
 #include "widgets/dialogs.h"
 #include "widgets/popup_editors.h"
 
 #include <QEvent>
-#include <QFocusEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,8 +33,10 @@ namespace {
 
 const char* const kDisciplineLists[][2] = {
     {"SELECT ID, 学部ID, 编码, 名称, (编码 || ' - ' || 名称) as Name", "FROM 视图一级学科\nWHERE 学部ID=:拟提名学部ID"},
-    {"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name, 父学科ID", "FROM 视图二级学科\nWHERE 父学科ID=:一级学科ID"},
-    {"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name, 父学科ID", "FROM 视图三级学科\nWHERE 父学科ID=:二级学科ID"},
+    {"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name, 父学科ID",
+     "FROM 视图二级学科\nWHERE 父学科ID=:一级学科ID"},
+    {"SELECT ID, 编码, 名称, (编码 || ' - ' || 名称) as Name, 父学科ID",
+     "FROM 视图三级学科\nWHERE 父学科ID=:二级学科ID"},
 };
 
 // The candidate column each discipline list takes its parameter from.
@@ -123,7 +125,8 @@ CandidateInfoTab::CandidateInfoTab(QWidget* parent) : BaseTab(parent)
     addPair(grid, 1, 0, QStringLiteral("民族"), ethnicGroupList);
     auto* idTypeBox = new DBComboBox(false, personal);
     idTypeBox->setObjectName(QStringLiteral("idTypeBox"));
-    idTypeBox->addItems({QStringLiteral("居民身份证"), QStringLiteral("军官证"), QStringLiteral("护照"), QStringLiteral("其它")});
+    idTypeBox->addItems(
+        {QStringLiteral("居民身份证"), QStringLiteral("军官证"), QStringLiteral("护照"), QStringLiteral("其它")});
     addPair(grid, 1, 1, QStringLiteral("证件类型"), idTypeBox);
     auto* idNumberEdit = new DBTextEdit(personal);
     idNumberEdit->setObjectName(QStringLiteral("idNumberEdit"));
@@ -207,9 +210,8 @@ CandidateInfoTab::CandidateInfoTab(QWidget* parent) : BaseTab(parent)
     historyGrid->setColumnStretch(3, 1);
     for (DBCheckComboBox* box : {m_qelmarHistoryBox, m_tesvonHistoryBox}) {
         box->setDelimiter(QStringLiteral(","));
-        box->editValueToStates = [this, box](const QVariant& value, QList<bool>& states) {
-            ticksFromHistory(*box, value, states);
-        };
+        box->editValueToStates
+            = [this, box](const QVariant& value, QList<bool>& states) { ticksFromHistory(*box, value, states); };
         box->statesToEditValue = [this, box](const QList<bool>& states) { return historyFromTicks(*box, states); };
     }
     layout->addWidget(historyGroup);
@@ -236,13 +238,15 @@ CandidateInfoTab::CandidateInfoTab(QWidget* parent) : BaseTab(parent)
     disciplineLists[2]->setDataBinding(m_candidateSource, QStringLiteral("三级学科ID"));
     specialityEdit->setDataBinding(m_candidateSource, QStringLiteral("专业专长"));
     // Checked where they are typed; the editor's save refuses the same wrong birth date.
-    refuseWhenLeft(birthDateEdit->lineEdit(),
-                   [birthDateEdit] { return data::birthDateProblem(QStringLiteral("出生日期"), birthDateEdit->date()); });
+    refuseWhenLeft(birthDateEdit->lineEdit(), [birthDateEdit] {
+        return data::birthDateProblem(QStringLiteral("出生日期"), birthDateEdit->date());
+    });
     // Passports and older numbers vary: a number that looks wrong is only a warning.
     warnWhenLeft(
         idNumberEdit,
         [idTypeBox, idNumberEdit, birthDateEdit, genderBox] {
-            return idNumberWarning(idTypeBox->currentText(), idNumberEdit->text(), birthDateEdit->date(), genderBox->currentText());
+            return idNumberWarning(idTypeBox->currentText(), idNumberEdit->text(), birthDateEdit->date(),
+                                   genderBox->currentText());
         },
         QString::fromUtf8(kKeepIdNumberQuestion));
     for (size_t i = 0; i < 3; ++i)
@@ -254,7 +258,8 @@ CandidateInfoTab::CandidateInfoTab(QWidget* parent) : BaseTab(parent)
         m_nativeProvinceList->setListSource(&module.provincesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
         birthCountryList->setListSource(&module.countriesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
         m_birthProvinceList->setListSource(&module.provincesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
-        professionalTitleList->setListSource(&module.highProfTitlesSource(), QStringLiteral("ID"), QStringLiteral("名称"));
+        professionalTitleList->setListSource(&module.highProfTitlesSource(), QStringLiteral("ID"),
+                                             QStringLiteral("名称"));
     }
 }
 
@@ -282,9 +287,8 @@ void CandidateInfoTab::setUp(const std::vector<DataSet*>& dataSets)
 
     DataSet* candidate = m_candidateSource->dataSet();
     for (int level = 0; level < 3; ++level)
-        candidate->field(u8(kDisciplineParents[level])).onChange = [this, level](Field& f) {
-            clearDiscipline(f, level);
-        };
+        candidate->field(u8(kDisciplineParents[level])).onChange
+            = [this, level](Field& f) { clearDiscipline(f, level); };
     candidate->field(QStringLiteral("籍贯国家ID")).onChange = [this](Field& f) { applyNativeCountry(f); };
     candidate->field(QStringLiteral("出生地国家ID")).onChange = [this](Field& f) { applyBirthCountry(f); };
 
@@ -375,7 +379,8 @@ void CandidateInfoTab::fillDistricts(DBComboBox* box, const char* provinceField)
     const DataSet* candidate = m_candidateSource->dataSet();
     const Field* province = candidate && candidate->active() ? candidate->findField(u8(provinceField)) : nullptr;
     Query districts(DataModule::shared().connection());
-    districts.setSql(QStringLiteral("SELECT ID, 名称 as Name   FROM 字典省市地区  WHERE 属地ID=:province  ORDER BY 编码"));
+    districts.setSql(
+        QStringLiteral("SELECT ID, 名称 as Name   FROM 字典省市地区  WHERE 属地ID=:province  ORDER BY 编码"));
     districts.setParam(QStringLiteral("province"), province && !province->isNull() ? province->asInteger() : 0);
     districts.open();
     // Refilling a list moves its text to the first item; what the field holds stays shown.

@@ -2,9 +2,9 @@
 
 #include "list_tab_parts.h"
 
+#include "data/data_module.h"
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
-#include "data/data_module.h"
 #include "widgets/db_editors.h"
 
 #include <QGroupBox>
@@ -21,7 +21,7 @@ bool inChina(const data::DataSet* company)
     if (!company || !company->active() || (company->isEmpty() && !company->isEditing()))
         return false;
     return !company->field(QStringLiteral("国家ID")).isNull()
-           && company->field(QStringLiteral("国家ID")).asInteger() == 1;
+        && company->field(QStringLiteral("国家ID")).asInteger() == 1;
 }
 
 // Reloads an open list whose parameter is the changed column, so that it follows the row
@@ -42,7 +42,8 @@ CompanyTab::CompanyTab(QWidget* parent) : BaseTab(parent)
 
     m_authoritiesQuery = new data::Query(DataModule::shared().connection(), this);
     m_authoritiesQuery->setObjectName(QStringLiteral("authoritiesQuery"));
-    m_authoritiesQuery->setSql(QStringLiteral("SELECT ID, 编码, 名称\nFROM 视图省市部委\nWHERE 单位部门ID=:部门类别ID"));
+    m_authoritiesQuery->setSql(
+        QStringLiteral("SELECT ID, 编码, 名称\nFROM 视图省市部委\nWHERE 单位部门ID=:部门类别ID"));
     m_authoritiesQuery->setMasterSource(m_companySource);
     m_districtsQuery = new data::Query(DataModule::shared().connection(), this);
     m_districtsQuery->setObjectName(QStringLiteral("districtsQuery"));

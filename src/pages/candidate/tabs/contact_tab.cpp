@@ -2,8 +2,8 @@
 
 #include "list_tab_parts.h"
 
-#include "pages/candidate/entry_check.h"
 #include "core/value_checks.h"
+#include "pages/candidate/entry_check.h"
 
 #include "widgets/db_editors.h"
 
@@ -37,15 +37,17 @@ ContactTab::ContactTab(QWidget* parent) : BaseTab(parent)
         for (const Entry& e : entries)
             form.text(e.name, e.caption, e.column);
     };
-    addGroup(QStringLiteral("本人信息"), {{"mobileEdit", "移动电话", "移动电话"},
-                                          {"phoneEdit", "固定电话", "固定电话"},
-                                          {"faxEdit", "传真", "传真"},
-                                          {"emailEdit", "电子邮箱", "电子邮箱"},
-                                          {"addressEdit", "通讯地址", "通讯地址"},
-                                          {"postcodeEdit", "邮政编码", "邮政编码"}});
-    addGroup(QStringLiteral("家庭信息"), {{"spouseNameEdit", "配偶姓名", "配偶姓名"},
-                                          {"homeAddressEdit", "家庭地址", "家庭地址"},
-                                          {"homePostcodeEdit", "邮政编码", "家庭邮政编码"}});
+    addGroup(QStringLiteral("本人信息"),
+             {{"mobileEdit", "移动电话", "移动电话"},
+              {"phoneEdit", "固定电话", "固定电话"},
+              {"faxEdit", "传真", "传真"},
+              {"emailEdit", "电子邮箱", "电子邮箱"},
+              {"addressEdit", "通讯地址", "通讯地址"},
+              {"postcodeEdit", "邮政编码", "邮政编码"}});
+    addGroup(QStringLiteral("家庭信息"),
+             {{"spouseNameEdit", "配偶姓名", "配偶姓名"},
+              {"homeAddressEdit", "家庭地址", "家庭地址"},
+              {"homePostcodeEdit", "邮政编码", "家庭邮政编码"}});
     addGroup(QStringLiteral("其它联系人信息"),
              {{"contactNameEdit", "联系人姓名", "联系人姓名"}, {"contactPhoneEdit", "联系电话", "联系人联系方式"}});
     layout->addStretch();

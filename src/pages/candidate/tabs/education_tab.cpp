@@ -2,8 +2,8 @@
 
 #include "list_tab_parts.h"
 
-#include "data/engine/data_source.h"
 #include "data/data_module.h"
+#include "data/engine/data_source.h"
 
 #include <QGroupBox>
 #include <QVBoxLayout>
@@ -31,11 +31,10 @@ EducationTab::EducationTab(QWidget* parent) : BaseTab(parent)
     candidate.lookup("topDegreeList", "最高学位", "最高学位ID", &module.degreesSource());
     candidate.choice("postdoctoralBox", "是否有博士后经历", "是否有博士后经历", {"是", "否"});
 
-    ListTabFrame frame = buildListTab(*this, *layout, QStringLiteral("SchoolRecord"),
-                                      QStringLiteral("主要学历（从大专或大学填起，六项以内）"),
-                                      {column("序号", 40), column("开始年月"), column("结束年月"), column("学校", 200, "院校"),
-                                       column("专业", 100)},
-                                      makeListButtons());
+    ListTabFrame frame = buildListTab(
+        *this, *layout, QStringLiteral("SchoolRecord"), QStringLiteral("主要学历（从大专或大学填起，六项以内）"),
+        {column("序号", 40), column("开始年月"), column("结束年月"), column("学校", 200, "院校"), column("专业", 100)},
+        makeListButtons());
     m_schoolRecordSource = frame.source;
     EditorForm& form = frame.form;
     // An education has ended: neither month offers "至今".

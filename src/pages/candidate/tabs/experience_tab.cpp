@@ -2,8 +2,8 @@
 
 #include "list_tab_parts.h"
 
-#include "data/engine/data_source.h"
 #include "data/data_module.h"
+#include "data/engine/data_source.h"
 
 #include <QVBoxLayout>
 
@@ -14,10 +14,11 @@ using data::DataModule;
 ExperienceTab::ExperienceTab(QWidget* parent) : BaseTab(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    ListTabFrame frame = buildListTab(*this, *layout, QStringLiteral("Experience"), QStringLiteral("主要经历（十项以内）"),
-                                      {column("序号", 40), column("开始年月"), column("结束年月"), column("单位", 180, "单位名称"),
-                                       column("行政职务", 70), column("技术职务", 70), column("技术职称", 70)},
-                                      makeListButtons());
+    ListTabFrame frame
+        = buildListTab(*this, *layout, QStringLiteral("Experience"), QStringLiteral("主要经历（十项以内）"),
+                       {column("序号", 40), column("开始年月"), column("结束年月"), column("单位", 180, "单位名称"),
+                        column("行政职务", 70), column("技术职务", 70), column("技术职称", 70)},
+                       makeListButtons());
     m_experienceSource = frame.source;
     EditorForm& form = frame.form;
     form.month(*this, "beginMonthEdit", "开始年月", "开始年月", false, 180);

@@ -5,10 +5,10 @@
 #include "pages/candidate/entry_check.h"
 #include "widgets/month_popup.h"
 
+#include "core/value_checks.h"
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
 #include "data/engine/engine_error.h"
-#include "core/value_checks.h"
 #include "widgets/db_editors.h"
 #include "widgets/message_box.h"
 #include "widgets/popup_editors.h"
@@ -100,8 +100,8 @@ DBMemo* EditorForm::memo(const char* name, const char* caption, const char* fiel
     return place(name, caption, memo, field, true);
 }
 
-DBPopupEdit* EditorForm::month(BaseTab& tab, const char* name, const char* caption, const char* field, bool offersUntilNow,
-                               int popupWidth)
+DBPopupEdit* EditorForm::month(BaseTab& tab, const char* name, const char* caption, const char* field,
+                               bool offersUntilNow, int popupWidth)
 {
     auto* edit = new DBPopupEdit(m_host);
     edit->offersUntilNow = offersUntilNow;
@@ -156,8 +156,9 @@ void refuseWrongPeriods(BaseTab& tab)
         QString problem;
         QWidget* editor = nullptr;
         for (DBPopupEdit* edit : {begin, end}) {
-            problem = data::yearMonthProblem(edit == begin ? kBeginMonth : kEndMonth,
-                                             monthOf(row, edit == begin ? kBeginMonth : kEndMonth), edit->offersUntilNow);
+            problem
+                = data::yearMonthProblem(edit == begin ? kBeginMonth : kEndMonth,
+                                         monthOf(row, edit == begin ? kBeginMonth : kEndMonth), edit->offersUntilNow);
             if (!problem.isEmpty()) {
                 editor = edit;
                 break;

@@ -50,8 +50,8 @@ public:
     widgets::DBDateEdit* date(const char* name, const char* caption, const char* field);
     widgets::DBMemo* memo(const char* name, const char* caption, const char* field, int maxLength = 100);
     // Drops down the shared month picker, offering "至今" when asked. Width 0 keeps the picker's own.
-    widgets::DBPopupEdit* month(BaseTab& tab, const char* name, const char* caption, const char* field, bool offersUntilNow,
-                                int popupWidth);
+    widgets::DBPopupEdit* month(BaseTab& tab, const char* name, const char* caption, const char* field,
+                                bool offersUntilNow, int popupWidth);
     QLabel* note(const QString& text);
     void newLine();
 

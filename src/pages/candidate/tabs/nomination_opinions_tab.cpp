@@ -48,12 +48,12 @@ NominationOpinionsTab::NominationOpinionsTab(QWidget* parent) : BaseTab(parent)
     m_unitOpinionsGroup = new QGroupBox(QStringLiteral("单位提名意见"), this);
     m_unitOpinionsGroup->setObjectName(QStringLiteral("unitOpinionsGroup"));
     auto* unitLayout = new QVBoxLayout(m_unitOpinionsGroup);
-    DBMemo* unitReviewMemo = captionedMemo(m_unitOpinionsGroup, unitLayout,
-                                           QStringLiteral("提名单位资料审查意见（限150字）"), 150, false);
+    DBMemo* unitReviewMemo
+        = captionedMemo(m_unitOpinionsGroup, unitLayout, QStringLiteral("提名单位资料审查意见（限150字）"), 150, false);
     unitReviewMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     unitReviewMemo->setFixedHeight(80);
-    DBMemo* unitOpinionMemo =
-        captionedMemo(m_unitOpinionsGroup, unitLayout, QStringLiteral("提名单位意见（限600字）"), 600, true);
+    DBMemo* unitOpinionMemo
+        = captionedMemo(m_unitOpinionsGroup, unitLayout, QStringLiteral("提名单位意见（限600字）"), 600, true);
     layout->addWidget(m_unitOpinionsGroup, 1);
 
     m_academicianOpinionsGroup = new QGroupBox(QStringLiteral("院士提名意见"), this);
@@ -119,8 +119,7 @@ bool NominationOpinionsTab::hasUnsubmittedEdits() const
     if (BaseTab::hasUnsubmittedEdits())
         return true;
     const DataSet* academicians = m_academiciansSource->dataSet();
-    return academicians && academicians->isEditing()
-           && !academicians->field(QStringLiteral("提名院士ID")).isNull();
+    return academicians && academicians->isEditing() && !academicians->field(QStringLiteral("提名院士ID")).isNull();
 }
 
 } // namespace qvr

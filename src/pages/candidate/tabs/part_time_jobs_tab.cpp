@@ -11,11 +11,10 @@ namespace qvr {
 PartTimeJobsTab::PartTimeJobsTab(QWidget* parent) : BaseTab(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    ListTabFrame frame = buildListTab(*this, *layout, QStringLiteral("PartTimeJob"),
-                                      QStringLiteral("主要学术团体兼职（六项以内）"),
-                                      {column("序号", 40), column("开始年月"), column("结束年月"), column("单位名称", 200),
-                                       column("职务", 100)},
-                                      makeListButtons());
+    ListTabFrame frame = buildListTab(
+        *this, *layout, QStringLiteral("PartTimeJob"), QStringLiteral("主要学术团体兼职（六项以内）"),
+        {column("序号", 40), column("开始年月"), column("结束年月"), column("单位名称", 200), column("职务", 100)},
+        makeListButtons());
     m_partTimeJobsSource = frame.source;
     EditorForm& form = frame.form;
     form.month(*this, "beginMonthEdit", "开始年月", "开始年月", false, 180);

@@ -2,9 +2,9 @@
 
 #include "list_tab_parts.h"
 
+#include "data/data_module.h"
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
-#include "data/data_module.h"
 #include "widgets/db_editors.h"
 #include "widgets/popup_editors.h"
 
@@ -17,9 +17,10 @@ using data::DataModule;
 PartyTab::PartyTab(QWidget* parent) : BaseTab(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    ListTabFrame frame = buildListTab(*this, *layout, QStringLiteral("Party"), QString(),
-                                      {column("序号", 40), column("党派名称", 172), column("参加日期", 96), column("党内职务", 96)},
-                                      makeListButtons());
+    ListTabFrame frame
+        = buildListTab(*this, *layout, QStringLiteral("Party"), QString(),
+                       {column("序号", 40), column("党派名称", 172), column("参加日期", 96), column("党内职务", 96)},
+                       makeListButtons());
     m_partySource = frame.source;
     frame.sequenceEdit->setMinimum(1);
     EditorForm& form = frame.form;
@@ -31,7 +32,8 @@ PartyTab::PartyTab(QWidget* parent) : BaseTab(parent)
     m_partyIdLookBack->setObjectName(QStringLiteral("partyIdLookBack"));
     m_partyIdLookBack->setByProgramOnly = true;
     m_partyIdLookBack->setToolTip(QStringLiteral("根据党派名称反查党派ID"));
-    m_partyIdLookBack->setListSource(&DataModule::shared().partiesSource(), QStringLiteral("名称"), QStringLiteral("ID"));
+    m_partyIdLookBack->setListSource(&DataModule::shared().partiesSource(), QStringLiteral("名称"),
+                                     QStringLiteral("ID"));
     m_partyIdLookBack->setDataBinding(m_partySource, QStringLiteral("党派名称"));
     m_partyIdLookBack->hide();
     // Connected after the look-back's own binding, so that it already shows the new ID.

@@ -14,12 +14,12 @@ namespace qvr {
 PatentsTab::PatentsTab(QWidget* parent) : BaseTab(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* note = new QLabel(QStringLiteral("填写本人在发明专利和实施中的主要贡献。如无实施证明材料则视为专利未实施。"), this);
+    auto* note
+        = new QLabel(QStringLiteral("填写本人在发明专利和实施中的主要贡献。如无实施证明材料则视为专利未实施。"), this);
     note->setWordWrap(true);
     layout->addWidget(note);
     ListTabFrame frame = buildListTab(*this, *layout, QStringLiteral("Patent"), QStringLiteral("发明专利（六项以内）"),
-                                      {column("序号", 40), column("年份", 60), column("名称", 300)},
-                                      makeListButtons());
+                                      {column("序号", 40), column("年份", 60), column("名称", 300)}, makeListButtons());
     m_patentsSource = frame.source;
     EditorForm& form = frame.form;
     // Patents run out after a few decades: the last sixty years are enough.

@@ -12,10 +12,9 @@ namespace qvr {
 PublicationsTab::PublicationsTab(QWidget* parent) : BaseTab(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    ListTabFrame frame = buildListTab(*this, *layout, QStringLiteral("Paper"),
-                                      QStringLiteral("论文和论著（限填有代表性的论文和著作十篇/册）"),
-                                      {column("序号", 40), column("发表年份", 95), column("著作名称", 300)},
-                                      makeListButtons());
+    ListTabFrame frame = buildListTab(
+        *this, *layout, QStringLiteral("Paper"), QStringLiteral("论文和论著（限填有代表性的论文和著作十篇/册）"),
+        {column("序号", 40), column("发表年份", 95), column("著作名称", 300)}, makeListButtons());
     m_publicationsSource = frame.source;
     EditorForm& form = frame.form;
     widgets::DBComboBox* yearBox = form.choice("yearBox", "发表年份", "发表年份", {}, true);

@@ -11,10 +11,10 @@ namespace qvr {
 ResultsTab::ResultsTab(QWidget* parent) : BaseTab(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    ListTabFrame frame = buildListTab(*this, *layout, QStringLiteral("Fruit"),
-                                      QStringLiteral("重要成果（工程设计、建设、运行、管理方面的重要成果，限填五项以内）"),
-                                      {column("序号", 40), column("成果简介", 300)},
-                                      makeListButtons());
+    ListTabFrame frame
+        = buildListTab(*this, *layout, QStringLiteral("Fruit"),
+                       QStringLiteral("重要成果（工程设计、建设、运行、管理方面的重要成果，限填五项以内）"),
+                       {column("序号", 40), column("成果简介", 300)}, makeListButtons());
     m_resultsSource = frame.source;
     EditorForm& form = frame.form;
     form.memo("summaryMemo", "成果简介（限100字）", "成果简介");

@@ -2,9 +2,9 @@
 
 #include "list_tab_parts.h"
 
+#include "data/data_module.h"
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
-#include "data/data_module.h"
 #include "widgets/db_editors.h"
 
 #include <QVBoxLayout>
@@ -23,8 +23,8 @@ SocialPostsTab::SocialPostsTab(QWidget* parent) : BaseTab(parent)
 {
     auto* layout = new QVBoxLayout(this);
     ListTabFrame frame = buildListTab(*this, *layout, QStringLiteral("SocietyJob"), QString(),
-                                      {column("序号", 40), column("开始年月"), column("结束年月"), column("单位"), column("类别"),
-                                       column("身份及职务")},
+                                      {column("序号", 40), column("开始年月"), column("结束年月"), column("单位"),
+                                       column("类别"), column("身份及职务")},
                                       makeListButtons());
     m_officesSource = frame.source;
     EditorForm& form = frame.form;
@@ -73,7 +73,7 @@ void SocialPostsTab::showProvinceForCurrentRow()
 {
     const data::DataSet* offices = m_officesSource->dataSet();
     const bool national = offices && offices->active() && !offices->isEmpty()
-                          && offices->field(QStringLiteral("类别")).asString().trimmed() == kNational;
+        && offices->field(QStringLiteral("类别")).asString().trimmed() == kNational;
     setEditorShown(m_provinceList, !national);
 }
 
