@@ -8,6 +8,7 @@
 #include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/query.h"
+#include "support/numbered_rows.h"
 #include "support/test_databases.h"
 
 #include <QStringList>
@@ -87,29 +88,8 @@ protected:
             .toString();
     }
 
-    // "序号 名称" of every row of a list, in number order.
-    QStringList numbered(const QString& table, const QString& nameColumn, const QString& where,
-                         const data::Params& params = {})
-    {
-        data::Query query(&db());
-        query.setSql(QStringLiteral("SELECT 序号, %1 FROM %2 WHERE %3 ORDER BY 序号").arg(nameColumn, table, where));
-        for (auto it = params.begin(); it != params.end(); ++it)
-            query.setParam(it.key(), it.value());
-        query.open();
-        QStringList rows;
-        for (; !query.atEnd(); query.next())
-            rows << query.field(0).asString() + QLatin1Char(' ') + query.field(1).asString();
-        return rows;
-    }
-    QStringList groups()
-    {
-        return numbered(QStringLiteral("遴选委员会"), QStringLiteral("名称"), QStringLiteral("遴选部门ID=101"));
-    }
-    QStringList members(int group)
-    {
-        return numbered(QStringLiteral("遴选委员会成员"), QStringLiteral("姓名"), QStringLiteral("遴选委员会ID=:g"),
-                        {{QStringLiteral("g"), group}});
-    }
+    QStringList groups() { return committeeGroups(db()); }
+    QStringList members(int group) { return committeeMembers(db(), group); }
 
     TempFolder folder;
     data::DataModule data;
