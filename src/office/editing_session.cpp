@@ -499,16 +499,16 @@ struct EditingSession::Impl {
     }
 };
 
-EditingSession::EditingSession() : d(std::make_unique<Impl>())
+EditingSession::EditingSession() : m_impl(std::make_unique<Impl>())
 {
-    d->mailbox->session = this;
+    m_impl->mailbox->session = this;
 }
 
 EditingSession::~EditingSession()
 {
     {
-        const std::lock_guard<std::mutex> lock(d->mailbox->mutex);
-        d->mailbox->session = nullptr;
+        const std::lock_guard<std::mutex> lock(m_impl->mailbox->mutex);
+        m_impl->mailbox->session = nullptr;
     }
     release();
 }
@@ -519,7 +519,7 @@ std::unique_ptr<EditingSession> EditingSession::open(const QString& path, CloseP
     const bool isTemplate
         = suffix == QLatin1String("dot") || suffix == QLatin1String("dotx") || suffix == QLatin1String("ott");
     std::unique_ptr<EditingSession> session(new EditingSession);
-    Impl& d = *session->d;
+    Impl& d = *session->m_impl;
     d.document = loadForEditing(path, isTemplate);
     if (!isTemplate)
         d.working->set(fileUrl(path));
@@ -547,70 +547,70 @@ std::unique_ptr<EditingSession> EditingSession::open(const QString& path, CloseP
 
 void EditingSession::release()
 {
-    if (d->watcher.is())
-        d->watcher->detach();
+    if (m_impl->watcher.is())
+        m_impl->watcher->detach();
     // Each step on its own: the process may be gone, and what remains still has to go.
     try {
-        if (d->watched.is() && d->watcher.is())
-            d->watched->removeCloseListener(d->watcher.get());
+        if (m_impl->watched.is() && m_impl->watcher.is())
+            m_impl->watched->removeCloseListener(m_impl->watcher.get());
     } catch (const uno::Exception&) {
     }
     try {
-        const uno::Reference<frame::XDispatchProviderInterception> interception(d->frame, uno::UNO_QUERY);
-        if (interception.is() && d->redirect.is())
-            interception->releaseDispatchProviderInterceptor(d->redirect.get());
+        const uno::Reference<frame::XDispatchProviderInterception> interception(m_impl->frame, uno::UNO_QUERY);
+        if (interception.is() && m_impl->redirect.is())
+            interception->releaseDispatchProviderInterceptor(m_impl->redirect.get());
     } catch (const uno::Exception&) {
     }
     try {
-        const uno::Reference<util::XCloseable> frame(d->frame, uno::UNO_QUERY);
+        const uno::Reference<util::XCloseable> frame(m_impl->frame, uno::UNO_QUERY);
         if (frame.is())
             frame->close(true);
     } catch (const uno::Exception&) {
         // Closed by the user already, or the process went away.
     }
-    closeDocument(d->document);
-    d->frame.clear();
-    d->watched.clear();
-    d->watcher.clear();
-    d->redirect.clear();
+    closeDocument(m_impl->document);
+    m_impl->frame.clear();
+    m_impl->watched.clear();
+    m_impl->watcher.clear();
+    m_impl->redirect.clear();
 }
 
 bool EditingSession::isOpen() const
 {
-    return d->document.is();
+    return m_impl->document.is();
 }
 
 int EditingSession::pageCount(bool repaginate) const
 {
-    return pagesOf(d->open(), repaginate);
+    return pagesOf(m_impl->open(), repaginate);
 }
 
 int EditingSession::characterCount() const
 {
-    return charactersOf(d->open());
+    return charactersOf(m_impl->open());
 }
 
 void EditingSession::saveAs(const QString& path)
 {
     guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
-        const uno::Reference<frame::XStorable> storable(textDocument(d->open()), uno::UNO_QUERY_THROW);
+        const uno::Reference<frame::XStorable> storable(textDocument(m_impl->open()), uno::UNO_QUERY_THROW);
         storable->storeAsURL(fileUrl(path),
                              properties({office::property("FilterName", uno::Any(ascii("MS Word 97"))),
                                          office::property("Overwrite", uno::Any(true))}));
-        d->working->set(fileUrl(path));
+        m_impl->working->set(fileUrl(path));
     });
 }
 
 void EditingSession::save()
 {
-    storeInPlace(d->open(), *d->working);
+    storeInPlace(m_impl->open(), *m_impl->working);
 }
 
 QString EditingSession::lastStoredFile() const
 {
-    const QString working = QUrl(fromUno(d->working->url())).toLocalFile();
+    const QString working = QUrl(fromUno(m_impl->working->url())).toLocalFile();
     try {
-        const uno::Reference<frame::XStorable> storable(textDocument(d->open()), uno::UNO_QUERY_THROW);
+        const uno::Reference<frame::XStorable> storable(textDocument(m_impl->open()), uno::UNO_QUERY_THROW);
         if (!storable->hasLocation())
             return working;
         const QUrl location(fromUno(storable->getLocation()));
@@ -624,7 +624,7 @@ QString EditingSession::lastStoredFile() const
 
 int EditingSession::removeTrailingPadding()
 {
-    return stripTrailingEmptyParagraphs(d->open());
+    return stripTrailingEmptyParagraphs(m_impl->open());
 }
 
 FinishedDocument EditingSession::finishFile(const QString& path, const ClosePolicy& policy)
@@ -656,34 +656,34 @@ void EditingSession::appendText(const QString& text)
 {
     QString paragraphs = text;
     paragraphs.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    guarded(QStringLiteral("追加文字失败"), [&] { appendRaw(d->open(), toUno(paragraphs)); });
+    guarded(QStringLiteral("追加文字失败"), [&] { appendRaw(m_impl->open(), toUno(paragraphs)); });
 }
 
 void EditingSession::appendParagraphBreak()
 {
-    guarded(QStringLiteral("追加段落失败"), [&] { appendRaw(d->open(), ascii("\r")); });
+    guarded(QStringLiteral("追加段落失败"), [&] { appendRaw(m_impl->open(), ascii("\r")); });
 }
 
 void EditingSession::undo()
 {
-    guarded(QStringLiteral("撤销失败"), [&] { undoLast(d->open()); });
+    guarded(QStringLiteral("撤销失败"), [&] { undoLast(m_impl->open()); });
 }
 
 void EditingSession::show()
 {
-    d->open();
+    m_impl->open();
     if (OfficeProcess::headless())
         return;
-    guarded(QStringLiteral("无法显示文档"), [&] { d->window()->setVisible(true); });
+    guarded(QStringLiteral("无法显示文档"), [&] { m_impl->window()->setVisible(true); });
 }
 
 void EditingSession::bringToFront()
 {
-    d->open();
+    m_impl->open();
     if (OfficeProcess::headless())
         return;
     guarded(QStringLiteral("无法显示文档"), [&] {
-        const uno::Reference<awt::XWindow> window = d->window();
+        const uno::Reference<awt::XWindow> window = m_impl->window();
         const uno::Reference<awt::XTopWindow> top(window, uno::UNO_QUERY);
         if (top.is())
             top->toFront();
@@ -693,14 +693,14 @@ void EditingSession::bringToFront()
 
 bool EditingSession::officeResponds() const
 {
-    if (!d->frame.is() && !d->document.is())
+    if (!m_impl->frame.is() && !m_impl->document.is())
         return true; // nothing of ours there to ask about
     try {
         // Any call will do; only a dead process makes the bridge give up on it.
-        if (d->frame.is())
-            d->frame->getName();
+        if (m_impl->frame.is())
+            m_impl->frame->getName();
         else
-            uno::Reference<frame::XModel>(d->document, uno::UNO_QUERY_THROW)->getURL();
+            uno::Reference<frame::XModel>(m_impl->document, uno::UNO_QUERY_THROW)->getURL();
         return true;
     } catch (const lang::DisposedException& e) {
         // A window or document closed a moment ago says "disposed" too; the bridge's own
@@ -713,13 +713,13 @@ bool EditingSession::officeResponds() const
 
 bool EditingSession::requestClose(CloseGesture gesture)
 {
-    d->open();
+    m_impl->open();
     return guarded(QStringLiteral("关闭文档失败"), [&] {
         // The close button of a window sends this command; Writer's menu sends the other.
         const util::URL url = commandUrl(gesture == CloseGesture::WindowButton ? "CloseFrame" : "CloseDoc");
-        if (!d->frame.is())
+        if (!m_impl->frame.is())
             throw OfficeError(QStringLiteral("文档没有窗口"));
-        const uno::Reference<frame::XDispatchProvider> provider(d->frame, uno::UNO_QUERY_THROW);
+        const uno::Reference<frame::XDispatchProvider> provider(m_impl->frame, uno::UNO_QUERY_THROW);
         const uno::Reference<frame::XNotifyingDispatch> dispatch(provider->queryDispatch(url, ascii("_self"), 0),
                                                                  uno::UNO_QUERY_THROW);
         const rtl::Reference<DispatchResult> result = new DispatchResult;
@@ -739,9 +739,9 @@ void EditingSession::discard()
 
 bool EditingSession::dispatchCommand(const QString& command, const QList<QPair<QString, QVariant>>& arguments)
 {
-    d->open();
+    m_impl->open();
     return guarded(QStringLiteral("命令 %1 失败").arg(command), [&] {
-        if (!d->frame.is())
+        if (!m_impl->frame.is())
             throw OfficeError(QStringLiteral("文档没有窗口"));
         util::URL url;
         url.Complete = toUno(command);
@@ -755,7 +755,7 @@ bool EditingSession::dispatchCommand(const QString& command, const QList<QPair<Q
             values[i].Value
                 = value.typeId() == QMetaType::Bool ? uno::Any(value.toBool()) : uno::Any(toUno(value.toString()));
         }
-        const uno::Reference<frame::XDispatchProvider> provider(d->frame, uno::UNO_QUERY_THROW);
+        const uno::Reference<frame::XDispatchProvider> provider(m_impl->frame, uno::UNO_QUERY_THROW);
         const uno::Reference<frame::XDispatch> dispatch = provider->queryDispatch(url, ascii("_self"), 0);
         if (!dispatch.is())
             throw OfficeError(QStringLiteral("Writer 不认识这个命令"));

@@ -107,7 +107,7 @@ private:
     void release();
 
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace qvr::office

@@ -184,11 +184,11 @@ struct OfficeProcess::Impl {
     }
 };
 
-OfficeProcess::OfficeProcess(OfficeEnding ending) : d(std::make_unique<Impl>())
+OfficeProcess::OfficeProcess(OfficeEnding ending) : m_impl(std::make_unique<Impl>())
 {
     const QString configured = qEnvironmentVariable("QVR_SOFFICE");
-    d->program = configured.isEmpty() ? QStringLiteral("/usr/lib/libreoffice/program/soffice") : configured;
-    d->ending = ending;
+    m_impl->program = configured.isEmpty() ? QStringLiteral("/usr/lib/libreoffice/program/soffice") : configured;
+    m_impl->ending = ending;
 }
 
 OfficeProcess::~OfficeProcess()
@@ -204,7 +204,7 @@ OfficeProcess& OfficeProcess::shared()
 
 void OfficeProcess::setEnding(OfficeEnding ending)
 {
-    d->ending = ending;
+    m_impl->ending = ending;
 }
 
 bool OfficeProcess::headless()
@@ -216,20 +216,20 @@ bool OfficeProcess::headless()
 
 bool OfficeProcess::isRunning() const
 {
-    return d->desktop.is() && groupAlive(d->profile.group);
+    return m_impl->desktop.is() && groupAlive(m_impl->profile.group);
 }
 
 qint64 OfficeProcess::processGroup() const
 {
-    return d->desktop.is() ? d->profile.group : 0;
+    return m_impl->desktop.is() ? m_impl->profile.group : 0;
 }
 
 int OfficeProcess::openDocumentCount() const
 {
-    if (!d->answers())
+    if (!m_impl->answers())
         return 0;
     try {
-        return static_cast<int>(documentsOf(d->desktop).size());
+        return static_cast<int>(documentsOf(m_impl->desktop).size());
     } catch (const uno::Exception&) {
         return 0;
     }
@@ -237,37 +237,37 @@ int OfficeProcess::openDocumentCount() const
 
 void OfficeProcess::start()
 {
-    if (d->desktop.is()) {
+    if (m_impl->desktop.is()) {
         // One call over the bridge tells whether it still answers; a LibreOffice that has
         // gone fails it at once.
-        if (d->answers())
+        if (m_impl->answers())
             return;
         // It has gone since the last use (a crash, or Exit chosen in its menu): start afresh.
-        d->forgetGone();
+        m_impl->forgetGone();
     }
-    if (!QFileInfo(d->program).isExecutable())
-        throw OfficeError(QStringLiteral("找不到 LibreOffice 程序: %1").arg(d->program));
+    if (!QFileInfo(m_impl->program).isExecutable())
+        throw OfficeError(QStringLiteral("找不到 LibreOffice 程序: %1").arg(m_impl->program));
     // The bridge talks to LibreOffice over a pipe; when LibreOffice goes first, a write
     // must fail with an error instead of ending our process.
     ::signal(SIGPIPE, SIG_IGN);
     removeStaleProfiles();
-    if (d->ending == OfficeEnding::KeepUserDocuments && d->adoptKeptOffice())
+    if (m_impl->ending == OfficeEnding::KeepUserDocuments && m_impl->adoptKeptOffice())
         return;
-    d->launch();
+    m_impl->launch();
 }
 
 OfficeProcess::Outcome OfficeProcess::finish()
 {
-    if (!d->desktop.is()) {
-        if (!d->profile.isNull() && !groupAlive(d->profile.group))
-            d->forgetGone();
+    if (!m_impl->desktop.is()) {
+        if (!m_impl->profile.isNull() && !groupAlive(m_impl->profile.group))
+            m_impl->forgetGone();
         return Outcome::NotStarted;
     }
-    if (d->ending == OfficeEnding::KeepUserDocuments && openDocumentCount() > 0) {
+    if (m_impl->ending == OfficeEnding::KeepUserDocuments && openDocumentCount() > 0) {
         // The user's documents stay open; the next run finds this LibreOffice by its folder.
-        d->desktop.clear();
-        recordOwner(d->profile, 0);
-        d->profile = OfficeProfile();
+        m_impl->desktop.clear();
+        recordOwner(m_impl->profile, 0);
+        m_impl->profile = OfficeProfile();
         return Outcome::LeftForUser;
     }
     shutdown();
@@ -276,10 +276,10 @@ OfficeProcess::Outcome OfficeProcess::finish()
 
 void OfficeProcess::shutdown()
 {
-    if (d->desktop.is()) {
+    if (m_impl->desktop.is()) {
         try {
             // Nothing of ours may make it ask about saving.
-            for (const uno::Reference<lang::XComponent>& document : documentsOf(d->desktop)) {
+            for (const uno::Reference<lang::XComponent>& document : documentsOf(m_impl->desktop)) {
                 const uno::Reference<util::XCloseable> closeable(document, uno::UNO_QUERY);
                 if (closeable.is())
                     closeable->close(true);
@@ -287,13 +287,13 @@ void OfficeProcess::shutdown()
         } catch (const uno::Exception&) {
             // Gone already, or a document refused: the group is ended below either way.
         }
-        askToQuit(d->desktop);
-        d->desktop.clear();
+        askToQuit(m_impl->desktop);
+        m_impl->desktop.clear();
     }
-    if (d->profile.group > 0 && !waitForGroupEnd(d->profile.group, kQuitTimeoutMs))
-        killGroup(d->profile.group);
-    waitForGroupEnd(d->profile.group, 1000);
-    d->forgetGone();
+    if (m_impl->profile.group > 0 && !waitForGroupEnd(m_impl->profile.group, kQuitTimeoutMs))
+        killGroup(m_impl->profile.group);
+    waitForGroupEnd(m_impl->profile.group, 1000);
+    m_impl->forgetGone();
 }
 
 OfficeSession::OfficeSession(OfficeEnding ending)
@@ -309,7 +309,7 @@ OfficeSession::~OfficeSession()
 uno::Reference<frame::XDesktop2> OfficeAccess::desktop(OfficeProcess& process)
 {
     process.start();
-    return process.d->desktop;
+    return process.m_impl->desktop;
 }
 
 } // namespace qvr::office

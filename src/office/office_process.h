@@ -62,7 +62,7 @@ public:
 private:
     friend struct OfficeAccess;
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Impl> m_impl;
 };
 
 // Held by main(): sets how the program's LibreOffice ends, and ends it in order when the

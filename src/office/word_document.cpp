@@ -99,7 +99,7 @@ struct WordDocument::Impl {
     }
 };
 
-WordDocument::WordDocument() : d(std::make_unique<Impl>())
+WordDocument::WordDocument() : m_impl(std::make_unique<Impl>())
 {
 }
 
@@ -118,9 +118,9 @@ WordDocument WordDocument::open(const QString& path)
     const bool isTemplate
         = suffix == QLatin1String("dot") || suffix == QLatin1String("dotx") || suffix == QLatin1String("ott");
     WordDocument result;
-    result.d->doc = loadDocument(path, isTemplate, "swriter");
+    result.m_impl->doc = loadDocument(path, isTemplate, "swriter");
     const bool isText = guarded(QStringLiteral("无法打开文档 %1").arg(path), [&] {
-        return uno::Reference<text::XTextDocument>(result.d->doc, uno::UNO_QUERY).is();
+        return uno::Reference<text::XTextDocument>(result.m_impl->doc, uno::UNO_QUERY).is();
     });
     // A spreadsheet or a drawing under a document's name: it must not stay open unseen.
     if (!isText)
@@ -131,7 +131,7 @@ WordDocument WordDocument::open(const QString& path)
 WordDocument WordDocument::create()
 {
     WordDocument result;
-    result.d->doc = loadDocument(QString(), false, "swriter");
+    result.m_impl->doc = loadDocument(QString(), false, "swriter");
     return result;
 }
 
@@ -143,7 +143,7 @@ int WordDocument::replaceAll(const QString& find, const QString& replacement)
 int WordDocument::replace(const QString& find, const QString& replacement, const ReplaceOptions& how)
 {
     return guarded(QStringLiteral("替换 %1 失败").arg(find), [&] {
-        const uno::Reference<util::XReplaceable> replaceable(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<util::XReplaceable> replaceable(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         const uno::Reference<util::XReplaceDescriptor> descriptor = replaceable->createReplaceDescriptor();
         const rtl::OUString value = toUno(replacement.left(kMaxReplacement));
         descriptor->setSearchString(toUno(find));
@@ -165,7 +165,7 @@ int WordDocument::replace(const QString& find, const QString& replacement, const
 int WordDocument::replacePlaceholders(const QHash<QString, QString>& values)
 {
     return guarded(QStringLiteral("填写文档失败"), [&] {
-        const uno::Reference<util::XSearchable> searchable(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<util::XSearchable> searchable(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         const uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
         descriptor->setSearchString(ascii("\\$[^$[:space:]]+\\$[^$[:space:]]+\\$"));
         const uno::Reference<beans::XPropertySet> options(descriptor, uno::UNO_QUERY_THROW);
@@ -173,7 +173,7 @@ int WordDocument::replacePlaceholders(const QHash<QString, QString>& values)
         options->setPropertyValue(ascii("SearchCaseSensitive"), uno::Any(true));
         const uno::Reference<container::XIndexAccess> found = searchable->findAll(descriptor);
         // Nobody watches or undoes a fill: the views and the undo stack sit it out.
-        const uno::Reference<frame::XModel> model(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<frame::XModel> model(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         const uno::Reference<document::XUndoManagerSupplier> undoSupplier(model, uno::UNO_QUERY_THROW);
         const uno::Reference<document::XUndoManager> undo = undoSupplier->getUndoManager();
         model->lockControllers();
@@ -195,7 +195,7 @@ int WordDocument::replacePlaceholders(const QHash<QString, QString>& values)
         // the two disagree (a placeholder outside the body), each match is read on its own.
         const sal_Int32 count = found->getCount();
         QStringList texts;
-        const QString body = fromUno(d->textDocument()->getText()->getString());
+        const QString body = fromUno(m_impl->textDocument()->getText()->getString());
         static const QRegularExpression pattern(QStringLiteral("\\$[^$\\s]+\\$[^$\\s]+\\$"));
         for (const QRegularExpressionMatch& match : pattern.globalMatch(body))
             texts << match.captured();
@@ -237,7 +237,7 @@ int WordDocument::replacePlaceholders(const QHash<QString, QString>& values)
 bool WordDocument::hasBookmark(const QString& name) const
 {
     return guarded(QStringLiteral("读取书签失败"), [&] {
-        const uno::Reference<text::XBookmarksSupplier> supplier(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<text::XBookmarksSupplier> supplier(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         return static_cast<bool>(supplier->getBookmarks()->hasByName(toUno(name)));
     });
 }
@@ -245,7 +245,7 @@ bool WordDocument::hasBookmark(const QString& name) const
 void WordDocument::insertAfterBookmark(const QString& name, const QString& value)
 {
     guarded(QStringLiteral("在书签 %1 后插入文字失败").arg(name), [&] {
-        const uno::Reference<text::XTextRange> anchor = d->bookmark(name);
+        const uno::Reference<text::XTextRange> anchor = m_impl->bookmark(name);
         const uno::Reference<text::XText> text = anchor->getText();
         const uno::Reference<text::XTextCursor> cursor = text->createTextCursorByRange(anchor->getEnd());
         insertParagraphs(text, cursor, value);
@@ -255,7 +255,7 @@ void WordDocument::insertAfterBookmark(const QString& name, const QString& value
 QString WordDocument::bookmarkCell(const QString& name) const
 {
     return guarded(QStringLiteral("读取书签 %1 失败").arg(name), [&] {
-        const uno::Reference<beans::XPropertySet> anchor(d->bookmark(name), uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> anchor(m_impl->bookmark(name), uno::UNO_QUERY_THROW);
         const uno::Reference<beans::XPropertySet> cell(anchor->getPropertyValue(ascii("Cell")), uno::UNO_QUERY);
         return cell.is() ? fromUno(cell->getPropertyValue(ascii("CellName")).get<rtl::OUString>()) : QString();
     });
@@ -264,7 +264,7 @@ QString WordDocument::bookmarkCell(const QString& name) const
 void WordDocument::deleteBookmarkRow(const QString& name)
 {
     guarded(QStringLiteral("删除书签 %1 所在的表格行失败").arg(name), [&] {
-        const uno::Reference<beans::XPropertySet> anchor(d->bookmark(name), uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> anchor(m_impl->bookmark(name), uno::UNO_QUERY_THROW);
         const uno::Reference<text::XTextTable> table(anchor->getPropertyValue(ascii("TextTable")), uno::UNO_QUERY);
         const uno::Reference<beans::XPropertySet> cell(anchor->getPropertyValue(ascii("Cell")), uno::UNO_QUERY);
         if (!table.is() || !cell.is())
@@ -284,7 +284,7 @@ void WordDocument::deleteBookmarkRow(const QString& name)
 void WordDocument::insertDocumentAtBookmark(const QString& name, const QString& path)
 {
     guarded(QStringLiteral("在书签 %1 处插入文档 %2 失败").arg(name, path), [&] {
-        const uno::Reference<text::XTextRange> anchor = d->bookmark(name);
+        const uno::Reference<text::XTextRange> anchor = m_impl->bookmark(name);
         const uno::Reference<text::XTextCursor> cursor = anchor->getText()->createTextCursorByRange(anchor);
         const uno::Reference<document::XDocumentInsertable> insertable(cursor, uno::UNO_QUERY_THROW);
         insertable->insertDocumentFromURL(fileUrl(path), uno::Sequence<beans::PropertyValue>());
@@ -294,10 +294,10 @@ void WordDocument::insertDocumentAtBookmark(const QString& name, const QString& 
 void WordDocument::appendText(const QString& value)
 {
     guarded(QStringLiteral("追加文字失败"), [&] {
-        const uno::Reference<text::XText> text = d->textDocument()->getText();
+        const uno::Reference<text::XText> text = m_impl->textDocument()->getText();
         const uno::Reference<text::XTextCursor> cursor = text->createTextCursorByRange(text->getEnd());
         // One undo step for the whole text, however many paragraphs it makes.
-        const uno::Reference<document::XUndoManagerSupplier> supplier(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<document::XUndoManagerSupplier> supplier(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         const uno::Reference<document::XUndoManager> manager = supplier->getUndoManager();
         manager->enterUndoContext(ascii("append"));
         try {
@@ -314,7 +314,8 @@ QString WordDocument::text() const
 {
     return guarded(QStringLiteral("读取文档文字失败"), [&] {
         QStringList out;
-        const uno::Reference<container::XEnumerationAccess> body(d->textDocument()->getText(), uno::UNO_QUERY_THROW);
+        const uno::Reference<container::XEnumerationAccess> body(m_impl->textDocument()->getText(),
+                                                                 uno::UNO_QUERY_THROW);
         const uno::Reference<container::XEnumeration> parts = body->createEnumeration();
         while (parts->hasMoreElements()) {
             const uno::Any part = parts->nextElement();
@@ -334,7 +335,7 @@ QString WordDocument::text() const
 void WordDocument::moveToStart()
 {
     guarded(QStringLiteral("移动到文档开头失败"), [&] {
-        const uno::Reference<frame::XModel> model(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<frame::XModel> model(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         const uno::Reference<text::XTextViewCursorSupplier> supplier(model->getCurrentController(),
                                                                      uno::UNO_QUERY_THROW);
         supplier->getViewCursor()->gotoStart(false);
@@ -344,7 +345,7 @@ void WordDocument::moveToStart()
 int WordDocument::pageCount() const
 {
     return guarded(QStringLiteral("计算页数失败"), [&] {
-        const uno::Reference<frame::XModel> model(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<frame::XModel> model(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         const uno::Reference<text::XTextViewCursorSupplier> supplier(model->getCurrentController(),
                                                                      uno::UNO_QUERY_THROW);
         const uno::Reference<text::XPageCursor> cursor(supplier->getViewCursor(), uno::UNO_QUERY_THROW);
@@ -367,7 +368,7 @@ QList<PlacedGraphic> WordDocument::graphics() const
 {
     return guarded(QStringLiteral("读取文档中的图片失败"), [&] {
         QList<PlacedGraphic> placed;
-        const uno::Reference<text::XTextGraphicObjectsSupplier> supplier(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<text::XTextGraphicObjectsSupplier> supplier(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         const uno::Reference<container::XIndexAccess> all(supplier->getGraphicObjects(), uno::UNO_QUERY_THROW);
         for (sal_Int32 i = 0; i < all->getCount(); ++i) {
             const uno::Reference<text::XTextContent> graphic(all->getByIndex(i), uno::UNO_QUERY_THROW);
@@ -387,7 +388,7 @@ QList<PlacedGraphic> WordDocument::graphics() const
 void WordDocument::undo()
 {
     guarded(QStringLiteral("撤销失败"), [&] {
-        const uno::Reference<document::XUndoManagerSupplier> supplier(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<document::XUndoManagerSupplier> supplier(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         const uno::Reference<document::XUndoManager> manager = supplier->getUndoManager();
         if (manager->isUndoPossible())
             manager->undo();
@@ -397,21 +398,21 @@ void WordDocument::undo()
 void WordDocument::saveAs(const QString& path)
 {
     guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
-        const uno::Reference<frame::XStorable> storable(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<frame::XStorable> storable(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         storable->storeAsURL(
             fileUrl(path),
             properties({property("FilterName", uno::Any(ascii("MS Word 97"))), property("Overwrite", uno::Any(true))}));
     });
-    d->savedPath = path;
+    m_impl->savedPath = path;
 }
 
 void WordDocument::save()
 {
-    if (d->savedPath.isEmpty())
+    if (m_impl->savedPath.isEmpty())
         throw OfficeError(QStringLiteral("文档还没有保存过文件名"));
     // What the user's own Save does: the file and the format the document is bound to.
-    guarded(QStringLiteral("无法保存 %1").arg(d->savedPath), [&] {
-        const uno::Reference<frame::XStorable> storable(d->textDocument(), uno::UNO_QUERY_THROW);
+    guarded(QStringLiteral("无法保存 %1").arg(m_impl->savedPath), [&] {
+        const uno::Reference<frame::XStorable> storable(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         storable->store();
     });
 }
@@ -419,7 +420,7 @@ void WordDocument::save()
 QString WordDocument::location() const
 {
     return guarded(QStringLiteral("读取文档位置失败"), [&] {
-        const uno::Reference<frame::XStorable> storable(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<frame::XStorable> storable(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         if (!storable->hasLocation())
             return QString();
         return QUrl(fromUno(storable->getLocation())).toLocalFile();
@@ -429,7 +430,7 @@ QString WordDocument::location() const
 bool WordDocument::isModified() const
 {
     return guarded(QStringLiteral("读取文档状态失败"), [&] {
-        const uno::Reference<util::XModifiable> modifiable(d->textDocument(), uno::UNO_QUERY_THROW);
+        const uno::Reference<util::XModifiable> modifiable(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         return static_cast<bool>(modifiable->isModified());
     });
 }
@@ -437,42 +438,42 @@ bool WordDocument::isModified() const
 void WordDocument::exportPdf(const QString& path)
 {
     guarded(QStringLiteral("无法导出 %1").arg(path), [&] {
-        d->textDocument();
-        storeDocument(d->doc, path, "writer_pdf_Export");
+        m_impl->textDocument();
+        storeDocument(m_impl->doc, path, "writer_pdf_Export");
     });
 }
 
 void WordDocument::exportFlatXml(const QString& path)
 {
     guarded(QStringLiteral("无法导出 %1").arg(path), [&] {
-        d->textDocument();
-        storeDocument(d->doc, path, "OpenDocument Text Flat XML");
+        m_impl->textDocument();
+        storeDocument(m_impl->doc, path, "OpenDocument Text Flat XML");
     });
 }
 
 void WordDocument::show()
 {
     guarded(QStringLiteral("无法显示文档"), [&] {
-        d->textDocument();
-        showDocument(d->doc);
+        m_impl->textDocument();
+        showDocument(m_impl->doc);
     });
 }
 
 void WordDocument::close()
 {
-    closeDocument(d->doc);
+    closeDocument(m_impl->doc);
 }
 
 void WordDocument::release()
 {
     if (OfficeProcess::headless())
-        closeDocument(d->doc);
-    d->doc.clear();
+        closeDocument(m_impl->doc);
+    m_impl->doc.clear();
 }
 
 bool WordDocument::isOpen() const
 {
-    return d && d->doc.is();
+    return d && m_impl->doc.is();
 }
 
 } // namespace qvr::office

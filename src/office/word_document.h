@@ -92,7 +92,7 @@ public:
 private:
     WordDocument();
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace qvr::office

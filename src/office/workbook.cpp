@@ -98,7 +98,7 @@ struct Workbook::Impl {
     }
 };
 
-Workbook::Workbook() : d(std::make_unique<Impl>())
+Workbook::Workbook() : m_impl(std::make_unique<Impl>())
 {
 }
 
@@ -114,29 +114,29 @@ Workbook::~Workbook()
 Workbook Workbook::create(const QString& templatePath)
 {
     Workbook result;
-    result.d->doc = loadDocument(templatePath, !templatePath.isEmpty(), "scalc");
+    result.m_impl->doc = loadDocument(templatePath, !templatePath.isEmpty(), "scalc");
     // Anything but a spreadsheet (a text document saved as .xlt, say) is refused here.
-    guarded(QStringLiteral("%1 不是电子表格模板").arg(templatePath), [&] { result.d->sheets(); });
+    guarded(QStringLiteral("%1 不是电子表格模板").arg(templatePath), [&] { result.m_impl->sheets(); });
     return result;
 }
 
 Workbook Workbook::open(const QString& path)
 {
     Workbook result;
-    result.d->doc = loadDocument(path, false, "scalc");
-    guarded(QStringLiteral("%1 不是电子表格").arg(path), [&] { result.d->sheets(); });
+    result.m_impl->doc = loadDocument(path, false, "scalc");
+    guarded(QStringLiteral("%1 不是电子表格").arg(path), [&] { result.m_impl->sheets(); });
     return result;
 }
 
 int Workbook::sheetCount() const
 {
-    return guarded(QStringLiteral("读取工作表失败"), [&] { return static_cast<int>(d->indexed()->getCount()); });
+    return guarded(QStringLiteral("读取工作表失败"), [&] { return static_cast<int>(m_impl->indexed()->getCount()); });
 }
 
 QString Workbook::sheetName(int sheet) const
 {
     return guarded(QStringLiteral("读取工作表名称失败"), [&] {
-        return fromUno(uno::Reference<container::XNamed>(d->sheet(sheet), uno::UNO_QUERY_THROW)->getName());
+        return fromUno(uno::Reference<container::XNamed>(m_impl->sheet(sheet), uno::UNO_QUERY_THROW)->getName());
     });
 }
 
@@ -151,28 +151,29 @@ int Workbook::sheetIndex(const QString& name) const
 
 void Workbook::renameSheet(int sheet, const QString& name)
 {
-    guarded(QStringLiteral("重命名工作表失败"),
-            [&] { uno::Reference<container::XNamed>(d->sheet(sheet), uno::UNO_QUERY_THROW)->setName(toUno(name)); });
+    guarded(QStringLiteral("重命名工作表失败"), [&] {
+        uno::Reference<container::XNamed>(m_impl->sheet(sheet), uno::UNO_QUERY_THROW)->setName(toUno(name));
+    });
 }
 
 int Workbook::addSheet(const QString& name, int before)
 {
     return guarded(QStringLiteral("添加工作表失败"), [&] {
         const int position = before >= 1 ? before - 1 : sheetCount();
-        d->sheets()->insertNewByName(toUno(name), static_cast<sal_Int16>(position));
+        m_impl->sheets()->insertNewByName(toUno(name), static_cast<sal_Int16>(position));
         return position + 1;
     });
 }
 
 void Workbook::deleteSheet(int sheet)
 {
-    guarded(QStringLiteral("删除工作表失败"), [&] { d->sheets()->removeByName(toUno(sheetName(sheet))); });
+    guarded(QStringLiteral("删除工作表失败"), [&] { m_impl->sheets()->removeByName(toUno(sheetName(sheet))); });
 }
 
 int Workbook::copySheet(int sheet, int before, const QString& newName)
 {
     return guarded(QStringLiteral("复制工作表失败"), [&] {
-        d->sheets()->copyByName(toUno(sheetName(sheet)), toUno(newName), static_cast<sal_Int16>(before - 1));
+        m_impl->sheets()->copyByName(toUno(sheetName(sheet)), toUno(newName), static_cast<sal_Int16>(before - 1));
         return sheetIndex(newName);
     });
 }
@@ -180,7 +181,7 @@ int Workbook::copySheet(int sheet, int before, const QString& newName)
 QVariant Workbook::cell(int sheet, int row, int column) const
 {
     return guarded(QStringLiteral("读取单元格失败"), [&]() -> QVariant {
-        const uno::Reference<table::XCell> c = d->cell(sheet, row, column);
+        const uno::Reference<table::XCell> c = m_impl->cell(sheet, row, column);
         switch (c->getType()) {
         case table::CellContentType_EMPTY:
             return QVariant();
@@ -216,7 +217,7 @@ void Workbook::fill(int sheet, int row, int column, const QList<QList<QVariant>>
         }
         const CellRange target{row, column, row + static_cast<int>(rows.size()) - 1,
                                column + static_cast<int>(width) - 1};
-        uno::Reference<sheet::XCellRangeData>(d->range(sheet, target), uno::UNO_QUERY_THROW)->setDataArray(data);
+        uno::Reference<sheet::XCellRangeData>(m_impl->range(sheet, target), uno::UNO_QUERY_THROW)->setDataArray(data);
     });
 }
 
@@ -229,16 +230,17 @@ void Workbook::copyFormats(int sheet, const CellRange& from, const CellRange& to
         const int rows = ((to.bottom - to.top + 1 + h - 1) / h) * h;
         const int cols = ((to.right - to.left + 1 + w - 1) / w) * w;
         const CellRange area{to.top, to.left, to.top + rows - 1, to.left + cols - 1};
-        const uno::Reference<sheet::XCellRangeFormula> formulas(d->range(sheet, area), uno::UNO_QUERY_THROW);
+        const uno::Reference<sheet::XCellRangeFormula> formulas(m_impl->range(sheet, area), uno::UNO_QUERY_THROW);
         const auto saved = formulas->getFormulaArray();
 
-        const uno::Reference<sheet::XCellRangeMovement> mover(d->sheet(sheet), uno::UNO_QUERY_THROW);
+        const uno::Reference<sheet::XCellRangeMovement> mover(m_impl->sheet(sheet), uno::UNO_QUERY_THROW);
         const auto address = [&](const CellRange& r) {
-            return uno::Reference<sheet::XCellRangeAddressable>(d->range(sheet, r), uno::UNO_QUERY_THROW)
+            return uno::Reference<sheet::XCellRangeAddressable>(m_impl->range(sheet, r), uno::UNO_QUERY_THROW)
                 ->getRangeAddress();
         };
         const auto cellAt = [&](int r, int c) {
-            return uno::Reference<sheet::XCellRangeAddressable>(d->range(sheet, {r, c, r, c}), uno::UNO_QUERY_THROW)
+            return uno::Reference<sheet::XCellRangeAddressable>(m_impl->range(sheet, {r, c, r, c}),
+                                                                uno::UNO_QUERY_THROW)
                 ->getRangeAddress();
         };
         const auto toCell = [](const table::CellRangeAddress& a) {
@@ -267,7 +269,7 @@ void Workbook::copyFormats(int sheet, const CellRange& from, const CellRange& to
 void Workbook::fitRowHeights(int sheet, int firstRow, int lastRow)
 {
     guarded(QStringLiteral("调整行高失败"), [&] {
-        const uno::Reference<table::XColumnRowRange> range(d->range(sheet, CellRange{firstRow, 1, lastRow, 1}),
+        const uno::Reference<table::XColumnRowRange> range(m_impl->range(sheet, CellRange{firstRow, 1, lastRow, 1}),
                                                            uno::UNO_QUERY_THROW);
         const uno::Reference<beans::XPropertySet> rows(range->getRows(), uno::UNO_QUERY_THROW);
         rows->setPropertyValue(ascii("OptimalHeight"), uno::Any(true));
@@ -277,7 +279,7 @@ void Workbook::fitRowHeights(int sheet, int firstRow, int lastRow)
 void Workbook::mergeAndCentre(int sheet, const CellRange& range)
 {
     guarded(QStringLiteral("合并单元格失败"), [&] {
-        const auto r = d->range(sheet, range);
+        const auto r = m_impl->range(sheet, range);
         uno::Reference<util::XMergeable>(r, uno::UNO_QUERY_THROW)->merge(true);
         const uno::Reference<beans::XPropertySet> props(r, uno::UNO_QUERY_THROW);
         props->setPropertyValue(ascii("HoriJustify"), uno::Any(table::CellHoriJustify_CENTER));
@@ -289,7 +291,7 @@ bool Workbook::isMerged(int sheet, const CellRange& range) const
 {
     return guarded(QStringLiteral("读取合并状态失败"), [&] {
         return static_cast<bool>(
-            uno::Reference<util::XMergeable>(d->range(sheet, range), uno::UNO_QUERY_THROW)->getIsMerged());
+            uno::Reference<util::XMergeable>(m_impl->range(sheet, range), uno::UNO_QUERY_THROW)->getIsMerged());
     });
 }
 
@@ -317,7 +319,7 @@ void Workbook::setBorderLines(int sheet, const CellRange& range, const BorderLin
         set(lines.right, b.RightLine, b.IsRightLineValid);
         set(lines.horizontal, b.HorizontalLine, b.IsHorizontalLineValid);
         set(lines.vertical, b.VerticalLine, b.IsVerticalLineValid);
-        const uno::Reference<beans::XPropertySet> props(d->range(sheet, range), uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> props(m_impl->range(sheet, range), uno::UNO_QUERY_THROW);
         props->setPropertyValue(ascii("TableBorder2"), uno::Any(b));
         props->setPropertyValue(ascii("DiagonalTLBR2"), uno::Any(table::BorderLine2()));
         props->setPropertyValue(ascii("DiagonalBLTR2"), uno::Any(table::BorderLine2()));
@@ -327,7 +329,7 @@ void Workbook::setBorderLines(int sheet, const CellRange& range, const BorderLin
 CellBorders Workbook::borders(int sheet, int row, int column) const
 {
     return guarded(QStringLiteral("读取边框失败"), [&] {
-        const uno::Reference<beans::XPropertySet> props(d->cell(sheet, row, column), uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> props(m_impl->cell(sheet, row, column), uno::UNO_QUERY_THROW);
         const auto get
             = [&](const char* name) { return props->getPropertyValue(ascii(name)).get<table::BorderLine2>(); };
         CellBorders out;
@@ -343,7 +345,7 @@ CellBorders Workbook::borders(int sheet, int row, int column) const
 bool Workbook::isBold(int sheet, int row, int column) const
 {
     return guarded(QStringLiteral("读取字体失败"), [&] {
-        const uno::Reference<beans::XPropertySet> props(d->cell(sheet, row, column), uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> props(m_impl->cell(sheet, row, column), uno::UNO_QUERY_THROW);
         return props->getPropertyValue(ascii("CharWeight")).get<float>() >= awt::FontWeight::BOLD;
     });
 }
@@ -351,7 +353,7 @@ bool Workbook::isBold(int sheet, int row, int column) const
 int Workbook::columnWidth(int sheet, int column) const
 {
     return guarded(QStringLiteral("读取列宽失败"), [&] {
-        const uno::Reference<table::XColumnRowRange> range(d->range(sheet, CellRange{1, column, 1, column}),
+        const uno::Reference<table::XColumnRowRange> range(m_impl->range(sheet, CellRange{1, column, 1, column}),
                                                            uno::UNO_QUERY_THROW);
         const uno::Reference<beans::XPropertySet> columns(range->getColumns(), uno::UNO_QUERY_THROW);
         return static_cast<int>(columns->getPropertyValue(ascii("Width")).get<sal_Int32>());
@@ -361,44 +363,44 @@ int Workbook::columnWidth(int sheet, int column) const
 double Workbook::fontSize(int sheet, int row, int column) const
 {
     return guarded(QStringLiteral("读取字号失败"), [&] {
-        const uno::Reference<beans::XPropertySet> props(d->cell(sheet, row, column), uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> props(m_impl->cell(sheet, row, column), uno::UNO_QUERY_THROW);
         return static_cast<double>(props->getPropertyValue(ascii("CharHeight")).get<float>());
     });
 }
 
 void Workbook::saveAs(const QString& path)
 {
-    guarded(QStringLiteral("无法保存 %1").arg(path), [&] { d->sheets(); });
+    guarded(QStringLiteral("无法保存 %1").arg(path), [&] { m_impl->sheets(); });
     // The workbook becomes that file's own: what the user shows and saves is the file.
-    storeDocumentAs(d->doc, path, "MS Excel 97");
+    storeDocumentAs(m_impl->doc, path, "MS Excel 97");
 }
 
 QString Workbook::location() const
 {
-    return documentLocation(d->doc);
+    return documentLocation(m_impl->doc);
 }
 
 void Workbook::show()
 {
-    guarded(QStringLiteral("无法显示工作簿"), [&] { d->sheets(); });
-    showDocument(d->doc);
+    guarded(QStringLiteral("无法显示工作簿"), [&] { m_impl->sheets(); });
+    showDocument(m_impl->doc);
 }
 
 void Workbook::close()
 {
-    closeDocument(d->doc);
+    closeDocument(m_impl->doc);
 }
 
 void Workbook::release()
 {
     if (OfficeProcess::headless())
-        closeDocument(d->doc);
-    d->doc.clear();
+        closeDocument(m_impl->doc);
+    m_impl->doc.clear();
 }
 
 bool Workbook::isOpen() const
 {
-    return d && d->doc.is();
+    return d && m_impl->doc.is();
 }
 
 } // namespace qvr::office

@@ -97,7 +97,7 @@ public:
 private:
     Workbook();
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace qvr::office

@@ -121,7 +121,7 @@ QByteArray bitmapAsJpeg(const QByteArray& bmp)
     unsigned long size = 0;
     const bool done = compressRgb(rgb.data(), JDIMENSION(width), JDIMENSION(height), &buffer, &size);
     // A failed encoder leaves the bitmap as it was: the office takes that too.
-    const QByteArray jpeg = done ? QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size)) : bmp;
+    QByteArray jpeg = done ? QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size)) : bmp;
     std::free(buffer);
     return jpeg;
 }

@@ -125,7 +125,7 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent), m_committee(Da
     layout->addWidget(modeBox);
 
     // A grid with its command buttons under it, right-aligned.
-    auto gridBox = [this](QGroupBox* box, DBGrid* grid, std::initializer_list<Action*> actions) {
+    auto gridBox = [](QGroupBox* box, DBGrid* grid, std::initializer_list<Action*> actions) {
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->addWidget(grid, 1);
         auto* buttons = new QHBoxLayout;

@@ -65,7 +65,7 @@ private:
     bool canAddMember() const;
 
     // A mode chosen, or a group or member row being edited (what an open cell holds included).
-    bool hasUnsavedChanges();
+    bool hasUnsavedChanges() override;
     // Saves what is pending; true when nothing is left unsaved.
     bool saveUnsavedChanges();
     void discardUnsavedChanges();
