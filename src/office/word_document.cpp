@@ -108,7 +108,7 @@ WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
 
 WordDocument::~WordDocument()
 {
-    if (d)
+    if (m_impl)
         close();
 }
 
@@ -473,7 +473,7 @@ void WordDocument::release()
 
 bool WordDocument::isOpen() const
 {
-    return d && m_impl->doc.is();
+    return m_impl && m_impl->doc.is();
 }
 
 } // namespace qvr::office

@@ -107,7 +107,7 @@ Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 
 Workbook::~Workbook()
 {
-    if (d)
+    if (m_impl)
         close();
 }
 
@@ -400,7 +400,7 @@ void Workbook::release()
 
 bool Workbook::isOpen() const
 {
-    return d && m_impl->doc.is();
+    return m_impl && m_impl->doc.is();
 }
 
 } // namespace qvr::office
