@@ -245,7 +245,7 @@ struct Period {
 
 // Career rows that cover the same months, as a hint: two posts at once happen, but more often
 // a year was mistyped.
-void checkOverlaps(CandidateFindings& found, const QString& table, std::vector<Period> periods)
+void checkOverlaps(CandidateFindings& found, const QString& table, const std::vector<Period>& periods)
 {
     struct Span {
         const Period* period;
@@ -324,7 +324,7 @@ void checkSection(CandidateFindings& found, const printing::DossierSection& sect
     if (section.name == QStringLiteral("学"))
         hasEducation = position > 0;
     if (section.name == QStringLiteral("经"))
-        checkOverlaps(found, check.table, std::move(periods));
+        checkOverlaps(found, check.table, periods);
 }
 
 void checkEmployer(CandidateFindings& found, data::Statement& statement)

@@ -83,7 +83,7 @@ QString createTemporaryFile(const QString& extension, const QByteArray& bytes)
         throw Error(
             QStringLiteral("无法在临时文件夹 %1 中建立临时文件，请检查该文件夹是否存在、是否可写。").arg(folder),
             file.errorString());
-    const QString path = file.fileName();
+    QString path = file.fileName();
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString error = file.errorString();
         file.close();

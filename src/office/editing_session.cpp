@@ -260,9 +260,9 @@ struct Mailbox {
 // document run there safely, whereas anything waiting for the Qt thread could deadlock.
 class CloseWatcher : public cppu::WeakImplHelper1<util::XCloseListener> {
 public:
-    CloseWatcher(uno::Reference<lang::XComponent> document, std::shared_ptr<const WorkingFile> working,
+    CloseWatcher(const uno::Reference<lang::XComponent>& document, std::shared_ptr<const WorkingFile> working,
                  ClosePolicy policy, std::shared_ptr<Mailbox> mailbox, std::function<void(EditingSession&)> gone)
-        : m_document(std::move(document)), m_working(std::move(working)), m_policy(std::move(policy)),
+        : m_document(document), m_working(std::move(working)), m_policy(std::move(policy)),
           m_mailbox(std::move(mailbox)), m_gone(std::move(gone))
     {
     }
@@ -332,9 +332,9 @@ util::URL commandUrl(const char* command)
 // before the policy's answer, asking to save what may then be refused.
 class SavingClose : public cppu::WeakImplHelper1<frame::XNotifyingDispatch> {
 public:
-    SavingClose(uno::Reference<lang::XComponent> document, std::shared_ptr<const WorkingFile> working,
-                uno::Reference<frame::XDispatch> closeFrame)
-        : m_document(std::move(document)), m_working(std::move(working)), m_closeFrame(std::move(closeFrame))
+    SavingClose(const uno::Reference<lang::XComponent>& document, std::shared_ptr<const WorkingFile> working,
+                const uno::Reference<frame::XDispatch>& closeFrame)
+        : m_document(document), m_working(std::move(working)), m_closeFrame(closeFrame)
     {
     }
 
@@ -389,8 +389,8 @@ private:
 // document for the Start Center without asking the window's close listeners.
 class CloseCommandRedirect : public cppu::WeakImplHelper1<frame::XDispatchProviderInterceptor> {
 public:
-    CloseCommandRedirect(uno::Reference<lang::XComponent> document, std::shared_ptr<const WorkingFile> working)
-        : m_document(std::move(document)), m_working(std::move(working))
+    CloseCommandRedirect(const uno::Reference<lang::XComponent>& document, std::shared_ptr<const WorkingFile> working)
+        : m_document(document), m_working(std::move(working))
     {
     }
 
@@ -608,7 +608,7 @@ void EditingSession::save()
 
 QString EditingSession::lastStoredFile() const
 {
-    const QString working = QUrl(fromUno(m_impl->working->url())).toLocalFile();
+    QString working = QUrl(fromUno(m_impl->working->url())).toLocalFile();
     try {
         const uno::Reference<frame::XStorable> storable(textDocument(m_impl->open()), uno::UNO_QUERY_THROW);
         if (!storable->hasLocation())

@@ -139,9 +139,9 @@ void removeStaleProfiles()
             const qint64 program = folder.fileName().section(QLatin1Char('-'), 2, 2).toLongLong();
             if (folder.lastModified().secsTo(now) < kStartingSeconds || (program > 0 && ::kill(program, 0) == 0))
                 continue;
-        } else if (groupAlive(profile.group)) {
-            continue;
-        } else if (profile.group == 0 && folder.lastModified().secsTo(now) < kStartingSeconds) {
+        } else if (groupAlive(profile.group)
+                   || (profile.group == 0 && folder.lastModified().secsTo(now) < kStartingSeconds)) {
+            // Still running, or still starting.
             continue;
         }
         QDir(folder.absoluteFilePath()).removeRecursively();

@@ -21,7 +21,7 @@ QString wholeCommitteeIdentity(data::Connection& db)
     if (db.scalar(QStringLiteral("SELECT COUNT(*)") + where, key).toLongLong() > 0)
         return db.scalar(QStringLiteral("SELECT 遴选委员会UUID") + where + QStringLiteral(" ORDER BY ID LIMIT 1"), key)
             .toString();
-    const QString identity = data::newIdentityText();
+    QString identity = data::newIdentityText();
     db.execute(QStringLiteral("INSERT INTO 遴选委员会 (增选年度, 遴选部门ID, 序号, 名称, 遴选委员会UUID) "
                               "VALUES (:year, :dept, :number, :name, :uuid)"),
                {{QStringLiteral("year"), data::readSetting(db, QStringLiteral("提名年份"))},

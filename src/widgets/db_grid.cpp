@@ -197,7 +197,8 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 bool DataSetModel::writeCell(const QModelIndex& index, Field& field, const QVariant& value, int heldRole)
 {
     // Compared as the cell shows it: an empty text is no value, dates as the editor reads them.
-    auto shown = [](QVariant v) { return v.typeId() == QMetaType::QString && v.toString().isEmpty() ? QVariant() : v; };
+    auto shown
+        = [](const QVariant& v) { return v.typeId() == QMetaType::QString && v.toString().isEmpty() ? QVariant() : v; };
     if (sameValue(shown(value), shown(data(index, heldRole))))
         return true;
     DataSet* ds = dataSet();

@@ -52,6 +52,7 @@ void collectFromLayout(QLayout* layout, std::vector<QWidget*>& stops)
         return;
     }
     std::vector<QLayoutItem*> items;
+    items.reserve(size_t(layout->count()));
     for (int i = 0; i < layout->count(); ++i)
         items.push_back(layout->itemAt(i));
     if (auto* box = qobject_cast<QBoxLayout*>(layout);

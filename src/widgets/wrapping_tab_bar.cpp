@@ -179,6 +179,7 @@ void WrappingTabBar::paintEvent(QPaintEvent*)
     // Row by row from the top, the chosen tab last in its row: its raised edges lie over its
     // neighbours', and the rows below still cover what the style draws under it.
     std::vector<int> order;
+    order.reserve(size_t(count()));
     for (int i = 0; i < count(); ++i)
         order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [this](int a, int b) {

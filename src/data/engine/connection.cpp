@@ -160,7 +160,7 @@ const std::vector<TableColumn>& Connection::tableColumns(const QString& table)
                                       nullptr, nullptr, &autoIncrement);
         column.autoIncrement = autoIncrement != 0;
     }
-    return *m_columnCache.insert(table, std::move(columns));
+    return *m_columnCache.insert(table, columns);
 }
 
 bool Connection::tableExists(const QString& table, const QString& schema)

@@ -40,7 +40,7 @@ public:
             const int close = int(m_text.indexOf(QLatin1Char(']'), m_pos));
             if (close < 0)
                 fail();
-            const QString name = m_text.mid(m_pos + 1, close - m_pos - 1);
+            QString name = m_text.mid(m_pos + 1, close - m_pos - 1);
             m_pos = close + 1;
             return name;
         }
@@ -56,7 +56,7 @@ public:
     {
         skipBlanks();
         for (const char* candidate : {"<>", "<=", ">=", "=", "<", ">"}) {
-            const QString o = QString::fromLatin1(candidate);
+            QString o = QString::fromLatin1(candidate);
             if (m_text.mid(m_pos, o.size()) == o) {
                 m_pos += int(o.size());
                 return o;

@@ -38,7 +38,7 @@ private:
     void cancelAssignments();
     bool holdsChanges() const;
     // Assignments changed, in the list or in a cell still open.
-    bool hasUnsavedChanges();
+    bool hasUnsavedChanges() override;
 
     data::Query* m_candidatesQuery;
     data::Provider* m_candidatesProvider;
