@@ -96,8 +96,10 @@ QString selectOf(const DossierTable& t)
 
 namespace {
 
-// Columns whose values the editor checks before it saves: filled as a person would.
-const QVariantMap kCheckedValues{{QStringLiteral("开始年月"), QStringLiteral("1990.9")},
+// Columns whose values the editor checks before it saves, or the import when it reads a
+// file: filled as a person would.
+const QVariantMap kCheckedValues{{QStringLiteral("增选年度"), QStringLiteral("2011")},
+                                 {QStringLiteral("开始年月"), QStringLiteral("1990.9")},
                                  {QStringLiteral("结束年月"), QStringLiteral("1995.7")},
                                  {QStringLiteral("电子邮箱"), QStringLiteral("zi@example.com")},
                                  {QStringLiteral("邮政编码"), QStringLiteral("100081")},
