@@ -5,12 +5,12 @@
 
 #include "data/engine/engine_error.h"
 
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include "core/files.h"
 #include <memory>
@@ -24,10 +24,12 @@ void failed(const QString& path, const QString& why)
     throw data::DataError(QStringLiteral("无法写入文件“%1”：%2").arg(path, why));
 }
 
-void openOwnerOnly(QSaveFile& file)
+// The pictures and the report are drawn into memory first: their writers do not tell a
+// short write from a whole one, writeWhole() does.
+void writeWhole(const QString& path, const QByteArray& bytes)
 {
-    if (!files::openOwnerOnly(file))
-        failed(file.fileName(), file.errorString());
+    if (const QString why = files::writeWhole(path, bytes); !why.isEmpty())
+        failed(path, why);
 }
 
 // A chart drawn by a view of its own, as the page shows it.
@@ -52,10 +54,11 @@ QStringList writeChartPictures(const std::vector<Chart>& charts, const QString& 
     for (const Chart& figures : charts) {
         const QString path = QDir(folder).filePath(chartPictureName(figures));
         auto view = chartView(figures, kChartPictureSize);
-        QSaveFile file(path);
-        openOwnerOnly(file);
-        if (!view->grab().save(&file, "PNG") || !file.commit())
-            failed(path, file.errorString());
+        QBuffer picture;
+        picture.open(QIODevice::WriteOnly);
+        if (!view->grab().save(&picture, "PNG"))
+            failed(path, QStringLiteral("无法生成图片"));
+        writeWhole(path, picture.data());
         written << path;
     }
     return written;
@@ -64,10 +67,10 @@ QStringList writeChartPictures(const std::vector<Chart>& charts, const QString& 
 void writeStatisticsPdf(const QString& year, const Headline& headline, const std::vector<Chart>& charts,
                         const QString& path)
 {
-    QSaveFile file(path);
-    openOwnerOnly(file);
+    QBuffer report;
+    report.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&report);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setResolution(150);
         pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
@@ -121,8 +124,7 @@ void writeStatisticsPdf(const QString& year, const Headline& headline, const std
             top += height + line;
         }
     }
-    if (!file.commit())
-        failed(path, file.errorString());
+    writeWhole(path, report.data());
 }
 
 } // namespace qvr::statistics

@@ -9,7 +9,12 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qvr::files {
 
@@ -54,7 +59,24 @@ QString writeWhole(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     if (!openOwnerOnly(file))
         return file.errorString();
-    file.write(bytes);
+    // QSaveFile takes a short write (a full disk, a size limit) for success and ignores a
+    // failed sync: both are checked here, before the file takes the target's place.
+    const qint64 written = file.write(bytes);
+    QString failure;
+    if (written != bytes.size())
+        failure = file.error() != QFileDevice::NoError
+                      ? file.errorString()
+                      : QStringLiteral("只写入了 %1 字节中的 %2 字节，磁盘可能已满")
+                            .arg(bytes.size())
+                            .arg(std::max<qint64>(written, 0));
+    else if (!file.flush())
+        failure = file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    if (!failure.isEmpty()) {
+        file.cancelWriting();
+        return failure;
+    }
     if (!file.commit())
         return file.errorString();
     return {};

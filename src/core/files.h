@@ -20,8 +20,10 @@ bool makeOwnerOnlyFolder(const QString& path);
 // on commit(), readable by the owner only. False when it cannot be opened.
 bool openOwnerOnly(QSaveFile& file);
 
-// Writes bytes as the whole of a file through openOwnerOnly(): a failure leaves the file as
-// it was. Returns the system's text of the failure, empty when written.
+// Writes bytes as the whole of a file through openOwnerOnly(), checking that every byte was
+// written and synced before the file takes the target's place: a failure (a full disk
+// included) leaves the earlier file as it was. Every file the program makes from its own
+// bytes goes through here. Returns the text of the failure, empty when written.
 QString writeWhole(const QString& path, const QByteArray& bytes);
 
 // Writes bytes to a new file (one that exists is an error) readable by the owner only from

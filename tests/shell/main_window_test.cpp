@@ -44,6 +44,13 @@ public:
         return !refuses;
     }
     bool hasUnsavedChanges() override { return unsaved; }
+    // How the page answers; every test starts from the same answers, whatever ran before.
+    static void resetAnswers()
+    {
+        asked = 0;
+        refuses = true;
+        unsaved = false;
+    }
     static inline int asked = 0;
     static inline bool refuses = true;
     static inline bool unsaved = false;
@@ -70,6 +77,7 @@ protected:
         // The window's place is kept in the user's settings: a test keeps its own.
         QStandardPaths::setTestModeEnabled(true);
         forgetPlacement();
+        RefusingPage::resetAnswers();
     }
     void TearDown() override
     {
@@ -278,10 +286,11 @@ TEST_F(MainWindowTest, TheNavigationFitsASmallScreenWithoutScrolling)
     window->showNormal();
     // A 1366×768 screen less the title bar and a panel.
     window->resize(1366, 700);
-    QTest::qWait(50);
     widgets::NavBar* nav = window->navBar();
-    EXPECT_EQ(nav->verticalScrollBar()->maximum(), 0) << "the navigation bar scrolls";
+    // The layout follows the resize in the event loop: wait until it has settled, not for a time.
+    (void)QTest::qWaitFor([nav] { return nav->isCompact() && nav->verticalScrollBar()->maximum() == 0; });
     EXPECT_TRUE(nav->isCompact());
+    EXPECT_EQ(nav->verticalScrollBar()->maximum(), 0) << "the navigation bar scrolls";
     QToolButton* settings = nullptr;
     for (QToolButton* button : nav->findChildren<QToolButton*>())
         if (button->text() == QStringLiteral("系统设置"))
@@ -293,8 +302,7 @@ TEST_F(MainWindowTest, TheNavigationFitsASmallScreenWithoutScrolling)
 
     // Room enough: the large icons come back.
     window->resize(1366, 1400);
-    QTest::qWait(50);
-    EXPECT_FALSE(nav->isCompact());
+    EXPECT_TRUE(QTest::qWaitFor([nav] { return !nav->isCompact(); }));
 }
 
 TEST_F(MainWindowTest, TheTitleNamesThePageAndTheProgramOnce)

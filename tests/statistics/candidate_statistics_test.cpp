@@ -303,6 +303,38 @@ TEST_F(StatisticsTest, BandsKeepTheirOrderAndTheTailOfUnitsFoldsIntoOther)
     EXPECT_EQ(units.slices.back().members.size(), 19 - CandidateStatistics::kTopCount);
 }
 
+// The same rules against figures counted by hand, so that a fault shared by the code and
+// the test's own label functions above cannot hide.
+TEST_F(StatisticsTest, BandsAndTheFoldOfUnitsAgainstCountsMadeByHand)
+{
+    const int ages[] = {30, 50, 51, 55, 56, 60, 61, 65, 66, 70, 71, 75, 76, 90, 0, 0, 45, 52, 58, 80};
+    std::vector<Row> rows;
+    for (int i = 0; i < 20; ++i) {
+        Row r;
+        r.birthYear = ages[i] ? kYear - ages[i] : 0;
+        // 单位01 has three candidates, 单位02…单位17 one each, the last row none.
+        const int unit = i < 3 ? 1 : i - 1;
+        r.unit = i == 19 ? QString() : QStringLiteral("单位%1").arg(unit, 2, 10, QLatin1Char('0'));
+        rows.push_back(r);
+    }
+    insert(rows);
+    CandidateStatistics statistics(*m_db, QString::number(kYear));
+
+    EXPECT_EQ(shown(statistics.chart(QStringLiteral("ageBand"))),
+              (QMap<QString, int>{{"≤50", 3},
+                                  {"51–55", 3},
+                                  {"56–60", 3},
+                                  {"61–65", 2},
+                                  {"66–70", 2},
+                                  {"71–75", 2},
+                                  {">75", 3},
+                                  {"未填", 2}}));
+    QMap<QString, int> units{{"单位01", 3}, {"其他", 2}, {"未填", 1}};
+    for (int unit = 2; unit <= 15; ++unit)
+        units[QStringLiteral("单位%1").arg(unit, 2, 10, QLatin1Char('0'))] = 1;
+    EXPECT_EQ(shown(statistics.chart(QStringLiteral("unit"))), units);
+}
+
 TEST_F(StatisticsTest, ASliceListsExactlyItsCandidates)
 {
     std::vector<Row> rows = population();

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 using namespace qvr;
@@ -20,9 +23,17 @@ struct BatchRun {
     QString errors;
 };
 
-BatchRun runBatchTool(const QStringList& arguments)
+// fileSizeLimit > 0 runs the tool as on a disk that takes no file larger than that many
+// bytes: a write beyond it comes back short, as on a full disk.
+BatchRun runBatchTool(const QStringList& arguments, rlim_t fileSizeLimit = 0)
 {
     QProcess process;
+    if (fileSizeLimit > 0)
+        process.setChildProcessModifier([fileSizeLimit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
     process.start(QStringLiteral(QVR_BATCH_PROGRAM), arguments);
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -123,6 +134,33 @@ TEST_F(StatisticsBatchTest, WritesTheCsvThePicturesAndThePdfWithTheRightNumbers)
     const QString words = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     EXPECT_TRUE(words.contains(QStringLiteral("有效候选人 7 人"))) << words.toStdString();
     EXPECT_TRUE(words.contains(QStringLiteral("年龄中位数 60.0 岁"))) << words.toStdString();
+}
+
+TEST_F(StatisticsBatchTest, AFullDiskEndsWithAnErrorAndLeavesTheEarlierFilesWhole)
+{
+    const QString out = m_folder.path(QStringLiteral("统计结果"));
+    const QStringList arguments{QStringLiteral("stats"), QStringLiteral("--db"), m_database, QStringLiteral("--out"),
+                                out, QStringLiteral("--png"), QStringLiteral("--pdf")};
+    ASSERT_EQ(runBatchTool(arguments).status, 0);
+    auto contents = [&out] {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(QDir(out).filePath(name));
+            file.open(QIODevice::ReadOnly);
+            files[name] = file.readAll();
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> before = contents();
+
+    // Room for the CSV, not for every picture nor for the PDF.
+    const BatchRun run = runBatchTool(arguments, 5000);
+    EXPECT_EQ(run.status, 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("无法写入文件"))) << run.errors.toStdString();
+    const QMap<QString, QByteArray> after = contents();
+    EXPECT_EQ(after.keys(), before.keys()) << "a file was added or removed";
+    for (auto it = after.begin(); it != after.end(); ++it)
+        EXPECT_EQ(it.value(), before.value(it.key())) << it.key().toStdString() << " is not the earlier file";
 }
 
 TEST_F(StatisticsBatchTest, AWrongCommandLineOrDatabaseLeavesNoFile)

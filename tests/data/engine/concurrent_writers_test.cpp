@@ -6,9 +6,12 @@
 #include "support/test_databases.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
+#include <chrono>
+#include <thread>
 
 using namespace qvr::data;
 using namespace qvr::testing;
@@ -22,29 +25,39 @@ const QString kScript
 const QString kBusyMessage = QStringLiteral("数据库正被其他程序使用，请稍后再试。");
 
 // Another program holding a write lock on the database, started and waited for until it
-// holds it.
+// holds it. It keeps the lock until release() (or its end), so no test races a clock.
 class LockHolder {
 public:
-    LockHolder(const QString& database, const char* lock, int milliseconds, const QString& sql)
+    LockHolder(const QString& database, const char* lock, const QString& sql)
+        : m_releaseFile(database + QStringLiteral(".release"))
     {
+        QFile::remove(m_releaseFile);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QVR_DB_PASSWORD"), kTestPassword);
         m_process.setProcessEnvironment(environment);
         m_process.start(QStringLiteral(QVR_WRITE_LOCK_HOLDER),
-                        {database, QString::fromLatin1(lock), QString::number(milliseconds), sql});
-        while (!m_process.readAllStandardOutput().contains("held") && m_process.waitForReadyRead(10000)) { }
+                        {database, QString::fromLatin1(lock), m_releaseFile, sql});
+        while (!m_process.readAllStandardOutput().contains("held") && m_process.waitForReadyRead(30000)) { }
     }
     ~LockHolder() { finish(); }
 
-    // Waits for the holder to commit; true when it did.
+    // Lets the holder commit and end.
+    void release()
+    {
+        QFile file(m_releaseFile);
+        file.open(QIODevice::WriteOnly);
+    }
+    // Releases the holder and waits for it to commit; true when it did.
     bool finish()
     {
-        m_process.waitForFinished(30000);
+        release();
+        m_process.waitForFinished(60000);
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
     bool running() const { return m_process.state() == QProcess::Running; }
 
 private:
+    QString m_releaseFile;
     QProcess m_process;
 };
 
@@ -85,16 +98,22 @@ TEST(ConcurrentWriters, ASecondWriterWaitsForTheFirstThenProceeds)
         makeDatabase(folder, kScript);
         const QString path = folder.path(QStringLiteral("test.db"));
 
-        LockHolder holder(path, c.lock, 1500, QStringLiteral("UPDATE 经历 SET 职务 = '主任' WHERE ID = 1"));
+        LockHolder holder(path, c.lock, QStringLiteral("UPDATE 经历 SET 职务 = '主任' WHERE ID = 1"));
         ASSERT_TRUE(holder.running());
         QElapsedTimer waited;
         waited.start();
+        // The holder lets go a second from now, well inside the writer's busy timeout.
+        std::thread releaser([&holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            holder.release();
+        });
         try {
             auto db = Connection::open(path, kTestPassword);
             readThenWrite(*db);
         } catch (const EngineError& e) {
             ADD_FAILURE() << "the second writer gave up: " << e.message().toStdString();
         }
+        releaser.join();
         EXPECT_GE(waited.elapsed(), 1000) << "the second writer did not wait";
         EXPECT_TRUE(holder.finish());
         EXPECT_EQ(rows(*Connection::open(path, kTestPassword)), "甲所/主任 | 丙所/所长");
@@ -119,7 +138,7 @@ TEST(ConcurrentWriters, AWriterHeldPastTheTimeoutEndsWithTheChineseMessageAndNot
         auto db = Connection::open(path, kTestPassword);
         db->setBusyTimeout(300);
 
-        LockHolder holder(path, "immediate", 2000, QStringLiteral("UPDATE 经历 SET 职务 = '主任' WHERE ID = 1"));
+        LockHolder holder(path, "immediate", QStringLiteral("UPDATE 经历 SET 职务 = '主任' WHERE ID = 1"));
         ASSERT_TRUE(holder.running());
         QElapsedTimer waited;
         waited.start();
