@@ -163,13 +163,17 @@ private:
 // again and counts as unmodified afterwards.
 void storeInPlace(const uno::Reference<lang::XComponent>& document, const WorkingFile& working)
 {
-    guarded(QStringLiteral("保存文档失败"), [&] {
-        const uno::Reference<frame::XStorable> storable(textDocument(document), uno::UNO_QUERY_THROW);
-        rtl::OUString url = working.url();
-        if (url.isEmpty() && storable->hasLocation())
-            url = storable->getLocation();
-        if (url.isEmpty())
+    uno::Reference<frame::XStorable> storable;
+    const rtl::OUString url = guarded(QStringLiteral("保存文档失败"), [&] {
+        storable.set(textDocument(document), uno::UNO_QUERY_THROW);
+        rtl::OUString found = working.url();
+        if (found.isEmpty() && storable->hasLocation())
+            found = storable->getLocation();
+        if (found.isEmpty())
             throw OfficeError(QStringLiteral("文档还没有保存过文件名"));
+        return found;
+    });
+    guardedStore(QUrl(fromUno(url)).toLocalFile(), [&] {
         storable->storeAsURL(
             url,
             properties({property("FilterName", uno::Any(ascii("MS Word 97"))), property("Overwrite", uno::Any(true))}));
@@ -592,7 +596,7 @@ int EditingSession::characterCount() const
 
 void EditingSession::saveAs(const QString& path)
 {
-    guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
+    guardedStore(path, [&] {
         const uno::Reference<frame::XStorable> storable(textDocument(m_impl->open()), uno::UNO_QUERY_THROW);
         storable->storeAsURL(fileUrl(path),
                              properties({office::property("FilterName", uno::Any(ascii("MS Word 97"))),

@@ -1,5 +1,6 @@
 #include "uno_support.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -59,9 +60,29 @@ uno::Reference<lang::XComponent> loadDocument(const QString& path, bool asTempla
     });
 }
 
+QString storeFailureText(const QString& path, const QString& detail)
+{
+    const QFileInfo file(path);
+    // LibreOffice's error codes name an area and a class; the class says what went wrong.
+    QString reason;
+    if (detail.contains(QLatin1String("Class:Access")))
+        reason = QStringLiteral("LibreOffice 被拒绝写入这个文件。请确认该文件夹可以写入，并且文件没有被其他程序占用");
+    else if (detail.contains(QLatin1String("Class:NotExists")))
+        reason = QStringLiteral("文件夹不存在");
+    else if (detail.contains(QLatin1String("Class:Write")) || detail.contains(QLatin1String("Class:Space")))
+        reason = QStringLiteral("写入时出错，磁盘可能已满");
+    else
+        reason = QStringLiteral("LibreOffice 写入文件时出错");
+    QString text = QStringLiteral("无法保存“%1”（文件夹 %2）：%3。")
+                       .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()), reason);
+    if (file.exists())
+        text += QStringLiteral("原有的“%1”没有改动。").arg(file.fileName());
+    return withOfficeDetail(text.chopped(1), detail);
+}
+
 void storeDocument(const uno::Reference<lang::XComponent>& document, const QString& path, const char* filter)
 {
-    guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
+    guardedStore(path, [&] {
         const uno::Reference<frame::XStorable> storable(document, uno::UNO_QUERY_THROW);
         storable->storeToURL(
             fileUrl(path),
@@ -71,7 +92,7 @@ void storeDocument(const uno::Reference<lang::XComponent>& document, const QStri
 
 void storeDocumentAs(const uno::Reference<lang::XComponent>& document, const QString& path, const char* filter)
 {
-    guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
+    guardedStore(path, [&] {
         const uno::Reference<frame::XStorable> storable(document, uno::UNO_QUERY_THROW);
         storable->storeAsURL(
             fileUrl(path),

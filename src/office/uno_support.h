@@ -82,4 +82,23 @@ template <class F> auto guarded(const QString& what, F&& f) -> decltype(f())
     }
 }
 
+// Why a file could not be stored, in words for the user: which file in which folder, what
+// most likely stands in the way, and LibreOffice's own text after it.
+QString storeFailureText(const QString& path, const QString& detail);
+
+// Runs a store into the file and turns every failure into OfficeError with
+// storeFailureText().
+template <class F> void guardedStore(const QString& path, F&& f)
+{
+    try {
+        std::forward<F>(f)();
+    } catch (const OfficeError&) {
+        throw;
+    } catch (const css::uno::Exception& e) {
+        throw OfficeError(storeFailureText(path, fromUno(e.Message)));
+    } catch (const std::exception& e) {
+        throw OfficeError(storeFailureText(path, QString::fromUtf8(e.what())));
+    }
+}
+
 } // namespace qvr::office
