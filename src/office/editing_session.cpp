@@ -293,11 +293,13 @@ public:
         }
         // Past this call the window lets go of the document and its layout: pad and save now.
         try {
+            const int written = pages;
             if (m_policy.padToPages > 0)
                 pages = padToBottomOfPage(m_document, m_policy.padToPages);
             characters = charactersOf(m_document);
             storeInPlace(m_document, *m_working);
-            m_mailbox->post([pages, characters](EditingSession& s) { emit s.closed(pages, characters); });
+            m_mailbox->post(
+                [pages, characters, written](EditingSession& s) { emit s.closed(pages, characters, written); });
         } catch (const std::exception& e) {
             m_mailbox->post([message = describe(e)](EditingSession& s) { emit s.failed(message); });
         }
@@ -610,22 +612,6 @@ void EditingSession::save()
     storeInPlace(m_impl->open(), *m_impl->working);
 }
 
-QString EditingSession::lastStoredFile() const
-{
-    QString working = QUrl(fromUno(m_impl->working->url())).toLocalFile();
-    try {
-        const uno::Reference<frame::XStorable> storable(textDocument(m_impl->open()), uno::UNO_QUERY_THROW);
-        if (!storable->hasLocation())
-            return working;
-        const QUrl location(fromUno(storable->getLocation()));
-        return location.isLocalFile() ? location.toLocalFile() : working;
-    } catch (const uno::Exception&) {
-        return working;
-    } catch (const OfficeError&) {
-        return working;
-    }
-}
-
 int EditingSession::removeTrailingPadding()
 {
     return stripTrailingEmptyParagraphs(m_impl->open());
@@ -638,6 +624,7 @@ FinishedDocument EditingSession::finishFile(const QString& path, const ClosePoli
         FinishedDocument finished;
         stripTrailingEmptyParagraphs(document);
         finished.pages = pagesOf(document, true);
+        finished.writtenPages = finished.pages;
         finished.characters = charactersOf(document);
         finished.refused = policy.refuse && policy.refuse(finished.pages, finished.characters);
         if (!finished.refused) {
