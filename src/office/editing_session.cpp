@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QStringList>
 #include <QUrl>
 
 #include <com/sun/star/awt/XTopWindow.hpp>
@@ -26,7 +27,10 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XNotifyingDispatch.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/frame/XTitle.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -658,6 +662,67 @@ void EditingSession::appendParagraphBreak()
 void EditingSession::undo()
 {
     guarded(QStringLiteral("撤销失败"), [&] { undoLast(m_impl->open()); });
+}
+
+void EditingSession::setTitle(const QString& title)
+{
+    guarded(QStringLiteral("无法设置文档标题"), [&] {
+        uno::Reference<frame::XTitle>(textDocument(m_impl->open()), uno::UNO_QUERY_THROW)->setTitle(toUno(title));
+    });
+}
+
+QString EditingSession::title() const
+{
+    return guarded(QStringLiteral("无法读取文档标题"), [&] {
+        if (m_impl->frame.is())
+            return fromUno(uno::Reference<frame::XTitle>(m_impl->frame, uno::UNO_QUERY_THROW)->getTitle());
+        return fromUno(uno::Reference<frame::XTitle>(textDocument(m_impl->open()), uno::UNO_QUERY_THROW)->getTitle());
+    });
+}
+
+void EditingSession::setLanguage(const QString& bcp47)
+{
+    guarded(QStringLiteral("无法设置文档语言"), [&] {
+        const uno::Reference<lang::XComponent> document = m_impl->open();
+        const QStringList parts = bcp47.split(QLatin1Char('-'));
+        const lang::Locale locale(toUno(parts.value(0)), toUno(parts.value(1)), rtl::OUString());
+        const uno::Reference<document::XUndoManager> manager = undoManager(document);
+        manager->lock();
+        try {
+            // The defaults serve what comes new; the whole text takes it over what its styles
+            // or an earlier editor said.
+            const uno::Reference<lang::XMultiServiceFactory> factory(document, uno::UNO_QUERY_THROW);
+            const uno::Reference<beans::XPropertySet> defaults(
+                factory->createInstance(ascii("com.sun.star.text.Defaults")), uno::UNO_QUERY_THROW);
+            const uno::Reference<text::XText> text = textDocument(document)->getText();
+            const uno::Reference<text::XTextCursor> all = text->createTextCursor();
+            all->gotoStart(false);
+            all->gotoEnd(true);
+            const uno::Reference<beans::XPropertySet> range(all, uno::UNO_QUERY_THROW);
+            for (const char* name : {"CharLocale", "CharLocaleAsian"}) {
+                defaults->setPropertyValue(ascii(name), uno::Any(locale));
+                range->setPropertyValue(ascii(name), uno::Any(locale));
+            }
+        } catch (...) {
+            manager->unlock();
+            throw;
+        }
+        manager->unlock();
+    });
+}
+
+QPair<QString, QString> EditingSession::languagesAtEnd() const
+{
+    return guarded(QStringLiteral("无法读取文档语言"), [&] {
+        const uno::Reference<text::XText> text = textDocument(m_impl->open())->getText();
+        const uno::Reference<beans::XPropertySet> end(text->createTextCursorByRange(text->getEnd()),
+                                                      uno::UNO_QUERY_THROW);
+        const auto tag = [&](const char* name) {
+            const lang::Locale locale = end->getPropertyValue(ascii(name)).get<lang::Locale>();
+            return fromUno(locale.Language) + QLatin1Char('-') + fromUno(locale.Country);
+        };
+        return QPair<QString, QString>(tag("CharLocale"), tag("CharLocaleAsian"));
+    });
 }
 
 void EditingSession::show()

@@ -73,6 +73,16 @@ public:
     void appendParagraphBreak();
     void undo();
 
+    // The window's title, in place of the working file's name.
+    void setTitle(const QString& title);
+    QString title() const;
+    // Gives the whole text and everything typed into it this language (for Western and
+    // Asian script alike, as "zh-CN"), so that nothing is spell-checked against another.
+    // Not an undo step of the user's.
+    void setLanguage(const QString& bcp47);
+    // The languages at the end of the text, where typing goes on: Western and Asian.
+    QPair<QString, QString> languagesAtEnd() const;
+
     void show();
     void bringToFront();
     // False once LibreOffice is gone (crashed, killed, or ended from its own menu): the

@@ -46,9 +46,9 @@ namespace {
 
 const QString kField = QStringLiteral("主要成就文档");
 const QString kTemplateText = QStringLiteral("主要成就模板");
-const QString kLeaveQuestion = QStringLiteral(
-    "主要成就和贡献文档还在文字处理软件中打开。是否把其中现在的内容（包括还没有保存的修改）存入候选人信息？\n"
-    "“是”存入并关闭文档，“否”不存入并关闭文档，“取消”回去继续编辑。");
+const QString kLeaveQuestion
+    = QStringLiteral("主要成就和贡献文档还在文字处理软件中打开，是否把其中现在的内容（包括还没有保存的修改）"
+                     "存入候选人信息？\n选“取消”回到文档继续编辑。");
 
 QString recoveryQuestion(const QDateTime& when)
 {
@@ -212,10 +212,16 @@ TEST_F(AchievementsTabTest, EditingFromTheTemplateStoresAWordDocumentPaddedToFou
     EXPECT_TRUE(autoSaveTimer()->isActive());
     EXPECT_EQ(autoSaveTimer()->interval(), 60000);
     EXPECT_TRUE(countLabel()->text().isEmpty());
+    // The window names the candidate, and Chinese text is never checked as English.
+    EXPECT_TRUE(word->session()->title().startsWith(QStringLiteral("测试人的主要成就和贡献")))
+        << word->session()->title().toStdString();
+    EXPECT_EQ(word->session()->languagesAtEnd(),
+              (QPair<QString, QString>(QStringLiteral("zh-CN"), QStringLiteral("zh-CN"))));
 
     word->saveProgress();
     EXPECT_EQ(countLabel()->text(), countText(kTemplateText.size(), 1));
     EXPECT_TRUE(readAll(docFile).startsWith("\xD0\xCF\x11\xE0")) << "the working file is Word 97";
+    EXPECT_TRUE(word->session()->title().startsWith(QStringLiteral("测试人的"))) << "saving keeps the title";
 
     ASSERT_TRUE(word->session()->requestClose());
     EXPECT_FALSE(editButton()->isEnabled()) << "done only once the event loop ran";

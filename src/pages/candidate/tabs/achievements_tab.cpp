@@ -191,6 +191,13 @@ QString AchievementsTab::candidateIdentity() const
                                     record->field(QStringLiteral("ID")).asInteger());
 }
 
+QString AchievementsTab::documentTitle() const
+{
+    const DataSet* record = m_candidateSource->dataSet();
+    const QString name = record ? record->field(QStringLiteral("姓名")).asString().trimmed() : QString();
+    return name.isEmpty() ? QStringLiteral("主要成就和贡献") : name + QStringLiteral("的主要成就和贡献");
+}
+
 QString AchievementsTab::workingCopyPath() const
 {
     const QString folder = ownerOnlyFolder(ownDataFolder() + QStringLiteral("/成就草稿"));
@@ -290,6 +297,10 @@ void AchievementsTab::startEditing(bool fromWorkingCopy)
             QFile::remove(templateCopy);
             m_session->saveAs(m_workingFile);
         }
+        // Chinese text is never checked against an English dictionary, and the window names
+        // the candidate rather than the working file.
+        m_session->setLanguage(QStringLiteral("zh-CN"));
+        m_session->setTitle(documentTitle());
         connect(m_session.get(), &office::EditingSession::closeRefused, this, &AchievementsTab::reportRefusedClose);
         connect(m_session.get(), &office::EditingSession::closed, this, &AchievementsTab::showFinalCount);
         connect(m_session.get(), &office::EditingSession::failed, this, &AchievementsTab::reportCloseFailure);
@@ -347,8 +358,8 @@ bool AchievementsTab::canLeave()
     if (!m_session || !m_session->isOpen())
         return true;
     const MessageResult answer = showMessage(
-        QStringLiteral("主要成就和贡献文档还在文字处理软件中打开。是否把其中现在的内容（包括还没有保存的修改）"
-                       "存入候选人信息？\n“是”存入并关闭文档，“否”不存入并关闭文档，“取消”回去继续编辑。"),
+        QStringLiteral("主要成就和贡献文档还在文字处理软件中打开，是否把其中现在的内容（包括还没有保存的修改）"
+                       "存入候选人信息？\n选“取消”回到文档继续编辑。"),
         MessageIcon::Warning, MessageButtons::YesNoCancel);
     if (answer == MessageResult::Cancel) {
         returnToDocument();

@@ -54,6 +54,7 @@ public:
 private:
     enum class Recovery { Gone, EditFurther, Kept };
     QString candidateIdentity() const;
+    QString documentTitle() const;
     QString workingCopyPath() const;
     Recovery offerRecovery();
     void startEditing(bool fromWorkingCopy);
