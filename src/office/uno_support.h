@@ -51,7 +51,8 @@ css::uno::Reference<css::lang::XComponent> loadDocument(const QString& path, boo
 // Writes a copy to the file; the document stays what it was.
 void storeDocument(const css::uno::Reference<css::lang::XComponent>& document, const QString& path, const char* filter);
 // Writes the document to the file and makes that file its own: its window's title is the
-// file's name, and saving writes the file.
+// file's name, and saving writes the file. Another document of ours that belongs to the file
+// is closed first, unless it holds unsaved changes: then nothing is stored (OfficeError).
 void storeDocumentAs(const css::uno::Reference<css::lang::XComponent>& document, const QString& path,
                      const char* filter);
 // Where the document was last stored as its own file; empty when never.
