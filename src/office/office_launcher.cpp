@@ -21,7 +21,7 @@ namespace qvr::office {
 
 namespace {
 
-// Everything exec needs, prepared before fork: afterwards only async-signal-safe calls.
+// True when the variable of the entry ("NAME=value") is one of those given.
 bool isReplaced(const char* entry, const QList<QPair<QByteArray, QByteArray>>& environment)
 {
     for (const auto& variable : environment) {
@@ -32,6 +32,7 @@ bool isReplaced(const char* entry, const QList<QPair<QByteArray, QByteArray>>& e
     return false;
 }
 
+// Everything exec needs, prepared before fork: afterwards only async-signal-safe calls.
 struct ExecImage {
     std::vector<std::string> strings;
     std::vector<char*> argv;

@@ -1,6 +1,5 @@
 #include "office_locale.h"
 
-#include <clocale>
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
@@ -28,11 +27,9 @@ QList<QPair<QByteArray, QByteArray>> officeLocaleOverrides()
 {
     if (isUsableUtf8(""))
         return {};
-    for (const char* candidate : {"zh_CN.UTF-8", "C.UTF-8"}) {
-        if (isUsableUtf8(candidate))
-            return {{"LC_ALL", candidate}, {"LANG", candidate}};
-    }
-    return {{"LC_ALL", "C.UTF-8"}, {"LANG", "C.UTF-8"}};
+    // C.UTF-8 comes with the C library itself.
+    const QByteArray chosen = isUsableUtf8("zh_CN.UTF-8") ? "zh_CN.UTF-8" : "C.UTF-8";
+    return {{"LC_ALL", chosen}, {"LANG", chosen}};
 }
 
 } // namespace qvr::office
