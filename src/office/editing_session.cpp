@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QStringList>
 #include <QUrl>
 
 #include <com/sun/star/awt/XTopWindow.hpp>
@@ -26,7 +27,10 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XNotifyingDispatch.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/frame/XTitle.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -163,13 +167,17 @@ private:
 // again and counts as unmodified afterwards.
 void storeInPlace(const uno::Reference<lang::XComponent>& document, const WorkingFile& working)
 {
-    guarded(QStringLiteral("保存文档失败"), [&] {
-        const uno::Reference<frame::XStorable> storable(textDocument(document), uno::UNO_QUERY_THROW);
-        rtl::OUString url = working.url();
-        if (url.isEmpty() && storable->hasLocation())
-            url = storable->getLocation();
-        if (url.isEmpty())
+    uno::Reference<frame::XStorable> storable;
+    const rtl::OUString url = guarded(QStringLiteral("保存文档失败"), [&] {
+        storable.set(textDocument(document), uno::UNO_QUERY_THROW);
+        rtl::OUString found = working.url();
+        if (found.isEmpty() && storable->hasLocation())
+            found = storable->getLocation();
+        if (found.isEmpty())
             throw OfficeError(QStringLiteral("文档还没有保存过文件名"));
+        return found;
+    });
+    guardedStore(QUrl(fromUno(url)).toLocalFile(), [&] {
         storable->storeAsURL(
             url,
             properties({property("FilterName", uno::Any(ascii("MS Word 97"))), property("Overwrite", uno::Any(true))}));
@@ -289,11 +297,13 @@ public:
         }
         // Past this call the window lets go of the document and its layout: pad and save now.
         try {
+            const int written = pages;
             if (m_policy.padToPages > 0)
                 pages = padToBottomOfPage(m_document, m_policy.padToPages);
             characters = charactersOf(m_document);
             storeInPlace(m_document, *m_working);
-            m_mailbox->post([pages, characters](EditingSession& s) { emit s.closed(pages, characters); });
+            m_mailbox->post(
+                [pages, characters, written](EditingSession& s) { emit s.closed(pages, characters, written); });
         } catch (const std::exception& e) {
             m_mailbox->post([message = describe(e)](EditingSession& s) { emit s.failed(message); });
         }
@@ -592,7 +602,7 @@ int EditingSession::characterCount() const
 
 void EditingSession::saveAs(const QString& path)
 {
-    guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
+    guardedStore(path, [&] {
         const uno::Reference<frame::XStorable> storable(textDocument(m_impl->open()), uno::UNO_QUERY_THROW);
         storable->storeAsURL(fileUrl(path),
                              properties({office::property("FilterName", uno::Any(ascii("MS Word 97"))),
@@ -604,22 +614,6 @@ void EditingSession::saveAs(const QString& path)
 void EditingSession::save()
 {
     storeInPlace(m_impl->open(), *m_impl->working);
-}
-
-QString EditingSession::lastStoredFile() const
-{
-    QString working = QUrl(fromUno(m_impl->working->url())).toLocalFile();
-    try {
-        const uno::Reference<frame::XStorable> storable(textDocument(m_impl->open()), uno::UNO_QUERY_THROW);
-        if (!storable->hasLocation())
-            return working;
-        const QUrl location(fromUno(storable->getLocation()));
-        return location.isLocalFile() ? location.toLocalFile() : working;
-    } catch (const uno::Exception&) {
-        return working;
-    } catch (const OfficeError&) {
-        return working;
-    }
 }
 
 int EditingSession::removeTrailingPadding()
@@ -634,6 +628,7 @@ FinishedDocument EditingSession::finishFile(const QString& path, const ClosePoli
         FinishedDocument finished;
         stripTrailingEmptyParagraphs(document);
         finished.pages = pagesOf(document, true);
+        finished.writtenPages = finished.pages;
         finished.characters = charactersOf(document);
         finished.refused = policy.refuse && policy.refuse(finished.pages, finished.characters);
         if (!finished.refused) {
@@ -667,6 +662,67 @@ void EditingSession::appendParagraphBreak()
 void EditingSession::undo()
 {
     guarded(QStringLiteral("撤销失败"), [&] { undoLast(m_impl->open()); });
+}
+
+void EditingSession::setTitle(const QString& title)
+{
+    guarded(QStringLiteral("无法设置文档标题"), [&] {
+        uno::Reference<frame::XTitle>(textDocument(m_impl->open()), uno::UNO_QUERY_THROW)->setTitle(toUno(title));
+    });
+}
+
+QString EditingSession::title() const
+{
+    return guarded(QStringLiteral("无法读取文档标题"), [&] {
+        if (m_impl->frame.is())
+            return fromUno(uno::Reference<frame::XTitle>(m_impl->frame, uno::UNO_QUERY_THROW)->getTitle());
+        return fromUno(uno::Reference<frame::XTitle>(textDocument(m_impl->open()), uno::UNO_QUERY_THROW)->getTitle());
+    });
+}
+
+void EditingSession::setLanguage(const QString& bcp47)
+{
+    guarded(QStringLiteral("无法设置文档语言"), [&] {
+        const uno::Reference<lang::XComponent> document = m_impl->open();
+        const QStringList parts = bcp47.split(QLatin1Char('-'));
+        const lang::Locale locale(toUno(parts.value(0)), toUno(parts.value(1)), rtl::OUString());
+        const uno::Reference<document::XUndoManager> manager = undoManager(document);
+        manager->lock();
+        try {
+            // The defaults serve what comes new; the whole text takes it over what its styles
+            // or an earlier editor said.
+            const uno::Reference<lang::XMultiServiceFactory> factory(document, uno::UNO_QUERY_THROW);
+            const uno::Reference<beans::XPropertySet> defaults(
+                factory->createInstance(ascii("com.sun.star.text.Defaults")), uno::UNO_QUERY_THROW);
+            const uno::Reference<text::XText> text = textDocument(document)->getText();
+            const uno::Reference<text::XTextCursor> all = text->createTextCursor();
+            all->gotoStart(false);
+            all->gotoEnd(true);
+            const uno::Reference<beans::XPropertySet> range(all, uno::UNO_QUERY_THROW);
+            for (const char* name : {"CharLocale", "CharLocaleAsian"}) {
+                defaults->setPropertyValue(ascii(name), uno::Any(locale));
+                range->setPropertyValue(ascii(name), uno::Any(locale));
+            }
+        } catch (...) {
+            manager->unlock();
+            throw;
+        }
+        manager->unlock();
+    });
+}
+
+QPair<QString, QString> EditingSession::languagesAtEnd() const
+{
+    return guarded(QStringLiteral("无法读取文档语言"), [&] {
+        const uno::Reference<text::XText> text = textDocument(m_impl->open())->getText();
+        const uno::Reference<beans::XPropertySet> end(text->createTextCursorByRange(text->getEnd()),
+                                                      uno::UNO_QUERY_THROW);
+        const auto tag = [&](const char* name) {
+            const lang::Locale locale = end->getPropertyValue(ascii(name)).get<lang::Locale>();
+            return fromUno(locale.Language) + QLatin1Char('-') + fromUno(locale.Country);
+        };
+        return QPair<QString, QString>(tag("CharLocale"), tag("CharLocaleAsian"));
+    });
 }
 
 void EditingSession::show()

@@ -25,7 +25,9 @@ struct ClosePolicy {
 // or padded and saved with these measures.
 struct FinishedDocument {
     bool refused = false;
+    // Pages after the padding, and the pages of the text itself before it.
     int pages = 0;
+    int writtenPages = 0;
     int characters = 0;
 };
 
@@ -62,9 +64,6 @@ public:
     void saveAs(const QString& path);
     // Stores into the working file.
     void save();
-    // Where the document was last stored: the working file, or the file the user saved it
-    // to since (in any format). The working file when LibreOffice does not answer.
-    QString lastStoredFile() const;
     // Removes the empty paragraphs at the end, which an earlier close added to fill the
     // last page. One undo step; returns how many went.
     int removeTrailingPadding();
@@ -73,6 +72,16 @@ public:
     // An empty paragraph after the end of the last section. One undo step.
     void appendParagraphBreak();
     void undo();
+
+    // The window's title, in place of the working file's name.
+    void setTitle(const QString& title);
+    QString title() const;
+    // Gives the whole text and everything typed into it this language (for Western and
+    // Asian script alike, as "zh-CN"), so that nothing is spell-checked against another.
+    // Not an undo step of the user's.
+    void setLanguage(const QString& bcp47);
+    // The languages at the end of the text, where typing goes on: Western and Asian.
+    QPair<QString, QString> languagesAtEnd() const;
 
     void show();
     void bringToFront();
@@ -95,8 +104,9 @@ public:
 signals:
     // The user's close was refused; the document stays open.
     void closeRefused(int pages, int characters);
-    // The user's close was accepted: the document was padded and saved with these measures.
-    void closed(int pages, int characters);
+    // The user's close was accepted: the document was padded and saved with these measures;
+    // writtenPages are the pages of the text itself, before the padding.
+    void closed(int pages, int characters, int writtenPages);
     // Work done while closing failed; the document closed anyway.
     void failed(const QString& message);
     // The window is gone and the document released: the user is done.

@@ -21,13 +21,25 @@ namespace qvr::office {
 
 namespace {
 
+// True when the variable of the entry ("NAME=value") is one of those given.
+bool isReplaced(const char* entry, const QList<QPair<QByteArray, QByteArray>>& environment)
+{
+    for (const auto& variable : environment) {
+        const QByteArray& name = variable.first;
+        if (std::strncmp(entry, name.constData(), size_t(name.size())) == 0 && entry[name.size()] == '=')
+            return true;
+    }
+    return false;
+}
+
 // Everything exec needs, prepared before fork: afterwards only async-signal-safe calls.
 struct ExecImage {
     std::vector<std::string> strings;
     std::vector<char*> argv;
     std::vector<char*> envp;
 
-    ExecImage(const QString& program, const QStringList& arguments)
+    ExecImage(const QString& program, const QStringList& arguments,
+              const QList<QPair<QByteArray, QByteArray>>& environment)
     {
         strings.push_back(QFile::encodeName(program).toStdString());
         for (const QString& argument : arguments)
@@ -35,8 +47,10 @@ struct ExecImage {
         const size_t argc = strings.size();
         // The office needs nothing of ours, least of all the database password.
         for (char** entry = environ; *entry; ++entry)
-            if (std::strncmp(*entry, "QVR_DB_PASSWORD=", 16) != 0)
+            if (std::strncmp(*entry, "QVR_DB_PASSWORD=", 16) != 0 && !isReplaced(*entry, environment))
                 strings.emplace_back(*entry);
+        for (const auto& [name, value] : environment)
+            strings.push_back((name + '=' + value).toStdString());
         for (size_t i = 0; i < strings.size(); ++i)
             (i < argc ? argv : envp).push_back(strings[i].data());
         argv.push_back(nullptr);
@@ -52,9 +66,10 @@ void reapIfChild(qint64 pid)
 
 } // namespace
 
-qint64 launchInOwnGroup(const QString& program, const QStringList& arguments)
+qint64 launchInOwnGroup(const QString& program, const QStringList& arguments,
+                        const QList<QPair<QByteArray, QByteArray>>& environment)
 {
-    ExecImage image(program, arguments);
+    ExecImage image(program, arguments, environment);
     const pid_t pid = ::fork();
     if (pid < 0)
         return 0;

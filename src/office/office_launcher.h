@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +10,10 @@ namespace qvr::office {
 
 // Starts a program in a session and process group of its own: standard streams on
 // /dev/null, none of our other descriptors, and the database password taken out of its
-// environment. Returns the group (the started process's ID), or 0 when it could not start.
-qint64 launchInOwnGroup(const QString& program, const QStringList& arguments);
+// environment; the given variables replace those of the same name. Returns the group (the
+// started process's ID), or 0 when it could not start.
+qint64 launchInOwnGroup(const QString& program, const QStringList& arguments,
+                        const QList<QPair<QByteArray, QByteArray>>& environment = {});
 
 // The processes of a group that are still running (zombies do not count).
 QList<qint64> groupMembers(qint64 group);

@@ -1,5 +1,6 @@
 #include "office_process.h"
 #include "office_launcher.h"
+#include "office_locale.h"
 #include "office_profiles.h"
 #include "uno_support.h"
 
@@ -150,7 +151,7 @@ struct OfficeProcess::Impl {
                          QStringLiteral("--nolockcheck"),
                          QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.folder).toString(),
                          QStringLiteral("--accept=pipe,name=%1;urp;").arg(profile.pipe)};
-        const qint64 group = launchInOwnGroup(program, args);
+        const qint64 group = launchInOwnGroup(program, args, officeLocaleOverrides());
         if (group <= 0) {
             removeProfile(profile);
             throw OfficeError(QStringLiteral("无法启动 LibreOffice: %1").arg(program));

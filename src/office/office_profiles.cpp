@@ -27,15 +27,26 @@ QString prefix()
     return QStringLiteral("qvr-office-%1-").arg(::getuid());
 }
 
-// The user interface and the documents' default language: simplified Chinese.
+// The interface in Chinese, Chinese the default language of Asian text, and Writer's
+// measures and rulers in centimetres, whatever locale the program was started in. The
+// locale of formats stays the system's: set to Chinese, the Excel 97 export loses the
+// template's bold on empty cells.
 const char* const kChineseInterface
     = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
       "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
       "<item oor:path=\"/org.openoffice.Office.Linguistic/General\"><prop oor:name=\"UILocale\" oor:op=\"fuse\">"
       "<value>zh-CN</value></prop></item>\n"
+      "<item oor:path=\"/org.openoffice.Office.Linguistic/General\"><prop oor:name=\"DefaultLocale_CJK\" "
+      "oor:op=\"fuse\"><value>zh-CN</value></prop></item>\n"
       "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooLocale\" oor:op=\"fuse\">"
       "<value>zh-CN</value></prop></item>\n"
+      "<item oor:path=\"/org.openoffice.Office.Writer/Layout/Other\"><prop oor:name=\"MeasureUnit\" "
+      "oor:op=\"fuse\"><value>2</value></prop></item>\n"
+      "<item oor:path=\"/org.openoffice.Office.Writer/Layout/Window\"><prop oor:name=\"HorizontalRulerUnit\" "
+      "oor:op=\"fuse\"><value>2</value></prop></item>\n"
+      "<item oor:path=\"/org.openoffice.Office.Writer/Layout/Window\"><prop oor:name=\"VerticalRulerUnit\" "
+      "oor:op=\"fuse\"><value>2</value></prop></item>\n"
       "</oor:items>\n";
 
 void writeOwnerFile(const OfficeProfile& profile)

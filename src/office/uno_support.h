@@ -51,7 +51,8 @@ css::uno::Reference<css::lang::XComponent> loadDocument(const QString& path, boo
 // Writes a copy to the file; the document stays what it was.
 void storeDocument(const css::uno::Reference<css::lang::XComponent>& document, const QString& path, const char* filter);
 // Writes the document to the file and makes that file its own: its window's title is the
-// file's name, and saving writes the file.
+// file's name, and saving writes the file. Another document of ours that belongs to the file
+// is closed first, unless it holds unsaved changes: then nothing is stored (OfficeError).
 void storeDocumentAs(const css::uno::Reference<css::lang::XComponent>& document, const QString& path,
                      const char* filter);
 // Where the document was last stored as its own file; empty when never.
@@ -79,6 +80,25 @@ template <class F> auto guarded(const QString& what, F&& f) -> decltype(f())
         throw OfficeError(withOfficeDetail(what, fromUno(e.Message)));
     } catch (const std::exception& e) {
         throw OfficeError(withOfficeDetail(what, QString::fromUtf8(e.what())));
+    }
+}
+
+// Why a file could not be stored, in words for the user: which file in which folder, what
+// most likely stands in the way, and LibreOffice's own text after it.
+QString storeFailureText(const QString& path, const QString& detail);
+
+// Runs a store into the file and turns every failure into OfficeError with
+// storeFailureText().
+template <class F> void guardedStore(const QString& path, F&& f)
+{
+    try {
+        std::forward<F>(f)();
+    } catch (const OfficeError&) {
+        throw;
+    } catch (const css::uno::Exception& e) {
+        throw OfficeError(storeFailureText(path, fromUno(e.Message)));
+    } catch (const std::exception& e) {
+        throw OfficeError(storeFailureText(path, QString::fromUtf8(e.what())));
     }
 }
 

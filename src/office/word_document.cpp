@@ -397,7 +397,7 @@ void WordDocument::undo()
 
 void WordDocument::saveAs(const QString& path)
 {
-    guarded(QStringLiteral("无法保存 %1").arg(path), [&] {
+    guardedStore(path, [&] {
         const uno::Reference<frame::XStorable> storable(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         storable->storeAsURL(
             fileUrl(path),
@@ -411,7 +411,7 @@ void WordDocument::save()
     if (m_impl->savedPath.isEmpty())
         throw OfficeError(QStringLiteral("文档还没有保存过文件名"));
     // What the user's own Save does: the file and the format the document is bound to.
-    guarded(QStringLiteral("无法保存 %1").arg(m_impl->savedPath), [&] {
+    guardedStore(m_impl->savedPath, [&] {
         const uno::Reference<frame::XStorable> storable(m_impl->textDocument(), uno::UNO_QUERY_THROW);
         storable->store();
     });

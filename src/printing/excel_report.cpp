@@ -75,8 +75,7 @@ int ExcelReport::fillSheet(const SheetRef& sheet, const QueryRows& rows, const Q
 
 void ExcelReport::saveAs(const QString& fileName)
 {
-    if (QFile::exists(fileName) && !QFile::remove(fileName))
-        throw office::OfficeError(QStringLiteral("无法替换文件 %1，它可能正被其他程序打开").arg(fileName));
+    // An older file of the name goes only once the new one is written whole.
     m_workbook.saveAs(fileName);
     m_fileName = fileName;
 }

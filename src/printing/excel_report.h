@@ -35,6 +35,8 @@ public:
     // The rows, without headings, from (topLeft row, topLeft column) of the sheet.
     int fillSheet(const SheetRef& sheet, const QueryRows& rows, const QList<int>& topLeft);
 
+    // Replaces an older file of the name only once the new one is written whole: the office
+    // writes beside it and renames. A failed save leaves the older file as it was.
     void saveAs(const QString& fileName);
     void show();
     // Deletes every sheet but those this report created.

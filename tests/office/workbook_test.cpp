@@ -1,5 +1,10 @@
+#include "office/office_process.h"
 #include "office/workbook.h"
 #include "office_test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 using qvr::office::CellRange;
 using qvr::office::OfficeError;
@@ -90,6 +95,55 @@ TEST_F(OfficeWorkbook, ListFromTemplateFillsFormatsMergesBordersAndSavesXls)
     EXPECT_GT(inner.top, 0);
     EXPECT_GT(inner.right, 0);
     EXPECT_EQ(corner.color, 0);
+}
+
+TEST_F(OfficeWorkbook, SavingOverAListStillShownReplacesItUnlessItHoldsUnsavedChanges)
+{
+    const QString target = path(QStringLiteral("提名名单单位.xls"));
+    Workbook shown = Workbook::create();
+    shown.setCell(1, 1, 1, QStringLiteral("第一次"));
+    shown.saveAs(target);
+
+    // Printed again while the first list is still open for the user: it gives way.
+    Workbook again = Workbook::create();
+    again.setCell(1, 1, 1, QStringLiteral("第二次"));
+    again.saveAs(target);
+    EXPECT_EQ(again.location(), target);
+    EXPECT_EQ(qvr::office::OfficeProcess::shared().openDocumentCount(), 1) << "the earlier list gave way";
+
+    // A list the user changed in the office and did not save is not thrown away.
+    again.setCell(1, 2, 1, QStringLiteral("用户的修改"));
+    Workbook third = Workbook::create();
+    third.setCell(1, 1, 1, QStringLiteral("第三次"));
+    try {
+        third.saveAs(target);
+        ADD_FAILURE() << "saved over a list with unsaved changes";
+    } catch (const OfficeError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法保存“提名名单单位.xls”"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("还没有保存的修改"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(again.isOpen());
+    EXPECT_EQ(again.cell(1, 2, 1), QVariant(QStringLiteral("用户的修改")));
+    third.close();
+    again.close();
+    Workbook back = Workbook::open(target);
+    EXPECT_EQ(back.cell(1, 1, 1), QVariant(QStringLiteral("第二次")));
+    back.close();
+}
+
+TEST_F(OfficeWorkbook, ALockLeftByAnOfficeThatWasKilledDoesNotStopTheSave)
+{
+    const QString target = path(QStringLiteral("提名名单单位.xls"));
+    const QString gone = QDir::temp().filePath(QStringLiteral("qvr-office-0-000000000000"));
+    const QString lock = path(QStringLiteral(".~lock.提名名单单位.xls#"));
+    writeFile(QStringLiteral(".~lock.提名名单单位.xls#"),
+              QStringLiteral(",root,host,18.12.2026 00:51,%1;").arg(QUrl::fromLocalFile(gone).toString()));
+    Workbook book = Workbook::create();
+    book.setCell(1, 1, 1, QStringLiteral("新的名单"));
+    book.saveAs(target);
+    EXPECT_EQ(book.location(), target);
+    book.close();
+    EXPECT_FALSE(QFileInfo::exists(lock));
 }
 
 TEST_F(OfficeWorkbook, SheetsAddCopyRenameAndDelete)

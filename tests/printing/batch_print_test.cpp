@@ -4,6 +4,7 @@
 #include "data/database_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -66,6 +67,76 @@ TEST_F(BatchPrint, WithoutAWorkingOfficeSaysSoAndWritesNothing)
 
     EXPECT_EQ(
         runBatch({QStringLiteral("print"), QStringLiteral("poster"), QStringLiteral("--db"), databasePath}).status, 2);
+}
+
+// A machine set up by hand may name a Chinese locale it never generated.
+QProcessEnvironment withMissingLocale()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
+    return environment;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(BatchPrint, ALocaleThatIsNotInstalledStillSavesTheListOverTheEarlierOne)
+{
+    const qint64 id = addCandidate(QStringLiteral("甲"), 2);
+    const QString list = outputFolder + QStringLiteral("/提名名单单位.xls");
+    QFile earlier(list);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier list");
+    earlier.close();
+
+    BatchRun run = runBatch({QStringLiteral("print"), QStringLiteral("list"), QStringLiteral("--db"), databasePath,
+                             QStringLiteral("--all"), QStringLiteral("--out"), outputFolder},
+                            withMissingLocale());
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_TRUE(readAll(list).startsWith("\xD0\xCF\x11\xE0")) << "an Excel 97 workbook replaced the earlier file";
+
+    run = runBatch({QStringLiteral("print"), QStringLiteral("info"), QStringLiteral("--db"), databasePath,
+                    QStringLiteral("--id"), QString::number(id), QStringLiteral("--out"), outputFolder},
+                   withMissingLocale());
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(outputFolder + QStringLiteral("/甲的提名书.doc")));
+}
+
+TEST_F(BatchPrint, AListThatCannotBeSavedLeavesTheEarlierOneWholeAndSaysWhyInChinese)
+{
+    addCandidate(QStringLiteral("甲"), 2);
+    const QString list = outputFolder + QStringLiteral("/提名名单单位.xls");
+    QFile earlier(list);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier list");
+    earlier.close();
+
+    // An office that insists on the missing locale fails every store under a Chinese name.
+    const QString wrapper = folder.path(QStringLiteral("soffice-missing-locale"));
+    QFile script(wrapper);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nLANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 exec /usr/lib/libreoffice/program/soffice \"$@\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QVR_SOFFICE"), wrapper);
+
+    const BatchRun run = runBatch({QStringLiteral("print"), QStringLiteral("list"), QStringLiteral("--db"),
+                                   databasePath, QStringLiteral("--all"), QStringLiteral("--out"), outputFolder},
+                                  environment);
+    EXPECT_EQ(run.status, 1) << run.errors.toStdString();
+    EXPECT_EQ(readAll(list), QByteArray("the earlier list"));
+    EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("提名名单单位.xls")});
+    const qsizetype told = run.errors.indexOf(QStringLiteral("无法保存“提名名单单位.xls”"));
+    ASSERT_GE(told, 0) << run.errors.toStdString();
+    const QString sentence = run.errors.mid(told).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(sentence.contains(QStringLiteral("原有的“提名名单单位.xls”没有改动"))) << sentence.toStdString();
+    EXPECT_FALSE(sentence.contains(QStringLiteral("SfxBaseModel"))) << "the office's own words come after ours";
 }
 
 TEST_F(BatchPrint, RefusesCandidatesMarkedDeletedAsExportDoes)

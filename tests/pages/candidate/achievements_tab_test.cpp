@@ -10,6 +10,7 @@
 #include "pages/page_table.h"
 #include "printing/print_templates.h"
 #include "printing/printing_fixture.h"
+#include "shell/main_window.h"
 #include "shell/page_registry.h"
 #include "support/candidate_fixture.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +47,8 @@ namespace {
 const QString kField = QStringLiteral("主要成就文档");
 const QString kTemplateText = QStringLiteral("主要成就模板");
 const QString kLeaveQuestion
-    = QStringLiteral("主要成就和贡献文档还在文字处理软件中打开，是否把它最后保存的内容存入候选人信息？");
+    = QStringLiteral("主要成就和贡献文档还在文字处理软件中打开，是否把其中现在的内容（包括还没有保存的修改）"
+                     "存入候选人信息？\n选“取消”回到文档继续编辑。");
 
 QString recoveryQuestion(const QDateTime& when)
 {
@@ -71,9 +74,12 @@ ReadBack readBack(const QByteArray& bytes)
     return {back.text().trimmed(), back.pageCount()};
 }
 
+// The count under the buttons: the pages the user wrote, and the padding a shorter document
+// gets when it is stored.
 QString countText(int characters, int pages)
 {
-    return QStringLiteral("当前字数（不含空格）：%1，当前页数：%2").arg(characters).arg(pages);
+    return QStringLiteral("当前字数（不含空格）：%1，当前页数：%2").arg(characters).arg(pages)
+        + (pages < 4 ? QStringLiteral("（保存时补足4页）") : QString());
 }
 
 QByteArray readAll(const QString& path)
@@ -119,6 +125,12 @@ protected:
             icons.push_back(icon);
             if (buttons == MessageButtons::Ok)
                 return MessageResult::Ok;
+            asked.push_back(buttons);
+            if (!m_choices.empty()) {
+                const MessageResult choice = m_choices.front();
+                m_choices.pop_front();
+                return choice;
+            }
             bool yes = !m_answers.empty() && m_answers.front();
             if (!m_answers.empty())
                 m_answers.pop_front();
@@ -164,6 +176,15 @@ protected:
     {
         return QTest::qWaitFor([this] { return editButton()->isEnabled(); }, 20000);
     }
+    // The editor on screen with this tab's sheet current, as a click on its header makes it.
+    void showTab()
+    {
+        editor->resize(1000, 700);
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+        auto* sheets = child<QTabWidget>(editor.get(), "tabWidget");
+        sheets->setCurrentIndex(sheets->indexOf(word->parentWidget()));
+    }
     QPushButton* editButton() const { return child<QPushButton>(word, "editButton"); }
     QLabel* countLabel() const { return child<QLabel>(word, "countLabel"); }
     QTimer* autoSaveTimer() const { return child<QTimer>(word, "autoSaveTimer"); }
@@ -172,12 +193,14 @@ protected:
     AchievementsTab* word = nullptr;
     QStringList shown;
     std::vector<MessageIcon> icons;
+    std::vector<MessageButtons> asked;
 };
 
 TEST_F(AchievementsTabTest, EditingFromTheTemplateStoresAWordDocumentPaddedToFourPages)
 {
     ASSERT_TRUE(storedDocument().isEmpty());
-    word->editDocument();
+    showTab();
+    QTest::mouseClick(editButton(), Qt::LeftButton);
     ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
     const QString docFile = word->workingFile();
     EXPECT_EQ(QFileInfo(docFile).suffix(), QStringLiteral("doc"));
@@ -189,15 +212,21 @@ TEST_F(AchievementsTabTest, EditingFromTheTemplateStoresAWordDocumentPaddedToFou
     EXPECT_TRUE(autoSaveTimer()->isActive());
     EXPECT_EQ(autoSaveTimer()->interval(), 60000);
     EXPECT_TRUE(countLabel()->text().isEmpty());
+    // The window names the candidate, and Chinese text is never checked as English.
+    EXPECT_TRUE(word->session()->title().startsWith(QStringLiteral("测试人的主要成就和贡献")))
+        << word->session()->title().toStdString();
+    EXPECT_EQ(word->session()->languagesAtEnd(),
+              (QPair<QString, QString>(QStringLiteral("zh-CN"), QStringLiteral("zh-CN"))));
 
     word->saveProgress();
     EXPECT_EQ(countLabel()->text(), countText(kTemplateText.size(), 1));
     EXPECT_TRUE(readAll(docFile).startsWith("\xD0\xCF\x11\xE0")) << "the working file is Word 97";
+    EXPECT_TRUE(word->session()->title().startsWith(QStringLiteral("测试人的"))) << "saving keeps the title";
 
     ASSERT_TRUE(word->session()->requestClose());
     EXPECT_FALSE(editButton()->isEnabled()) << "done only once the event loop ran";
     ASSERT_TRUE(waitForEditingToEnd());
-    EXPECT_EQ(countLabel()->text(), countText(kTemplateText.size(), 4));
+    EXPECT_EQ(countLabel()->text(), countText(kTemplateText.size(), 1)) << "the user wrote one page, not four";
     EXPECT_FALSE(autoSaveTimer()->isActive());
     EXPECT_FALSE(leftBehind(docFile));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
@@ -220,6 +249,18 @@ TEST_F(AchievementsTabTest, EditingFromTheTemplateStoresAWordDocumentPaddedToFou
     EXPECT_EQ(back.pageCount(), 5) << "padded to the very bottom of page 4";
 }
 
+TEST_F(AchievementsTabTest, TheCountLeavesOutBlanksOfEveryKind)
+{
+    showTab();
+    QTest::mouseClick(editButton(), Qt::LeftButton);
+    ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
+    // Blanks, a tab, the full-width space Chinese paragraphs start with, and line ends.
+    word->session()->appendText(QStringLiteral("\n\u3000\u3000中文 字符\tabc\u3000def  末\n"));
+    word->saveProgress();
+    EXPECT_EQ(countLabel()->text(), countText(int(kTemplateText.size()) + 11, 1));
+    word->session()->discard();
+}
+
 TEST_F(AchievementsTabTest, MoreThanFourPagesOrThreeThousandCharactersKeepTheDocumentOpen)
 {
     storeDocument(documents().blankDoc);
@@ -235,10 +276,12 @@ TEST_F(AchievementsTabTest, MoreThanFourPagesOrThreeThousandCharactersKeepTheDoc
         {"a fifth page", QStringLiteral("末") + QString(300, QLatin1Char('\n')), true},
         {"3000 characters within four pages", QString(3000, QChar(u'字')), false},
     };
+    int written = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         session.appendText(c.typed);
         const int characters = session.characterCount();
+        written = session.pageCount(true);
         EXPECT_EQ(session.requestClose(), !c.refused);
         EXPECT_TRUE(shown.isEmpty()) << "no box from the office's thread";
         if (!c.refused)
@@ -257,7 +300,7 @@ TEST_F(AchievementsTabTest, MoreThanFourPagesOrThreeThousandCharactersKeepTheDoc
         session.undo();
     }
     ASSERT_TRUE(waitForEditingToEnd());
-    EXPECT_EQ(countLabel()->text(), countText(3000, 4));
+    EXPECT_EQ(countLabel()->text(), countText(3000, written));
     EXPECT_TRUE(storedDocument().startsWith("\xD0\xCF\x11\xE0"));
     EXPECT_NE(storedDocument(), documents().blankDoc);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
@@ -342,37 +385,71 @@ TEST_F(AchievementsTabTest, ReEditingStartsWithoutThePaddingAndPadsAgainAtTheEnd
     const ReadBack back = readBack(storedDocument());
     EXPECT_EQ(back.text, kTemplateText + QStringLiteral("\n新的一段"));
     EXPECT_EQ(back.pages, 4);
-    EXPECT_EQ(countLabel()->text(), countText(kTemplateText.size() + 4, 4));
+    EXPECT_EQ(countLabel()->text(), countText(kTemplateText.size() + 4, 1));
 }
 
-TEST_F(AchievementsTabTest, LeavingTheEditorWhileEditingAsksWhetherToKeepTheLastSavedDocument)
+TEST_F(AchievementsTabTest, ClosingTheMainWindowWhileWritingStoresWhatIsInWriterOrGoesBackToIt)
 {
-    for (const bool keep : {false, true}) {
-        SCOPED_TRACE(keep ? "kept" : "dropped");
-        reopenEditor();
-        word->editDocument();
-        ASSERT_TRUE(word->session() && word->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
-        office::EditingSession* session = word->session();
+    // The window keeps its place in the user's settings: a test keeps its own.
+    QStandardPaths::setTestModeEnabled(true);
+    editor.reset();
+    const struct {
+        const char* what;
+        MessageResult answer;
+        bool stored;
+    } cases[] = {{"否", MessageResult::No, false}, {"是", MessageResult::Yes, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindow window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.openPage(QStringLiteral("编辑候选人"), candidateId, false);
+        auto* page = qobject_cast<CandidateEditPage*>(window.currentPage());
+        ASSERT_NE(page, nullptr);
+        AchievementsTab* tab = nullptr;
+        for (BaseTab* t : page->tabs())
+            if (auto* found = qobject_cast<AchievementsTab*>(t))
+                tab = found;
+        ASSERT_NE(tab, nullptr);
+        auto* sheets = child<QTabWidget>(page, "tabWidget");
+        sheets->setCurrentIndex(sheets->indexOf(tab->parentWidget()));
+        QTest::mouseClick(child<QPushButton>(tab, "editButton"), Qt::LeftButton);
+        ASSERT_TRUE(tab->session() && tab->session()->isOpen()) << shown.join(QLatin1Char('\n')).toStdString();
+        office::EditingSession* session = tab->session();
         session->appendText(QStringLiteral("\n已保存的一段"));
         session->save();
-        session->appendText(QStringLiteral("\n未保存的一段"));
-        const QString docFile = word->workingFile();
+        session->appendText(QStringLiteral("\n刚打的一段")); // typed, not saved in Writer
+        const QString docFile = tab->workingFile();
+
+        // 取消: back to Writer, with nothing written and nothing lost.
+        shown.clear();
+        asked.clear();
+        answer({MessageResult::Cancel});
+        EXPECT_FALSE(window.close());
+        EXPECT_EQ(shown, QStringList{kLeaveQuestion});
+        EXPECT_EQ(asked, std::vector<MessageButtons>{MessageButtons::YesNoCancel});
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_EQ(tab->session(), session);
+        ASSERT_TRUE(session->isOpen());
+        EXPECT_TRUE(savedDocument().isEmpty());
+        session->appendText(QStringLiteral("\n又打的一段"));
 
         shown.clear();
-        answer({keep});
-        EXPECT_TRUE(editor->canClose());
+        answer({c.answer});
+        EXPECT_TRUE(window.close());
         EXPECT_EQ(shown, QStringList{kLeaveQuestion});
-        EXPECT_FALSE(word->session() && word->session()->isOpen()) << "the document is closed with the page";
+        EXPECT_FALSE(tab->session() && tab->session()->isOpen()) << "the document is closed with the window";
         EXPECT_FALSE(leftBehind(docFile));
         const QByteArray saved = savedDocument();
-        if (!keep) {
+        if (!c.stored) {
             EXPECT_TRUE(saved.isEmpty());
             continue;
         }
         const ReadBack back = readBack(saved);
-        EXPECT_EQ(back.text, kTemplateText + QStringLiteral("\n已保存的一段"));
+        EXPECT_EQ(back.text, kTemplateText + QStringLiteral("\n已保存的一段\n刚打的一段\n又打的一段"));
         EXPECT_EQ(back.pages, 4);
     }
+    QStandardPaths::setTestModeEnabled(false);
     // Nothing open, nothing asked.
     reopenEditor();
     shown.clear();
@@ -388,7 +465,8 @@ TEST_F(AchievementsTabTest, LeavingTheEditorWhileEditingAsksWhetherToKeepTheLast
     ASSERT_TRUE(QFileInfo::exists(docFile));
     EXPECT_FALSE(QFileInfo::exists(
         QFileInfo(docFile).dir().filePath(QStringLiteral(".~lock.%1#").arg(QFileInfo(docFile).fileName()))));
-    EXPECT_EQ(readBack(readAll(docFile)).text, kTemplateText + QStringLiteral("\n已保存的一段\n未经询问"));
+    EXPECT_EQ(readBack(readAll(docFile)).text,
+              kTemplateText + QStringLiteral("\n已保存的一段\n刚打的一段\n又打的一段\n未经询问"));
     answer({false});
     reopenEditor();
     EXPECT_FALSE(QFileInfo::exists(docFile));
@@ -566,7 +644,7 @@ TEST_F(AchievementsTabTest, AWorkingCopyLeftByAKilledProgramIsOfferedAgain)
     const ReadBack back = readBack(storedDocument());
     EXPECT_EQ(back.text, kTemplateText + QStringLiteral("\n崩溃前写下的一段"));
     EXPECT_EQ(back.pages, 4);
-    const QString count = countText(kTemplateText.size() + 8, 4);
+    const QString count = countText(kTemplateText.size() + 8, 1);
     EXPECT_EQ(countLabel()->text(), count);
     EXPECT_TRUE(saveEnabled());
     save();

@@ -191,6 +191,13 @@ QString AchievementsTab::candidateIdentity() const
                                     record->field(QStringLiteral("ID")).asInteger());
 }
 
+QString AchievementsTab::documentTitle() const
+{
+    const DataSet* record = m_candidateSource->dataSet();
+    const QString name = record ? record->field(QStringLiteral("姓名")).asString().trimmed() : QString();
+    return name.isEmpty() ? QStringLiteral("主要成就和贡献") : name + QStringLiteral("的主要成就和贡献");
+}
+
 QString AchievementsTab::workingCopyPath() const
 {
     const QString folder = ownerOnlyFolder(ownDataFolder() + QStringLiteral("/成就草稿"));
@@ -211,7 +218,7 @@ AchievementsTab::Recovery AchievementsTab::offerRecovery()
             showMessage(overLimitText(finished.measures.pages, finished.measures.characters), MessageIcon::Error);
             return Recovery::EditFurther;
         }
-        storeInDossier(finished.bytes, finished.measures.pages, finished.measures.characters);
+        storeInDossier(finished.bytes, finished.measures.writtenPages, finished.measures.characters);
     } catch (const std::exception& e) {
         showMessage(
             QStringLiteral("无法恢复主要成就和贡献文档：%1\n文档仍保留在 %2。").arg(QString::fromUtf8(e.what()), copy),
@@ -290,6 +297,10 @@ void AchievementsTab::startEditing(bool fromWorkingCopy)
             QFile::remove(templateCopy);
             m_session->saveAs(m_workingFile);
         }
+        // Chinese text is never checked against an English dictionary, and the window names
+        // the candidate rather than the working file.
+        m_session->setLanguage(QStringLiteral("zh-CN"));
+        m_session->setTitle(documentTitle());
         connect(m_session.get(), &office::EditingSession::closeRefused, this, &AchievementsTab::reportRefusedClose);
         connect(m_session.get(), &office::EditingSession::closed, this, &AchievementsTab::showFinalCount);
         connect(m_session.get(), &office::EditingSession::failed, this, &AchievementsTab::reportCloseFailure);
@@ -346,19 +357,29 @@ bool AchievementsTab::canLeave()
 {
     if (!m_session || !m_session->isOpen())
         return true;
-    if (!askYesNo(QStringLiteral("主要成就和贡献文档还在文字处理软件中打开，是否把它最后保存的内容存入候选人信息？"),
-                  MessageIcon::Warning)) {
+    const MessageResult answer = showMessage(
+        QStringLiteral("主要成就和贡献文档还在文字处理软件中打开，是否把其中现在的内容（包括还没有保存的修改）"
+                       "存入候选人信息？\n选“取消”回到文档继续编辑。"),
+        MessageIcon::Warning, MessageButtons::YesNoCancel);
+    if (answer == MessageResult::Cancel) {
+        returnToDocument();
+        return false;
+    }
+    if (answer != MessageResult::Yes) {
         m_session->discard();
         endSession(false);
         return true;
     }
     const QString copy = m_workingFile;
     try {
-        const FinishedCopy finished = finishCopy(m_session->lastStoredFile());
+        // What the user sees in the word processor now, also what was typed since its last save.
+        m_session->save();
+        const FinishedCopy finished = finishCopy(m_workingFile);
         if (finished.measures.refused) {
             showMessage(overLimitText(finished.measures.pages, finished.measures.characters)
-                            + QStringLiteral("\n请保存修改后的文档再离开。"),
+                            + QStringLiteral("\n请在文字处理软件中删减后再离开。"),
                         MessageIcon::Error);
+            returnToDocument();
             return false;
         }
         // The editor goes without its pending changes being asked about again: the document
@@ -380,7 +401,7 @@ bool AchievementsTab::canLeave()
                        values);
         transaction.commit();
         storedMeasures().remember(candidateIdentity(), finished.bytes,
-                                  {finished.measures.pages, finished.measures.characters});
+                                  {finished.measures.writtenPages, finished.measures.characters});
     } catch (const std::exception& e) {
         m_session->discard();
         endSession(true);
@@ -405,10 +426,23 @@ void AchievementsTab::clearDocument()
     m_countLabel->clear();
 }
 
+void AchievementsTab::returnToDocument()
+{
+    try {
+        m_session->bringToFront();
+    } catch (const office::OfficeError&) {
+        // The office's watch tells soon if it is gone.
+    }
+}
+
 void AchievementsTab::showCount()
 {
-    m_countLabel->setText(
-        QStringLiteral("当前字数（不含空格）：%1，当前页数：%2").arg(m_characterCount).arg(m_pageCount));
+    // The pages the user wrote: the padding to four pages that storing adds is no part of
+    // the limit, and a count of 4 would read as the limit reached.
+    QString text = QStringLiteral("当前字数（不含空格）：%1，当前页数：%2").arg(m_characterCount).arg(m_pageCount);
+    if (m_pageCount < checks::kAchievementsPageLimit)
+        text += QStringLiteral("（保存时补足%1页）").arg(checks::kAchievementsPageLimit);
+    m_countLabel->setText(text);
 }
 
 void AchievementsTab::showStoredCount()
@@ -439,10 +473,10 @@ void AchievementsTab::reportRefusedClose(int pages, int characters)
     showMessage(overLimitText(pages, characters), MessageIcon::Error);
 }
 
-void AchievementsTab::showFinalCount(int pages, int characters)
+void AchievementsTab::showFinalCount(int /*pages*/, int characters, int writtenPages)
 {
     m_characterCount = characters;
-    m_pageCount = pages;
+    m_pageCount = writtenPages;
     showCount();
 }
 
@@ -475,7 +509,9 @@ void AchievementsTab::storeInDossier(const QByteArray& bytes, int pages, int cha
     extra->edit(); // a missing supplementary row is inserted
     extra->field(checks::kAchievementsDocumentColumn).setValue(bytes);
     extra->submit();
-    showFinalCount(pages, characters);
+    m_characterCount = characters;
+    m_pageCount = pages;
+    showCount();
     storedMeasures().remember(candidateIdentity(), bytes, {pages, characters});
 }
 

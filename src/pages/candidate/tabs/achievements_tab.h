@@ -41,9 +41,9 @@ public:
     void clearDocument();
     // While the document is edited: shows its counts and saves the working copy.
     void saveProgress();
-    // Asked when the editor goes. While the document is open, asks whether to write its
-    // last saved state to the database; then closes it. False keeps the editor (the last
-    // saved state is over the limits).
+    // Asked when the editor goes. While the document is open, asks whether to write what it
+    // holds now (unsaved typing too) to the database, and then closes it; or to go back to
+    // it. False keeps the editor: 取消, or a document over the limits.
     bool canLeave();
 
     // The document being edited, if any.
@@ -54,6 +54,7 @@ public:
 private:
     enum class Recovery { Gone, EditFurther, Kept };
     QString candidateIdentity() const;
+    QString documentTitle() const;
     QString workingCopyPath() const;
     Recovery offerRecovery();
     void startEditing(bool fromWorkingCopy);
@@ -62,7 +63,8 @@ private:
     void showCount();
     void showStoredCount();
     void reportRefusedClose(int pages, int characters);
-    void showFinalCount(int pages, int characters);
+    void showFinalCount(int pages, int characters, int writtenPages);
+    void returnToDocument();
     void reportCloseFailure(const QString& message);
     void storeEditedDocument();
     void storeInDossier(const QByteArray& bytes, int pages, int characters);
