@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "engine_error.h"
 
+#include <QStringDecoder>
 #include <sqlcipher/sqlite3.h>
 
 namespace qvr::data {
@@ -173,6 +174,17 @@ QVariant Statement::value(int column) const
     default:
         return QVariant();
     }
+}
+
+bool Statement::isMalformedText(int column) const
+{
+    if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+        return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(text, sqlite3_column_bytes(m_stmt, column)));
+    Q_UNUSED(decoded)
+    return decoder.hasError();
 }
 
 QByteArray Statement::bytes(int column) const

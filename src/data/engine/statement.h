@@ -41,6 +41,8 @@ public:
     bool isNull(int column) const;
     // The column's value in its stored kind: integer, real, text, bytes or Null.
     QVariant value(int column) const;
+    // Whether the column holds text whose bytes are not UTF-8 (value() then shows U+FFFD).
+    bool isMalformedText(int column) const;
     QByteArray bytes(int column) const;
     int parameterCount() const;
     QString parameterName(int index) const; // without the leading marker
