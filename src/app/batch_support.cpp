@@ -87,9 +87,11 @@ void CommandLine::refusePositionalArguments() const
 
 QList<qint64> CommandLine::ids() const
 {
+    // A candidate named twice is still one candidate.
     QList<qint64> ids;
     for (const QString& text : m_parser.values(QStringLiteral("id")))
-        ids << candidateId(text);
+        if (const qint64 id = candidateId(text); !ids.contains(id))
+            ids << id;
     return ids;
 }
 
