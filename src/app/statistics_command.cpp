@@ -134,7 +134,8 @@ int runStatisticsCommand(int argc, char* argv[])
     try {
         writeStatistics(request);
     } catch (const Error& e) {
-        say(e.message());
+        const QString unusable = batch::unusableDatabaseMessage(arguments);
+        say(unusable.isEmpty() ? e.message() : unusable);
         return 1;
     }
     return 0;

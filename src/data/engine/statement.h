@@ -55,8 +55,9 @@ private:
 };
 
 // The message of a failed engine call as the user reads it. The conditions a user meets
-// and can act on, another program holding the database and a full disk, are told in our
-// own words; anything else in the engine's text.
+// and can act on (another program holding the database, a full disk, a file or folder that
+// may not be written, a damaged file) are told in our own words, the engine's after them;
+// anything else in the engine's text. An empty `engineText` stands for the code's own text.
 QString engineErrorMessage(int code, const QString& engineText);
 
 } // namespace qvr::data
