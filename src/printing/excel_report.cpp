@@ -9,10 +9,16 @@ namespace qvr::printing {
 
 namespace {
 
-office::Workbook startWorkbook(const QString& templatePath)
+// The report's temporary file goes when the workbook cannot be made: no destructor will.
+office::Workbook startWorkbook(const QString& templatePath, const QString& temporaryFile)
 {
-    office::OfficeProcess::shared().start();
-    return office::Workbook::create(templatePath);
+    try {
+        office::OfficeProcess::shared().start();
+        return office::Workbook::create(templatePath);
+    } catch (...) {
+        QFile::remove(temporaryFile);
+        throw;
+    }
 }
 
 // Rows from user data as cells: text that a spreadsheet would take for a formula stays text.
@@ -30,7 +36,7 @@ QList<QList<QVariant>> safeCells(const QList<QList<QVariant>>& rows)
 
 ExcelReport::ExcelReport(const QString& templatePath)
     : m_tempFile(files::createTemporaryFile(QStringLiteral(".xls"))), m_fileName(m_tempFile),
-      m_workbook(startWorkbook(templatePath))
+      m_workbook(startWorkbook(templatePath, m_tempFile))
 {
 }
 
