@@ -262,7 +262,7 @@ QString importSummary(const QString& file, const ImportResult& result)
                 rows += n;
             }
         }
-        lines << QStringLiteral("另有 %1 行记录不属于数据文件中的候选人，未导入：%2")
+        lines << QStringLiteral("另有 %1 行记录未导入：它们的候选人UUID为空或不是数据文件中任何候选人的（%2）")
                      .arg(rows)
                      .arg(tables.join(QStringLiteral("，")));
     }

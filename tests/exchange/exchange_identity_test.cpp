@@ -191,7 +191,7 @@ TEST(ExchangeIdentity, TheSummaryCountsLiveCandidatesAndNamesWhatWasSkipped)
               QStringLiteral("已导入 f.mdb 中的 1 名候选人：\n新增 1 名\n替换现有 0 名\n保留现有 0 名\n"
                              "跳过 2 名：1 名没有候选人UUID，1 名在数据文件中已标记删除"));
     // The rows of the candidate without UUID still carry the old one: they belong to nobody.
-    EXPECT_TRUE(summary.value(5).startsWith(QStringLiteral("另有 14 行记录不属于数据文件中的候选人，未导入：")))
+    EXPECT_TRUE(summary.value(5).startsWith(QStringLiteral("另有 14 行记录未导入：")))
         << summary.value(5).toStdString();
 }
 

@@ -36,7 +36,8 @@ TEST(ExchangeSkippedRows, RowsWithoutTheirCandidateAreNamed)
     const BatchRun run = importWithBatch(receiver, file, QStringLiteral("no"));
     ASSERT_EQ(run.status, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(
-        QStringLiteral("2 行记录不属于数据文件中的候选人，未导入：候选人联系信息 1 行，候选人主要学历 1 行")))
+        QStringLiteral("另有 2 行记录未导入：它们的候选人UUID为空或不是数据文件中任何候选人的（候选人联系信息 1 "
+                       "行，候选人主要学历 1 行）")))
         << run.errors.toStdString();
     EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人主要学历")), 1);
 
