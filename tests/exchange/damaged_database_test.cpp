@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace qvr::data;
@@ -83,4 +84,32 @@ TEST(DamagedDatabase, AnExchangeFileInPlaceOfTheDatabaseIsFoundAtStartAndABackup
     EXPECT_TRUE(questions.first().contains(QStringLiteral("数据交换文件"))) << questions.first().toStdString();
     EXPECT_EQ(check.outcome, StartupCheck::Outcome::Restored) << check.message.toStdString();
     EXPECT_EQ(checkDatabase(installation.path, databasePassword()), QString());
+}
+
+TEST(DamagedDatabase, ADatabaseThatMayNotBeWrittenIsToldWithWhatToCheck)
+{
+    Installation sender;
+    sender.beUnit(12);
+    const QString file = exportFile(sender, {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110"))});
+    Installation receiver;
+    receiver.db.reset();
+    // The file mounted read-only in a namespace of this run only: the superuser may not
+    // write it either.
+    QProcess process;
+    process.start(QStringLiteral("unshare"),
+                  {QStringLiteral("-m"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                   QStringLiteral("mount --bind -o ro \"$0\" \"$0\" || exit 97; exec \"$@\""), receiver.path,
+                   QStringLiteral(QVR_BATCH_PROGRAM), QStringLiteral("import"), QStringLiteral("--db"), receiver.path,
+                   file, QStringLiteral("--replace"), QStringLiteral("yes"), QStringLiteral("--committee"),
+                   QStringLiteral("no")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    if (process.exitCode() == 97 || (process.exitCode() != 0 && errors.contains(QStringLiteral("unshare"))))
+        GTEST_SKIP() << "no mount namespace here: " << errors.toStdString();
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("数据库文件是只读的"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("请检查文件和文件夹的权限"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("请把以下信息告诉系统管理员"))) << errors.toStdString();
+    receiver.db = Connection::open(receiver.path, databasePassword());
+    EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人")), 0);
 }
