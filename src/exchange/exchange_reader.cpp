@@ -130,17 +130,15 @@ public:
                 continue;
             }
             const QVariant value = source.value(m_positions[i]);
-            // Decoding would turn the bad bytes into replacement characters without a word.
-            const QString problem = source.isMalformedText(m_positions[i])
-                ? QStringLiteral("不是有效的 UTF-8 文本")
-                : invalidValue(m_names[int(i)], m_types[i], value);
-            if (!problem.isEmpty())
+            // Decoding turns bytes that are no UTF-8 into replacement characters without a word.
+            if (source.isMalformedText(m_positions[i]))
                 throw ExchangeError(
-                    source.isMalformedText(m_positions[i])
-                        ? QStringLiteral("数据文件已损坏，无法导入：%1表“%2”中“%3”的值%4。")
-                              .arg(owner, m_table, m_names[int(i)], problem)
-                        : QStringLiteral("数据文件已损坏，无法导入：%1表“%2”中“%3”的值“%4”有误，%5。")
-                              .arg(owner, m_table, m_names[int(i)], value.toString().left(40), problem));
+                    QStringLiteral("数据文件已损坏，无法导入：%1表“%2”中“%3”的值不是有效的 UTF-8 文本。")
+                        .arg(owner, m_table, m_names[int(i)]));
+            const QString problem = invalidValue(m_names[int(i)], m_types[i], value);
+            if (!problem.isEmpty())
+                throw ExchangeError(QStringLiteral("数据文件已损坏，无法导入：%1表“%2”中“%3”的值“%4”有误，%5。")
+                                        .arg(owner, m_table, m_names[int(i)], value.toString().left(40), problem));
             m_insert->bindValue(int(i) + 1, value);
         }
         m_insert->run();
