@@ -1,6 +1,10 @@
 #include "batch_support.h"
 
+#include "data/backup.h"
+#include "data/database_files.h"
 #include "exchange/candidate_identity.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -87,9 +91,11 @@ void CommandLine::refusePositionalArguments() const
 
 QList<qint64> CommandLine::ids() const
 {
+    // A candidate named twice is still one candidate.
     QList<qint64> ids;
     for (const QString& text : m_parser.values(QStringLiteral("id")))
-        ids << candidateId(text);
+        if (const qint64 id = candidateId(text); !ids.contains(id))
+            ids << id;
     return ids;
 }
 
@@ -132,6 +138,33 @@ exchange::ProgressCallback progressLines(const QString& what)
         }
         return true;
     };
+}
+
+QString unusableDatabaseMessage(const QStringList& arguments)
+{
+    QString path;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QStringLiteral("--db"))
+            path = arguments.value(i + 1);
+        else if (arguments.at(i).startsWith(QStringLiteral("--db=")))
+            path = arguments.at(i).mid(5);
+    }
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return QString();
+    QString damage;
+    try {
+        damage = data::checkDatabase(path, data::databasePassword());
+    } catch (const data::BackupError&) {
+        return QString(); // another program holds it: the failure says so itself
+    }
+    if (damage.isEmpty())
+        return QString();
+    const QString newest = data::datedBackups(path).value(0);
+    return QStringLiteral("数据库 %1 不能使用：%2。\n%3")
+        .arg(path, damage,
+             newest.isEmpty() ? QStringLiteral("备份文件夹中没有它的备份，请与系统管理员联系。")
+                              : QStringLiteral("可以关闭本系统的程序后用最近的备份恢复：qvr-batch restore --db %1 %2")
+                                    .arg(path, newest));
 }
 
 void reportRepairedIdentities(data::Connection& db)

@@ -28,6 +28,11 @@ struct UsageError {
     QString message;
 };
 
+// What to say instead of a failure when the database named by --db cannot serve (damaged,
+// or not this system's database): what is wrong and how to restore it. Empty when the
+// database passes the check, or when there is none.
+QString unusableDatabaseMessage(const QStringList& arguments);
+
 // The value of an --id flag.
 qint64 candidateId(const QString& text);
 

@@ -96,7 +96,8 @@ int runCheckCommand(const QStringList& arguments)
                 .arg(checks::hintCount(findings)));
         return errors > 0 ? 1 : 0;
     } catch (const std::exception& e) {
-        say(QStringLiteral("无法检查：%1").arg(QString::fromUtf8(e.what())));
+        const QString unusable = batch::unusableDatabaseMessage(arguments);
+        say(QStringLiteral("无法检查：%1").arg(unusable.isEmpty() ? QString::fromUtf8(e.what()) : unusable));
     }
     return 2;
 }

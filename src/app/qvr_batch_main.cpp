@@ -123,7 +123,10 @@ int main(int argc, char* argv[])
     try {
         work();
     } catch (const Error& e) {
-        say(e.fullText());
+        // A damaged database fails with the engine's words; what helps is knowing that.
+        const QString unusable
+            = command == &app::kRestoreCommand ? QString() : batch::unusableDatabaseMessage(arguments);
+        say(unusable.isEmpty() ? e.fullText() : unusable);
         return 1;
     }
     return 0;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <cstdio>
 #include <memory>
 
@@ -71,6 +72,10 @@ void writeStatistics(const StatisticsRequest& request)
     const QString year = CandidateStatistics::nominationYear(*db);
     if (year.isEmpty())
         throw data::DataError(QStringLiteral("数据库中没有设置提名年份，无法统计"));
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!fourDigits.match(year).hasMatch())
+        throw data::DataError(
+            QStringLiteral("数据库中的提名年份“%1”不是四位数字的年份，无法统计。请在“系统设置”中改正。").arg(year));
     if (!QDir().mkpath(request.folder))
         throw data::DataError(QStringLiteral("无法创建文件夹 %1").arg(request.folder));
 
@@ -129,7 +134,8 @@ int runStatisticsCommand(int argc, char* argv[])
     try {
         writeStatistics(request);
     } catch (const Error& e) {
-        say(e.message());
+        const QString unusable = batch::unusableDatabaseMessage(arguments);
+        say(unusable.isEmpty() ? e.message() : unusable);
         return 1;
     }
     return 0;

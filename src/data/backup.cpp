@@ -482,6 +482,10 @@ QString checkDatabase(const QString& path, const QString& password)
         // A file cut to nothing reads as an empty database, which passes the quick check.
         if (!db->tableExists(kSettingsTable))
             return QStringLiteral("数据库中缺少表“%1”，文件已被清空或不是本系统的数据库").arg(kSettingsTable);
+        // An exchange file has the settings and the candidates but no reference data.
+        if (!db->tableExists(QStringLiteral("增选年度")))
+            return QStringLiteral("数据库中缺少表“增选年度”，这是一个数据交换文件（“数据存盘”写出的文件），"
+                                  "不是本系统的数据库");
     } catch (const EngineError& e) {
         if (isBusy(e.code()))
             throw BackupError(engineFault(e.code()));

@@ -130,6 +130,11 @@ public:
                 continue;
             }
             const QVariant value = source.value(m_positions[i]);
+            // Decoding turns bytes that are no UTF-8 into replacement characters without a word.
+            if (source.isMalformedText(m_positions[i]))
+                throw ExchangeError(
+                    QStringLiteral("数据文件已损坏，无法导入：%1表“%2”中“%3”的值不是有效的 UTF-8 文本。")
+                        .arg(owner, m_table, m_names[int(i)]));
             const QString problem = invalidValue(m_names[int(i)], m_types[i], value);
             if (!problem.isEmpty())
                 throw ExchangeError(QStringLiteral("数据文件已损坏，无法导入：%1表“%2”中“%3”的值“%4”有误，%5。")
@@ -188,18 +193,23 @@ struct PickedRows {
     std::vector<std::pair<qint64, int>> rows;
 };
 
-// Reads which rows of the file an import copies, and the file's committee UUIDs.
-void collectRows(Connection& file, const QHash<QString, int>& importing, bool committee,
-                 std::vector<PickedRows>& picked, QStringList& committeeUuids, int& total)
+// Reads which rows of the file an import copies, and the file's committee UUIDs. Related
+// rows whose 候选人UUID is no candidate's of the file (`fileUuids`) belong to nobody: they
+// are counted by table in `strays`.
+void collectRows(Connection& file, const QHash<QString, int>& importing, const QSet<QString>& fileUuids, bool committee,
+                 std::vector<PickedRows>& picked, QStringList& committeeUuids, int& total, QMap<QString, int>& strays)
 {
     auto pick = [&](const QString& table) {
         PickedRows rows{table, {}};
         Statement scan(file,
                        QStringLiteral("SELECT rowid, 候选人UUID FROM %1").arg(Connection::quoteIdentifier(table)));
         while (scan.step()) {
-            const auto candidate = importing.constFind(scan.value(1).toString());
+            const QString uuid = scan.value(1).toString();
+            const auto candidate = importing.constFind(uuid);
             if (candidate != importing.constEnd())
                 rows.rows.emplace_back(scan.value(0).toLongLong(), *candidate);
+            else if (table != kCandidateTable && !fileUuids.contains(uuid))
+                ++strays[table];
         }
         total += int(rows.rows.size());
         picked.push_back(std::move(rows));
@@ -241,8 +251,23 @@ QString importSummary(const QString& file, const ImportResult& result)
                   : QStringLiteral("跳过 %1 名：%2").arg(skipped).arg(reasons.join(QStringLiteral("，"))));
     if (result.renewedUuids > 0)
         lines << QStringLiteral("其中 %1 名的候选人UUID与本地候选人相同，已重新生成").arg(result.renewedUuids);
+    if (!result.strayRows.isEmpty()) {
+        QStringList tables;
+        int rows = 0;
+        for (const QString& table : kRelatedTables) {
+            if (const int n = result.strayRows.value(table); n > 0) {
+                tables << QStringLiteral("%1 %2 行").arg(table).arg(n);
+                rows += n;
+            }
+        }
+        lines << QStringLiteral("另有 %1 行记录未导入：它们的候选人UUID为空或不是数据文件中任何候选人的（%2）")
+                     .arg(rows)
+                     .arg(tables.join(QStringLiteral("，")));
+    }
     if (result.committeeTaken)
         lines << QStringLiteral("并导入了遴选委员会");
+    if (result.unitInfoKept)
+        lines << QStringLiteral("数据文件中没有遴选单位信息，本地的遴选单位信息保持不变");
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -299,6 +324,14 @@ void ExchangeReader::openFile(const QString& path)
         auto checkTable = [&](const QString& table) {
             if (!m_file->tableExists(table))
                 throw ExchangeError(QStringLiteral("数据文件中缺少表“%1”，无法导入").arg(table));
+            // A virtual table (rtree, fts) can carry the right column names over other rules.
+            const QString definition
+                = m_file
+                      ->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = :name"),
+                               {{QStringLiteral("name"), table}})
+                      .toString();
+            if (!definition.startsWith(QStringLiteral("CREATE TABLE"), Qt::CaseInsensitive))
+                throw ExchangeError(QStringLiteral("数据文件中表“%1”不是普通的数据表，无法导入").arg(table));
             // Rows are copied by column position, so the layout has to be the local one.
             if (columnNames(*m_file, table) != columnNames(m_local, table))
                 throw ExchangeError(QStringLiteral("数据文件中表“%1”的字段与本系统的不一致，无法导入").arg(table));
@@ -451,8 +484,12 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
     std::vector<PickedRows> picked;
     QStringList committeeUuids;
     int total = 0;
+    QSet<QString> fileUuids;
+    for (const FileCandidate& candidate : m_candidates)
+        if (!candidate.uuid.trimmed().isEmpty())
+            fileUuids.insert(candidate.uuid);
     try {
-        collectRows(*m_file, importing, committee, picked, committeeUuids, total);
+        collectRows(*m_file, importing, fileUuids, committee, picked, committeeUuids, total, result.strayRows);
     } catch (const data::EngineError& e) {
         throw damagedFile(e);
     }
@@ -460,12 +497,16 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
 
     if (committee) {
         const QString owner = QStringLiteral("遴选委员会信息中");
-        m_local.execute(QStringLiteral("DELETE FROM 遴选单位信息"));
-        RowCopy unitInfo(m_local, kUnitInfoTable, {});
-        Statement infoRows(*m_file, QStringLiteral("SELECT * FROM 遴选单位信息"));
-        while (nextFileRow(infoRows)) {
-            unitInfo.copy(infoRows, {}, owner);
-            counter.advance();
+        // A file with groups but no contact record would only empty this department's own.
+        result.unitInfoKept = !m_file->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM 遴选单位信息)")).toBool();
+        if (!result.unitInfoKept) {
+            m_local.execute(QStringLiteral("DELETE FROM 遴选单位信息"));
+            RowCopy unitInfo(m_local, kUnitInfoTable, {});
+            Statement infoRows(*m_file, QStringLiteral("SELECT * FROM 遴选单位信息"));
+            while (nextFileRow(infoRows)) {
+                unitInfo.copy(infoRows, {}, owner);
+                counter.advance();
+            }
         }
         RowCopy groupCopy(m_local, kCommitteeTable, {});
         RowCopy memberCopy(m_local, kMemberTable, {QStringLiteral("遴选委员会ID")});
@@ -580,6 +621,9 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
 
 bool ExchangeReader::hasLiveCandidate(const QString& idNumber)
 {
+    // A blank number identifies nobody: it would match every other blank one.
+    if (data::normalizedIdNumber(idNumber).isEmpty())
+        return false;
     return m_local
                .scalar((QStringLiteral("SELECT count(*) FROM 候选人 WHERE ") + data::kLiveCandidate
                         + QStringLiteral(" AND %1 = :number"))

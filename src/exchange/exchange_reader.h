@@ -3,6 +3,7 @@
 #include "exchange_file.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -46,6 +47,9 @@ struct ImportResult {
     int notLive = 0; // selected rows the file marks deleted: never imported
     int renewedUuids = 0; // imported under a new 候选人UUID, the file's being held here already
     bool committeeTaken = false;
+    bool unitInfoKept = false; // the committee came without a contact record: the local one stays
+    // Related rows of the file whose 候选人UUID is no candidate's of the file, by table.
+    QMap<QString, int> strayRows;
     QList<qint64> importedIds; // the local IDs of the candidates copied in
 };
 

@@ -5,8 +5,10 @@
 #include "uno_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -33,6 +35,23 @@ namespace {
 
 constexpr int kStartTimeoutMs = 20000;
 constexpr int kQuitTimeoutMs = 5000;
+// LibreOffice writes its profile into the temporary folder as it starts.
+constexpr qint64 kProfileSpace = 16 * 1024 * 1024;
+
+// Why LibreOffice ended as it started, as far as this side can tell, with what to do.
+QString earlyExitMessage(const QString& program)
+{
+    const QString temporary = QDir::tempPath();
+    const QStorageInfo storage(temporary);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < kProfileSpace)
+        return QStringLiteral(
+                   "LibreOffice 启动后就退出了：临时文件夹 %1 所在的磁盘只剩 %2 KB 空间，"
+                   "放不下 LibreOffice 的配置。请清理该磁盘，或把环境变量 TMPDIR 指向空间足够的文件夹后重试。")
+            .arg(temporary)
+            .arg(storage.bytesAvailable() / 1024);
+    return QStringLiteral("LibreOffice 启动后就退出了（%1）。请重试；如果仍然如此，请检查 LibreOffice 的安装。")
+        .arg(program);
+}
 
 // The local UNO runtime is set up once and never torn down: releasing it while the
 // program's static objects go is what used to crash the exit.
@@ -174,7 +193,7 @@ struct OfficeProcess::Impl {
                 return;
             if (!groupAlive(group)) {
                 forgetGone();
-                throw OfficeError(QStringLiteral("LibreOffice 启动后退出: %1").arg(program));
+                throw OfficeError(earlyExitMessage(program));
             }
             if (timer.elapsed() > kStartTimeoutMs) {
                 forgetGone();

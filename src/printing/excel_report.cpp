@@ -1,6 +1,7 @@
 #include "excel_report.h"
 
 #include "core/files.h"
+#include "core/spreadsheet_text.h"
 
 #include <QFile>
 
@@ -8,17 +9,34 @@ namespace qvr::printing {
 
 namespace {
 
-office::Workbook startWorkbook(const QString& templatePath)
+// The report's temporary file goes when the workbook cannot be made: no destructor will.
+office::Workbook startWorkbook(const QString& templatePath, const QString& temporaryFile)
 {
-    office::OfficeProcess::shared().start();
-    return office::Workbook::create(templatePath);
+    try {
+        office::OfficeProcess::shared().start();
+        return office::Workbook::create(templatePath);
+    } catch (...) {
+        QFile::remove(temporaryFile);
+        throw;
+    }
+}
+
+// Rows from user data as cells: text that a spreadsheet would take for a formula stays text.
+QList<QList<QVariant>> safeCells(const QList<QList<QVariant>>& rows)
+{
+    QList<QList<QVariant>> cells = rows;
+    for (QList<QVariant>& row : cells)
+        for (QVariant& value : row)
+            if (value.typeId() == QMetaType::QString)
+                value = spreadsheetSafeText(value.toString());
+    return cells;
 }
 
 } // namespace
 
 ExcelReport::ExcelReport(const QString& templatePath)
     : m_tempFile(files::createTemporaryFile(QStringLiteral(".xls"))), m_fileName(m_tempFile),
-      m_workbook(startWorkbook(templatePath))
+      m_workbook(startWorkbook(templatePath, m_tempFile))
 {
 }
 
@@ -48,7 +66,7 @@ int ExcelReport::addSheetFromTemplate(const SheetRef& templateSheet, const QStri
     ++m_createdSheetCount;
     m_workbook.setCell(sheet, 1, 1, title);
     if (!rows.isEmpty())
-        m_workbook.fill(sheet, 3, 1, rows.rows);
+        m_workbook.fill(sheet, 3, 1, safeCells(rows.rows));
     return sheet;
 }
 
@@ -61,7 +79,7 @@ int ExcelReport::addSheet(const QString& sheetName, const QString& title, const 
     for (int i = 0; i < rows.fields.size(); ++i)
         m_workbook.setCell(sheet, 2, i + 1, rows.fields[i]);
     if (!rows.isEmpty())
-        m_workbook.fill(sheet, 3, 1, rows.rows);
+        m_workbook.fill(sheet, 3, 1, safeCells(rows.rows));
     return sheet;
 }
 
@@ -69,7 +87,7 @@ int ExcelReport::fillSheet(const SheetRef& sheet, const QueryRows& rows, const Q
 {
     const int number = sheetNumber(sheet);
     if (!rows.isEmpty())
-        m_workbook.fill(number, topLeft.value(0, 1), topLeft.value(1, 1), rows.rows);
+        m_workbook.fill(number, topLeft.value(0, 1), topLeft.value(1, 1), safeCells(rows.rows));
     return number;
 }
 

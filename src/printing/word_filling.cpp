@@ -65,10 +65,17 @@ QString makeDocumentFileName(const QString& baseName, const QString& folder)
 {
     // Windows' forbidden characters too: the documents travel to machines that have them.
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    // Format characters (direction marks, byte-order marks, zero-width signs) make a name
+    // look other than it is.
     QString base;
     for (const QChar c : baseName)
-        if (!forbidden.contains(c) && c.unicode() >= 0x20)
+        if (!forbidden.contains(c) && c.unicode() >= 0x20 && c.category() != QChar::Other_Format)
             base += c;
+    // A leading dot would hide the document.
+    while (!base.isEmpty() && (base.front() == QLatin1Char('.') || base.front().isSpace()))
+        base.remove(0, 1);
+    if (base.isEmpty())
+        base = QStringLiteral("文档");
     QString dir = folder;
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');

@@ -3,19 +3,11 @@
 #include "data/engine/engine_error.h"
 
 #include "core/files.h"
+#include "core/spreadsheet_text.h"
 
 namespace qvr::statistics {
 
 namespace {
-
-QString csvField(const QString& text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
 
 QString number(double value)
 {

@@ -185,3 +185,26 @@ TEST_F(BatchCheckTest, WhatCannotBeCheckedEndsWithStatusTwo)
     EXPECT_EQ(empty.status, 0); // the delivered database holds no candidate
     EXPECT_TRUE(empty.err.contains(QStringLiteral("检查了 0 名候选人：0 个错误，0 个提示。")));
 }
+
+TEST_F(BatchCheckTest, EachCandidateIsCheckedOnceAndItsCellsNeverRunAsFormulas)
+{
+    loadSamples();
+    db->execute(
+        QStringLiteral("UPDATE 候选人 SET 姓名 = '=HYPERLINK(\"http://x\")', 证件号码 = '+1-2' WHERE ID = 9001"));
+    const CheckRun text = check({QStringLiteral("--db"), path, QStringLiteral("--id"), QStringLiteral("9001"),
+                                 QStringLiteral("--id"), QStringLiteral("9001")});
+    const CheckRun once = check({QStringLiteral("--db"), path, QStringLiteral("--id"), QStringLiteral("9001")});
+    EXPECT_EQ(text.out, once.out);
+    EXPECT_TRUE(text.err.contains(QStringLiteral("检查了 1 名候选人"))) << text.err.toStdString();
+
+    const CheckRun csv = check({QStringLiteral("--db"), path, QStringLiteral("--id"), QStringLiteral("9001"),
+                                QStringLiteral("--format"), QStringLiteral("csv")});
+    const QStringList lines = csv.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 1);
+    for (const QString& line : lines.mid(1)) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("9001,\"'=HYPERLINK(\"\"http://x\"\")\",'+1-2,")))
+            << line.toStdString();
+        for (const QString& cell : line.split(QLatin1Char(',')))
+            EXPECT_FALSE(QStringLiteral("=+-@").contains(cell.left(1)) && !cell.isEmpty()) << line.toStdString();
+    }
+}

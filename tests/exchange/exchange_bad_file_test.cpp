@@ -78,6 +78,13 @@ TEST(ExchangeBadFile, IsRefusedWithAClearMessageAndChangesNothing)
          kVersionMessage, true},
         {"a missing table", [](const QString& p) { onFile(p, QStringLiteral("DROP TABLE 候选人主要学历")); },
          QStringLiteral("缺少表“候选人主要学历”"), true},
+        {"a virtual table in place of a table",
+         [](const QString& p) {
+             onFile(p,
+                    QStringLiteral("DROP TABLE 遴选委员会; CREATE VIRTUAL TABLE 遴选委员会 USING rtree(ID, "
+                                   "遴选委员会UUID, 增选年度, 遴选部门ID, 序号, 名称, 投票人数);"));
+         },
+         QStringLiteral("表“遴选委员会”不是普通的数据表"), true},
         {"columns in another order",
          [](const QString& p) {
              onFile(p,

@@ -186,7 +186,37 @@ TEST(ExchangeIdentity, TheSummaryCountsLiveCandidatesAndNamesWhatWasSkipped)
     EXPECT_EQ(result.notLive, 1);
     EXPECT_EQ(result.withoutUuid, 1);
     EXPECT_EQ(receiver.liveIdOf(QStringLiteral("120")) > 0, true);
-    EXPECT_EQ(importSummary(QStringLiteral("f.mdb"), result),
+    const QStringList summary = importSummary(QStringLiteral("f.mdb"), result).split(QLatin1Char('\n'));
+    EXPECT_EQ(summary.mid(0, 5).join(QLatin1Char('\n')),
               QStringLiteral("已导入 f.mdb 中的 1 名候选人：\n新增 1 名\n替换现有 0 名\n保留现有 0 名\n"
                              "跳过 2 名：1 名没有候选人UUID，1 名在数据文件中已标记删除"));
+    // The rows of the candidate without UUID still carry the old one: they belong to nobody.
+    EXPECT_TRUE(summary.value(5).startsWith(QStringLiteral("另有 14 行记录未导入：")))
+        << summary.value(5).toStdString();
+}
+
+TEST(ExchangeIdentity, ABlankNumberIdentifiesNobody)
+{
+    Installation sender;
+    sender.beUnit(12);
+    const QString file = exportFile(sender, {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("  "))});
+
+    Installation receiver;
+    receiver.beDepartment(12);
+    receiver.addCandidate(QStringLiteral("乙"), QString());
+    receiver.addCandidate(QStringLiteral("丙"), QStringLiteral(" "));
+    receiver.addCandidate(QStringLiteral("丁"), QString(), QStringLiteral("是"));
+    receiver.db->execute(QStringLiteral("UPDATE 候选人 SET 证件号码 = NULL WHERE 姓名 = '乙'"));
+    const BatchRun run
+        = runBatch({QStringLiteral("import"), QStringLiteral("--db"), receiver.path, file, QStringLiteral("--replace"),
+                    QStringLiteral("yes"), QStringLiteral("--committee"), QStringLiteral("no")});
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("已存在"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("新增 1 名\n替换现有 0 名"))) << run.errors.toStdString();
+    EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人")), 4);
+    for (const char* name : {"甲", "乙", "丙", "丁"})
+        EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人 WHERE 姓名 = :n"),
+                                 {{QStringLiteral("n"), QString::fromUtf8(name)}}),
+                  1)
+            << name;
 }

@@ -358,10 +358,15 @@ TEST(DocumentFileName, NeverOverwritesAndKeepsToTheFolder)
         QString base;
         QString expected;
     };
-    const Case cases[] = {{QStringLiteral("B"), QStringLiteral("B.doc")},
-                          {QStringLiteral("B"), QStringLiteral("B2.doc")},
-                          {QStringLiteral("B"), QStringLiteral("B3.doc")},
-                          {QStringLiteral("../a/b:c*d?的提名书"), QStringLiteral("..abcd的提名书.doc")}};
+    const Case cases[]
+        = {{QStringLiteral("B"), QStringLiteral("B.doc")},
+           {QStringLiteral("B"), QStringLiteral("B2.doc")},
+           {QStringLiteral("B"), QStringLiteral("B3.doc")},
+           {QStringLiteral("../a/b:c*d?的提名书"), QStringLiteral("abcd的提名书.doc")},
+           // Direction marks and a byte-order mark would show the name reversed
+           // or hide a part of it; a leading dot hides the file.
+           {QStringLiteral("\u202Ecod.\u200E甲\uFEFF\u2066的提名书"), QStringLiteral("cod.甲的提名书.doc")},
+           {QStringLiteral(" .甲的封皮"), QStringLiteral("甲的封皮.doc")}};
     for (const Case& c : cases) {
         const QString path = printing::makeDocumentFileName(c.base, dir);
         EXPECT_EQ(QFileInfo(path).fileName(), c.expected);

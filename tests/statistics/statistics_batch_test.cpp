@@ -193,4 +193,30 @@ TEST_F(StatisticsBatchTest, AWrongCommandLineOrDatabaseLeavesNoFile)
         EXPECT_TRUE(usage.contains(QString::fromUtf8(flag))) << flag;
 }
 
+TEST_F(StatisticsBatchTest, ANominationYearThatIsNoYearIsRefused)
+{
+    auto db = data::Connection::open(m_database, data::databasePassword());
+    db->execute(QStringLiteral("UPDATE 下发系统设置 SET 值 = 'abc' WHERE 字段 = '提名年份'"));
+    const QString out = m_folder.path(QStringLiteral("out"));
+    const BatchRun run
+        = runBatchTool({QStringLiteral("stats"), QStringLiteral("--db"), m_database, QStringLiteral("--out"), out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("提名年份“abc”不是四位数字的年份"))) << run.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("统计.csv"))));
+}
+
+TEST_F(StatisticsBatchTest, LabelsFromTheDossiersNeverRunAsFormulas)
+{
+    auto db = data::Connection::open(m_database, data::databasePassword());
+    db->execute(QStringLiteral("UPDATE 候选人 SET 提名单位名称 = '=1+1' WHERE 提名单位名称 = '甲大学'"));
+    db->execute(QStringLiteral("UPDATE 候选人 SET 提名单位名称 = '@SUM(A1)' WHERE 提名单位名称 = '丙公司'"));
+    const QString out = m_folder.path(QStringLiteral("out"));
+    const BatchRun run
+        = runBatchTool({QStringLiteral("stats"), QStringLiteral("--db"), m_database, QStringLiteral("--out"), out});
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    const QString csv = readText(QDir(out).filePath(QStringLiteral("统计.csv")));
+    EXPECT_EQ(section(csv, QStringLiteral("按提名单位")),
+              QStringList({"'=1+1,3,42.9%", "'@SUM(A1),2,28.6%", "乙研究所,2,28.6%"}));
+}
+
 } // namespace

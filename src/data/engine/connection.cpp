@@ -34,7 +34,7 @@ QString openFailureMessage(int code, const QString& engineMessage)
         explanation = QStringLiteral("读写文件时出错，请检查磁盘。");
         break;
     default:
-        return engineMessage;
+        return engineErrorMessage(code, engineMessage);
     }
     return engineMessage.isEmpty() ? explanation : QStringLiteral("%1（%2）").arg(explanation, engineMessage);
 }
@@ -55,7 +55,7 @@ sqlite3* openKeyed(const QString& path, const QString& password, int flags)
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = engineErrorMessage(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close(db);
         throw EngineError(QStringLiteral("无法打开数据库 %1：%2").arg(path, openFailureMessage(rc, message)), rc);
     }
@@ -81,7 +81,7 @@ void Connection::createDatabase(const QString& path, const QString& password)
     const int rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
     QString message;
     if (rc != SQLITE_OK)
-        message = engineErrorMessage(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        message = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw EngineError(QStringLiteral("无法创建数据库 %1：%2").arg(path, openFailureMessage(rc, message)), rc);

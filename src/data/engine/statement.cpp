@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "engine_error.h"
 
+#include <QStringDecoder>
 #include <sqlcipher/sqlite3.h>
 
 namespace qvr::data {
@@ -21,20 +22,34 @@ QString textOf(const char* text)
 
 } // namespace
 
-QString engineErrorMessage(int code, const QString& engineText)
+QString engineErrorMessage(int code, const QString& engineMessage)
 {
+    const QString engineText = engineMessage.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : engineMessage;
     switch (code & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return QStringLiteral("数据库正被其他程序使用，请稍后再试。");
     case SQLITE_FULL:
         return QStringLiteral("磁盘空间已满，写入失败，本次操作的内容均未保存。");
+    // The engine's own words stay behind ours, for whoever looks further.
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件是只读的（文件或它所在的文件夹不允许写入），本次操作的内容均未保存。"
+                              "请检查文件和文件夹的权限后重试。（%1）")
+            .arg(engineText);
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件，或无法在它所在的文件夹中建立日志文件，本次操作的内容均未保存。"
+                              "请检查文件夹是否存在、是否有写入权限。（%1）")
+            .arg(engineText);
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件时出错，本次操作的内容均未保存。请检查磁盘。（%1）").arg(engineText);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("数据库文件已损坏，本次操作没有完成。（%1）").arg(engineText);
     default: {
-        const QString text = engineText.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : engineText;
         // The engine's own texts are English; our rules' texts (raised by triggers) are Chinese.
-        return readsAsChinese(text)
-            ? text
-            : QStringLiteral("数据库操作失败，请重试；如果仍然出错，请把以下信息告诉系统管理员：%1").arg(text);
+        return readsAsChinese(engineText)
+            ? engineText
+            : QStringLiteral("数据库操作失败，请重试；如果仍然出错，请把以下信息告诉系统管理员：%1").arg(engineText);
     }
     }
 }
@@ -173,6 +188,17 @@ QVariant Statement::value(int column) const
     default:
         return QVariant();
     }
+}
+
+bool Statement::isMalformedText(int column) const
+{
+    if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+        return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(text, sqlite3_column_bytes(m_stmt, column)));
+    Q_UNUSED(decoded)
+    return decoder.hasError();
 }
 
 QByteArray Statement::bytes(int column) const

@@ -41,6 +41,8 @@ public:
     bool isNull(int column) const;
     // The column's value in its stored kind: integer, real, text, bytes or Null.
     QVariant value(int column) const;
+    // Whether the column holds text whose bytes are not UTF-8 (value() then shows U+FFFD).
+    bool isMalformedText(int column) const;
     QByteArray bytes(int column) const;
     int parameterCount() const;
     QString parameterName(int index) const; // without the leading marker
@@ -53,8 +55,9 @@ private:
 };
 
 // The message of a failed engine call as the user reads it. The conditions a user meets
-// and can act on, another program holding the database and a full disk, are told in our
-// own words; anything else in the engine's text.
+// and can act on (another program holding the database, a full disk, a file or folder that
+// may not be written, a damaged file) are told in our own words, the engine's after them;
+// anything else in the engine's text. An empty `engineText` stands for the code's own text.
 QString engineErrorMessage(int code, const QString& engineText);
 
 } // namespace qvr::data

@@ -130,3 +130,20 @@ TEST(Connection, TransactionsUndoEverythingUnlessCommitted)
     EXPECT_EQ(rows(), 1);
     EXPECT_FALSE(db->inTransaction());
 }
+
+TEST(Connection, AFailedWriteSaysWhatIsWrongInChinese)
+{
+    TempFolder folder;
+    makeDatabase(folder, kScript);
+    auto db = Connection::open(folder.path(QStringLiteral("test.db")), kTestPassword);
+    // What a file or folder that may not be written gives the engine.
+    db->execute(QStringLiteral("PRAGMA query_only = 1"));
+    try {
+        db->execute(QStringLiteral("INSERT INTO 人员 (姓名) VALUES ('甲')"));
+        FAIL() << "a read-only database took a row";
+    } catch (const EngineError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库文件是只读的"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("权限"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("请重试"))) << e.message().toStdString();
+    }
+}

@@ -387,13 +387,17 @@ TEST_F(ExchangePagesTest, TheImportSummarySaysWhatCameInWhatWasReplacedOrKeptAnd
     clickButton(*receive, QStringLiteral("导入"));
     ASSERT_EQ(messages.size(), 3);
     // The findings of the imported dossiers follow the summary.
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("数据导入完成\n"
+                                                          "已导入 unit.mdb 中的 2 名候选人：\n"
+                                                          "新增 1 名\n"
+                                                          "替换现有 1 名\n"
+                                                          "保留现有 1 名（数据文件中证件号码相同的候选人未导入）\n"
+                                                          "跳过 2 名：1 名没有候选人UUID，1 名在数据文件中已标记删除\n"
+                                                          "另有 ")))
+        << messages.last().toStdString();
+    // S5's rows still carry the UUID its candidate row lost: they belong to nobody in the file.
     EXPECT_TRUE(
-        messages.last().startsWith(QStringLiteral("数据导入完成\n"
-                                                  "已导入 unit.mdb 中的 2 名候选人：\n"
-                                                  "新增 1 名\n"
-                                                  "替换现有 1 名\n"
-                                                  "保留现有 1 名（数据文件中证件号码相同的候选人未导入）\n"
-                                                  "跳过 2 名：1 名没有候选人UUID，1 名在数据文件中已标记删除\n\n")))
+        messages.last().contains(QStringLiteral("行记录未导入：它们的候选人UUID为空或不是数据文件中任何候选人的")))
         << messages.last().toStdString();
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT group_concat(证件号码) FROM (SELECT 证件号码 FROM 候选人 ORDER BY 证件号码)")),
