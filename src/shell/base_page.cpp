@@ -7,6 +7,7 @@
 #include "data/engine/query.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
+#include "widgets/message_box.h"
 #include "widgets/shared_look.h"
 
 #include <QAbstractItemView>
@@ -213,14 +214,14 @@ bool BasePage::runKey(PageKey key)
         return false;
     // The bindings of the area holding the focus come first, then the others in their order;
     // which area holds the focus is settled before the focus moves.
-    std::vector<QPointer<widgets::Action>> focused, others;
+    std::vector<const KeyBinding*> focused, others;
     for (const KeyBinding& binding : m_keyBindings) {
         if (binding.key != key || !binding.action || (binding.area && !binding.area->isVisible()))
             continue;
         if (binding.area && focus && (binding.area == focus || binding.area->isAncestorOf(focus)))
-            focused.push_back(binding.action);
+            focused.push_back(&binding);
         else if (!onRow || !binding.area)
-            others.push_back(binding.action);
+            others.push_back(&binding);
     }
     if (focused.empty() && others.empty())
         return false;
@@ -228,14 +229,52 @@ bool BasePage::runKey(PageKey key)
     if (key == PageKey::Save || key == PageKey::Cancel)
         handover.emplace(focus);
     for (const auto* candidates : {&focused, &others})
-        for (const QPointer<widgets::Action>& action : *candidates) {
+        for (const KeyBinding* binding : *candidates) {
+            widgets::Action* action = binding->action;
             if (!action)
                 continue;
             action->reevaluate();
-            if (action->isEnabled())
-                return action->execute();
+            if (!action->isEnabled())
+                continue;
+            if (key == PageKey::Cancel)
+                return cancelAskingFirst(*action, binding->area);
+            return action->execute();
         }
     return false;
+}
+
+widgets::Action* BasePage::saveActionOf(const QWidget* area) const
+{
+    for (const KeyBinding& binding : m_keyBindings)
+        if (binding.key == PageKey::Save && binding.action && binding.area == area)
+            return binding.action;
+    return nullptr;
+}
+
+bool BasePage::cancelAskingFirst(widgets::Action& cancel, const QWidget* area)
+{
+    // Esc is also pressed to close a drop-down or out of habit: work it would throw away is
+    // thrown away only on the user's word.
+    widgets::Action* save = saveActionOf(area);
+    if (save)
+        save->reevaluate();
+    if (!save || !save->isEnabled() || !hasUnsavedChanges())
+        return cancel.execute();
+    QPointer<widgets::Action> guardedSave(save);
+    QPointer<widgets::Action> guardedCancel(&cancel);
+    widgets::settleUnsavedWork(
+        QStringLiteral("所做的修改尚未保存，是否保存？"),
+        [this, guardedSave] {
+            if (!guardedSave || !guardedSave->execute())
+                return false;
+            guardedSave->reevaluate();
+            return !guardedSave->isEnabled() || !hasUnsavedChanges();
+        },
+        [guardedCancel] {
+            if (guardedCancel)
+                guardedCancel->execute();
+        });
+    return true;
 }
 
 void BasePage::submitGridRowOnLeave(widgets::DBGrid* grid)

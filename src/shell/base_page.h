@@ -60,7 +60,8 @@ public:
     // Makes a grid post its row (being edited, not inserted) on Tab, Enter and cell clicks.
     static void submitGridRowOnLeave(widgets::DBGrid* grid);
 
-    // The keys that run a page's own commands: Ctrl+S its 保存, Esc its 取消, Delete its
+    // The keys that run a page's own commands: Ctrl+S its 保存, Esc its 取消 (asking first
+    // while there is unsaved work, see hasUnsavedChanges()), Delete its
     // 删除 (from a list or the page, never from a text editor) and Enter its opening of the
     // current row (from a list). A command runs only when its action is enabled.
     enum class PageKey { Save, Cancel, Delete, Open };
@@ -83,6 +84,11 @@ private:
     };
     // Runs the action bound to the key for where the focus is; false when none ran.
     bool runKey(PageKey key);
+    // The 保存 bound for the same area as a 取消.
+    widgets::Action* saveActionOf(const QWidget* area) const;
+    // Runs a 取消; while the page holds unsaved work that the area's 保存 would write, asks
+    // 保存 / 不保存 / 取消 first. True: the key was used (also when the answer was 取消).
+    bool cancelAskingFirst(widgets::Action& cancel, const QWidget* area);
 
     int m_pageArgument = 0;
     Navigator* m_navigator = nullptr;

@@ -191,7 +191,7 @@ TEST_F(KeyboardTest, AllFourteenCaptionsShowWithoutScrollingAndChooseTheirSheet)
     window.close();
 }
 
-TEST_F(KeyboardTest, CtrlSSavesAndEscDropsTheEditorsChanges)
+TEST_F(KeyboardTest, CtrlSSavesTheEditorsChanges)
 {
     const struct {
         const char* what;
@@ -201,7 +201,6 @@ TEST_F(KeyboardTest, CtrlSSavesAndEscDropsTheEditorsChanges)
         QString shown;
     } cases[] = {
         {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, QStringLiteral("测试人Z"), QStringLiteral("测试人Z")},
-        {"Esc", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("测试人Z"), QStringLiteral("测试人Z")},
         {"Ctrl+S again", Qt::Key_S, Qt::ControlModifier, QStringLiteral("测试人ZY"), QStringLiteral("测试人ZY")},
     };
     showActive(*editor, {1024, 700});
@@ -211,7 +210,7 @@ TEST_F(KeyboardTest, CtrlSSavesAndEscDropsTheEditorsChanges)
         SCOPED_TRACE(c.what);
         name->setFocus();
         QTest::keyClick(name, Qt::Key_End);
-        QTest::keyClicks(name, c.key == Qt::Key_Escape ? QStringLiteral("X") : QString(QChar(c.stored.back())));
+        QTest::keyClicks(name, QString(QChar(c.stored.back())));
         QTest::keyClick(name, c.key, c.modifiers);
         EXPECT_EQ(storedName().toString().toStdString(), c.stored.toStdString());
         EXPECT_EQ(name->text().toStdString(), c.shown.toStdString());
