@@ -10,6 +10,7 @@
 #include "widgets/message_box.h"
 #include "widgets/shared_look.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -57,6 +58,16 @@ void BasePage::setUp()
         const QString caption = QString(button->text()).remove(QLatin1Char('&'));
         button->setFixedSize(metrics.horizontalAdvance(caption) + 40, metrics.height() + 16);
     }
+}
+
+void BasePage::focusFirstField()
+{
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain())
+        if (isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void BasePage::fillComboBox(QComboBox* items, DataSet& dataSet, const QString& idField, const QString& valueField,
@@ -196,7 +207,7 @@ void BasePage::keyPressEvent(QKeyEvent* event)
         const int key = event->key();
         const bool ran = (key == Qt::Key_Escape && runKey(PageKey::Cancel))
             || (key == Qt::Key_Delete && runKey(PageKey::Delete))
-            || ((key == Qt::Key_Return || key == Qt::Key_Enter) && runKey(PageKey::Open));
+            || ((key == Qt::Key_Return || key == Qt::Key_Enter) && (runKey(PageKey::Open) || runKey(PageKey::Submit)));
         if (ran) {
             event->accept();
             return;
@@ -212,6 +223,9 @@ bool BasePage::runKey(PageKey key)
     const bool onRow = key == PageKey::Delete || key == PageKey::Open;
     if (onRow && focus != this && !qobject_cast<QAbstractItemView*>(focus))
         return false;
+    // Enter on a button presses it; in a list it opens the row.
+    if (key == PageKey::Submit && (qobject_cast<QAbstractButton*>(focus) || qobject_cast<QAbstractItemView*>(focus)))
+        return false;
     // The bindings of the area holding the focus come first, then the others in their order;
     // which area holds the focus is settled before the focus moves.
     std::vector<const KeyBinding*> focused, others;
@@ -226,7 +240,7 @@ bool BasePage::runKey(PageKey key)
     if (focused.empty() && others.empty())
         return false;
     std::optional<FocusHandover> handover;
-    if (key == PageKey::Save || key == PageKey::Cancel)
+    if (key == PageKey::Save || key == PageKey::Cancel || key == PageKey::Submit)
         handover.emplace(focus);
     for (const auto* candidates : {&focused, &others})
         for (const KeyBinding* binding : *candidates) {

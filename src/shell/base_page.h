@@ -47,6 +47,10 @@ public:
     // tab stays alive, covered, only then; otherwise it is freed.
     virtual bool hasUnsavedChanges() { return false; }
 
+    // Puts the focus in the page's first field (the first widget of its tab order that takes
+    // the keyboard), so that the page's keys work before anything is clicked.
+    void focusFirstField();
+
     // List fillers: items carry the row's ID as their data; a default entry carries 0.
     static void fillComboBox(QComboBox* items, data::DataSet& dataSet, const QString& idField,
                              const QString& valueField, const QString& defaultText);
@@ -63,8 +67,9 @@ public:
     // The keys that run a page's own commands: Ctrl+S its 保存, Esc its 取消 (asking first
     // while there is unsaved work, see hasUnsavedChanges()), Delete its
     // 删除 (from a list or the page, never from a text editor) and Enter its opening of the
-    // current row (from a list). A command runs only when its action is enabled.
-    enum class PageKey { Save, Cancel, Delete, Open };
+    // current row (from a list); Submit is Enter from a field of a form that Enter saves
+    // (never from a list, a button or a memo). A command runs only when its action is enabled.
+    enum class PageKey { Save, Cancel, Delete, Open, Submit };
     // Declares the action a key runs. With an area, the action is the key's while the focus is
     // inside the area (a page with a 保存 under each of two lists); an area that is hidden
     // never runs. Without the focus in any area, Ctrl+S and Esc run the first enabled action.

@@ -205,6 +205,9 @@ void MainWindow::openPage(const QString& pageId, int pageArgument, bool newTab)
     if (!findPageInfo(pageId))
         return;
     placePage(pageId, pageArgument, newTab);
+    // Opened from another page (a double-click, Enter, 新增): the focus left with that page.
+    if (BasePage* page = currentPage())
+        page->focusFirstField();
 }
 
 void MainWindow::placePage(const QString& pageId, int pageArgument, bool newTab)

@@ -304,3 +304,94 @@ TEST_F(CandidateListKeysTest, EnterAndDoubleClickOpenTheCurrentCandidateAndDelet
 }
 
 } // namespace
+
+namespace {
+
+// The button of a page showing this caption.
+QAbstractButton* buttonCaptioned(const QWidget* page, const QString& caption)
+{
+    for (auto* button : page->findChildren<QAbstractButton*>())
+        if (button->text() == caption)
+            return button;
+    ADD_FAILURE() << "no button " << caption.toStdString();
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(CandidateListKeysTest, APageOpenedFromAnotherTakesTheKeysAtOnce)
+{
+    setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("1"));
+    const int listed = insertNamed(QStringLiteral("A1"));
+    QStandardPaths::setTestModeEnabled(true); // the window's place is kept in the user's settings
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("qvr"), QStringLiteral("qvr")).clear();
+    enum class Open { Enter, DoubleClick, AddedWithCtrlS, AddedWithEnter };
+    const struct {
+        const char* what;
+        Open open;
+    } cases[] = {
+        {"Enter on the list", Open::Enter},
+        {"double click on the list", Open::DoubleClick},
+        {"新增, filled by keys, Ctrl+S", Open::AddedWithCtrlS},
+        {"新增, filled by keys, Enter", Open::AddedWithEnter},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindow window;
+        window.showNormal();
+        window.resize(1024, 768);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.showPage(QStringLiteral("候选人列表"), false);
+        auto* list = qobject_cast<CandidateListPage*>(window.currentPage());
+        ASSERT_NE(list, nullptr);
+        DBGrid* grid = list->candidateGrid();
+        const QPoint cell = grid->visualRect(grid->model()->index(0, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        int expectedId = listed;
+        if (c.open == Open::Enter) {
+            QTest::keyClick(grid, Qt::Key_Return);
+        } else if (c.open == Open::DoubleClick) {
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        } else {
+            QTest::mouseClick(buttonCaptioned(list, QStringLiteral("新增")), Qt::LeftButton);
+            BasePage* adding = window.currentPage();
+            ASSERT_TRUE(qobject_cast<CandidateAddPage*>(adding));
+            ASSERT_EQ(QApplication::focusWidget(), child<QWidget>(*adding, "nameEdit")) << "typing goes nowhere";
+            // 姓名, 性别, 出生日期, 证件类型 (护照), 证件号码, 拟提名学部: all from the keyboard.
+            const auto type = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+            const auto press = [](Qt::Key key, int times = 1) {
+                for (int i = 0; i < times; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), key);
+            };
+            type(QStringLiteral("New%1").arg(++added));
+            press(Qt::Key_Tab);
+            press(Qt::Key_Down);
+            press(Qt::Key_Tab);
+            type(QStringLiteral("1960/05/06"));
+            press(Qt::Key_Tab);
+            press(Qt::Key_Down, 3);
+            press(Qt::Key_Tab);
+            type(QStringLiteral("E123456%1").arg(added));
+            press(Qt::Key_Tab);
+            press(Qt::Key_Down);
+            if (c.open == Open::AddedWithCtrlS)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            else
+                press(Qt::Key_Return);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+            expectedId = scalar(QStringLiteral("SELECT ID FROM 候选人 WHERE 姓名 = :n"),
+                                {{QStringLiteral("n"), QStringLiteral("New%1").arg(added)}})
+                             .toInt();
+            ASSERT_GT(expectedId, 0) << "not saved";
+        }
+        BasePage* page = window.currentPage();
+        ASSERT_TRUE(qobject_cast<CandidateEditPage*>(page));
+        EXPECT_EQ(page->pageArgument(), expectedId);
+        EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(*page, "nameEdit"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        EXPECT_TRUE(child<QWidget>(*page, "findingsPanel")->isVisible()) << "F7 did nothing";
+        messages.clear();
+    }
+}
