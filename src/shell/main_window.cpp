@@ -2,6 +2,7 @@
 
 #include "base_page.h"
 #include "core/trace.h"
+#include "index_page.h"
 #include "page_registry.h"
 #include "role_rule.h"
 
@@ -285,6 +286,10 @@ void MainWindow::applyRoleToNavigation()
         if (info)
             m_navBar->setItemEnabled(item, navigationItemEnabled(info->usage));
     }
+    // The home page says who the installation is and links to what it may do.
+    for (BasePage* page : openPages())
+        if (auto* home = qobject_cast<IndexPage*>(page))
+            home->showSummary();
 }
 
 void MainWindow::leaveTab()
