@@ -395,3 +395,58 @@ TEST_F(CandidateListKeysTest, APageOpenedFromAnotherTakesTheKeysAtOnce)
         messages.clear();
     }
 }
+
+TEST_F(KeyboardTest, DeleteOnARecordListAsksAsTheOtherListsDo)
+{
+    for (int number = 1; number <= 3; ++number)
+        dataModule->connection()->execute(
+            QStringLiteral("INSERT INTO 候选人主要经历 (候选人ID, 增选年度, 序号, 单位) VALUES (:id, '2011', :n, :u)"),
+            {{QStringLiteral("id"), candidateId},
+             {QStringLiteral("n"), number},
+             {QStringLiteral("u"), QString(QChar(u'A' + number - 1))}});
+    const struct {
+        const char* what;
+        bool inTheList; // else in the 单位名称 editor, where Delete deletes text
+        std::initializer_list<bool> answers;
+        int questions;
+        const char* rows; // 序号:单位, in order
+    } cases[] = {
+        {"answered No", true, {false}, 1, "1:A 2:B 3:C"},
+        {"in an editor", false, {true}, 0, "1:A 2:B 3:C"},
+        {"answered Yes", true, {true}, 1, "1:B 2:C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openEditor(candidateId);
+        showActive(*editor, {1024, 700});
+        auto* rows = child<WrappingTabBar>(editor.get(), "tabRows");
+        int sheet = 0;
+        while (sheet < rows->count() && rows->tabText(sheet) != QStringLiteral("主要经历"))
+            ++sheet;
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->tabRect(sheet).center());
+        auto* grid = child<DBGrid>(child<QTabWidget>(editor.get(), "tabWidget")->currentWidget(), "listGrid");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        messages.clear();
+        answer(c.answers);
+        QWidget* target = grid;
+        if (!c.inTheList) {
+            target = child<QWidget>(grid->window(), "employerEdit");
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Home);
+        }
+        QTest::keyClick(target, Qt::Key_Delete);
+        EXPECT_EQ(messages.size(), c.questions) << messages.join(u'|').toStdString();
+        if (c.questions == 1 && !messages.isEmpty()) {
+            EXPECT_EQ(messages.first().toStdString(), "是否确认删除“主要经历”第 1 行？");
+            EXPECT_EQ(QApplication::focusWidget(), grid);
+        }
+        data::ClientDataSet& experience = dataSet(QStringLiteral("Experience"));
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            shown << grid->model()->index(row, 0).data().toString() + u':'
+                    + grid->model()->index(row, 3).data().toString();
+        EXPECT_EQ(shown.join(u' ').toStdString(), c.rows);
+        EXPECT_EQ(experience.recordCount(), int(shown.size()));
+        m_answers.clear();
+    }
+}
