@@ -23,6 +23,11 @@ using namespace qvr::data;
 using namespace qvr::widgets;
 using printing::NominationDocument;
 
+namespace {
+// Where the document buttons say what they print for whom, until a candidate is chosen.
+const char* const kChooseFirst = "请先选择候选人";
+} // namespace
+
 PrintOnePage::PrintOnePage(QWidget* parent) : BasePage(parent)
 {
     m_candidatesQuery = newLiveCandidateQuery(this);
@@ -100,6 +105,7 @@ void PrintOnePage::setUp()
                                                      {"遴选得票数", 10}},
                                                     true));
     m_documentButtons->setEnabled(false);
+    m_documentButtons->setTitle(QString::fromUtf8(kChooseFirst));
 }
 
 void PrintOnePage::showDocumentButtons()
@@ -108,7 +114,7 @@ void PrintOnePage::showDocumentButtons()
     const bool shown = m_candidatesQuery->active() && !m_candidatesQuery->isEmpty();
     m_documentButtons->setEnabled(shown);
     if (!shown) {
-        m_documentButtons->setTitle(QString());
+        m_documentButtons->setTitle(QString::fromUtf8(kChooseFirst));
         return;
     }
     m_documentButtons->setTitle(
@@ -121,7 +127,7 @@ void PrintOnePage::printDocument(NominationDocument kind)
     m_lastOutput.clear();
     m_outputLabel->clear();
     if (m_candidatesQuery->isEmpty()) {
-        showMessage(QStringLiteral("请先选择候选人"), MessageIcon::Information);
+        showMessage(QString::fromUtf8(kChooseFirst), MessageIcon::Information);
         return;
     }
     const qint64 id = m_candidatesQuery->field(QStringLiteral("ID")).asInteger();

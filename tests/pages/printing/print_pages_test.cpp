@@ -126,6 +126,10 @@ TEST_F(PrintPages, TheDocumentPageShowsTheChannelByNameAndFollowsTheRowClickedAf
               (QStringList{QStringLiteral("院士提名"), QStringLiteral("省、自治区、直辖市提名"),
                            QStringLiteral("省、自治区、直辖市提名")}));
 
+    // Before a candidate is chosen the buttons say what is missing.
+    EXPECT_FALSE(child<QGroupBox>(*page, "documentButtons")->isEnabled());
+    EXPECT_EQ(child<QGroupBox>(*page, "documentButtons")->title().toStdString(), "请先选择候选人");
+
     // 院士提名者 yuan, 单位提名者 dan, 另一位 ling: by name, 单位提名者 comes first.
     QHeaderView* header = grid->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -144,10 +148,8 @@ TEST_F(PrintPages, TheDocumentPageShowsTheChannelByNameAndFollowsTheRowClickedAf
 TEST_F(PrintPages, ListPrintsTheSelectedCandidates)
 {
     auto page = open<PrintListPage>();
-    EXPECT_TRUE(page->printAction()->execute());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("请先选择候选人")}) << "nothing selected";
-    EXPECT_EQ(page->lastOutput(), QString());
-    messages.clear();
+    page->printAction()->reevaluate();
+    EXPECT_FALSE(page->printAction()->isEnabled()) << "nothing selected";
     page->selectAllAction()->execute();
     page->selectAllAction()->reevaluate();
     EXPECT_FALSE(page->selectAllAction()->isEnabled()) << "all selected";
