@@ -206,9 +206,6 @@ void MainWindow::openPage(const QString& pageId, int pageArgument, bool newTab)
     if (!findPageInfo(pageId))
         return;
     placePage(pageId, pageArgument, newTab);
-    // Opened from another page (a double-click, Enter, 新增): the focus left with that page.
-    if (BasePage* page = currentPage())
-        page->focusFirstField();
 }
 
 void MainWindow::placePage(const QString& pageId, int pageArgument, bool newTab)
@@ -240,6 +237,9 @@ void MainWindow::placePage(const QString& pageId, int pageArgument, bool newTab)
         m_tabBar->setTabData(index, QVariant::fromValue<QObject*>(page));
     }
     showPageInTitle();
+    // The focus left with the page replaced (a double-click, Enter, 新增) or stayed in the
+    // navigation: what is typed next goes into the new page.
+    page->focusFirstField();
 }
 
 void MainWindow::attachPage(BasePage* page)

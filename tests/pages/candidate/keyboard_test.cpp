@@ -6,6 +6,7 @@
 #include "support/candidate_fixture.h"
 #include "widgets/db_editors.h"
 #include "widgets/db_grid.h"
+#include "widgets/nav_bar.h"
 #include "widgets/wrapping_tab_bar.h"
 
 #include <QAbstractButton>
@@ -325,7 +326,7 @@ TEST_F(CandidateListKeysTest, APageOpenedFromAnotherTakesTheKeysAtOnce)
     const int listed = insertNamed(QStringLiteral("A1"));
     QStandardPaths::setTestModeEnabled(true); // the window's place is kept in the user's settings
     QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("qvr"), QStringLiteral("qvr")).clear();
-    enum class Open { Enter, DoubleClick, AddedWithCtrlS, AddedWithEnter };
+    enum class Open { Enter, DoubleClick, AddedWithCtrlS, AddedWithEnter, AddedFromTheNavigation };
     const struct {
         const char* what;
         Open open;
@@ -334,6 +335,7 @@ TEST_F(CandidateListKeysTest, APageOpenedFromAnotherTakesTheKeysAtOnce)
         {"double click on the list", Open::DoubleClick},
         {"新增, filled by keys, Ctrl+S", Open::AddedWithCtrlS},
         {"新增, filled by keys, Enter", Open::AddedWithEnter},
+        {"新增候选人 of the navigation, filled by keys, Enter", Open::AddedFromTheNavigation},
     };
     int added = 0;
     for (const auto& c : cases) {
@@ -355,7 +357,10 @@ TEST_F(CandidateListKeysTest, APageOpenedFromAnotherTakesTheKeysAtOnce)
         } else if (c.open == Open::DoubleClick) {
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
         } else {
-            QTest::mouseClick(buttonCaptioned(list, QStringLiteral("新增")), Qt::LeftButton);
+            if (c.open == Open::AddedFromTheNavigation)
+                QTest::mouseClick(buttonCaptioned(window.navBar(), QStringLiteral("新增候选人")), Qt::LeftButton);
+            else
+                QTest::mouseClick(buttonCaptioned(list, QStringLiteral("新增")), Qt::LeftButton);
             BasePage* adding = window.currentPage();
             ASSERT_TRUE(qobject_cast<CandidateAddPage*>(adding));
             ASSERT_EQ(QApplication::focusWidget(), child<QWidget>(*adding, "nameEdit")) << "typing goes nowhere";
