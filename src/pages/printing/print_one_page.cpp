@@ -104,15 +104,22 @@ void PrintOnePage::setUp()
                                                      {"提名渠道", 12},
                                                      {"遴选得票数", 10}},
                                                     true));
-    m_documentButtons->setEnabled(false);
+    enableDocumentButtons(false);
     m_documentButtons->setTitle(QString::fromUtf8(kChooseFirst));
+}
+
+// The buttons, not their group: its title says what is missing, and stays readable.
+void PrintOnePage::enableDocumentButtons(bool enabled)
+{
+    for (QPushButton* button : m_documentButtons->findChildren<QPushButton*>())
+        button->setEnabled(enabled);
 }
 
 void PrintOnePage::showDocumentButtons()
 {
     m_rowChosen = true;
     const bool shown = m_candidatesQuery->active() && !m_candidatesQuery->isEmpty();
-    m_documentButtons->setEnabled(shown);
+    enableDocumentButtons(shown);
     if (!shown) {
         m_documentButtons->setTitle(QString::fromUtf8(kChooseFirst));
         return;
