@@ -10,6 +10,7 @@ QVR_PACKAGES=(
   fonts-noto-cjk
   libgtest-dev
   xvfb xauth
+  xdotool openbox imagemagick xclip
   poppler-utils
   dpkg-dev desktop-file-utils appstream lintian
 )

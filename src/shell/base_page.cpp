@@ -7,8 +7,10 @@
 #include "data/engine/query.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
+#include "widgets/message_box.h"
 #include "widgets/shared_look.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -56,6 +58,16 @@ void BasePage::setUp()
         const QString caption = QString(button->text()).remove(QLatin1Char('&'));
         button->setFixedSize(metrics.horizontalAdvance(caption) + 40, metrics.height() + 16);
     }
+}
+
+void BasePage::focusFirstField()
+{
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain())
+        if (isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void BasePage::fillComboBox(QComboBox* items, DataSet& dataSet, const QString& idField, const QString& valueField,
@@ -195,7 +207,7 @@ void BasePage::keyPressEvent(QKeyEvent* event)
         const int key = event->key();
         const bool ran = (key == Qt::Key_Escape && runKey(PageKey::Cancel))
             || (key == Qt::Key_Delete && runKey(PageKey::Delete))
-            || ((key == Qt::Key_Return || key == Qt::Key_Enter) && runKey(PageKey::Open));
+            || ((key == Qt::Key_Return || key == Qt::Key_Enter) && (runKey(PageKey::Open) || runKey(PageKey::Submit)));
         if (ran) {
             event->accept();
             return;
@@ -211,31 +223,72 @@ bool BasePage::runKey(PageKey key)
     const bool onRow = key == PageKey::Delete || key == PageKey::Open;
     if (onRow && focus != this && !qobject_cast<QAbstractItemView*>(focus))
         return false;
+    // Enter on a button presses it; in a list it opens the row.
+    if (key == PageKey::Submit && (qobject_cast<QAbstractButton*>(focus) || qobject_cast<QAbstractItemView*>(focus)))
+        return false;
     // The bindings of the area holding the focus come first, then the others in their order;
     // which area holds the focus is settled before the focus moves.
-    std::vector<QPointer<widgets::Action>> focused, others;
+    std::vector<const KeyBinding*> focused, others;
     for (const KeyBinding& binding : m_keyBindings) {
         if (binding.key != key || !binding.action || (binding.area && !binding.area->isVisible()))
             continue;
         if (binding.area && focus && (binding.area == focus || binding.area->isAncestorOf(focus)))
-            focused.push_back(binding.action);
+            focused.push_back(&binding);
         else if (!onRow || !binding.area)
-            others.push_back(binding.action);
+            others.push_back(&binding);
     }
     if (focused.empty() && others.empty())
         return false;
     std::optional<FocusHandover> handover;
-    if (key == PageKey::Save || key == PageKey::Cancel)
+    if (key == PageKey::Save || key == PageKey::Cancel || key == PageKey::Submit)
         handover.emplace(focus);
     for (const auto* candidates : {&focused, &others})
-        for (const QPointer<widgets::Action>& action : *candidates) {
+        for (const KeyBinding* binding : *candidates) {
+            widgets::Action* action = binding->action;
             if (!action)
                 continue;
             action->reevaluate();
-            if (action->isEnabled())
-                return action->execute();
+            if (!action->isEnabled())
+                continue;
+            if (key == PageKey::Cancel)
+                return cancelAskingFirst(*action, binding->area);
+            return action->execute();
         }
     return false;
+}
+
+widgets::Action* BasePage::saveActionOf(const QWidget* area) const
+{
+    for (const KeyBinding& binding : m_keyBindings)
+        if (binding.key == PageKey::Save && binding.action && binding.area == area)
+            return binding.action;
+    return nullptr;
+}
+
+bool BasePage::cancelAskingFirst(widgets::Action& cancel, const QWidget* area)
+{
+    // Esc is also pressed to close a drop-down or out of habit: work it would throw away is
+    // thrown away only on the user's word.
+    widgets::Action* save = saveActionOf(area);
+    if (save)
+        save->reevaluate();
+    if (!save || !save->isEnabled() || !hasUnsavedChanges())
+        return cancel.execute();
+    QPointer<widgets::Action> guardedSave(save);
+    QPointer<widgets::Action> guardedCancel(&cancel);
+    widgets::settleUnsavedWork(
+        QStringLiteral("所做的修改尚未保存，是否保存？"),
+        [this, guardedSave] {
+            if (!guardedSave || !guardedSave->execute())
+                return false;
+            guardedSave->reevaluate();
+            return !guardedSave->isEnabled() || !hasUnsavedChanges();
+        },
+        [guardedCancel] {
+            if (guardedCancel)
+                guardedCancel->execute();
+        });
+    return true;
 }
 
 void BasePage::submitGridRowOnLeave(widgets::DBGrid* grid)

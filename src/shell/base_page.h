@@ -47,6 +47,10 @@ public:
     // tab stays alive, covered, only then; otherwise it is freed.
     virtual bool hasUnsavedChanges() { return false; }
 
+    // Puts the focus in the page's first field (the first widget of its tab order that takes
+    // the keyboard), so that the page's keys work before anything is clicked.
+    void focusFirstField();
+
     // List fillers: items carry the row's ID as their data; a default entry carries 0.
     static void fillComboBox(QComboBox* items, data::DataSet& dataSet, const QString& idField,
                              const QString& valueField, const QString& defaultText);
@@ -60,10 +64,12 @@ public:
     // Makes a grid post its row (being edited, not inserted) on Tab, Enter and cell clicks.
     static void submitGridRowOnLeave(widgets::DBGrid* grid);
 
-    // The keys that run a page's own commands: Ctrl+S its 保存, Esc its 取消, Delete its
+    // The keys that run a page's own commands: Ctrl+S its 保存, Esc its 取消 (asking first
+    // while there is unsaved work, see hasUnsavedChanges()), Delete its
     // 删除 (from a list or the page, never from a text editor) and Enter its opening of the
-    // current row (from a list). A command runs only when its action is enabled.
-    enum class PageKey { Save, Cancel, Delete, Open };
+    // current row (from a list); Submit is Enter from a field of a form that Enter saves
+    // (never from a list, a button or a memo). A command runs only when its action is enabled.
+    enum class PageKey { Save, Cancel, Delete, Open, Submit };
     // Declares the action a key runs. With an area, the action is the key's while the focus is
     // inside the area (a page with a 保存 under each of two lists); an area that is hidden
     // never runs. Without the focus in any area, Ctrl+S and Esc run the first enabled action.
@@ -83,6 +89,11 @@ private:
     };
     // Runs the action bound to the key for where the focus is; false when none ran.
     bool runKey(PageKey key);
+    // The 保存 bound for the same area as a 取消.
+    widgets::Action* saveActionOf(const QWidget* area) const;
+    // Runs a 取消; while the page holds unsaved work that the area's 保存 would write, asks
+    // 保存 / 不保存 / 取消 first. True: the key was used (also when the answer was 取消).
+    bool cancelAskingFirst(widgets::Action& cancel, const QWidget* area);
 
     int m_pageArgument = 0;
     Navigator* m_navigator = nullptr;

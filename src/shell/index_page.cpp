@@ -48,6 +48,11 @@ IndexPage::IndexPage(QWidget* parent) : BasePage(parent), m_summary(new QLabel(t
 void IndexPage::setUp()
 {
     BasePage::setUp();
+    showSummary();
+}
+
+void IndexPage::showSummary()
+{
     if (!data::DataModule::exists() || !data::DataModule::shared().connection()) {
         m_summary->setText(QStringLiteral("数据库没有打开。"));
         return;

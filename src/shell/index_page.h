@@ -13,6 +13,8 @@ class IndexPage : public BasePage {
 public:
     explicit IndexPage(QWidget* parent = nullptr);
     void setUp() override;
+    // Shows the summary and links anew (after the settings changed who the installation is).
+    void showSummary();
 
     // The lines of the summary, as shown.
     QStringList summaryLines() const;

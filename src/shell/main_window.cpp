@@ -2,6 +2,7 @@
 
 #include "base_page.h"
 #include "core/trace.h"
+#include "index_page.h"
 #include "page_registry.h"
 #include "role_rule.h"
 
@@ -236,6 +237,9 @@ void MainWindow::placePage(const QString& pageId, int pageArgument, bool newTab)
         m_tabBar->setTabData(index, QVariant::fromValue<QObject*>(page));
     }
     showPageInTitle();
+    // The focus left with the page replaced (a double-click, Enter, 新增) or stayed in the
+    // navigation: what is typed next goes into the new page.
+    page->focusFirstField();
 }
 
 void MainWindow::attachPage(BasePage* page)
@@ -282,6 +286,10 @@ void MainWindow::applyRoleToNavigation()
         if (info)
             m_navBar->setItemEnabled(item, navigationItemEnabled(info->usage));
     }
+    // The home page says who the installation is and links to what it may do.
+    for (BasePage* page : openPages())
+        if (auto* home = qobject_cast<IndexPage*>(page))
+            home->showSummary();
 }
 
 void MainWindow::leaveTab()

@@ -171,6 +171,22 @@ void SettingsPage::setUp()
     m_unitHeadEdit->setText(DataModule::shared().setting(QStringLiteral("提名单位负责人")));
     m_materialCheckerEdit->setText(DataModule::shared().setting(QStringLiteral("提名单位材料审查负责人")));
     m_keptBackupsEdit->setValue(data::keptBackupCount(*DataModule::shared().connection()));
+    rememberShownValues();
+}
+
+void SettingsPage::rememberShownValues()
+{
+    m_storedChoice = choice();
+    m_storedKeptBackups = m_keptBackupsEdit->value();
+}
+
+bool SettingsPage::hasUnsavedChanges()
+{
+    const candidate::NominationChoice shown = choice();
+    return shown.channel != m_storedChoice.channel || shown.department != m_storedChoice.department
+        || shown.namedUnit != m_storedChoice.namedUnit || shown.unitName != m_storedChoice.unitName
+        || shown.unitHead != m_storedChoice.unitHead || shown.materialChecker != m_storedChoice.materialChecker
+        || m_keptBackupsEdit->value() != m_storedKeptBackups;
 }
 
 int SettingsPage::chosenChannel() const
@@ -257,6 +273,7 @@ void inOneTransaction(const std::function<void()>& writes)
 void SettingsPage::save()
 {
     inOneTransaction([this] { saveSettings(); });
+    rememberShownValues();
     if (navigator())
         navigator()->applyRoleToNavigation();
 }
@@ -279,6 +296,7 @@ bool SettingsPage::applyToData()
         saveSettings();
         candidate::NominationSettings(DataModule::shared()).applyToCandidates(chosen);
     });
+    rememberShownValues();
     if (navigator())
         navigator()->applyRoleToNavigation();
     return true;

@@ -31,6 +31,8 @@ public:
     // question) into every candidate. The question offers to save the settings only, or to
     // go back to them: then nothing is written and false comes back.
     bool applyToData();
+    // Whether the dialog shows values other than those stored (Esc asks before it drops them).
+    bool hasUnsavedChanges() override;
 
 private:
     // Lists the departments of the chosen channel; the academicians' channel has none.
@@ -40,6 +42,8 @@ private:
     candidate::NominationChoice choice() const;
     // Stores the choice and the kept backup count.
     void saveSettings();
+    // What the dialog shows now counts as stored.
+    void rememberShownValues();
     void closeDialog(bool accepted);
     void backUpToChosenFile();
     // Checks the chosen file, backs up the database, puts the file in its place and
@@ -59,6 +63,8 @@ private:
     widgets::Action* m_cancelAction;
     widgets::Action* m_backupAction;
     widgets::Action* m_restoreAction;
+    candidate::NominationChoice m_storedChoice;
+    int m_storedKeptBackups = 0;
     bool m_appliedToData = false; // the last applyToData() wrote (not sent back to the dialog)
 };
 

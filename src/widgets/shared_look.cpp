@@ -30,6 +30,10 @@ void applySharedLook(QApplication& app)
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFB, 0xE6));
     palette.setColor(QPalette::ToolTipText, Qt::black);
+    // A command that cannot act must look so, also when its button has no image.
+    const QColor disabledText(0x8A, 0x93, 0xA1);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, disabledText);
     app.setPalette(palette);
 }
 

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
 
@@ -177,12 +178,17 @@ TEST_F(MainWindowTest, FirstRunEndsTheProgramWhenNoChannelIsChosen)
 TEST_F(MainWindowTest, FirstRunKeepsRunningOnceAChannelIsSaved)
 {
     widgets::setDialogHook([&](QDialog& dialog) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         auto* page = dialog.findChild<SettingsPage*>();
         auto* channels = child<QComboBox>(*page, "channelList");
         channels->setCurrentIndex(channels->findData(3));
-        child<QCheckBox>(*page, "namedUnitCheck")->setChecked(true);
+        auto* namedUnit = child<QCheckBox>(*page, "namedUnitCheck");
+        QTest::mouseClick(namedUnit, Qt::LeftButton, {}, QPoint(8, namedUnit->height() / 2)); // on its box
+        auto* unitName = child<QLineEdit>(*page, "unitNameEdit");
+        unitName->setFocus();
+        QTest::keyClicks(unitName, QStringLiteral("Unit A"));
         answer({true});
-        child<QAbstractButton>(*page, "saveButton")->click();
+        QTest::mouseClick(child<QAbstractButton>(*page, "saveButton"), Qt::LeftButton);
         return dialog.result();
     });
     window = std::make_unique<MainWindow>();
@@ -192,6 +198,13 @@ TEST_F(MainWindowTest, FirstRunKeepsRunningOnceAChannelIsSaved)
     EXPECT_EQ(dataModule->setting(QStringLiteral("遴选部门类别ID")), QStringLiteral("3"));
     // A nominating unit of channel 3: the selection items are off.
     EXPECT_EQ(itemCaptions(true).size(), 8);
+    // The home page says so at once, not after the next start.
+    auto* home = qobject_cast<IndexPage*>(window->currentPage());
+    ASSERT_NE(home, nullptr);
+    const QString channel = scalar(QStringLiteral("SELECT 名称 FROM 字典提名渠道 WHERE ID = 3")).toString();
+    const QStringList lines = home->summaryLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("提名途径：") + channel)) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("提名单位：Unit A"))) << lines.join(u'|').toStdString();
 }
 
 TEST_F(MainWindowTest, APageThatRefusesToBeLeftKeepsItsTab)

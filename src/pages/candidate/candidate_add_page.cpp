@@ -91,6 +91,8 @@ CandidateAddPage::CandidateAddPage(QWidget* parent) : BasePage(parent)
     layout->addLayout(buttons);
     layout->addStretch();
     orderTabsByLayout(this);
+    bindKey(PageKey::Save, m_saveAction);
+    bindKey(PageKey::Submit, m_saveAction);
 }
 
 void CandidateAddPage::setUp()

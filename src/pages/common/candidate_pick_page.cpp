@@ -13,6 +13,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace qvr {
@@ -60,6 +61,9 @@ CandidatePickPage::CandidatePickPage(const QString& groupCaption, QWidget* paren
         action->watch(m_candidateGrid->selectionModel(), &QItemSelectionModel::selectionChanged);
     }
     m_buttons = new QHBoxLayout;
+    m_reasonLabel = new QLabel(this);
+    m_reasonLabel->setObjectName(QStringLiteral("reasonLabel"));
+    m_buttons->addWidget(m_reasonLabel);
     m_buttons->addStretch();
     m_buttons->addWidget(new ActionButton(m_selectAllAction, this));
     m_buttons->addWidget(new ActionButton(m_deselectAllAction, this));
@@ -106,12 +110,17 @@ int CandidatePickPage::selectedCount() const
     return ds && ds->active() ? m_candidateGrid->selectedRowCount() : 0;
 }
 
-bool CandidatePickPage::requireSelection() const
+void CandidatePickPage::actOnSelection(Action* command, std::function<QString()> notReady)
 {
-    if (selectedCount() > 0)
-        return true;
-    showMessage(QStringLiteral("请先选择候选人"), MessageIcon::Information);
-    return false;
+    command->enabledWhen([this, notReady] {
+        QString reason = notReady ? notReady() : QString();
+        if (reason.isEmpty() && selectedCount() == 0)
+            reason = QStringLiteral("请先选择候选人");
+        m_reasonLabel->setText(reason);
+        return reason.isEmpty();
+    });
+    command->watchData(m_candidatesSource);
+    command->watch(m_candidateGrid->selectionModel(), &QItemSelectionModel::selectionChanged);
 }
 
 QVariantList CandidatePickPage::selectedValues(const QString& fieldName) const

@@ -2,7 +2,10 @@
 
 #include "shell/base_page.h"
 
+#include <functional>
+
 class QGroupBox;
+class QLabel;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -35,9 +38,9 @@ public:
     // The selected rows' values of a field, in list order.
     QVariantList selectedValues(const QString& fieldName) const;
     int selectedCount() const;
-    // The pages' commands stay clickable with nothing chosen and answer the click: true when
-    // candidates are chosen, else says "请先选择候选人" and returns false.
-    bool requireSelection() const;
+    // A command on the chosen candidates: enabled while some are chosen and `notReady` (when
+    // given) names no reason against it; while it is off, the line beside the buttons says why.
+    void actOnSelection(widgets::Action* command, std::function<QString()> notReady = {});
 
     widgets::DBGrid* candidateGrid() const { return m_candidateGrid; }
     widgets::Action* selectAllAction() const { return m_selectAllAction; }
@@ -56,6 +59,7 @@ private:
     data::DataSource* m_candidatesSource;
     widgets::Action* m_selectAllAction;
     widgets::Action* m_deselectAllAction;
+    QLabel* m_reasonLabel;
 };
 
 // Picking among the live candidates of the local database, found by typing into a search

@@ -57,6 +57,8 @@ ReceivePage::ReceivePage(QWidget* parent) : CandidatePickPage(QStringLiteral("�
     m_importAction = new Action(QStringLiteral("导入"), -1, this);
     m_importAction->whenTriggered([this] { importCandidates(); });
     m_buttons->addWidget(new ActionButton(m_importAction, this));
+    actOnSelection(m_importAction, [this] { return importNotReady(); });
+    m_importAction->watch(m_fileEdit, &QLineEdit::textChanged);
     m_saveFindingsAction = new Action(QStringLiteral("保存检查结果"), -1, this);
     m_saveFindingsAction->whenTriggered([this] { saveFindings(); });
     m_saveFindingsAction->enabledWhen([this] { return !m_findings.empty(); });
@@ -90,10 +92,22 @@ void ReceivePage::chooseFile()
     try {
         m_reader->open(path);
     } catch (const exchange::ExchangeError& e) {
+        m_fileClosedReason = QStringLiteral("所选文件不能导入：%1").arg(e.message());
+        m_importAction->reevaluate();
         showMessage(e.message(), MessageIcon::Error);
         return;
     }
+    m_fileClosedReason.clear();
     showFileCandidates();
+}
+
+QString ReceivePage::importNotReady() const
+{
+    if (m_fileEdit->text().isEmpty())
+        return QStringLiteral("请先选择要导入的数据文件");
+    if (!m_reader || !m_reader->isOpen() || !m_fileCandidates->active())
+        return m_fileClosedReason;
+    return {};
 }
 
 void ReceivePage::showFileCandidates()
@@ -119,12 +133,6 @@ void ReceivePage::showFileCandidates()
 
 void ReceivePage::importCandidates()
 {
-    if (!m_reader->isOpen() || !m_fileCandidates->active()) {
-        showMessage(QStringLiteral("请先选择要导入的数据文件"), MessageIcon::Information);
-        return;
-    }
-    if (!requireSelection())
-        return;
     QStringList uuids;
     for (const QVariant& uuid : selectedValues(QStringLiteral("候选人UUID")))
         uuids << uuid.toString();
@@ -177,6 +185,8 @@ void ReceivePage::importCandidates()
             + QStringLiteral("\n点击“保存检查结果”可把全部检查结果保存为 Excel 文件。");
     showMessage(summary, checks::errorCount(m_findings) > 0 ? MessageIcon::Warning : MessageIcon::Information);
     // Another import needs a new file choice.
+    m_fileClosedReason
+        = QStringLiteral("%1 已导入；再次导入请重新选择文件").arg(QFileInfo(m_reader->path()).fileName());
     m_reader->close();
     m_fileCandidates->close();
 }

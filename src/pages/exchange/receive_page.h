@@ -39,12 +39,16 @@ public:
 
 private:
     void showFileCandidates();
+    // Why 导入 cannot act on the file shown (none chosen, refused, imported already); empty
+    // when it can.
+    QString importNotReady() const;
 
     QLineEdit* m_fileEdit;
     data::MemoryDataSet* m_fileCandidates;
     widgets::Action* m_importAction;
     widgets::Action* m_saveFindingsAction;
     checks::Findings m_findings; // of the candidates the last import brought in
+    QString m_fileClosedReason; // why the file shown is not open for an import
     std::unique_ptr<exchange::ExchangeReader> m_reader;
 };
 

@@ -32,12 +32,11 @@ SendPage::SendPage(QWidget* parent)
     m_exportAction = new Action(QStringLiteral("导出"), -1, this);
     m_exportAction->whenTriggered([this] { exportCandidates(); });
     m_buttons->addWidget(new ActionButton(m_exportAction, this));
+    actOnSelection(m_exportAction);
 }
 
 void SendPage::exportCandidates()
 {
-    if (!requireSelection())
-        return;
     QList<qint64> ids;
     for (const QVariant& id : selectedValues(QStringLiteral("ID")))
         ids << id.toLongLong();

@@ -24,6 +24,7 @@ PrintListPage::PrintListPage(QWidget* parent)
     m_printAction = new Action(QStringLiteral("打印"), -1, this);
     m_printAction->whenTriggered([this] { runGuarded([this] { printList(); }); });
     m_buttons->addWidget(new ActionButton(m_printAction, this));
+    actOnSelection(m_printAction);
     // Where the last list went, beside the buttons.
     m_outputLabel = new QLabel(this);
     m_outputLabel->setObjectName(QStringLiteral("outputLabel"));
@@ -33,8 +34,6 @@ PrintListPage::PrintListPage(QWidget* parent)
 
 void PrintListPage::printList()
 {
-    if (!requireSelection())
-        return;
     QList<qint64> ids;
     for (const QVariant& id : selectedValues(QStringLiteral("ID")))
         ids << id.toLongLong();

@@ -23,6 +23,11 @@ using namespace qvr::data;
 using namespace qvr::widgets;
 using printing::NominationDocument;
 
+namespace {
+// Where the document buttons say what they print for whom, until a candidate is chosen.
+const char* const kChooseFirst = "请先选择候选人";
+} // namespace
+
 PrintOnePage::PrintOnePage(QWidget* parent) : BasePage(parent)
 {
     m_candidatesQuery = newLiveCandidateQuery(this);
@@ -99,16 +104,24 @@ void PrintOnePage::setUp()
                                                      {"提名渠道", 12},
                                                      {"遴选得票数", 10}},
                                                     true));
-    m_documentButtons->setEnabled(false);
+    enableDocumentButtons(false);
+    m_documentButtons->setTitle(QString::fromUtf8(kChooseFirst));
+}
+
+// The buttons, not their group: its title says what is missing, and stays readable.
+void PrintOnePage::enableDocumentButtons(bool enabled)
+{
+    for (QPushButton* button : m_documentButtons->findChildren<QPushButton*>())
+        button->setEnabled(enabled);
 }
 
 void PrintOnePage::showDocumentButtons()
 {
     m_rowChosen = true;
     const bool shown = m_candidatesQuery->active() && !m_candidatesQuery->isEmpty();
-    m_documentButtons->setEnabled(shown);
+    enableDocumentButtons(shown);
     if (!shown) {
-        m_documentButtons->setTitle(QString());
+        m_documentButtons->setTitle(QString::fromUtf8(kChooseFirst));
         return;
     }
     m_documentButtons->setTitle(
@@ -121,7 +134,7 @@ void PrintOnePage::printDocument(NominationDocument kind)
     m_lastOutput.clear();
     m_outputLabel->clear();
     if (m_candidatesQuery->isEmpty()) {
-        showMessage(QStringLiteral("请先选择候选人"), MessageIcon::Information);
+        showMessage(QString::fromUtf8(kChooseFirst), MessageIcon::Information);
         return;
     }
     const qint64 id = m_candidatesQuery->field(QStringLiteral("ID")).asInteger();

@@ -39,6 +39,8 @@ public:
     widgets::DBGrid* candidateGrid() const { return m_candidateGrid; }
 
 private:
+    void enableDocumentButtons(bool enabled);
+
     data::Query* m_candidatesQuery;
     data::DataSource* m_candidatesSource;
     widgets::DBGrid* m_candidateGrid;

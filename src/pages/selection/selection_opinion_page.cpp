@@ -123,6 +123,11 @@ SelectionOpinionPage::SelectionOpinionPage(QWidget* parent) : BasePage(parent)
     votesRow->addWidget(saveButton);
     bindKey(PageKey::Save, m_saveAction, m_opinionBox);
     opinionLayout->addLayout(votesRow);
+    // Hidden until a candidate is chosen, the box keeps its place: the lists above do not
+    // move under the pointer when it shows.
+    QSizePolicy keepsPlace = m_opinionBox->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    m_opinionBox->setSizePolicy(keepsPlace);
     layout->addWidget(m_opinionBox, 2);
 }
 

@@ -120,10 +120,15 @@ void SelectionUnitInfoPage::cancelContactEdit()
     m_contactQuery->revert();
 }
 
-bool SelectionUnitInfoPage::canClose()
+bool SelectionUnitInfoPage::hasUnsavedChanges()
 {
     m_contactQuery->updateRecord();
-    return !m_contactQuery->isEditing()
+    return m_contactQuery->isEditing();
+}
+
+bool SelectionUnitInfoPage::canClose()
+{
+    return !hasUnsavedChanges()
         || settleUnsavedWork(
             QStringLiteral("遴选单位信息尚未保存，要继续吗？"),
             [this] {

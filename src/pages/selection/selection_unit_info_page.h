@@ -22,6 +22,7 @@ public:
     void setUp() override;
     // Asks 保存 / 不保存 / 取消 when the contact record is changed and not saved.
     bool canClose() override;
+    bool hasUnsavedChanges() override;
 
     // The save and cancel of the contact record.
     widgets::Action* saveAction() const { return m_saveAction; }

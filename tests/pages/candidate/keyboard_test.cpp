@@ -6,6 +6,7 @@
 #include "support/candidate_fixture.h"
 #include "widgets/db_editors.h"
 #include "widgets/db_grid.h"
+#include "widgets/nav_bar.h"
 #include "widgets/wrapping_tab_bar.h"
 
 #include <QAbstractButton>
@@ -191,7 +192,7 @@ TEST_F(KeyboardTest, AllFourteenCaptionsShowWithoutScrollingAndChooseTheirSheet)
     window.close();
 }
 
-TEST_F(KeyboardTest, CtrlSSavesAndEscDropsTheEditorsChanges)
+TEST_F(KeyboardTest, CtrlSSavesTheEditorsChanges)
 {
     const struct {
         const char* what;
@@ -201,7 +202,6 @@ TEST_F(KeyboardTest, CtrlSSavesAndEscDropsTheEditorsChanges)
         QString shown;
     } cases[] = {
         {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, QStringLiteral("测试人Z"), QStringLiteral("测试人Z")},
-        {"Esc", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("测试人Z"), QStringLiteral("测试人Z")},
         {"Ctrl+S again", Qt::Key_S, Qt::ControlModifier, QStringLiteral("测试人ZY"), QStringLiteral("测试人ZY")},
     };
     showActive(*editor, {1024, 700});
@@ -211,7 +211,7 @@ TEST_F(KeyboardTest, CtrlSSavesAndEscDropsTheEditorsChanges)
         SCOPED_TRACE(c.what);
         name->setFocus();
         QTest::keyClick(name, Qt::Key_End);
-        QTest::keyClicks(name, c.key == Qt::Key_Escape ? QStringLiteral("X") : QString(QChar(c.stored.back())));
+        QTest::keyClicks(name, QString(QChar(c.stored.back())));
         QTest::keyClick(name, c.key, c.modifiers);
         EXPECT_EQ(storedName().toString().toStdString(), c.stored.toStdString());
         EXPECT_EQ(name->text().toStdString(), c.shown.toStdString());
@@ -305,3 +305,153 @@ TEST_F(CandidateListKeysTest, EnterAndDoubleClickOpenTheCurrentCandidateAndDelet
 }
 
 } // namespace
+
+namespace {
+
+// The button of a page showing this caption.
+QAbstractButton* buttonCaptioned(const QWidget* page, const QString& caption)
+{
+    for (auto* button : page->findChildren<QAbstractButton*>())
+        if (button->text() == caption)
+            return button;
+    ADD_FAILURE() << "no button " << caption.toStdString();
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(CandidateListKeysTest, APageOpenedFromAnotherTakesTheKeysAtOnce)
+{
+    setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("1"));
+    const int listed = insertNamed(QStringLiteral("A1"));
+    QStandardPaths::setTestModeEnabled(true); // the window's place is kept in the user's settings
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("qvr"), QStringLiteral("qvr")).clear();
+    enum class Open { Enter, DoubleClick, AddedWithCtrlS, AddedWithEnter, AddedFromTheNavigation };
+    const struct {
+        const char* what;
+        Open open;
+    } cases[] = {
+        {"Enter on the list", Open::Enter},
+        {"double click on the list", Open::DoubleClick},
+        {"新增, filled by keys, Ctrl+S", Open::AddedWithCtrlS},
+        {"新增, filled by keys, Enter", Open::AddedWithEnter},
+        {"新增候选人 of the navigation, filled by keys, Enter", Open::AddedFromTheNavigation},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindow window;
+        window.showNormal();
+        window.resize(1024, 768);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.showPage(QStringLiteral("候选人列表"), false);
+        auto* list = qobject_cast<CandidateListPage*>(window.currentPage());
+        ASSERT_NE(list, nullptr);
+        DBGrid* grid = list->candidateGrid();
+        const QPoint cell = grid->visualRect(grid->model()->index(0, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        int expectedId = listed;
+        if (c.open == Open::Enter) {
+            QTest::keyClick(grid, Qt::Key_Return);
+        } else if (c.open == Open::DoubleClick) {
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        } else {
+            if (c.open == Open::AddedFromTheNavigation)
+                QTest::mouseClick(buttonCaptioned(window.navBar(), QStringLiteral("新增候选人")), Qt::LeftButton);
+            else
+                QTest::mouseClick(buttonCaptioned(list, QStringLiteral("新增")), Qt::LeftButton);
+            BasePage* adding = window.currentPage();
+            ASSERT_TRUE(qobject_cast<CandidateAddPage*>(adding));
+            ASSERT_EQ(QApplication::focusWidget(), child<QWidget>(*adding, "nameEdit")) << "typing goes nowhere";
+            // 姓名, 性别, 出生日期, 证件类型 (护照), 证件号码, 拟提名学部: all from the keyboard.
+            const auto type = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+            const auto press = [](Qt::Key key, int times = 1) {
+                for (int i = 0; i < times; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), key);
+            };
+            type(QStringLiteral("New%1").arg(++added));
+            press(Qt::Key_Tab);
+            press(Qt::Key_Down);
+            press(Qt::Key_Tab);
+            type(QStringLiteral("1960/05/06"));
+            press(Qt::Key_Tab);
+            press(Qt::Key_Down, 3);
+            press(Qt::Key_Tab);
+            type(QStringLiteral("E123456%1").arg(added));
+            press(Qt::Key_Tab);
+            press(Qt::Key_Down);
+            if (c.open == Open::AddedWithCtrlS)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            else
+                press(Qt::Key_Return);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+            expectedId = scalar(QStringLiteral("SELECT ID FROM 候选人 WHERE 姓名 = :n"),
+                                {{QStringLiteral("n"), QStringLiteral("New%1").arg(added)}})
+                             .toInt();
+            ASSERT_GT(expectedId, 0) << "not saved";
+        }
+        BasePage* page = window.currentPage();
+        ASSERT_TRUE(qobject_cast<CandidateEditPage*>(page));
+        EXPECT_EQ(page->pageArgument(), expectedId);
+        EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(*page, "nameEdit"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        EXPECT_TRUE(child<QWidget>(*page, "findingsPanel")->isVisible()) << "F7 did nothing";
+        messages.clear();
+    }
+}
+
+TEST_F(KeyboardTest, DeleteOnARecordListAsksAsTheOtherListsDo)
+{
+    for (int number = 1; number <= 3; ++number)
+        dataModule->connection()->execute(
+            QStringLiteral("INSERT INTO 候选人主要经历 (候选人ID, 增选年度, 序号, 单位) VALUES (:id, '2011', :n, :u)"),
+            {{QStringLiteral("id"), candidateId},
+             {QStringLiteral("n"), number},
+             {QStringLiteral("u"), QString(QChar(u'A' + number - 1))}});
+    const struct {
+        const char* what;
+        bool inTheList; // else in the 单位名称 editor, where Delete deletes text
+        std::initializer_list<bool> answers;
+        int questions;
+        const char* rows; // 序号:单位, in order
+    } cases[] = {
+        {"answered No", true, {false}, 1, "1:A 2:B 3:C"},
+        {"in an editor", false, {true}, 0, "1:A 2:B 3:C"},
+        {"answered Yes", true, {true}, 1, "1:B 2:C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openEditor(candidateId);
+        showActive(*editor, {1024, 700});
+        auto* rows = child<WrappingTabBar>(editor.get(), "tabRows");
+        int sheet = 0;
+        while (sheet < rows->count() && rows->tabText(sheet) != QStringLiteral("主要经历"))
+            ++sheet;
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->tabRect(sheet).center());
+        auto* grid = child<DBGrid>(child<QTabWidget>(editor.get(), "tabWidget")->currentWidget(), "listGrid");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        messages.clear();
+        answer(c.answers);
+        QWidget* target = grid;
+        if (!c.inTheList) {
+            target = child<QWidget>(grid->window(), "employerEdit");
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Home);
+        }
+        QTest::keyClick(target, Qt::Key_Delete);
+        EXPECT_EQ(messages.size(), c.questions) << messages.join(u'|').toStdString();
+        if (c.questions == 1 && !messages.isEmpty()) {
+            EXPECT_EQ(messages.first().toStdString(), "是否确认删除“主要经历”第 1 行？");
+            EXPECT_EQ(QApplication::focusWidget(), grid);
+        }
+        data::ClientDataSet& experience = dataSet(QStringLiteral("Experience"));
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            shown << grid->model()->index(row, 0).data().toString() + u':'
+                    + grid->model()->index(row, 3).data().toString();
+        EXPECT_EQ(shown.join(u' ').toStdString(), c.rows);
+        EXPECT_EQ(experience.recordCount(), int(shown.size()));
+        m_answers.clear();
+    }
+}

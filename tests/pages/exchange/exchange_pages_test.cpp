@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -142,10 +143,8 @@ protected:
 TEST_F(ExchangePagesTest, CandidatesTravelFromOneInstallationToAnother)
 {
     auto send = open<SendPage>();
-    EXPECT_TRUE(send->exportAction()->execute());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("请先选择候选人")}) << "nothing selected";
-    EXPECT_FALSE(QFileInfo::exists(exchangeFile));
-    messages.clear();
+    send->exportAction()->reevaluate();
+    EXPECT_FALSE(send->exportAction()->isEnabled()) << "nothing selected";
     send->selectAllAction()->execute();
     EXPECT_EQ(send->selectedCount(), 3);
     EXPECT_TRUE(send->exportAction()->execute());
@@ -288,41 +287,57 @@ void clickButton(QWidget& page, const QString& caption)
 
 } // namespace
 
-TEST_F(ExchangePagesTest, ActingWithNothingChosenSaysSoAndDoesNothing)
+TEST_F(ExchangePagesTest, CommandsWithNothingToActOnAreOffAndSayWhy)
 {
     ASSERT_NO_THROW(exchange::ExchangeWriter(*dataModule->connection(), databasePassword())
                         .write(exchangeFile, data::liveCandidateIds(*dataModule->connection())));
     const QString exported = folder.path(QStringLiteral("exported.mdb"));
+    enum class Before { Nothing, FileRead, FileImported };
     const struct {
         const char* what;
         std::function<std::unique_ptr<BasePage>()> openPage;
-        bool chooseFile; // on 数据读取: the file is read first
+        Before before; // on 数据读取
         const char* button;
-        const char* told;
+        QString told;
     } cases[] = {
-        {"数据存盘", [this] { return std::unique_ptr<BasePage>(open<SendPage>()); }, false, "导出", "请先选择候选人"},
-        {"数据读取 with a file read", [this] { return std::unique_ptr<BasePage>(open<ReceivePage>()); }, true, "导入",
-         "请先选择候选人"},
-        {"数据读取 before a file", [this] { return std::unique_ptr<BasePage>(open<ReceivePage>()); }, false, "导入",
-         "请先选择要导入的数据文件"},
-        {"打印候选人名单", [this] { return std::unique_ptr<BasePage>(open<PrintListPage>()); }, false, "打印",
-         "请先选择候选人"},
+        {"数据存盘", [this] { return std::unique_ptr<BasePage>(open<SendPage>()); }, Before::Nothing, "导出",
+         QStringLiteral("请先选择候选人")},
+        {"数据读取 with a file read", [this] { return std::unique_ptr<BasePage>(open<ReceivePage>()); },
+         Before::FileRead, "导入", QStringLiteral("请先选择候选人")},
+        {"数据读取 before a file", [this] { return std::unique_ptr<BasePage>(open<ReceivePage>()); }, Before::Nothing,
+         "导入", QStringLiteral("请先选择要导入的数据文件")},
+        {"数据读取 after an import", [this] { return std::unique_ptr<BasePage>(open<ReceivePage>()); },
+         Before::FileImported, "导入",
+         QFileInfo(exchangeFile).fileName() + QStringLiteral(" 已导入；再次导入请重新选择文件")},
+        {"打印候选人名单", [this] { return std::unique_ptr<BasePage>(open<PrintListPage>()); }, Before::Nothing, "打印",
+         QStringLiteral("请先选择候选人")},
     };
-    const int before = scalar(QStringLiteral("SELECT count(*) FROM 候选人")).toInt();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        messages.clear();
         // An export would go elsewhere than the file the import reads.
         setFileDialogHook([&](const QString&, bool saving) { return saving ? exported : exchangeFile; });
         std::unique_ptr<BasePage> page = c.openPage();
         showPage(*page);
-        if (c.chooseFile)
+        if (c.before != Before::Nothing)
             static_cast<ReceivePage&>(*page).chooseFile();
+        if (c.before == Before::FileImported) {
+            clickButton(*page, QStringLiteral("全选"));
+            answer({true, true, true});
+            clickButton(*page, QStringLiteral("导入"));
+            ASSERT_FALSE(messages.isEmpty());
+            ASSERT_TRUE(messages.last().startsWith(QStringLiteral("数据导入完成"))) << messages.last().toStdString();
+            m_answers.clear();
+        }
+        const int candidates = scalar(QStringLiteral("SELECT count(*) FROM 候选人")).toInt();
+        const QStringList backups = datedBackups(databasePath);
+        messages.clear();
         clickButton(*page, QString::fromUtf8(c.button));
-        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.told)});
+        EXPECT_FALSE(buttonCaptioned(*page, QString::fromUtf8(c.button))->isEnabled());
+        EXPECT_EQ(child<QLabel>(*page, "reasonLabel")->text().toStdString(), c.told.toStdString());
+        EXPECT_EQ(messages, QStringList());
         EXPECT_FALSE(QFileInfo::exists(exported));
-        EXPECT_EQ(datedBackups(databasePath), QStringList()) << "no import began";
-        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 候选人")).toInt(), before);
+        EXPECT_EQ(datedBackups(databasePath), backups) << "no import began";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM 候选人")).toInt(), candidates);
         if (auto* list = dynamic_cast<PrintListPage*>(page.get())) {
             EXPECT_EQ(list->lastOutput(), QString());
         }

@@ -69,12 +69,12 @@ TEST_F(PrintPages, DocumentButtonsFollowTheClickedCandidate)
     auto* buttons = child<QGroupBox>(*page, "documentButtons");
     auto* candidates = child<data::Query>(*page, "candidatesQuery");
     EXPECT_TRUE(buttons->isVisible()) << "the buttons are there from the start";
-    EXPECT_FALSE(buttons->isEnabled()) << "and work once a candidate is chosen";
+    EXPECT_FALSE(child<QPushButton>(*page, "personalInfoButton")->isEnabled()) << "and work once a candidate is chosen";
 
     ASSERT_TRUE(candidates->findRow(QStringLiteral("姓名"), QStringLiteral("院士提名者")));
     page->showDocumentButtons();
     EXPECT_TRUE(buttons->isVisible());
-    EXPECT_TRUE(buttons->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(*page, "personalInfoButton")->isEnabled());
     EXPECT_EQ(buttons->title(), QStringLiteral("打印候选人 院士提名者 的资料"));
     EXPECT_FALSE(child<QPushButton>(*page, "selectionOpinionsButton")->isVisible());
 
@@ -126,13 +126,17 @@ TEST_F(PrintPages, TheDocumentPageShowsTheChannelByNameAndFollowsTheRowClickedAf
               (QStringList{QStringLiteral("院士提名"), QStringLiteral("省、自治区、直辖市提名"),
                            QStringLiteral("省、自治区、直辖市提名")}));
 
+    // Before a candidate is chosen the buttons say what is missing.
+    EXPECT_FALSE(child<QPushButton>(*page, "coverButton")->isEnabled());
+    EXPECT_EQ(child<QGroupBox>(*page, "documentButtons")->title().toStdString(), "请先选择候选人");
+
     // 院士提名者 yuan, 单位提名者 dan, 另一位 ling: by name, 单位提名者 comes first.
     QHeaderView* header = grid->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(0, 0)).center());
     auto* buttons = child<QGroupBox>(*page, "documentButtons");
-    EXPECT_TRUE(buttons->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(*page, "coverButton")->isEnabled());
     EXPECT_EQ(buttons->title(), QStringLiteral("打印候选人 单位提名者 的资料"));
 
     // A search that hides the chosen candidate: the buttons name the one now current.
@@ -144,10 +148,8 @@ TEST_F(PrintPages, TheDocumentPageShowsTheChannelByNameAndFollowsTheRowClickedAf
 TEST_F(PrintPages, ListPrintsTheSelectedCandidates)
 {
     auto page = open<PrintListPage>();
-    EXPECT_TRUE(page->printAction()->execute());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("请先选择候选人")}) << "nothing selected";
-    EXPECT_EQ(page->lastOutput(), QString());
-    messages.clear();
+    page->printAction()->reevaluate();
+    EXPECT_FALSE(page->printAction()->isEnabled()) << "nothing selected";
     page->selectAllAction()->execute();
     page->selectAllAction()->reevaluate();
     EXPECT_FALSE(page->selectAllAction()->isEnabled()) << "all selected";

@@ -108,7 +108,7 @@ TEST_F(PageKeysTest, OnTheCommitteeTheKeysActOnTheListWithTheFocusOrBeingEdited)
          "第一组AC",
          "甲,乙B",
          0},
-        {"Esc on the group list drops its edit",
+        {"Esc on the group list, answered 不保存, drops its edit",
          [](CommitteePage& page) {
              QWidget* cell = openCell(page.groupGrid(), 0, kName);
              typeAtEnd(cell, QStringLiteral("D"));
@@ -116,10 +116,10 @@ TEST_F(PageKeysTest, OnTheCommitteeTheKeysActOnTheListWithTheFocusOrBeingEdited)
              QTest::keyClick(page.groupGrid(), Qt::Key_Escape);
              EXPECT_EQ(page.groupGrid()->model()->index(0, kName).data().toString(), QStringLiteral("第一组AC"));
          },
-         {},
+         {true},
          "第一组AC",
          "甲,乙B",
-         0},
+         1},
         {"Delete in a member's cell deletes text",
          [](CommitteePage& page) {
              QWidget* cell = openCell(page.memberGrid(), 0, kName);
@@ -205,6 +205,7 @@ TEST_F(PageKeysTest, CtrlSSavesAndEscCancelsOnThePagesWithOneSave)
         Qt::KeyboardModifiers modifiers;
         std::function<QString()> stored;
         QString expected;
+        int questions = 0; // Esc asks 保存 / 不保存 / 取消, answered 不保存
     } cases[] = {
         {"遴选单位信息 Esc",
          [&] { return std::unique_ptr<BasePage>(openPage<SelectionUnitInfoPage>()); },
@@ -212,7 +213,8 @@ TEST_F(PageKeysTest, CtrlSSavesAndEscCancelsOnThePagesWithOneSave)
          Qt::Key_Escape,
          {},
          contact,
-         QStringLiteral("赵六")},
+         QStringLiteral("赵六"),
+         1},
         {"遴选单位信息 Ctrl+S", [&] { return std::unique_ptr<BasePage>(openPage<SelectionUnitInfoPage>()); },
          changeContact, Qt::Key_S, Qt::ControlModifier, contact, QStringLiteral("赵六X")},
         {"遴选分组 Esc",
@@ -221,7 +223,8 @@ TEST_F(PageKeysTest, CtrlSSavesAndEscCancelsOnThePagesWithOneSave)
          Qt::Key_Escape,
          {},
          assignment,
-         first},
+         first,
+         1},
         {"遴选分组 Ctrl+S", [&] { return std::unique_ptr<BasePage>(openPage<GroupAssignmentPage>()); }, changeGroup,
          Qt::Key_S, Qt::ControlModifier, assignment, second},
     };
@@ -230,11 +233,14 @@ TEST_F(PageKeysTest, CtrlSSavesAndEscCancelsOnThePagesWithOneSave)
         std::unique_ptr<BasePage> page = c.open();
         showActive(*page);
         QWidget* focus = c.change(*page);
+        messages.clear();
+        m_answers.clear();
+        answer({true});
         QTest::keyClick(focus, c.key, c.modifiers);
         EXPECT_EQ(c.stored().toStdString(), c.expected.toStdString());
         for (Action* action : page->findChildren<Action*>())
             EXPECT_FALSE(enabled(action)) << action->text().toStdString() << ": something left unsaved";
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(messages.size(), c.questions) << messages.join(u'|').toStdString();
     }
 
     // 遴选意见: the votes typed for the candidate clicked in the first group.

@@ -234,3 +234,35 @@ TEST_F(SelectionOpinionTest, TheCandidatesSortByTheClickedTitleAndTheClickedOneI
     EXPECT_EQ(opinionBox(*page)->title(), QStringLiteral("候选人 李三 遴选意见（限600字）"));
     EXPECT_EQ(votesEdit(*page)->text(), QStringLiteral("12"));
 }
+
+TEST_F(SelectionOpinionTest, ChoosingACandidateLeavesTheListsWhereTheyAre)
+{
+    const QString group = insertGroup(QStringLiteral("第一组"), 1, 15);
+    for (const char* name : {"甲", "乙", "丙"})
+        insertCandidate(QString::fromUtf8(name), group);
+    auto page = openPage<SelectionOpinionPage>();
+    page->resize(1000, 700);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const auto rowOnScreen = [&](int row) {
+        DBGrid* grid = page->candidateGrid();
+        return grid->viewport()->mapTo(page.get(), grid->visualRect(grid->model()->index(row, 0)).center());
+    };
+    const auto clickAt = [&](QPoint onPage) {
+        QWidget* target = page->childAt(onPage);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(page.get(), onPage));
+    };
+    DBGrid* groups = page->groupGrid();
+    QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
+                      groups->visualRect(groups->model()->index(0, 0)).center());
+    const QPoint second = rowOnScreen(1);
+    const QPoint third = rowOnScreen(2);
+    clickAt(second);
+    ASSERT_FALSE(opinionBox(*page)->isHidden());
+    EXPECT_EQ(opinionBox(*page)->title().toStdString(), "候选人 乙 遴选意见（限600字）");
+    EXPECT_EQ(rowOnScreen(1).y(), second.y()) << "the list moved under the pointer";
+    // The next click lands on the row that was under the pointer.
+    clickAt(third);
+    EXPECT_EQ(opinionBox(*page)->title().toStdString(), "候选人 丙 遴选意见（限600字）");
+}

@@ -11,6 +11,8 @@
 #include "widgets/popup_editors.h"
 #include "widgets/shared_look.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -232,6 +234,20 @@ void BaseTab::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && addingNewRow()) {
         runGuarded([this] { abandonNewRow(); });
         event->accept();
+        return;
+    }
+    // Delete on the list deletes its current row, as on the other lists of the program: after
+    // the question, since a key is pressed by mistake more easily than a button.
+    auto* list = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && list
+        && isAncestorOf(list) && m_listDataSet) {
+        event->accept();
+        m_deleteAction->reevaluate();
+        if (m_deleteAction->isEnabled()
+            && askYesNo(QStringLiteral("是否确认删除“%1”第 %2 行？").arg(m_caption).arg(sequenceOf(*m_listDataSet)),
+                        MessageIcon::Warning))
+            m_deleteAction->execute();
+        list->setFocus(Qt::OtherFocusReason);
         return;
     }
     QWidget::keyPressEvent(event);
