@@ -276,6 +276,26 @@ void Workbook::fitRowHeights(int sheet, int firstRow, int lastRow)
     });
 }
 
+int Workbook::rowHeight(int sheet, int row) const
+{
+    return guarded(QStringLiteral("读取行高失败"), [&] {
+        const uno::Reference<table::XColumnRowRange> range(m_impl->range(sheet, CellRange{row, 1, row, 1}),
+                                                           uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> rows(range->getRows(), uno::UNO_QUERY_THROW);
+        return static_cast<int>(rows->getPropertyValue(ascii("Height")).get<sal_Int32>());
+    });
+}
+
+void Workbook::setRowHeight(int sheet, int row, int height)
+{
+    guarded(QStringLiteral("设置行高失败"), [&] {
+        const uno::Reference<table::XColumnRowRange> range(m_impl->range(sheet, CellRange{row, 1, row, 1}),
+                                                           uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> rows(range->getRows(), uno::UNO_QUERY_THROW);
+        rows->setPropertyValue(ascii("Height"), uno::Any(static_cast<sal_Int32>(height)));
+    });
+}
+
 void Workbook::mergeAndCentre(int sheet, const CellRange& range)
 {
     guarded(QStringLiteral("合并单元格失败"), [&] {

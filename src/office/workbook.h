@@ -70,6 +70,9 @@ public:
     void copyFormats(int sheet, const CellRange& from, const CellRange& to);
     // Rows grow to show wrapped text whole, as a spreadsheet does when values are typed in.
     void fitRowHeights(int sheet, int firstRow, int lastRow);
+    // The height of a row in 1/100 mm; setting one fixes it.
+    int rowHeight(int sheet, int row) const;
+    void setRowHeight(int sheet, int row, int height);
     void mergeAndCentre(int sheet, const CellRange& range);
     bool isMerged(int sheet, const CellRange& range) const;
     // Black borders: thick around the block, thin inside (unless inner is false), no diagonals.

@@ -12,6 +12,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 namespace qvr::printing {
 
@@ -70,37 +71,72 @@ QueryRows listRows(data::Connection& connection, const QList<qint64>& ids, const
     return rows;
 }
 
-// Row runs [first, last] whose text may not fit its column on one line. The estimate is
-// generous (a wide character is a full em, any other half of one, plus the cell's margins),
-// so that only rows that surely fit are left at the template's height: letting the office
-// fit a thousand rows costs as much again as writing them.
-QList<std::pair<int, int>> rowsToFit(office::Workbook& book, const QList<QList<QVariant>>& rows)
+// A row of the list and the lines its text takes on paper.
+struct WrappedRow {
+    int row;
+    int lines;
+};
+
+// The rows whose text may take more than one line of its column. The estimate is generous (a
+// wide character is a full em, any other 0.6 of one, plus the cell's margins and an allowance
+// for paper, where the office sets text a little wider than on screen and breaks a name that
+// just fits on screen), so that only rows that surely fit keep the template's height:
+// fitting a thousand rows costs as much again as writing them.
+QList<WrappedRow> wrappedRows(office::Workbook& book, const QList<QList<QVariant>>& rows)
 {
     constexpr double kHundredthMmPerPoint = 2540.0 / 72.0;
     constexpr int kCellMargins = 120;
+    constexpr double kPaperAllowance = 1.08;
     const double em = book.fontSize(1, kFirstRow, 1) * kHundredthMmPerPoint;
     QList<int> widths;
     for (int c = 1; c <= kColumns; ++c)
         widths << book.columnWidth(1, c) - kCellMargins;
 
-    QList<std::pair<int, int>> runs;
+    QList<WrappedRow> wrapped;
     for (int r = 0; r < rows.size(); ++r) {
-        bool fits = true;
-        for (int c = 0; c < kColumns && fits; ++c) {
+        int lines = 1;
+        for (int c = 0; c < kColumns; ++c) {
             double width = 0;
             for (const QChar ch : rows[r][c].toString())
-                width += ch.unicode() < 0x2E80 ? em / 2 : em;
-            fits = width <= widths[c];
+                width += ch.unicode() < 0x2E80 ? em * 0.6 : em;
+            lines = std::max(lines, int(std::ceil(width * kPaperAllowance / std::max(1, widths[c]))));
         }
-        if (fits)
-            continue;
-        const int row = kFirstRow + r;
-        if (!runs.isEmpty() && runs.last().second == row - 1)
-            runs.last().second = row;
-        else
-            runs << std::pair{row, row};
+        if (lines > 1)
+            wrapped << WrappedRow{kFirstRow + r, lines};
     }
-    return runs;
+    return wrapped;
+}
+
+// The height of a list row of one line and what each further line adds, measured on the
+// template's own row before the list is written.
+std::pair<int, int> lineHeights(office::Workbook& book)
+{
+    book.setCell(1, kFirstRow, 1, QStringLiteral("甲\n乙"));
+    book.fitRowHeights(1, kFirstRow, kFirstRow);
+    const int twoLines = book.rowHeight(1, kFirstRow);
+    book.setCell(1, kFirstRow, 1, QString());
+    book.fitRowHeights(1, kFirstRow, kFirstRow);
+    const int oneLine = book.rowHeight(1, kFirstRow);
+    return {oneLine, twoLines - oneLine};
+}
+
+// Wrapped rows as tall as their lines: the office fits them (it knows where words break), and
+// a row it leaves shorter than the estimate on paper is set to that.
+void fitWrappedRows(office::Workbook& book, const QList<WrappedRow>& wrapped, std::pair<int, int> heights)
+{
+    for (int i = 0; i < wrapped.size();) {
+        int last = i;
+        while (last + 1 < wrapped.size() && wrapped[last + 1].row == wrapped[last].row + 1)
+            ++last;
+        book.fitRowHeights(1, wrapped[i].row, wrapped[last].row);
+        i = last + 1;
+    }
+    const auto [oneLine, furtherLine] = heights;
+    for (const WrappedRow& w : wrapped) {
+        const int needed = oneLine + (w.lines - 1) * furtherLine;
+        if (book.rowHeight(1, w.row) < needed)
+            book.setRowHeight(1, w.row, needed);
+    }
 }
 
 } // namespace
@@ -138,6 +174,8 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
     const files::ScopedFile templateFile(extractPrintTemplate(connection, templateName, QStringLiteral(".xlt")));
     ExcelReport report(templateFile.path());
     office::Workbook& book = report.workbook();
+    const QList<WrappedRow> wrapped = wrappedRows(book, list.rows);
+    const std::pair<int, int> heights = wrapped.isEmpty() ? std::pair{0, 0} : lineHeights(book);
     const int lastRow = kFirstRow + static_cast<int>(list.rows.size()) - 1;
     const office::CellRange firstRow{kFirstRow, 1, kFirstRow, kColumns};
     using office::Line;
@@ -158,8 +196,7 @@ QString printCandidateList(data::Connection& connection, const QList<qint64>& ca
                             {Line::Leave, Line::Thick, Line::Leave, Line::Leave, Line::Leave, Line::Leave});
     }
     report.fillSheet(1, list, {kFirstRow, 1});
-    for (const auto& [first, last] : rowsToFit(book, list.rows))
-        book.fitRowHeights(1, first, last);
+    fitWrappedRows(book, wrapped, heights);
 
     const QString target = (folder.isEmpty() ? paths::personalFolder() : folder + QStringLiteral("/")) + templateName
         + QStringLiteral(".xls");
