@@ -145,6 +145,8 @@ QString specialtyText(const QString& discipline, const QString& specialty)
 {
     if (isBlank(specialty))
         return discipline;
+    if (isBlank(discipline))
+        return specialty;
     return discipline + QStringLiteral("(") + specialty + QStringLiteral(")");
 }
 

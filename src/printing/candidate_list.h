@@ -19,7 +19,8 @@ namespace qvr::printing {
 QString printCandidateList(data::Connection& connection, const QList<qint64>& candidateIds,
                            const QString& folder = QString(), bool show = true);
 
-// The discipline, then the specialty in brackets when there is one.
+// The discipline, then the specialty in brackets when there is one; the specialty alone
+// without a discipline.
 QString specialtyText(const QString& discipline, const QString& specialty);
 
 } // namespace qvr::printing
