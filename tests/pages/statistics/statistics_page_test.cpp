@@ -2,6 +2,8 @@
 // and keyboard offscreen.
 #include "pages/statistics/statistics_page.h"
 
+#include "charts/statistics_chart.h"
+
 #include "office/workbook.h"
 #include "shell/main_window.h"
 #include "shell/page_registry.h"
@@ -21,6 +23,7 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTest>
+#include <QValueAxis>
 #include <QtMath>
 #include <memory>
 
@@ -112,6 +115,34 @@ protected:
     std::unique_ptr<StatisticsPage> page;
     std::vector<int> ids;
 };
+
+// People are counted whole: a count axis never reads 0, 0, 1, 1, 2, however few there are,
+// and its top stays above the highest bar.
+TEST(StatisticsChart, CountAxesTickAtWholeNumbersOnly)
+{
+    for (const int highest : {0, 1, 2, 3, 4, 5, 7, 9, 13, 37, 250, 4321}) {
+        SCOPED_TRACE(highest);
+        statistics::Chart figures;
+        figures.title = QStringLiteral("按性别");
+        figures.slices = {{QStringLiteral("男"), highest, 1.0, {}}, {QStringLiteral("女"), 0, 0.0, {}}};
+        const std::unique_ptr<QChart> chart(statistics::makeChart(figures));
+        const QList<QAbstractAxis*> axes = chart->axes(Qt::Vertical);
+        ASSERT_EQ(axes.size(), 1);
+        auto* counts = qobject_cast<QValueAxis*>(axes.first());
+        ASSERT_NE(counts, nullptr);
+        ASSERT_EQ(counts->tickType(), QValueAxis::TicksFixed);
+        ASSERT_GE(counts->tickCount(), 2);
+        EXPECT_EQ(counts->min(), 0.0);
+        EXPECT_GT(counts->max(), highest);
+        EXPECT_LE(counts->tickCount(), 11) << "a readable number of ticks";
+        const double step = (counts->max() - counts->min()) / (counts->tickCount() - 1);
+        EXPECT_GE(step, 1.0);
+        for (int tick = 0; tick < counts->tickCount(); ++tick) {
+            const double value = counts->min() + tick * step;
+            EXPECT_DOUBLE_EQ(value, std::round(value)) << "tick " << tick << " of " << counts->tickCount();
+        }
+    }
+}
 
 TEST_F(StatisticsPageTest, HeadlineAndTablesShowTheYearsLiveCandidatesAndFollowTheDivisionFilter)
 {
