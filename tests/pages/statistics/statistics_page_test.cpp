@@ -5,6 +5,7 @@
 #include "charts/statistics_chart.h"
 
 #include "office/workbook.h"
+#include "shell/base_page.h"
 #include "shell/main_window.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
@@ -16,6 +17,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -174,6 +176,30 @@ TEST_F(StatisticsPageTest, HeadlineAndTablesShowTheYearsLiveCandidatesAndFollowT
     EXPECT_EQ(tableRows("ageBand"),
               QStringList({"≤50 1 50.0%", "51–55 1 50.0%", "56–60 0 0.0%", "61–65 0 0.0%", "66–70 0 0.0%",
                            "71–75 0 0.0%", ">75 0 0.0%"}));
+}
+
+// The small tables beside the charts and the committee's table show their numbers whole, also
+// once the page takes a font larger than the one it was filled with (the main window's, or a
+// larger one where the desktop is set so).
+TEST_F(StatisticsPageTest, SmallTablesShowTheirCountsAndSharesWhole)
+{
+    insertAll();
+    openPage();
+    QFont larger = mainWindowFont();
+    larger.setPixelSize(larger.pixelSize() * 5 / 4);
+    page->setFont(larger);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tableRows("group"), QStringList({"未分组 5 100.0%"}));
+    for (QTableWidget* table : page->findChildren<QTableWidget*>()) {
+        if (table == page->candidateList())
+            continue;
+        SCOPED_TRACE(table->objectName().toStdString());
+        for (int column = 1; column < table->columnCount(); ++column) {
+            const int needed = std::max(static_cast<QAbstractItemView*>(table)->sizeHintForColumn(column),
+                                        table->horizontalHeader()->sectionSizeHint(column));
+            EXPECT_GE(table->columnWidth(column), needed) << table->horizontalHeaderItem(column)->text().toStdString();
+        }
+    }
 }
 
 TEST_F(StatisticsPageTest, ClickingABarListsItsCandidatesAndADoubleClickOpensTheEditor)
