@@ -158,6 +158,9 @@ QList<WrappedRow> wrappedRows(office::Workbook& book, const QList<QList<QVariant
     for (int r = 0; r < rows.size(); ++r) {
         int lines = 1;
         for (int c = 0; c < columns; ++c) {
+            // Numbers show in their cell's format, on one line.
+            if (rows[r][c].typeId() != QMetaType::QString)
+                continue;
             double width = 0;
             for (const QChar ch : rows[r][c].toString())
                 width += ch.unicode() < 0x2E80 ? em * 0.6 : em;

@@ -235,6 +235,9 @@ TEST_F(PrintPages, SelectionListShowsGroupsVotesAndSharesGroupByGroup)
             EXPECT_EQ(book.cell(1, row, 9).toString(), QString());
     }
     EXPECT_EQ(book.cell(1, 12, 2).toString(), QString()) << "nothing after the last candidate";
+    // Numbers are shown in their cell's format and never wrap: a share of 1/3 keeps its row one
+    // line high like a share of 0.8.
+    EXPECT_EQ(book.rowHeight(1, 6), book.rowHeight(1, 5));
 }
 
 TEST_F(PrintPages, ANominatingInstallationIsNotOfferedTheSelectionList)
