@@ -139,20 +139,24 @@ struct WrappedRow {
 };
 
 // The rows whose text may take more than one line of its column. The estimate is generous (a
-// wide character is a full em, any other 0.6 of one, plus the cell's margins and an allowance
-// for paper, where the office sets text a little wider than on screen and breaks a name that
-// just fits on screen), so that only rows that surely fit keep the template's height:
-// fitting a thousand rows costs as much again as writing them.
+// wide character is a full em, brackets and stops a third of one, any other character 0.6 of
+// one) and leaves room for the cell's margins and for paper, where the office sets text a little
+// wider than on screen and breaks a name that just fits on screen. Only rows that surely fit
+// keep the template's height: fitting a thousand rows costs as much again as writing them.
 QList<WrappedRow> wrappedRows(office::Workbook& book, const QList<QList<QVariant>>& rows)
 {
     constexpr double kHundredthMmPerPoint = 2540.0 / 72.0;
-    constexpr int kCellMargins = 120;
-    constexpr double kPaperAllowance = 1.08;
+    constexpr int kMarginsOnPaper = 250;
     const double em = book.fontSize(1, kFirstRow, 1) * kHundredthMmPerPoint;
+    const auto advance = [em](QChar ch) {
+        if (ch.unicode() >= 0x2E80)
+            return em;
+        return QStringLiteral("()[].,;:'| ").contains(ch) ? em / 3 : em * 0.6;
+    };
     const int columns = rows.isEmpty() ? 0 : int(rows.first().size());
     QList<int> widths;
     for (int c = 1; c <= columns; ++c)
-        widths << book.columnWidth(1, c) - kCellMargins;
+        widths << std::max(1, book.columnWidth(1, c) - kMarginsOnPaper);
 
     QList<WrappedRow> wrapped;
     for (int r = 0; r < rows.size(); ++r) {
@@ -163,8 +167,8 @@ QList<WrappedRow> wrappedRows(office::Workbook& book, const QList<QList<QVariant
                 continue;
             double width = 0;
             for (const QChar ch : rows[r][c].toString())
-                width += ch.unicode() < 0x2E80 ? em * 0.6 : em;
-            lines = std::max(lines, int(std::ceil(width * kPaperAllowance / std::max(1, widths[c]))));
+                width += advance(ch);
+            lines = std::max(lines, int(std::ceil(width / widths[c])));
         }
         if (lines > 1)
             wrapped << WrappedRow{kFirstRow + r, lines};
