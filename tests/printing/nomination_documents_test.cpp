@@ -215,11 +215,12 @@ TEST_F(NominationDocuments, SelectionOpinionsListVotesMembersAndTheWholeOpinion)
     opinion = opinion.left(1999) + QStringLiteral("终");
     setExtra(id, QStringLiteral("遴选部门意见"), opinion);
     const qint64 ungrouped = addCandidate(QStringLiteral("孙八"), 2);
+    addCandidate(QStringLiteral("李九"), 2, {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")}});
 
     const QString text = documentText(print(NominationDocument::SelectionOpinions, id));
     EXPECT_EQ(leftPlaceholders(text), QStringList());
     EXPECT_TRUE(text.contains(QStringLiteral("37")));
-    EXPECT_TRUE(text.contains(QStringLiteral("赵六(5票)   王五(3票)   钱七(1票)   "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("赵六(5票)   王五(3票)   钱七(1票)   李九   "))) << text.toStdString();
     EXPECT_TRUE(text.contains(opinion));
     EXPECT_LT(text.indexOf(QStringLiteral("委员2")), text.indexOf(QStringLiteral("委员1")));
     EXPECT_TRUE(text.contains(dictionaryName(QStringLiteral("字典职称"), 1)));
