@@ -267,6 +267,19 @@ TEST_F(StatisticsPageTest, ExportWritesAPdfOfThePageAndAWorkbookOfItsTables)
     EXPECT_EQ(tables.cell(1, 3, 1), QVariant(QStringLiteral("候选人")));
     ASSERT_GT(tables.sheetCount(), 1);
     EXPECT_EQ(tables.cell(2, 2, 2), QVariant(QStringLiteral("人数")));
+
+    // The sheets read like the page's tables: shares as percentages, columns as wide as what
+    // they hold. The division sheet: 信息与电子工程学部 2 of 5.
+    int divisions = 0;
+    for (int sheet = 1; sheet <= tables.sheetCount(); ++sheet)
+        if (tables.sheetName(sheet).contains(QStringLiteral("学部")))
+            divisions = sheet;
+    ASSERT_GT(divisions, 0);
+    EXPECT_EQ(tables.cell(divisions, 3, 1), QVariant(QStringLiteral("信息与电子工程学部")));
+    EXPECT_EQ(tables.cellText(divisions, 3, 3), QStringLiteral("40.0%"));
+    const int labelWidth = tables.columnWidth(divisions, 1);
+    tables.fitColumnWidths(divisions, 1, 1, 0); // what the name needs, nothing more
+    EXPECT_GE(labelWidth, tables.columnWidth(divisions, 1)) << "the label column shows the whole name";
 }
 
 } // namespace
