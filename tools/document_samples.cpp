@@ -1,5 +1,6 @@
 // Prints the documents of two invented candidates (tools/samples/sample_dossiers.sql) into a
-// folder, each .doc with a PDF beside it, and the candidate list; render_documents.sh turns
+// folder, each .doc with a PDF beside it, and the candidate lists (the unit's and the
+// selection department's); render_documents.sh turns
 // their first pages into the pictures under docs/.
 //   document_samples OUTPUT_FOLDER
 #include "data/database_files.h"
@@ -52,6 +53,7 @@ int main(int argc, char* argv[])
         for (const auto& [kind, id] : documents)
             std::printf("%s\n", printing::printNominationDocument(*db, kind, id, options).toUtf8().constData());
         std::printf("%s\n", printing::printCandidateList(*db, {9001, 9002, 9003}, output, false).toUtf8().constData());
+        std::printf("%s\n", printing::printSelectionList(*db, {9001, 9002, 9003}, output, false).toUtf8().constData());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         office::OfficeProcess::shared().shutdown();

@@ -22,6 +22,7 @@ struct PrintRequest {
     QString database;
     QString output;
     bool pdf = false;
+    bool selection = false; // the department's list, with groups and votes
     QList<qint64> ids; // empty: all live candidates
 };
 
@@ -36,8 +37,7 @@ PrintRequest parse(const QStringList& arguments)
     const bool list = request.what == QStringLiteral("list");
     // The list is a workbook: there is no PDF of it.
     QStringList flags{QStringLiteral("all")};
-    if (!list)
-        flags << QStringLiteral("pdf");
+    flags << (list ? QStringLiteral("selection") : QStringLiteral("pdf"));
     batch::CommandLine line({QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("id")}, flags);
     line.parse(arguments, 3);
     line.refusePositionalArguments();
@@ -45,6 +45,7 @@ PrintRequest parse(const QStringList& arguments)
     request.database = line.database();
     request.output = line.value(QStringLiteral("out"));
     request.pdf = !list && line.isSet(QStringLiteral("pdf"));
+    request.selection = list && line.isSet(QStringLiteral("selection"));
     request.ids = line.allOrIds();
     return request;
 }
@@ -72,8 +73,12 @@ void run(const PrintRequest& request)
         throw printing::PrintError(QString(), QStringLiteral("无法创建文件夹 %1").arg(request.output));
 
     if (request.what == QStringLiteral("list")) {
-        say(QStringLiteral("打印候选人名单：%1 名候选人").arg(ids.size()));
-        say(QStringLiteral("已写入 %1").arg(printing::printCandidateList(*db, ids, request.output, false)));
+        say(QStringLiteral("%1：%2 名候选人")
+                .arg(request.selection ? QStringLiteral("打印遴选名单") : QStringLiteral("打印候选人名单"))
+                .arg(ids.size()));
+        const QString path = request.selection ? printing::printSelectionList(*db, ids, request.output, false)
+                                               : printing::printCandidateList(*db, ids, request.output, false);
+        say(QStringLiteral("已写入 %1").arg(path));
         return;
     }
     printing::PrintOptions options;
@@ -106,7 +111,7 @@ void run(const PrintRequest& request)
 
 const batch::Command kPrintCommand{
     "print",
-    "用法：qvr-batch print list --db 数据库 (--all | --id N ...) [--out 文件夹]\n"
+    "用法：qvr-batch print list --db 数据库 (--all | --id N ...) [--selection] [--out 文件夹]\n"
     "      qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--out 文件夹]\n"
     "打印候选人名单（list，Excel 97 工作簿）或每名候选人的材料（Word 97 文档）：\n"
     "  cover 封面，info 个人信息，nominate 提名意见，select 遴选意见。\n"
@@ -115,6 +120,7 @@ const batch::Command kPrintCommand{
     "  --id N ...      只打印这些 ID 的候选人\n"
     "  --out 文件夹    写到这个文件夹（默认：个人文件夹 文档/QVR2009）\n"
     "  --pdf           同时写出 PDF（名单除外）\n"
+    "  --selection     （名单）遴选部门的遴选名单：遴选分组、遴选得票数和得票率\n"
     "示例：qvr-batch print info --db qvr2011.mdb --id 3 --pdf --out 存档\n",
     [](const QStringList& arguments) -> std::function<void()> {
         const PrintRequest request = parse(arguments);

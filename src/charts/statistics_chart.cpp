@@ -10,6 +10,32 @@
 
 namespace qvr::statistics {
 
+namespace {
+
+// People are counted whole: the ticks fall on whole numbers (1, 2, 5, 10, 20 … apart, at most
+// six of them), with room above the highest bar for its label. Qt's own nice numbers would put
+// ticks at halves for a count of one or two.
+void setCountRange(QValueAxis* axis, int highest)
+{
+    const int top = std::max(1, highest + highest / 8 + 1);
+    int step = 1;
+    for (int scale = 1; top > step * 5; scale *= 10) {
+        for (const int factor : {1, 2, 5}) {
+            step = factor * scale;
+            if (top <= step * 5)
+                break;
+        }
+    }
+    const int ticks = (top + step - 1) / step;
+    axis->setTickType(QValueAxis::TicksFixed);
+    axis->setRange(0, ticks * step);
+    axis->setTickCount(ticks + 1);
+    axis->setMinorTickCount(0);
+    axis->setLabelFormat(QStringLiteral("%d"));
+}
+
+} // namespace
+
 QChart* makeChart(const Chart& figures)
 {
     auto* chart = new QChart;
@@ -46,10 +72,7 @@ QChart* makeChart(const Chart& figures)
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
     auto* counts = new QValueAxis(chart);
-    // Room above the highest bar for its label; whole numbers only.
-    counts->setRange(0, std::max(1, highest + highest / 8 + 1));
-    counts->setLabelFormat(QStringLiteral("%d"));
-    counts->applyNiceNumbers();
+    setCountRange(counts, highest);
     chart->addAxis(counts, Qt::AlignLeft);
     series->attachAxis(counts);
     chart->legend()->setVisible(false);

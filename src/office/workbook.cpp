@@ -24,6 +24,8 @@
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <algorithm>
 
@@ -193,6 +195,14 @@ QVariant Workbook::cell(int sheet, int row, int column) const
     });
 }
 
+QString Workbook::cellText(int sheet, int row, int column) const
+{
+    return guarded(QStringLiteral("读取单元格失败"), [&] {
+        return fromUno(
+            uno::Reference<text::XTextRange>(m_impl->cell(sheet, row, column), uno::UNO_QUERY_THROW)->getString());
+    });
+}
+
 void Workbook::setCell(int sheet, int row, int column, const QVariant& value)
 {
     fill(sheet, row, column, {{value}});
@@ -273,6 +283,56 @@ void Workbook::fitRowHeights(int sheet, int firstRow, int lastRow)
                                                            uno::UNO_QUERY_THROW);
         const uno::Reference<beans::XPropertySet> rows(range->getRows(), uno::UNO_QUERY_THROW);
         rows->setPropertyValue(ascii("OptimalHeight"), uno::Any(true));
+    });
+}
+
+void Workbook::fitColumnWidths(int sheet, int firstColumn, int lastColumn, int room)
+{
+    guarded(QStringLiteral("调整列宽失败"), [&] {
+        const uno::Reference<table::XColumnRowRange> range(
+            m_impl->range(sheet, CellRange{1, firstColumn, 1, lastColumn}), uno::UNO_QUERY_THROW);
+        const uno::Reference<container::XIndexAccess> columns(range->getColumns(), uno::UNO_QUERY_THROW);
+        for (sal_Int32 i = 0; i < columns->getCount(); ++i) {
+            const uno::Reference<beans::XPropertySet> column(columns->getByIndex(i), uno::UNO_QUERY_THROW);
+            column->setPropertyValue(ascii("OptimalWidth"), uno::Any(true));
+            const sal_Int32 width = column->getPropertyValue(ascii("Width")).get<sal_Int32>();
+            column->setPropertyValue(ascii("Width"), uno::Any(width + room));
+        }
+    });
+}
+
+void Workbook::setPercentFormat(int sheet, const CellRange& range)
+{
+    guarded(QStringLiteral("设置数字格式失败"), [&] {
+        const uno::Reference<util::XNumberFormats> formats
+            = uno::Reference<util::XNumberFormatsSupplier>(m_impl->doc, uno::UNO_QUERY_THROW)->getNumberFormats();
+        const rtl::OUString code = ascii("0.0%");
+        const lang::Locale locale;
+        sal_Int32 key = formats->queryKey(code, locale, false);
+        if (key < 0)
+            key = formats->addNew(code, locale);
+        const uno::Reference<beans::XPropertySet> cells(m_impl->range(sheet, range), uno::UNO_QUERY_THROW);
+        cells->setPropertyValue(ascii("NumberFormat"), uno::Any(key));
+    });
+}
+
+int Workbook::rowHeight(int sheet, int row) const
+{
+    return guarded(QStringLiteral("读取行高失败"), [&] {
+        const uno::Reference<table::XColumnRowRange> range(m_impl->range(sheet, CellRange{row, 1, row, 1}),
+                                                           uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> rows(range->getRows(), uno::UNO_QUERY_THROW);
+        return static_cast<int>(rows->getPropertyValue(ascii("Height")).get<sal_Int32>());
+    });
+}
+
+void Workbook::setRowHeight(int sheet, int row, int height)
+{
+    guarded(QStringLiteral("设置行高失败"), [&] {
+        const uno::Reference<table::XColumnRowRange> range(m_impl->range(sheet, CellRange{row, 1, row, 1}),
+                                                           uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> rows(range->getRows(), uno::UNO_QUERY_THROW);
+        rows->setPropertyValue(ascii("Height"), uno::Any(static_cast<sal_Int32>(height)));
     });
 }
 

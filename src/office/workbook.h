@@ -63,6 +63,8 @@ public:
     int copySheet(int sheet, int before, const QString& newName);
 
     QVariant cell(int sheet, int row, int column) const;
+    // The cell as it is shown, in its number format.
+    QString cellText(int sheet, int row, int column) const;
     void setCell(int sheet, int row, int column, const QVariant& value);
     // Writes the rows right and down from (row, column) in one call; short rows are padded.
     void fill(int sheet, int row, int column, const QList<QList<QVariant>>& rows);
@@ -70,6 +72,14 @@ public:
     void copyFormats(int sheet, const CellRange& from, const CellRange& to);
     // Rows grow to show wrapped text whole, as a spreadsheet does when values are typed in.
     void fitRowHeights(int sheet, int firstRow, int lastRow);
+    // Columns as wide as their widest value and some room (1/100 mm): an Excel 97 file keeps
+    // widths in coarser units, and a reader's fonts may set text a little wider.
+    void fitColumnWidths(int sheet, int firstColumn, int lastColumn, int room = 300);
+    // Numbers shown as percentages with one decimal ("66.7%").
+    void setPercentFormat(int sheet, const CellRange& range);
+    // The height of a row in 1/100 mm; setting one fixes it.
+    int rowHeight(int sheet, int row) const;
+    void setRowHeight(int sheet, int row, int height);
     void mergeAndCentre(int sheet, const CellRange& range);
     bool isMerged(int sheet, const CellRange& range) const;
     // Black borders: thick around the block, thin inside (unless inner is false), no diagonals.

@@ -19,7 +19,16 @@ namespace qvr::printing {
 QString printCandidateList(data::Connection& connection, const QList<qint64>& candidateIds,
                            const QString& folder = QString(), bool show = true);
 
-// The discipline, then the specialty in brackets when there is one.
+// A selection department's list of the chosen candidates: the unit's six columns between the
+// selection group and the votes with their share of the group's 投票人数, group by group in the
+// committee's order, the most votes first, from row 5 of the template "遴选名单"; saved as
+// "遴选名单.xls" in the folder (the personal folder when empty), replacing an older one.
+// Returns the path; errors as for the candidate list.
+QString printSelectionList(data::Connection& connection, const QList<qint64>& candidateIds,
+                           const QString& folder = QString(), bool show = true);
+
+// The discipline, then the specialty in brackets when there is one; the specialty alone
+// without a discipline.
 QString specialtyText(const QString& discipline, const QString& specialty);
 
 } // namespace qvr::printing

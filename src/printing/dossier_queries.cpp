@@ -4,20 +4,35 @@ namespace qvr::printing {
 
 namespace {
 
-// ", prefix + column" when the column is not blank, else nothing (SQL text).
-QString optionalPart(const QString& prefix, const QString& column)
+// One piece of a joined text: a column, printed with a label before it and a word after it.
+struct Part {
+    QString column;
+    QString label = QString();
+    QString unit = QString();
+};
+
+// The parts whose column is not blank, joined by the separator, with no separator at either
+// end: an empty side leaves neither "/" nor "，" behind (SQL text).
+QString presentParts(const QString& separator, const QList<Part>& parts)
 {
-    return QStringLiteral("CASE WHEN trim(coalesce(%2, '')) <> '' THEN '%1' || %2 ELSE '' END").arg(prefix, column);
+    QStringList pieces;
+    for (const Part& part : parts)
+        pieces << QStringLiteral("CASE WHEN trim(coalesce(%1, '')) <> '' THEN '%2%3' || %1 || '%4' ELSE '' END")
+                      .arg(part.column, separator, part.label, part.unit);
+    // Every piece there starts with the separator: the first one's is dropped.
+    return QStringLiteral("substr(%1, %2)").arg(pieces.join(QStringLiteral(" || "))).arg(separator.size() + 1);
 }
 
-QString joined(const QStringList& parts)
+// A sentence of the present parts, ended by "。"; nothing when no part is there.
+QString sentence(const QList<Part>& parts)
 {
-    return parts.join(QStringLiteral(" || "));
+    return QStringLiteral("coalesce(nullif(%1, '') || '。', '')").arg(presentParts(QStringLiteral("，"), parts));
 }
 
 QString span()
 {
-    return QStringLiteral("coalesce(t.开始年月, '') || '-' || coalesce(t.结束年月, '') AS 起止年月");
+    return presentParts(QStringLiteral("-"), {{QStringLiteral("t.开始年月")}, {QStringLiteral("t.结束年月")}})
+        + QStringLiteral(" AS 起止年月");
 }
 
 QString ofCandidate(const QString& table, const QString& joins = QString())
@@ -27,25 +42,26 @@ QString ofCandidate(const QString& table, const QString& joins = QString())
 
 QList<DossierSection> makeSections()
 {
-    const QString prize = joined(
-        {QStringLiteral("coalesce(t.奖项名称, '')"), optionalPart(QStringLiteral("，"), QStringLiteral("t.获奖类别")),
-         optionalPart(QStringLiteral("，"), QStringLiteral("t.获奖等级")),
-         optionalPart(QStringLiteral("，排名："), QStringLiteral("t.排名")),
-         QStringLiteral("'，' || coalesce(t.获奖年份, '') || '年'"),
-         optionalPart(QStringLiteral("，证书号码："), QStringLiteral("t.证书号码")),
-         optionalPart(QStringLiteral("，主要合作者："), QStringLiteral("t.主要合作者")), QStringLiteral("'。'")});
-    const QString patent = joined({QStringLiteral("coalesce(t.名称, '') || '，' || coalesce(t.年份, '') || '年'"),
-                                   optionalPart(QStringLiteral("，专利类型："), QStringLiteral("t.专利类型")),
-                                   optionalPart(QStringLiteral("，专利号："), QStringLiteral("t.专利号")),
-                                   optionalPart(QStringLiteral("，发明（设计）人："), QStringLiteral("t.发明人")),
-                                   optionalPart(QStringLiteral("，排名："), QStringLiteral("t.排名")),
-                                   optionalPart(QStringLiteral("，主要合作者："), QStringLiteral("t.主要合作者")),
-                                   QStringLiteral("'。'")});
-    const QString paper
-        = joined({QStringLiteral("coalesce(t.著作名称, '') || '，' || coalesce(t.发表年份, '') || '年'"),
-                  optionalPart(QStringLiteral("，排名："), QStringLiteral("t.排名")),
-                  optionalPart(QStringLiteral("，主要合作者："), QStringLiteral("t.主要合作者")),
-                  optionalPart(QStringLiteral("，发表刊物："), QStringLiteral("t.发表刊物")), QStringLiteral("'。'")});
+    const QString year = QStringLiteral("年");
+    const QString prize = sentence({{QStringLiteral("t.奖项名称")},
+                                    {QStringLiteral("t.获奖类别")},
+                                    {QStringLiteral("t.获奖等级")},
+                                    {QStringLiteral("t.排名"), QStringLiteral("排名：")},
+                                    {QStringLiteral("t.获奖年份"), QString(), year},
+                                    {QStringLiteral("t.证书号码"), QStringLiteral("证书号码：")},
+                                    {QStringLiteral("t.主要合作者"), QStringLiteral("主要合作者：")}});
+    const QString patent = sentence({{QStringLiteral("t.名称")},
+                                     {QStringLiteral("t.年份"), QString(), year},
+                                     {QStringLiteral("t.专利类型"), QStringLiteral("专利类型：")},
+                                     {QStringLiteral("t.专利号"), QStringLiteral("专利号：")},
+                                     {QStringLiteral("t.发明人"), QStringLiteral("发明（设计）人：")},
+                                     {QStringLiteral("t.排名"), QStringLiteral("排名：")},
+                                     {QStringLiteral("t.主要合作者"), QStringLiteral("主要合作者：")}});
+    const QString paper = sentence({{QStringLiteral("t.著作名称")},
+                                    {QStringLiteral("t.发表年份"), QString(), year},
+                                    {QStringLiteral("t.排名"), QStringLiteral("排名：")},
+                                    {QStringLiteral("t.主要合作者"), QStringLiteral("主要合作者：")},
+                                    {QStringLiteral("t.发表刊物"), QStringLiteral("发表刊物：")}});
 
     const QStringList contribution{QStringLiteral("序号"), QStringLiteral("基本信息"), QStringLiteral("作用贡献")};
     return {
@@ -58,8 +74,10 @@ QList<DossierSection> makeSections()
         {QStringLiteral("经"),
          10,
          QStringLiteral("SELECT %1, t.单位 AS 工作单位,\n"
-                        "       coalesce(t.行政职务, '') || '/' || coalesce(职称.名称, '') AS 职务职称\n")
-                 .arg(span())
+                        "       %2 AS 职务职称\n")
+                 .arg(
+                     span(),
+                     presentParts(QStringLiteral("/"), {{QStringLiteral("t.行政职务")}, {QStringLiteral("职称.名称")}}))
              + ofCandidate(QStringLiteral("候选人主要经历"),
                            QStringLiteral(" LEFT JOIN 字典职称 职称 ON 职称.ID = t.职称ID")),
          {QStringLiteral("起止年月"), QStringLiteral("工作单位"), QStringLiteral("职务职称")}},

@@ -17,7 +17,8 @@ QueryRows opinions(data::Connection& connection, const data::Params& id)
                     id);
 }
 
-// Every candidate of the group, deleted or not, most votes first: "name(n票)   " each.
+// Every candidate of the group, deleted or not, most votes first: "name(n票)   " each; those
+// without votes last.
 QString voteList(data::Connection& connection, const data::Params& id)
 {
     const QueryRows votes
@@ -28,9 +29,12 @@ QString voteList(data::Connection& connection, const data::Params& id)
                                   " ORDER BY o.遴选得票数 DESC, o.姓名, o.ID"),
                    id);
     QString list;
-    for (int i = 0; i < votes.rows.size(); ++i)
-        list += QStringLiteral("%1(%2票)   ")
-                    .arg(votes.text(i, QStringLiteral("姓名")), votes.text(i, QStringLiteral("遴选得票数")));
+    for (int i = 0; i < votes.rows.size(); ++i) {
+        const QString name = votes.text(i, QStringLiteral("姓名"));
+        const QString count = votes.text(i, QStringLiteral("遴选得票数"));
+        // Without votes recorded, the name stands alone rather than beside an empty "(票)".
+        list += (isBlank(count) ? name : QStringLiteral("%1(%2票)").arg(name, count)) + QStringLiteral("   ");
+    }
     return list;
 }
 

@@ -3,6 +3,8 @@
 #include "printing/excel_report.h"
 #include "statistics/statistics_csv.h"
 
+#include <cmath>
+
 namespace qvr::statistics {
 
 namespace {
@@ -14,6 +16,12 @@ QString sheetName(const QString& title, int number)
     for (const QChar sign : {u':', u'\\', u'/', u'?', u'*', u'[', u']'})
         name.remove(sign);
     return QStringLiteral("%1 %2").arg(number).arg(name).left(31);
+}
+
+// Ages as the page shows them, to one decimal.
+double oneDecimal(double value)
+{
+    return std::round(value * 10) / 10;
 }
 
 } // namespace
@@ -30,16 +38,22 @@ void writeStatisticsWorkbook(const QString& year, const Headline& headline, cons
         rows.fields = {QStringLiteral("项目"), QStringLiteral("人数"), QStringLiteral("比例")};
         for (const ChartSlice& slice : chart.slices)
             rows.rows.append({slice.label, slice.count, slice.share});
-        report.addSheet(sheetName(chart.title, int(i) + 1), chart.title, rows, 3);
+        const int sheet = report.addSheet(sheetName(chart.title, int(i) + 1), chart.title, rows, 3);
+        // Read like the page's tables: shares as percentages, every label and share whole.
+        if (!rows.isEmpty())
+            report.workbook().setPercentFormat(sheet, office::CellRange{3, 3, 2 + int(rows.rows.size()), 3});
+        report.workbook().fitColumnWidths(sheet, 1, 3);
     }
     printing::QueryRows summary;
     summary.fields = {QStringLiteral("项目"), QStringLiteral("数值")};
-    summary.rows = {{QStringLiteral("候选人"), headline.total},
-                    {QStringLiteral("其中女性"), headline.women},
-                    {QStringLiteral("平均年龄"), headline.withAge > 0 ? QVariant(headline.averageAge) : QVariant()},
-                    {QStringLiteral("年龄中位数"), headline.withAge > 0 ? QVariant(headline.medianAge) : QVariant()},
-                    {QStringLiteral("提名单位数"), headline.nominatingUnits}};
-    report.addSheet(QStringLiteral("概况"), headlineText(year, headline), summary, 2);
+    summary.rows
+        = {{QStringLiteral("候选人"), headline.total},
+           {QStringLiteral("其中女性"), headline.women},
+           {QStringLiteral("平均年龄"), headline.withAge > 0 ? QVariant(oneDecimal(headline.averageAge)) : QVariant()},
+           {QStringLiteral("年龄中位数"), headline.withAge > 0 ? QVariant(oneDecimal(headline.medianAge)) : QVariant()},
+           {QStringLiteral("提名单位数"), headline.nominatingUnits}};
+    report.workbook().fitColumnWidths(report.addSheet(QStringLiteral("概况"), headlineText(year, headline), summary, 2),
+                                      1, 2);
     report.deleteOtherSheets();
     report.saveAs(path);
 }

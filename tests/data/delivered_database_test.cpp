@@ -218,7 +218,7 @@ TEST_F(DeliveredDatabase, SettingsAndTemplateRowsArePresent)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 下发系统设置")), 9);
     for (const char* name : {"提名名单院士", "提名名单单位", "提名书个人信息", "提名书院士意见", "提名书单位意见",
-                             "提名书遴选意见", "提名书封皮院士", "提名书封皮", "提名书主要成就"})
+                             "提名书遴选意见", "提名书封皮院士", "提名书封皮", "提名书主要成就", "遴选名单"})
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 打印模板 WHERE 名称 = '%1'").arg(QString::fromUtf8(name))),
                   1)
             << name;

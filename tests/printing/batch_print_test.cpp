@@ -52,6 +52,42 @@ TEST_F(BatchPrint, WritesDocumentsWithArchivePdfsAndTheList)
     EXPECT_GT(QFileInfo(outputFolder + QStringLiteral("/甲的提名书.pdf")).size(), 1000);
 }
 
+// The department's list as its reader sees it: converted to text by LibreOffice itself, shares
+// in the template's percent format.
+TEST_F(BatchPrint, SelectionListWithGroupsVotesAndShares)
+{
+    db->execute(
+        QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 序号, 名称, 投票人数) VALUES ('G1', 1, '第一组', 15)"));
+    addCandidate(QStringLiteral("甲"), 2,
+                 {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")},
+                  {QStringLiteral("遴选得票数"), 10},
+                  {QStringLiteral("提名单位名称"), QStringLiteral("某学会")}});
+    addCandidate(QStringLiteral("乙"), 2);
+
+    const BatchRun run = runBatch({QStringLiteral("print"), QStringLiteral("list"), QStringLiteral("--selection"),
+                                   QStringLiteral("--db"), databasePath, QStringLiteral("--all"),
+                                   QStringLiteral("--out"), outputFolder});
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    const QString list = outputFolder + QStringLiteral("/遴选名单.xls");
+    ASSERT_TRUE(QFileInfo::exists(list));
+
+    QProcess convert;
+    convert.start(QStringLiteral("soffice"),
+                  {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                   QStringLiteral("-env:UserInstallation=file://") + folder.path(QStringLiteral("profile")),
+                   QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                   QStringLiteral("--outdir"), folder.path(QStringLiteral("csv")), list});
+    ASSERT_TRUE(convert.waitForFinished(120000));
+    QFile csv(folder.path(QStringLiteral("csv/遴选名单.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 6) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[3].trimmed(),
+              QStringLiteral("遴选分组,姓名,性别,专业专长,技术职称,拟提名学部,提名单位,遴选得票数,得票率"));
+    EXPECT_EQ(lines[4].trimmed(), QStringLiteral("第一组,甲,男,,,,某学会,10,66.7%"));
+    EXPECT_EQ(lines[5].trimmed(), QStringLiteral(",乙,男,,,,,,"));
+}
+
 TEST_F(BatchPrint, WithoutAWorkingOfficeSaysSoAndWritesNothing)
 {
     const qint64 id = addCandidate(QStringLiteral("甲"), 2);

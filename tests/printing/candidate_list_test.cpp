@@ -86,6 +86,41 @@ TEST_F(CandidateList, OneAcademicianNomineeGetsTheFrameOnlyAndReplacesTheOldList
     EXPECT_EQ(middle.right, 0);
 }
 
+// A value that wraps in its column makes its row as tall as its lines, in the saved file. The
+// division "化工、冶金与材料工程学部" just fits its column on screen but takes two lines on paper,
+// where the office's own fitting leaves one.
+TEST_F(CandidateList, RowsGrowToShowTheirWrappedText)
+{
+    setChannel(QStringLiteral("2"));
+    const int wideDivision
+        = db->scalar(QStringLiteral("SELECT ID FROM 字典学部 WHERE 名称 = '化工、冶金与材料工程学部'")).toInt();
+    ASSERT_GT(wideDivision, 0);
+    const int shortDivision
+        = db->scalar(QStringLiteral("SELECT ID FROM 字典学部 ORDER BY length(名称), ID LIMIT 1")).toInt();
+    // In pinyin: 丙 bing, 甲 jia, 乙 yi.
+    const QList<qint64> ids{addCandidate(QStringLiteral("甲"), 2, {{QStringLiteral("拟提名学部ID"), wideDivision}}),
+                            addCandidate(QStringLiteral("乙"), 2, {{QStringLiteral("拟提名学部ID"), shortDivision}}),
+                            addCandidate(QStringLiteral("丙"), 2,
+                                         {{QStringLiteral("拟提名学部ID"), shortDivision},
+                                          {QStringLiteral("提名单位名称"), QString(40, QChar(u'长'))}})};
+    const QString path = printing::printCandidateList(*db, ids, outputFolder, false);
+
+    office::Workbook book = office::Workbook::open(path);
+    ASSERT_EQ(book.cell(1, 6, 5).toString(), QStringLiteral("化工、冶金与材料工程学部"));
+    // Rows of one, two and three lines of the list's font, measured below the list.
+    book.copyFormats(1, office::CellRange{7, 1, 7, 6}, office::CellRange{20, 1, 20, 6});
+    QList<int> lines;
+    for (const QString& text : {QStringLiteral("甲"), QStringLiteral("甲\n乙"), QStringLiteral("甲\n乙\n丙")}) {
+        book.setCell(1, 20, 1, text);
+        book.fitRowHeights(1, 20, 20);
+        lines << book.rowHeight(1, 20);
+    }
+    const int tolerance = 20; // 0.2 mm
+    EXPECT_GE(book.rowHeight(1, 5), lines[2] - tolerance) << "forty characters of the unit take three lines";
+    EXPECT_GE(book.rowHeight(1, 6), lines[1] - tolerance) << "the division takes two lines";
+    EXPECT_LE(book.rowHeight(1, 7), lines[0] + tolerance) << "a short row stays one line high";
+}
+
 TEST_F(CandidateList, ChannelThatIsNotANumberFailsBeforeAnyFile)
 {
     setChannel(QStringLiteral("院士"));

@@ -74,8 +74,6 @@ TEST_F(NominationDocuments, PersonalInfoCarriesTheWholeDossier)
            {{QStringLiteral("序号"), 1},
             {QStringLiteral("奖项名称"), QStringLiteral("国家科技进步奖")},
             {QStringLiteral("获奖年份"), QStringLiteral("2008")}});
-    addRow(QStringLiteral("候选人科技奖项"), id,
-           {{QStringLiteral("序号"), 2}, {QStringLiteral("奖项名称"), QStringLiteral("无年份奖")}});
     // Name, year, rank, partners and journal compose 275 characters: the replacement keeps 254.
     const QString title(100, QChar(u'论'));
     const QString partners(50, QChar(u'合'));
@@ -106,7 +104,7 @@ TEST_F(NominationDocuments, PersonalInfoCarriesTheWholeDossier)
           dictionaryName(QStringLiteral("视图省市部委"), department), QStringLiteral("二〇〇九年被提名"),
           QStringLiteral("二〇〇七年被提名"), QStringLiteral("中共 P "), QStringLiteral("13800000001"),
           QStringLiteral("第一研究所"), QStringLiteral("1978.09-1982.07"), QStringLiteral("第6学校"),
-          QStringLiteral("国家科技进步奖，2008年。"), QStringLiteral("无年份奖，年。"), paper.left(254),
+          QStringLiteral("国家科技进步奖，2008年。"), paper.left(254),
           QStringLiteral("我的主要成就：燃烧学的三项发现")}) {
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
     }
@@ -120,6 +118,63 @@ TEST_F(NominationDocuments, PersonalInfoCarriesTheWholeDossier)
         EXPECT_LT(text.indexOf(QStringLiteral("第%1学校").arg(i)), text.indexOf(QStringLiteral("第%1学校").arg(i + 1)));
     EXPECT_FALSE(text.contains(paper.left(255)));
     EXPECT_FALSE(text.contains(QStringLiteral("中国共产党")));
+}
+
+// Two values joined by a separator print only the parts that are there: an empty side leaves
+// neither a dangling "/" or "-" nor a "，" before nothing.
+TEST_F(NominationDocuments, JoinedValuesPrintOnlyTheirPresentParts)
+{
+    const qint64 id = addCandidate(QStringLiteral("周九"), 2, {{QStringLiteral("专业专长"), QStringLiteral("燃烧学")}});
+    const QString title1 = dictionaryName(QStringLiteral("字典职称"), 1);
+    const QString title2 = dictionaryName(QStringLiteral("字典职称"), 2);
+    const struct Career {
+        const char* post;
+        int titleId;
+        const char* begin;
+        const char* end;
+    } careers[]
+        = {{"甲主任", 0, "1990.01", ""}, {"", 1, "", "1995.12"}, {"乙主任", 2, "2000.01", "2005.12"}, {"", 0, "", ""}};
+    int number = 0;
+    for (const Career& c : careers) {
+        data::Params row{{QStringLiteral("序号"), ++number},
+                         {QStringLiteral("单位"), QStringLiteral("第%1单位").arg(number)},
+                         {QStringLiteral("行政职务"), QString::fromUtf8(c.post)},
+                         {QStringLiteral("开始年月"), QString::fromUtf8(c.begin)},
+                         {QStringLiteral("结束年月"), QString::fromUtf8(c.end)}};
+        if (c.titleId > 0)
+            row.insert(QStringLiteral("职称ID"), c.titleId);
+        addRow(QStringLiteral("候选人主要经历"), id, row);
+    }
+    addRow(QStringLiteral("候选人科技奖项"), id,
+           {{QStringLiteral("序号"), 1}, {QStringLiteral("奖项名称"), QStringLiteral("无年份奖")}});
+    addRow(QStringLiteral("候选人科技奖项"), id,
+           {{QStringLiteral("序号"), 2},
+            {QStringLiteral("获奖年份"), QStringLiteral("2011")},
+            {QStringLiteral("获奖等级"), QStringLiteral("一等")}});
+    addRow(QStringLiteral("候选人发明专利"), id,
+           {{QStringLiteral("序号"), 1}, {QStringLiteral("名称"), QStringLiteral("无年份专利")}});
+    addRow(QStringLiteral("候选人论文专著"), id,
+           {{QStringLiteral("序号"), 1}, {QStringLiteral("发表年份"), QStringLiteral("1999")}});
+
+    const QString text = documentText(print(NominationDocument::PersonalInfo, id));
+    EXPECT_EQ(leftPlaceholders(text), QStringList());
+    for (const QString& present :
+         {QStringLiteral("甲主任"), title1, QStringLiteral("乙主任/") + title2, QStringLiteral("1990.01"),
+          QStringLiteral("1995.12"), QStringLiteral("2000.01-2005.12"), QStringLiteral("无年份奖。"),
+          QStringLiteral("一等，2011年。"), QStringLiteral("无年份专利。"), QStringLiteral("1999年。"),
+          QStringLiteral("燃烧学")})
+        EXPECT_TRUE(text.contains(present)) << present.toStdString();
+    for (const QString& dangling :
+         {QStringLiteral("甲主任/"), QStringLiteral("/") + title1, QStringLiteral("1990.01-"),
+          QStringLiteral("-1995.12"), QStringLiteral("，年"), QStringLiteral("无年份奖，"), QStringLiteral("，一等"),
+          QStringLiteral("无年份专利，"), QStringLiteral("，1999年"), QStringLiteral("(燃烧学)")})
+        EXPECT_FALSE(text.contains(dangling)) << dangling.toStdString();
+    // The empty row's cells stay empty, without a lone separator.
+    QStringList lone;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (QStringList({QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("。")}).contains(line.trimmed()))
+            lone << line;
+    EXPECT_EQ(lone, QStringList());
 }
 
 TEST_F(NominationDocuments, AcademicianNomineeLosesTheDepartmentRowAndADossierMacroNeverRuns)
@@ -160,11 +215,12 @@ TEST_F(NominationDocuments, SelectionOpinionsListVotesMembersAndTheWholeOpinion)
     opinion = opinion.left(1999) + QStringLiteral("终");
     setExtra(id, QStringLiteral("遴选部门意见"), opinion);
     const qint64 ungrouped = addCandidate(QStringLiteral("孙八"), 2);
+    addCandidate(QStringLiteral("李九"), 2, {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")}});
 
     const QString text = documentText(print(NominationDocument::SelectionOpinions, id));
     EXPECT_EQ(leftPlaceholders(text), QStringList());
     EXPECT_TRUE(text.contains(QStringLiteral("37")));
-    EXPECT_TRUE(text.contains(QStringLiteral("赵六(5票)   王五(3票)   钱七(1票)   "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("赵六(5票)   王五(3票)   钱七(1票)   李九   "))) << text.toStdString();
     EXPECT_TRUE(text.contains(opinion));
     EXPECT_LT(text.indexOf(QStringLiteral("委员2")), text.indexOf(QStringLiteral("委员1")));
     EXPECT_TRUE(text.contains(dictionaryName(QStringLiteral("字典职称"), 1)));

@@ -183,18 +183,22 @@ TEST_F(PrintTemplates, ListsHaveTitleHeadingsAndAnUnframedFirstRow)
 {
     const struct Case {
         const char* name;
-        const char* lastHeading;
-    } cases[] = {{"提名名单院士", "提名院士"}, {"提名名单单位", "提名单位"}};
+        const char* title;
+        const char* headings;
+    } cases[] = {{"提名名单院士", "Qelmar院士候选人提名名单", "姓名 性别 专业专长 技术职称 拟提名学部 提名院士"},
+                 {"提名名单单位", "Qelmar院士候选人提名名单", "姓名 性别 专业专长 技术职称 拟提名学部 提名单位"},
+                 {"遴选名单", "Qelmar院士候选人遴选名单",
+                  "遴选分组 姓名 性别 专业专长 技术职称 拟提名学部 提名单位 遴选得票数 得票率"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = extractPrintTemplate(*db, QString::fromUtf8(c.name), QStringLiteral(".xlt"));
         Workbook book = Workbook::create(path);
         QFile::remove(path);
-        EXPECT_EQ(book.cell(1, 1, 1).toString(), QStringLiteral("Qelmar院士候选人提名名单"));
-        EXPECT_TRUE(book.isMerged(1, CellRange{1, 1, 1, 6}));
-        const QStringList headings = words("姓名 性别 专业专长 技术职称 拟提名学部")
-            << QString::fromUtf8(c.lastHeading);
-        for (int column = 1; column <= 6; ++column) {
+        const QStringList headings = words(c.headings);
+        const int columns = int(headings.size());
+        EXPECT_EQ(book.cell(1, 1, 1).toString(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(book.isMerged(1, CellRange{1, 1, 1, columns}));
+        for (int column = 1; column <= columns; ++column) {
             EXPECT_EQ(book.cell(1, 4, column).toString(), headings[column - 1]);
             EXPECT_TRUE(book.isBold(1, 4, column)) << column;
             // Row 5 lends its formats to every candidate row; the frame is drawn by the program.
@@ -202,6 +206,7 @@ TEST_F(PrintTemplates, ListsHaveTitleHeadingsAndAnUnframedFirstRow)
             const qvr::office::CellBorders borders = book.borders(1, 5, column);
             EXPECT_EQ(borders.left + borders.right + borders.top + borders.bottom, 0) << column;
         }
+        EXPECT_TRUE(book.cell(1, 4, columns + 1).toString().isEmpty());
     }
     EXPECT_TRUE(leftInTemp().isEmpty());
 }

@@ -51,6 +51,15 @@ QTableWidget* makeTable(const QStringList& titles, QWidget* parent)
     return table;
 }
 
+// The columns after the label hold counts and shares: as wide as their text in the font the
+// table has when shown (the main window's, not the one it was filled with). The tables have a
+// row per slice or group, few enough to measure.
+void fitNumberColumns(QTableWidget* table)
+{
+    for (int column = 1; column < table->columnCount(); ++column)
+        table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 // A row of texts; in the charts' tables the columns after the label are numbers, set right.
 void setRow(QTableWidget* table, int row, const QStringList& texts, bool numbersAfterLabel = true)
 {
@@ -166,6 +175,7 @@ QWidget* StatisticsPage::committeePanel(CandidateStatistics& statistics)
                               QStringLiteral("最高得票率")},
                              panel);
     groups->setObjectName(QStringLiteral("groupVotes"));
+    fitNumberColumns(groups);
     const std::vector<GroupVotes> votes = statistics.groupVotes();
     groups->setRowCount(int(votes.size()));
     for (int row = 0; row < int(votes.size()); ++row) {
@@ -230,12 +240,7 @@ QWidget* StatisticsPage::chartPanel(int chartIndex)
 
     auto* table = makeTable({QStringLiteral("项目"), QStringLiteral("人数"), QStringLiteral("占比")}, panel);
     table->setObjectName(QStringLiteral("chartTable"));
-    // Counts and shares are short: fixed columns spare measuring every row.
-    const int numberWidth = table->fontMetrics().horizontalAdvance(QStringLiteral("100.0%")) + 16;
-    for (int column : {1, 2}) {
-        table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
-        table->setColumnWidth(column, numberWidth);
-    }
+    fitNumberColumns(table);
     table->setRowCount(int(figures.slices.size()));
     for (int row = 0; row < int(figures.slices.size()); ++row) {
         const ChartSlice& slice = figures.slices[row];

@@ -1,4 +1,6 @@
+#include "data/engine/connection.h"
 #include "data/engine/query.h"
+#include "office/workbook.h"
 #include "pages/printing/print_list_page.h"
 #include "pages/printing/print_one_page.h"
 #include "shell/page_registry.h"
@@ -161,6 +163,91 @@ TEST_F(PrintPages, ListPrintsTheSelectedCandidates)
     EXPECT_TRUE(QFileInfo::exists(page->lastOutput()));
     EXPECT_TRUE(child<QLabel>(*page, "outputLabel")->text().contains(page->lastOutput()))
         << "the page says where the file is";
+}
+
+} // namespace
+
+namespace {
+
+// A selection department's list, printed with clicks: every chosen candidate with the group, the
+// votes and their share of the group's voters, group by group, the most votes first; candidates
+// without a group come last, and a group without voters has no share.
+TEST_F(PrintPages, SelectionListShowsGroupsVotesAndSharesGroupByGroup)
+{
+    data::Connection& db = *dataModule->connection();
+    db.execute(QStringLiteral("INSERT INTO 遴选委员会 (遴选委员会UUID, 序号, 名称, 投票人数) VALUES "
+                              "('G2', 2, '第二组', NULL), ('G1', 1, '第一组', 15)"));
+    const struct Voted {
+        const char* name;
+        const char* group;
+        int votes; // -1: none recorded
+    } voted[] = {{"甲", "G1", 5}, {"乙", "G1", 12}, {"丙", "G2", 3}, {"丁", "G1", -1}};
+    for (const Voted& v : voted) {
+        addCandidate(QString::fromUtf8(v.name), 2);
+        db.execute(QStringLiteral("UPDATE 候选人 SET 遴选委员会UUID = :g, 遴选得票数 = :v WHERE ID = :id"),
+                   {{QStringLiteral("g"), QString::fromUtf8(v.group)},
+                    {QStringLiteral("v"), v.votes < 0 ? QVariant() : QVariant(v.votes)},
+                    {QStringLiteral("id"), db.lastInsertId()}});
+    }
+
+    auto page = open<PrintListPage>();
+    page->show();
+    auto* printSelection = child<QPushButton>(*page, "printSelectionButton");
+    ASSERT_TRUE(printSelection->isVisible()) << "a selection department is offered its list";
+    QPushButton* selectAll = nullptr;
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("全选"))
+            selectAll = button;
+    ASSERT_NE(selectAll, nullptr);
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    QTest::mouseClick(printSelection, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList());
+    ASSERT_EQ(page->lastOutput(), personalFile(QStringLiteral("遴选名单.xls")));
+
+    office::Workbook book = office::Workbook::open(page->lastOutput());
+    const QStringList headings{"遴选分组",   "姓名",     "性别",       "专业专长", "技术职称",
+                               "拟提名学部", "提名单位", "遴选得票数", "得票率"};
+    for (int column = 1; column <= headings.size(); ++column)
+        EXPECT_EQ(book.cell(1, 4, column).toString(), headings[column - 1]);
+    const struct Row {
+        const char* group;
+        const char* name;
+        QVariant votes;
+        QVariant share;
+    } expected[] = {{"第一组", "乙", 12, 0.8},
+                    {"第一组", "甲", 5, 5.0 / 15},
+                    {"第一组", "丁", QVariant(), QVariant()},
+                    {"第二组", "丙", 3, QVariant()},
+                    {"", "单位提名者", QVariant(), QVariant()},
+                    {"", "另一位", QVariant(), QVariant()},
+                    {"", "院士提名者", QVariant(), QVariant()}};
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        const Row& r = expected[i];
+        const int row = 5 + i;
+        SCOPED_TRACE(row);
+        EXPECT_EQ(book.cell(1, row, 1).toString(), QString::fromUtf8(r.group));
+        EXPECT_EQ(book.cell(1, row, 2).toString(), QString::fromUtf8(r.name));
+        if (r.votes.isValid())
+            EXPECT_EQ(book.cell(1, row, 8).toDouble(), r.votes.toDouble());
+        else
+            EXPECT_EQ(book.cell(1, row, 8).toString(), QString());
+        if (r.share.isValid())
+            EXPECT_NEAR(book.cell(1, row, 9).toDouble(), r.share.toDouble(), 1e-9);
+        else
+            EXPECT_EQ(book.cell(1, row, 9).toString(), QString());
+    }
+    EXPECT_EQ(book.cell(1, 12, 2).toString(), QString()) << "nothing after the last candidate";
+    // Numbers are shown in their cell's format and never wrap: a share of 1/3 keeps its row one
+    // line high like a share of 0.8.
+    EXPECT_EQ(book.rowHeight(1, 6), book.rowHeight(1, 5));
+}
+
+TEST_F(PrintPages, ANominatingInstallationIsNotOfferedTheSelectionList)
+{
+    setSetting(QStringLiteral("是否提名单位"), QStringLiteral("1"));
+    auto page = open<PrintListPage>();
+    page->show();
+    EXPECT_FALSE(child<QPushButton>(*page, "printSelectionButton")->isVisible());
 }
 
 } // namespace

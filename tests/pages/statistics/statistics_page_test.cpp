@@ -2,7 +2,10 @@
 // and keyboard offscreen.
 #include "pages/statistics/statistics_page.h"
 
+#include "charts/statistics_chart.h"
+
 #include "office/workbook.h"
+#include "shell/base_page.h"
 #include "shell/main_window.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
@@ -14,6 +17,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -21,6 +25,7 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTest>
+#include <QValueAxis>
 #include <QtMath>
 #include <memory>
 
@@ -113,6 +118,34 @@ protected:
     std::vector<int> ids;
 };
 
+// People are counted whole: a count axis never reads 0, 0, 1, 1, 2, however few there are,
+// and its top stays above the highest bar.
+TEST(StatisticsChart, CountAxesTickAtWholeNumbersOnly)
+{
+    for (const int highest : {0, 1, 2, 3, 4, 5, 7, 9, 13, 37, 250, 4321}) {
+        SCOPED_TRACE(highest);
+        statistics::Chart figures;
+        figures.title = QStringLiteral("按性别");
+        figures.slices = {{QStringLiteral("男"), highest, 1.0, {}}, {QStringLiteral("女"), 0, 0.0, {}}};
+        const std::unique_ptr<QChart> chart(statistics::makeChart(figures));
+        const QList<QAbstractAxis*> axes = chart->axes(Qt::Vertical);
+        ASSERT_EQ(axes.size(), 1);
+        auto* counts = qobject_cast<QValueAxis*>(axes.first());
+        ASSERT_NE(counts, nullptr);
+        ASSERT_EQ(counts->tickType(), QValueAxis::TicksFixed);
+        ASSERT_GE(counts->tickCount(), 2);
+        EXPECT_EQ(counts->min(), 0.0);
+        EXPECT_GT(counts->max(), highest);
+        EXPECT_LE(counts->tickCount(), 11) << "a readable number of ticks";
+        const double step = (counts->max() - counts->min()) / (counts->tickCount() - 1);
+        EXPECT_GE(step, 1.0);
+        for (int tick = 0; tick < counts->tickCount(); ++tick) {
+            const double value = counts->min() + tick * step;
+            EXPECT_DOUBLE_EQ(value, std::round(value)) << "tick " << tick << " of " << counts->tickCount();
+        }
+    }
+}
+
 TEST_F(StatisticsPageTest, HeadlineAndTablesShowTheYearsLiveCandidatesAndFollowTheDivisionFilter)
 {
     insertAll();
@@ -143,6 +176,30 @@ TEST_F(StatisticsPageTest, HeadlineAndTablesShowTheYearsLiveCandidatesAndFollowT
     EXPECT_EQ(tableRows("ageBand"),
               QStringList({"≤50 1 50.0%", "51–55 1 50.0%", "56–60 0 0.0%", "61–65 0 0.0%", "66–70 0 0.0%",
                            "71–75 0 0.0%", ">75 0 0.0%"}));
+}
+
+// The small tables beside the charts and the committee's table show their numbers whole, also
+// once the page takes a font larger than the one it was filled with (the main window's, or a
+// larger one where the desktop is set so).
+TEST_F(StatisticsPageTest, SmallTablesShowTheirCountsAndSharesWhole)
+{
+    insertAll();
+    openPage();
+    QFont larger = mainWindowFont();
+    larger.setPixelSize(larger.pixelSize() * 5 / 4);
+    page->setFont(larger);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tableRows("group"), QStringList({"未分组 5 100.0%"}));
+    for (QTableWidget* table : page->findChildren<QTableWidget*>()) {
+        if (table == page->candidateList())
+            continue;
+        SCOPED_TRACE(table->objectName().toStdString());
+        for (int column = 1; column < table->columnCount(); ++column) {
+            const int needed = std::max(static_cast<QAbstractItemView*>(table)->sizeHintForColumn(column),
+                                        table->horizontalHeader()->sectionSizeHint(column));
+            EXPECT_GE(table->columnWidth(column), needed) << table->horizontalHeaderItem(column)->text().toStdString();
+        }
+    }
 }
 
 TEST_F(StatisticsPageTest, ClickingABarListsItsCandidatesAndADoubleClickOpensTheEditor)
@@ -210,6 +267,19 @@ TEST_F(StatisticsPageTest, ExportWritesAPdfOfThePageAndAWorkbookOfItsTables)
     EXPECT_EQ(tables.cell(1, 3, 1), QVariant(QStringLiteral("候选人")));
     ASSERT_GT(tables.sheetCount(), 1);
     EXPECT_EQ(tables.cell(2, 2, 2), QVariant(QStringLiteral("人数")));
+
+    // The sheets read like the page's tables: shares as percentages, columns as wide as what
+    // they hold. The division sheet: 信息与电子工程学部 2 of 5.
+    int divisions = 0;
+    for (int sheet = 1; sheet <= tables.sheetCount(); ++sheet)
+        if (tables.sheetName(sheet).contains(QStringLiteral("学部")))
+            divisions = sheet;
+    ASSERT_GT(divisions, 0);
+    EXPECT_EQ(tables.cell(divisions, 3, 1), QVariant(QStringLiteral("信息与电子工程学部")));
+    EXPECT_EQ(tables.cellText(divisions, 3, 3), QStringLiteral("40.0%"));
+    const int labelWidth = tables.columnWidth(divisions, 1);
+    tables.fitColumnWidths(divisions, 1, 1, 0); // what the name needs, nothing more
+    EXPECT_GE(labelWidth, tables.columnWidth(divisions, 1)) << "the label column shows the whole name";
 }
 
 } // namespace
