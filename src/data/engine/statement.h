@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine_error.h"
 #include "sql_value.h"
 
 #include <QString>
 #include <QVariant>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace qvr::data {
@@ -56,5 +58,8 @@ private:
 // and can act on, another program holding the database and a full disk, are told in our
 // own words; anything else in the engine's text.
 QString engineErrorMessage(int code, const QString& engineText);
+// The error of a failed call on an open handle, with the engine's text; a write refused
+// because the database file was replaced or removed under the handle is told as such.
+EngineError engineError(sqlite3* db, int code);
 
 } // namespace qvr::data
