@@ -139,3 +139,62 @@ TEST(BatchBackup, AnImportKeepsTheDatabaseFirstAndDoesNotRunWithoutThatCopy)
     EXPECT_EQ(dumpDatabase(*Connection::open(backups.first(), databasePassword())), before)
         << "the backup holds the database as it was before the import";
 }
+
+TEST(BatchBackup, ARestoreDuringAnImportLosesNoCommittedImport)
+{
+    Installation sender;
+    sender.beDepartment(12);
+    QList<qint64> ids;
+    for (int n = 1; n <= 40; ++n)
+        ids << sender.addCandidate(QStringLiteral("候选人%1").arg(n),
+                                   QStringLiteral("N%1").arg(n, 3, 10, QLatin1Char('0')));
+    const QString file = exportFile(sender, ids, QStringLiteral("all.mdb"));
+    const QString imported = QStringLiteral("SELECT count(*) FROM 候选人 WHERE 证件号码 LIKE 'N%'");
+
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        Installation receiver;
+        receiver.beDepartment(12);
+        const QString saved = receiver.folder.path(QStringLiteral("saved.mdb"));
+        writeBackup(*receiver.db, databasePassword(), saved);
+        receiver.db.reset();
+
+        // Another writer keeps the import waiting for its transaction a while, long enough
+        // for the restore to come in between the import's copy and its commit.
+        QProcess writer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QVR_DB_PASSWORD"), databasePassword());
+        writer.setProcessEnvironment(environment);
+        writer.start(QStringLiteral(QVR_WRITE_LOCK_HOLDER),
+                     {receiver.path, QStringLiteral("immediate"), QStringLiteral("2000")});
+        ASSERT_TRUE(writer.waitForReadyRead(30000));
+        QProcess import;
+        import.setReadChannel(QProcess::StandardError);
+        import.start(QStringLiteral(QVR_BATCH_PROGRAM),
+                     {QStringLiteral("import"), QStringLiteral("--db"), receiver.path, file,
+                      QStringLiteral("--replace"), QStringLiteral("no"), QStringLiteral("--committee"),
+                      QStringLiteral("no")});
+        const qint64 importer = import.processId();
+        QString importSaid;
+        while (!importSaid.contains(QStringLiteral("导入前已备份")) && import.waitForReadyRead(30000))
+            importSaid += QString::fromUtf8(import.readAllStandardError());
+        const BatchRun restore = runBatch({QStringLiteral("restore"), QStringLiteral("--db"), receiver.path, saved});
+        ASSERT_TRUE(import.state() == QProcess::NotRunning || import.waitForFinished(120000));
+        ASSERT_TRUE(writer.state() == QProcess::NotRunning || writer.waitForFinished(30000));
+        importSaid += QString::fromUtf8(import.readAllStandardError());
+
+        if (restore.status != 0) {
+            EXPECT_TRUE(restore.errors.contains(QStringLiteral("qvr-batch（进程 %1）").arg(importer)))
+                << restore.errors.toStdString();
+        }
+        if (import.exitCode() == 0) {
+            // What the import committed is in the database, or in the copy the restore kept.
+            receiver.db = Connection::open(receiver.path, databasePassword());
+            int found = receiver.count(imported);
+            for (const QString& backup : datedBackups(receiver.path))
+                found = std::max(found, Connection::open(backup, databasePassword())->scalar(imported).toInt());
+            EXPECT_EQ(found, 40) << "import: " << importSaid.toStdString()
+                                 << "\nrestore: " << restore.errors.toStdString();
+        }
+    }
+}
