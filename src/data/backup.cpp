@@ -29,6 +29,7 @@ namespace qvr::data {
 
 namespace {
 
+const QString kCloseThemFirst = QStringLiteral("请先关闭这些程序，再从备份恢复。数据库没有改变。");
 const QString kDiskFullMessage = QStringLiteral("磁盘空间不足。");
 const QString kDamagedFile = QStringLiteral("文件已损坏（完整性检查未通过）");
 // How long a backup waits for a writer of another program to finish its commit.
@@ -753,7 +754,7 @@ QString installRestore(const QString& stagedCopy, const QString& databasePath, c
         try {
             lock = DatabaseLock::exclusive(database);
         } catch (const DatabaseInUse& e) {
-            throw BackupError(QStringLiteral("%1请先关闭这些程序，再从备份恢复。数据库没有改变。").arg(e.message()));
+            throw BackupError(e.message() + kCloseThemFirst);
         } catch (const Error& e) {
             throw BackupError(QStringLiteral("%1数据库没有改变。").arg(e.message()));
         }
@@ -762,6 +763,15 @@ QString installRestore(const QString& stagedCopy, const QString& databasePath, c
         discardRestore(stagedCopy);
         throw;
     }
+}
+
+QString restoreBlockedBy(const QString& databasePath)
+{
+    const QStringList holders = databaseLockHolders(databasePath);
+    if (holders.isEmpty())
+        return QString();
+    return QStringLiteral("数据库 %1 正被其他程序使用：%2。").arg(databasePath, holders.join(QStringLiteral("、")))
+        + kCloseThemFirst;
 }
 
 void discardRestore(const QString& stagedCopy)

@@ -93,6 +93,9 @@ QString stageRestore(const QString& databasePath, const QString& backupFile, con
 // beside. Returns the path of the copy of the database as it was (empty when there was
 // none). Throws BackupError; then the database is as it was and the staged copy is removed.
 QString installRestore(const QString& stagedCopy, const QString& databasePath, const QString& password);
+// Why a restore cannot replace the database now, ready to show: the other programs that
+// hold it, named. Empty when none is seen (installRestore() still decides).
+QString restoreBlockedBy(const QString& databasePath);
 // Removes a staged copy that will not be installed.
 void discardRestore(const QString& stagedCopy);
 

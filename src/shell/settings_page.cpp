@@ -335,6 +335,11 @@ void SettingsPage::restoreFromChosenFile()
     data::Connection& working = *DataModule::shared().connection();
     const QString databasePath = QFileInfo(working.path()).absoluteFilePath();
     const QString password = data::databasePassword();
+    // Told before anything is asked or closed: another program keeps the database.
+    if (const QString blocked = data::restoreBlockedBy(databasePath); !blocked.isEmpty()) {
+        widgets::showMessage(blocked, widgets::MessageIcon::Error);
+        return;
+    }
     QString staged;
     try {
         // The file must hold the schema this program makes: the delivered database's.

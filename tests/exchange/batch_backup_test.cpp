@@ -7,8 +7,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace qvr::data;
 using namespace qvr::testing;
@@ -197,4 +201,90 @@ TEST(BatchBackup, ARestoreDuringAnImportLosesNoCommittedImport)
                                  << "\nrestore: " << restore.errors.toStdString();
         }
     }
+}
+
+TEST(BatchBackup, OnlyARegularFileOrNothingIsReplacedByAnExportOrABackup)
+{
+    Installation installation;
+    installation.addCandidate(QStringLiteral("甲"), QStringLiteral("110"));
+    installation.db.reset();
+    const QString pipe = installation.folder.path(QStringLiteral("管道.mdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString nothing = installation.folder.path(QStringLiteral("断开.mdb"));
+    ASSERT_TRUE(QFile::link(installation.folder.path(QStringLiteral("none.mdb")), nothing));
+    QStringList targets{pipe, nothing};
+    // A device node of our own (the one /dev/null is): only root may make one.
+    const QString device = installation.folder.path(QStringLiteral("设备.mdb"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        targets << device;
+
+    for (const QString& target : targets) {
+        for (const QStringList& command :
+             {QStringList{QStringLiteral("export"), QStringLiteral("--db"), installation.path, QStringLiteral("--out"),
+                          target, QStringLiteral("--all")},
+              QStringList{QStringLiteral("backup"), QStringLiteral("--db"), installation.path, QStringLiteral("--out"),
+                          target}}) {
+            SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString());
+            const BatchRun run = runBatch(command);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(run.errors.contains(QStringLiteral("不是普通文件"))) << run.errors.toStdString();
+            struct stat after { };
+            EXPECT_EQ(::lstat(QFile::encodeName(target).constData(), &after), 0);
+            EXPECT_FALSE(S_ISREG(after.st_mode)) << "the target was replaced";
+        }
+    }
+    // A link to a regular file is followed: the file it names takes the copy.
+    const QString real = installation.folder.path(QStringLiteral("存档.mdb"));
+    QFile(real).open(QIODevice::WriteOnly);
+    const QString link = installation.folder.path(QStringLiteral("存档链接.mdb"));
+    ASSERT_TRUE(QFile::link(real, link));
+    EXPECT_EQ(
+        runBatch({QStringLiteral("backup"), QStringLiteral("--db"), installation.path, QStringLiteral("--out"), link})
+            .status,
+        0);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(countIn(real, QStringLiteral("SELECT count(*) FROM 候选人")), 1);
+}
+
+TEST(BatchBackup, TheDatabaseUnderAnotherNameIsNeverAnExportBackupImportOrRestoreFile)
+{
+    Installation installation;
+    installation.addCandidate(QStringLiteral("甲"), QStringLiteral("110"));
+    installation.db.reset();
+    const QString real = installation.path;
+    // The same file through a linked folder, a second hard link and, where this run may
+    // mount, a bind mount of its folder.
+    const QString linkedFolder = installation.folder.path(QStringLiteral("链接文件夹"));
+    ASSERT_TRUE(QFile::link(QFileInfo(real).absolutePath(), linkedFolder));
+    const QString hardLink = installation.folder.path(QStringLiteral("硬链接.mdb"));
+    ASSERT_EQ(::link(QFile::encodeName(real).constData(), QFile::encodeName(hardLink).constData()), 0);
+    QStringList otherNames{QDir(linkedFolder).filePath(QFileInfo(real).fileName()), hardLink};
+    const QString mountPoint = installation.folder.path(QStringLiteral("挂载"));
+    QDir().mkpath(mountPoint);
+    const bool mounted = QProcess::execute(QStringLiteral("mount"),
+                                           {QStringLiteral("--bind"), QFileInfo(real).absolutePath(), mountPoint})
+        == 0;
+    if (mounted)
+        otherNames << QDir(mountPoint).filePath(QFileInfo(real).fileName());
+    const QByteArray before = fingerprint(real);
+
+    for (const QString& other : otherNames) {
+        for (const QStringList& command :
+             {QStringList{QStringLiteral("export"), QStringLiteral("--db"), real, QStringLiteral("--out"), other,
+                          QStringLiteral("--all")},
+              QStringList{QStringLiteral("backup"), QStringLiteral("--db"), real, QStringLiteral("--out"), other},
+              QStringList{QStringLiteral("import"), QStringLiteral("--db"), real, other, QStringLiteral("--replace"),
+                          QStringLiteral("yes"), QStringLiteral("--committee"), QStringLiteral("no")},
+              QStringList{QStringLiteral("restore"), QStringLiteral("--db"), real, other}}) {
+            SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString());
+            const BatchRun run = runBatch(command);
+            EXPECT_EQ(run.status, 1) << run.errors.toStdString();
+            EXPECT_EQ(fingerprint(real), before);
+        }
+    }
+    if (mounted)
+        QProcess::execute(QStringLiteral("umount"), {mountPoint});
+    EXPECT_EQ(countIn(real, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")),
+              countIn(QStringLiteral(QVR_DELIVERED_DB),
+                      QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")));
 }
