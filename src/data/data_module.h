@@ -1,9 +1,9 @@
 #pragma once
 
+#include "data/database_lock.h"
 #include "data/engine/connection.h"
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
-#include "database_lock.h"
 
 #include <QObject>
 #include <QStringList>
