@@ -2,6 +2,7 @@
 
 #include "data/backup.h"
 #include "data/database_files.h"
+#include "data/database_lock.h"
 #include "data/engine/connection.h"
 
 namespace qvr::app {
@@ -37,7 +38,9 @@ BackupRequest parseRestore(const QStringList& arguments)
 
 void runBackup(const BackupRequest& request)
 {
-    auto db = data::Connection::open(request.database, data::databasePassword());
+    // Held to the end of the work: the database is not replaced under it.
+    const data::WorkingDatabase working = data::openWorkingDatabase(request.database, data::databasePassword());
+    const auto& db = working.connection;
     if (!request.file.isEmpty()) {
         data::writeBackup(*db, data::databasePassword(), request.file);
         say(QStringLiteral("已备份数据库到 %1").arg(request.file));

@@ -1,6 +1,7 @@
 #include "check_command.h"
 
 #include "batch_support.h"
+#include "data/database_lock.h"
 #include "data/live_candidates.h"
 
 #include "checks/dossier_checker.h"
@@ -74,7 +75,9 @@ int runCheckCommand(const QStringList& arguments)
         return 2;
     }
     try {
-        auto db = data::Connection::open(request.database, data::databasePassword());
+        // Held to the end of the work: the database is not replaced under it.
+        const data::WorkingDatabase working = data::openWorkingDatabase(request.database, data::databasePassword());
+        const auto& db = working.connection;
         const QList<qint64> ids = request.ids.isEmpty() ? data::liveCandidateIds(*db) : request.ids;
         if (const QList<qint64> unknown = checks::DossierChecker::unknownCandidateIds(*db, ids); !unknown.isEmpty()) {
             QStringList names;

@@ -2,6 +2,7 @@
 
 #include "data/backup.h"
 #include "data/database_files.h"
+#include "data/database_lock.h"
 #include "data/engine/connection.h"
 #include "exchange/exchange_reader.h"
 
@@ -41,7 +42,9 @@ ImportRequest parse(const QStringList& arguments)
 // files before it stay imported.
 void run(const ImportRequest& request)
 {
-    auto db = data::Connection::open(request.database, data::databasePassword());
+    // Held to the end of the work: the database is not replaced under it.
+    const data::WorkingDatabase working = data::openWorkingDatabase(request.database, data::databasePassword());
+    const auto& db = working.connection;
     batch::reportRepairedIdentities(*db);
     // The database as it was is kept first; without that copy nothing is imported.
     try {

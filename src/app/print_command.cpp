@@ -1,6 +1,7 @@
 #include "print_command.h"
 
 #include "data/database_files.h"
+#include "data/database_lock.h"
 #include "data/engine/connection.h"
 #include "data/live_candidates.h"
 #include "printing/candidate_list.h"
@@ -64,7 +65,9 @@ printing::NominationDocument documentKind(const QString& name)
 // Every document is written whole or not at all; the first failure stops the run.
 void run(const PrintRequest& request)
 {
-    auto db = data::Connection::open(request.database, data::databasePassword());
+    // Held to the end of the work: the database is not replaced under it.
+    const data::WorkingDatabase working = data::openWorkingDatabase(request.database, data::databasePassword());
+    const auto& db = working.connection;
     batch::reportRepairedIdentities(*db);
     const QList<qint64> ids = request.ids.isEmpty() ? data::liveCandidateIds(*db) : request.ids;
     if (ids.isEmpty())

@@ -7,6 +7,7 @@
 #include "batch_support.h"
 
 #include "data/database_files.h"
+#include "data/database_lock.h"
 #include "data/engine/engine_error.h"
 #include "data/settings_store.h"
 
@@ -68,7 +69,9 @@ bool isSelectionDepartment(data::Connection& db)
 
 void writeStatistics(const StatisticsRequest& request)
 {
-    auto db = data::Connection::open(request.database, data::databasePassword());
+    // Held to the end of the work: the database is not replaced under it.
+    const data::WorkingDatabase working = data::openWorkingDatabase(request.database, data::databasePassword());
+    const auto& db = working.connection;
     const QString year = CandidateStatistics::nominationYear(*db);
     if (year.isEmpty())
         throw data::DataError(QStringLiteral("数据库中没有设置提名年份，无法统计"));

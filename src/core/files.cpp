@@ -35,6 +35,23 @@ bool sameFile(const QString& a, const QString& b)
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
+QString fileToReplace(const QString& path)
+{
+    const QFileInfo info(path);
+    struct stat named { };
+    if (::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &named) != 0)
+        return errno == ENOENT ? info.absoluteFilePath() : QString();
+    if (S_ISREG(named.st_mode))
+        return info.absoluteFilePath();
+    if (!S_ISLNK(named.st_mode))
+        return QString();
+    const QString real = info.canonicalFilePath(); // empty for a link to nothing
+    struct stat target { };
+    if (real.isEmpty() || ::stat(QFile::encodeName(real).constData(), &target) != 0 || !S_ISREG(target.st_mode))
+        return QString();
+    return real;
+}
+
 bool makeOwnerOnlyFolder(const QString& path)
 {
     if (QFileInfo(path).isDir())

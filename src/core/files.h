@@ -12,6 +12,12 @@ namespace qvr::files {
 // One file under two names: the same path, a symbolic link, or a hard link (same device and inode).
 bool sameFile(const QString& a, const QString& b);
 
+// The file that writing `path` whole replaces: the path itself (absolute), or the file a
+// symbolic link there names. Empty when something other than a regular file or nothing is
+// there (a folder, a FIFO, a device, a socket, a link to one of those or to nothing): such
+// a target is never replaced.
+QString fileToReplace(const QString& path);
+
 // Makes the folder, with any missing parents; one made here is readable by the owner only
 // from the start (it holds copies of personal data). False when it does not exist afterwards.
 bool makeOwnerOnlyFolder(const QString& path);

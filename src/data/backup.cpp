@@ -5,12 +5,14 @@
 #include "data/engine/engine_error.h"
 #include "data/engine/statement.h"
 #include "database_files.h"
+#include "database_lock.h"
 #include "settings_store.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <algorithm>
@@ -27,6 +29,7 @@ namespace qvr::data {
 
 namespace {
 
+const QString kCloseThemFirst = QStringLiteral("请先关闭这些程序，再从备份恢复。数据库没有改变。");
 const QString kDiskFullMessage = QStringLiteral("磁盘空间不足。");
 const QString kDamagedFile = QStringLiteral("文件已损坏（完整性检查未通过）");
 // How long a backup waits for a writer of another program to finish its commit.
@@ -118,15 +121,25 @@ QString createHiddenTemporary(const QString& folder, const QString& stem)
     throw BackupError(QStringLiteral("无法在文件夹 %1 中写入文件").arg(folder));
 }
 
-const QRegularExpression& temporaryPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.(\\d+)\\.[0-9a-f]+\\.tmp$"));
-    return pattern;
-}
-
 bool processRunning(qint64 pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Removes the hidden temporaries (createHiddenTemporary) that programs left in the folder
+// when they were killed: those whose process has ended. With a file name, only the
+// temporaries written for that file; without, all of them.
+void removeAbandonedTemporaries(const QString& folder, const QString& forFile = QString())
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.(\\d+)\\.[0-9a-f]+\\.tmp$"));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch() || (!forFile.isEmpty() && match.captured(1) != forFile))
+            continue;
+        if (!processRunning(match.captured(2).toLongLong()))
+            removeWithJournal(dir.absoluteFilePath(name));
+    }
 }
 
 // Copies a file's bytes into an existing empty file and flushes it to the disk.
@@ -244,22 +257,37 @@ QString writeHiddenCopy(Connection& source, const QString& password, const QStri
     return temporary;
 }
 
+// The name of the database file without its extension, after links: the stem of its backups.
+QString databaseStem(const QString& databasePath)
+{
+    return QFileInfo(realDatabasePath(databasePath)).completeBaseName();
+}
+
 QString datedBackupPattern(const QString& databasePath)
 {
     return QStringLiteral("^%1-(\\d{8})-(\\d{6})(?:-(\\d+))?\\.mdb$")
-        .arg(QRegularExpression::escape(QFileInfo(databasePath).completeBaseName()));
+        .arg(QRegularExpression::escape(databaseStem(databasePath)));
 }
+
+// A file's time later than this is taken to come from a clock that was ahead (or from
+// another machine's): it cannot be newer than a backup written now.
+constexpr qint64 kClockSlackSeconds = 600;
 
 struct DatedBackup {
     QString path;
     QString stamp; // yyyyMMdd-HHmmss
     int sequence = 1;
+    QDateTime written; // the file's own time
+    bool inTheFuture = false;
 };
 
-// Newest first: by time, then by the number that keeps names of one second apart.
+// Newest first by the file's own time, not its name: a name tells the clock of the moment
+// it was written, and clocks are moved and files copied from other machines. Files whose
+// time lies in the future come last. Names break ties.
 std::vector<DatedBackup> findDatedBackups(const QString& databasePath)
 {
     std::vector<DatedBackup> found;
+    const QDateTime latest = QDateTime::currentDateTime().addSecs(kClockSlackSeconds);
     const QDir folder(backupFolder(databasePath));
     const QRegularExpression pattern(datedBackupPattern(databasePath));
     for (const QString& name : folder.entryList(QDir::Files)) {
@@ -270,9 +298,15 @@ std::vector<DatedBackup> findDatedBackups(const QString& databasePath)
         backup.path = folder.absoluteFilePath(name);
         backup.stamp = match.captured(1) + QLatin1Char('-') + match.captured(2);
         backup.sequence = match.captured(3).isEmpty() ? 1 : match.captured(3).toInt();
+        backup.written = QFileInfo(backup.path).lastModified();
+        backup.inTheFuture = backup.written > latest;
         found.push_back(backup);
     }
     std::sort(found.begin(), found.end(), [](const DatedBackup& a, const DatedBackup& b) {
+        if (a.inTheFuture != b.inTheFuture)
+            return b.inTheFuture;
+        if (a.written != b.written)
+            return a.written > b.written;
         return a.stamp != b.stamp ? a.stamp > b.stamp : a.sequence > b.sequence;
     });
     return found;
@@ -310,56 +344,122 @@ QString timeStamp(const QDateTime& when)
 QString keepDamagedCopy(const QString& databasePath)
 {
     const QString folder = makeBackupFolder(databasePath);
-    const QString copy = createHiddenTemporary(folder, QFileInfo(databasePath).completeBaseName());
+    const QString copy = createHiddenTemporary(folder, databaseStem(databasePath));
     try {
         copySynced(databasePath, copy);
         return moveToDatedName(
             copy, folder,
-            QStringLiteral("%1-%2-损坏")
-                .arg(QFileInfo(databasePath).completeBaseName(), timeStamp(QDateTime::currentDateTime())));
+            QStringLiteral("%1-%2-损坏").arg(databaseStem(databasePath), timeStamp(QDateTime::currentDateTime())));
     } catch (...) {
         removeWithJournal(copy);
         throw;
     }
 }
 
-QStringList schemaNames(Connection& db, const QString& type)
+// One entry of a database's catalogue: a table, view, index or trigger of its own.
+struct SchemaEntry {
+    QString type;
+    QString name;
+    QString sql;
+};
+
+// The engine's own entries (names beginning "sqlite_") follow from the others.
+std::vector<SchemaEntry> schemaOf(Connection& db)
 {
-    QStringList names;
+    std::vector<SchemaEntry> entries;
     Statement statement(db,
-                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = :type AND name NOT LIKE 'sqlite_%' "
-                                       "ORDER BY name"));
-    statement.bind({{QStringLiteral("type"), type}});
+                        QStringLiteral("SELECT type, name, ifnull(sql, '') FROM sqlite_master "
+                                       "WHERE substr(name, 1, 7) <> 'sqlite_' ORDER BY CASE type "
+                                       "WHEN 'table' THEN 0 WHEN 'view' THEN 1 WHEN 'index' THEN 2 ELSE 3 END, name"));
     while (statement.step())
-        names << statement.value(0).toString();
-    return names;
+        entries.push_back(
+            {statement.value(0).toString(), statement.value(1).toString(), statement.value(2).toString()});
+    return entries;
 }
 
-// The first difference of the file's tables and views from the reference's, or empty text.
-QString layoutFault(Connection& file, Connection& reference)
+// SQL text without what does not change its meaning: runs of blanks, blanks beside
+// punctuation and operators, the case of letters outside string literals, a final ";".
+QString normalisedSql(const QString& sql)
 {
-    for (const QString& table : schemaNames(reference, QStringLiteral("table"))) {
-        if (!file.tableExists(table))
-            return QStringLiteral("文件中缺少表“%1”").arg(table);
-        const auto& expected = reference.tableColumns(table);
-        const auto& present = file.tableColumns(table);
-        for (const TableColumn& column : expected) {
-            const bool found = std::any_of(present.begin(), present.end(),
-                                           [&](const TableColumn& c) { return c.name == column.name; });
-            if (!found)
-                return QStringLiteral("文件的表“%1”中缺少列“%2”").arg(table, column.name);
+    static const QString tight = QStringLiteral("(),;=<>!+-*/|");
+    QString out;
+    out.reserve(sql.size());
+    bool inLiteral = false;
+    bool blank = false;
+    for (const QChar c : sql) {
+        if (inLiteral) {
+            out += c;
+            inLiteral = c != QLatin1Char('\'');
+            continue;
         }
-        const bool same = std::equal(expected.begin(), expected.end(), present.begin(), present.end(),
-                                     [](const TableColumn& a, const TableColumn& b) {
-                                         return a.name == b.name && a.declaredType == b.declaredType;
-                                     });
-        if (!same)
-            return QStringLiteral("文件的表“%1”的列与本系统的不同").arg(table);
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.isEmpty() && !tight.contains(c) && !tight.contains(out.back()))
+            out += QLatin1Char(' ');
+        blank = false;
+        out += c.unicode() < 128 ? c.toLower() : c;
+        inLiteral = c == QLatin1Char('\'');
     }
-    const QStringList views = schemaNames(file, QStringLiteral("view"));
-    for (const QString& view : schemaNames(reference, QStringLiteral("view"))) {
-        if (!views.contains(view))
-            return QStringLiteral("文件中缺少视图“%1”").arg(view);
+    while (out.endsWith(QLatin1Char(';')))
+        out.chop(1);
+    return out;
+}
+
+QString kindOf(const QString& type)
+{
+    if (type == QLatin1String("table"))
+        return QStringLiteral("表");
+    if (type == QLatin1String("view"))
+        return QStringLiteral("视图");
+    if (type == QLatin1String("index"))
+        return QStringLiteral("索引");
+    if (type == QLatin1String("trigger"))
+        return QStringLiteral("触发器");
+    return type;
+}
+
+// The first column of the reference's table that the file's lacks, or empty text.
+QString missingColumnFault(Connection& file, Connection& reference, const QString& table)
+{
+    const auto& present = file.tableColumns(table);
+    for (const TableColumn& column : reference.tableColumns(table)) {
+        const bool found
+            = std::any_of(present.begin(), present.end(), [&](const TableColumn& c) { return c.name == column.name; });
+        if (!found)
+            return QStringLiteral("文件的表“%1”中缺少列“%2”").arg(table, column.name);
+    }
+    return QString();
+}
+
+// The first difference of the file's tables, views, indexes and triggers from the
+// reference's, their SQL compared as normalisedSql(), or empty text. Anything the file
+// has beyond them is a difference too: a trigger or view of its own would run in the
+// program's database.
+QString schemaFault(Connection& file, Connection& reference)
+{
+    const auto key = [](const SchemaEntry& entry) { return entry.type + QLatin1Char('\n') + entry.name; };
+    const std::vector<SchemaEntry> found = schemaOf(file);
+    QHash<QString, QString> inFile;
+    for (const SchemaEntry& entry : found)
+        inFile.insert(key(entry), normalisedSql(entry.sql));
+    for (const SchemaEntry& entry : schemaOf(reference)) {
+        const auto it = inFile.constFind(key(entry));
+        if (it == inFile.constEnd())
+            return QStringLiteral("文件中缺少%1“%2”").arg(kindOf(entry.type), entry.name);
+        if (*it != normalisedSql(entry.sql)) {
+            if (entry.type == QLatin1String("table")) {
+                if (const QString fault = missingColumnFault(file, reference, entry.name); !fault.isEmpty())
+                    return fault;
+            }
+            return QStringLiteral("文件中的%1“%2”与本系统的不同").arg(kindOf(entry.type), entry.name);
+        }
+        inFile.remove(key(entry));
+    }
+    for (const SchemaEntry& entry : found) {
+        if (inFile.contains(key(entry)))
+            return QStringLiteral("文件中有本系统没有的%1“%2”").arg(kindOf(entry.type), entry.name);
     }
     return QString();
 }
@@ -375,11 +475,18 @@ std::unique_ptr<Connection> openIfPossible(const QString& path, const QString& p
     }
 }
 
+QString notRegularDatabase(const QString& databasePath)
+{
+    return QStringLiteral(
+               "数据库 %1 不是普通文件（可能是设备、管道或指向不存在的文件的链接），不能用备份替换它。数据库没有改变。")
+        .arg(databasePath);
+}
+
 } // namespace
 
 QString backupFolder(const QString& databasePath)
 {
-    return QFileInfo(databasePath).absoluteDir().filePath(kBackupFolderName);
+    return QFileInfo(realDatabasePath(databasePath)).absoluteDir().filePath(kBackupFolderName);
 }
 
 int keptBackupCount(Connection& connection)
@@ -398,17 +505,23 @@ void storeKeptBackupCount(Connection& connection, int count)
 
 void writeBackup(Connection& source, const QString& password, const QString& target)
 {
-    const QFileInfo info(QFileInfo(target).absoluteFilePath());
-    if (info.isDir())
+    if (QFileInfo(target).isDir())
         throw BackupError(QStringLiteral("%1 是文件夹，请选择一个文件名").arg(target));
-    if (files::sameFile(info.filePath(), source.path()))
+    const QString file = files::fileToReplace(target);
+    if (file.isEmpty())
+        throw BackupError(
+            QStringLiteral("%1 不是普通文件（可能是设备、管道或指向不存在的文件的链接），不能把备份写到那里")
+                .arg(target));
+    if (files::sameFile(file, source.path()))
         throw BackupError(QStringLiteral("不能把数据库备份到它自己的文件上"));
-    if (const QString journal = leftoverJournal(info.filePath()); !journal.isEmpty())
+    if (const QString journal = leftoverJournal(file); !journal.isEmpty())
         throw BackupError(QStringLiteral("文件 %1 旁有日志文件 %2，不能替换它").arg(target, journal));
+    const QFileInfo info(file);
     if (!QDir().mkpath(info.absolutePath()))
         throw BackupError(QStringLiteral("无法创建文件夹 %1").arg(info.absolutePath()));
+    removeAbandonedTemporaries(info.absolutePath(), info.fileName());
     const QString copy = writeHiddenCopy(source, password, info.absolutePath(), info.fileName());
-    if (::rename(fileName(copy).constData(), fileName(info.filePath()).constData()) != 0) {
+    if (::rename(fileName(copy).constData(), fileName(file).constData()) != 0) {
         const int error = errno;
         removeWithJournal(copy);
         throw BackupError(QStringLiteral("无法写入文件 %1：%2").arg(target, systemFault(error)));
@@ -419,16 +532,21 @@ void writeBackup(Connection& source, const QString& password, const QString& tar
 QString writeDatedBackup(Connection& source, const QString& password, const QDateTime& when)
 {
     const QString folder = makeBackupFolder(source.path());
-    const QString stem = QFileInfo(source.path()).completeBaseName();
+    const QString stem = databaseStem(source.path());
     const QString copy = writeHiddenCopy(source, password, folder, stem);
     QString written;
     try {
+        // The file's own time is the moment it holds, as its name says: the order of backups.
+        const qint64 ms = when.toMSecsSinceEpoch();
+        const struct timespec time = {time_t(ms / 1000), long(ms % 1000) * 1000000};
+        const struct timespec times[2] = {time, time};
+        ::utimensat(AT_FDCWD, fileName(copy).constData(), times, 0);
         written = moveToDatedName(copy, folder, QStringLiteral("%1-%2").arg(stem, timeStamp(when)));
     } catch (...) {
         removeWithJournal(copy);
         throw;
     }
-    pruneBackups(source.path(), keptBackupCount(source));
+    pruneBackups(source.path(), keptBackupCount(source), written);
     return written;
 }
 
@@ -440,37 +558,40 @@ QStringList datedBackups(const QString& databasePath)
     return paths;
 }
 
-QStringList pruneBackups(const QString& databasePath, int keep)
+QStringList pruneBackups(const QString& databasePath, int keep, const QString& justWritten)
 {
     QStringList removed;
-    const std::vector<DatedBackup> backups = findDatedBackups(databasePath);
-    // The newest backup always stays.
-    for (size_t i = size_t(std::max(keep, 1)); i < backups.size(); ++i) {
-        if (QFile::remove(backups[i].path)) {
-            QFile::remove(backups[i].path + QStringLiteral("-journal"));
-            removed << backups[i].path;
+    const QString written = justWritten.isEmpty() ? QString() : QFileInfo(justWritten).absoluteFilePath();
+    int kept = written.isEmpty() ? 0 : 1;
+    for (const DatedBackup& backup : findDatedBackups(databasePath)) {
+        if (backup.path == written)
+            continue;
+        // The newest backup always stays.
+        if (kept < std::max(keep, 1)) {
+            ++kept;
+            continue;
+        }
+        if (QFile::remove(backup.path)) {
+            QFile::remove(backup.path + QStringLiteral("-journal"));
+            removed << backup.path;
         }
     }
-    const QDir folder(backupFolder(databasePath));
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
-        const QRegularExpressionMatch match = temporaryPattern().match(name);
-        if (match.hasMatch() && !processRunning(match.captured(1).toLongLong()))
-            removeWithJournal(folder.absoluteFilePath(name));
-    }
+    removeAbandonedTemporaries(backupFolder(databasePath));
+    const QFileInfo database(realDatabasePath(databasePath));
+    removeAbandonedTemporaries(database.absolutePath(), database.fileName());
     return removed;
 }
 
 bool hasBackupOfDay(const QString& databasePath, const QDate& day)
 {
-    const QString date = day.toString(QStringLiteral("yyyyMMdd"));
     for (const DatedBackup& backup : findDatedBackups(databasePath)) {
-        if (backup.stamp.startsWith(date))
+        if (!backup.inTheFuture && backup.written.date() == day)
             return true;
     }
     return false;
 }
 
-QString checkDatabase(const QString& path, const QString& password)
+QString checkDatabase(const QString& path, const QString& password, Connection* reference)
 {
     if (!QFileInfo(path).isFile())
         return QStringLiteral("找不到数据库文件 %1").arg(path);
@@ -486,6 +607,10 @@ QString checkDatabase(const QString& path, const QString& password)
         if (!db->tableExists(QStringLiteral("增选年度")))
             return QStringLiteral("数据库中缺少表“增选年度”，这是一个数据交换文件（“数据存盘”写出的文件），"
                                   "不是本系统的数据库");
+        if (reference) {
+            if (const QString fault = schemaFault(*db, *reference); !fault.isEmpty())
+                return fault;
+        }
     } catch (const EngineError& e) {
         if (isBusy(e.code()))
             throw BackupError(engineFault(e.code()));
@@ -522,11 +647,11 @@ QString checkBackupFile(const QString& path, const QString& password, Connection
         if (version.isEmpty())
             return QStringLiteral("文件中没有软件版本记录");
         if (!reference)
-            return QString();
+            return QStringLiteral("找不到随系统提供的数据库，无法检查文件");
         const QString expected = readSetting(*reference, kVersionKey);
         if (version != expected)
             return QStringLiteral("文件的软件版本（%1）与本系统的（%2）不符").arg(version, expected);
-        return layoutFault(*file, *reference);
+        return schemaFault(*file, *reference);
     } catch (const EngineError& e) {
         return engineFault(e.code());
     }
@@ -535,7 +660,9 @@ QString checkBackupFile(const QString& path, const QString& password, Connection
 QString stageRestore(const QString& databasePath, const QString& backupFile, const QString& password,
                      Connection* reference)
 {
-    const QString database = QFileInfo(databasePath).absoluteFilePath();
+    const QString database = files::fileToReplace(databasePath);
+    if (database.isEmpty())
+        throw BackupError(notRegularDatabase(databasePath));
     if (!QFileInfo(backupFile).isFile())
         throw BackupError(QStringLiteral("找不到备份文件 %1").arg(backupFile));
     if (files::sameFile(backupFile, database))
@@ -543,7 +670,10 @@ QString stageRestore(const QString& databasePath, const QString& backupFile, con
     if (const QString journal = leftoverJournal(backupFile); !journal.isEmpty())
         throw BackupError(QStringLiteral("不能用文件 %1 恢复：文件旁有日志文件 %2，文件可能正被写入或没有写完整")
                               .arg(backupFile, journal));
-    const QString staged = createHiddenTemporary(QFileInfo(database).absolutePath(), QFileInfo(database).fileName());
+    const QFileInfo beside(database);
+    // The staged copy of a restore that was killed is of no use to anyone.
+    removeAbandonedTemporaries(beside.absolutePath(), beside.fileName());
+    const QString staged = createHiddenTemporary(beside.absolutePath(), beside.fileName());
     try {
         copySynced(backupFile, staged);
         const QString fault = checkBackupFile(staged, password, reference);
@@ -557,35 +687,54 @@ QString stageRestore(const QString& databasePath, const QString& backupFile, con
     return staged;
 }
 
-void installRestore(const QString& stagedCopy, const QString& databasePath, const QString& password)
+namespace {
+
+// The second step of a restore, under the database's exclusive lock: the database as it is
+// is kept first (a dated backup, or as it is when it is damaged), then the staged copy takes
+// its place in one step. The staged copy is the caller's to remove on failure.
+QString replaceDatabase(const QString& stagedCopy, const QString& database, const QString& password)
 {
-    const QString database = QFileInfo(databasePath).absoluteFilePath();
-    // An exclusive lock keeps other programs out while the file changes: none is in the
-    // middle of a transaction, so none has a journal beside it.
+    const bool present = QFileInfo::exists(database);
+    // A file cut to nothing has no writer to keep out, and locking it would leave a journal
+    // beside it that then refuses the restore.
+    const bool sound = present && checkDatabase(database, password).isEmpty();
+    // A writer's lock keeps out programs that do not hold the lock file (another version,
+    // a support tool) while the file changes: none is in the middle of a transaction, so
+    // none has a journal beside it.
     std::unique_ptr<Connection> guard;
-    try {
-        // A file cut to nothing has no writer to keep out, and locking it would leave a
-        // journal beside it that then refuses the restore.
-        if (QFileInfo(database).size() > 0) {
-            guard = openIfPossible(database, password);
-            if (guard)
-                guard->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    if (sound) {
+        try {
+            guard = Connection::open(database, password);
+            guard->execute(QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (const EngineError& e) {
+            QString fault = engineFault(e.code());
+            if (!fault.endsWith(QChar(0x3002)))
+                fault += QChar(0x3002);
+            throw BackupError(QStringLiteral("无法替换数据库：%1数据库没有改变。").arg(fault));
         }
-    } catch (const EngineError& e) {
-        discardRestore(stagedCopy);
-        throw BackupError(QStringLiteral("无法替换数据库：%1").arg(engineFault(e.code())));
     }
-    if (const QString journal = leftoverJournal(database); !journal.isEmpty()) {
-        discardRestore(stagedCopy);
+    if (const QString journal = leftoverJournal(database); !journal.isEmpty())
         throw BackupError(QStringLiteral("数据库旁有日志文件 %1：可能有其他程序正在写入数据库，或上次没有正常结束。"
                                          "数据库没有被替换；请先关闭其他使用该数据库的程序，再试一次。")
                               .arg(journal));
+    QString previous;
+    if (sound) {
+        // Read through a connection of its own: the engine copies no database from a
+        // connection that holds a writer's lock.
+        try {
+            auto source = Connection::open(database, password);
+            previous = writeDatedBackup(*source, password);
+        } catch (const EngineError& e) {
+            throw BackupError(
+                QStringLiteral("恢复前备份当前数据库失败，数据库没有改变：%1").arg(engineFault(e.code())));
+        } catch (const BackupError& e) {
+            throw BackupError(QStringLiteral("恢复前备份当前数据库失败，数据库没有改变：%1").arg(e.message()));
+        }
+    } else if (present) {
+        previous = keepDamagedCopy(database);
     }
-    if (::rename(fileName(stagedCopy).constData(), fileName(database).constData()) != 0) {
-        const int error = errno;
-        discardRestore(stagedCopy);
-        throw BackupError(QStringLiteral("无法替换数据库 %1：%2").arg(database, systemFault(error)));
-    }
+    if (::rename(fileName(stagedCopy).constData(), fileName(database).constData()) != 0)
+        throw BackupError(QStringLiteral("无法替换数据库 %1：%2。数据库没有改变。").arg(database, systemFault(errno)));
     syncPath(QFileInfo(database).absolutePath(), true);
     if (guard) {
         try {
@@ -594,6 +743,39 @@ void installRestore(const QString& stagedCopy, const QString& databasePath, cons
             // The lock goes with the connection in any case.
         }
     }
+    return previous;
+}
+
+} // namespace
+
+QString installRestore(const QString& stagedCopy, const QString& databasePath, const QString& password)
+{
+    try {
+        const QString database = files::fileToReplace(databasePath);
+        if (database.isEmpty())
+            throw BackupError(notRegularDatabase(databasePath));
+        std::unique_ptr<DatabaseLock> lock;
+        try {
+            lock = DatabaseLock::exclusive(database);
+        } catch (const DatabaseInUse& e) {
+            throw BackupError(e.message() + kCloseThemFirst);
+        } catch (const Error& e) {
+            throw BackupError(QStringLiteral("%1数据库没有改变。").arg(e.message()));
+        }
+        return replaceDatabase(stagedCopy, database, password);
+    } catch (...) {
+        discardRestore(stagedCopy);
+        throw;
+    }
+}
+
+QString restoreBlockedBy(const QString& databasePath)
+{
+    const QStringList holders = databaseLockHolders(databasePath);
+    if (holders.isEmpty())
+        return QString();
+    return QStringLiteral("数据库 %1 正被其他程序使用：%2。").arg(databasePath, holders.join(QStringLiteral("、")))
+        + kCloseThemFirst;
 }
 
 void discardRestore(const QString& stagedCopy)
@@ -604,31 +786,13 @@ void discardRestore(const QString& stagedCopy)
 QString restoreDatabase(const QString& databasePath, const QString& backupFile, const QString& password,
                         const QString& referencePath)
 {
-    const QString database = QFileInfo(databasePath).absoluteFilePath();
-    const bool present = QFileInfo::exists(database);
-    const bool sound = present && checkDatabase(database, password).isEmpty();
-    std::unique_ptr<Connection> working = sound ? openIfPossible(database, password) : nullptr;
-    std::unique_ptr<Connection> reference = working ? nullptr : openIfPossible(referencePath, password);
-    const QString staged = stageRestore(database, backupFile, password, working ? working.get() : reference.get());
-    QString previous;
-    try {
-        if (working) {
-            previous = writeDatedBackup(*working, password);
-        } else if (present) {
-            if (const QString journal = leftoverJournal(database); !journal.isEmpty())
-                throw BackupError(
-                    QStringLiteral("数据库旁有日志文件 %1：可能有其他程序正在写入数据库。数据库没有被替换。")
-                        .arg(journal));
-            previous = keepDamagedCopy(database);
-        }
-    } catch (...) {
-        discardRestore(staged);
-        throw;
-    }
-    working.reset();
+    auto reference = openIfPossible(referencePath, password);
+    if (!reference)
+        throw BackupError(
+            QStringLiteral("找不到随系统提供的数据库 %1，无法检查备份文件。数据库没有改变。").arg(referencePath));
+    const QString staged = stageRestore(databasePath, backupFile, password, reference.get());
     reference.reset();
-    installRestore(staged, database, password);
-    return previous;
+    return installRestore(staged, databasePath, password);
 }
 
 StartupCheck checkDatabaseAtStart(const QString& databasePath, const QString& password, const QString& referencePath,
@@ -636,18 +800,18 @@ StartupCheck checkDatabaseAtStart(const QString& databasePath, const QString& pa
 {
     using Outcome = StartupCheck::Outcome;
     QString damage;
-    try {
-        damage = checkDatabase(databasePath, password);
-    } catch (const BackupError& e) {
-        return {Outcome::Unusable, e.message()};
-    }
-    if (damage.isEmpty())
-        return {};
-
-    const QString finding = QStringLiteral("数据库 %1 不能使用：%2。").arg(databasePath, damage);
     QString usable;
     {
+        // Only the schema this program makes is used: a trigger or view of another's would
+        // run in every statement.
         auto reference = openIfPossible(referencePath, password);
+        try {
+            damage = checkDatabase(databasePath, password, reference.get());
+        } catch (const BackupError& e) {
+            return {Outcome::Unusable, e.message()};
+        }
+        if (damage.isEmpty())
+            return {};
         for (const QString& backup : datedBackups(databasePath)) {
             if (checkBackupFile(backup, password, reference.get()).isEmpty()) {
                 usable = backup;
@@ -655,6 +819,7 @@ StartupCheck checkDatabaseAtStart(const QString& databasePath, const QString& pa
             }
         }
     }
+    const QString finding = QStringLiteral("数据库 %1 不能使用：%2。").arg(databasePath, damage);
     if (usable.isEmpty())
         return {Outcome::Unusable,
                 finding

@@ -27,7 +27,8 @@ inline const QString kBackupFolderName = QStringLiteral("备份");
 inline const QString kKeptBackupsKey = QStringLiteral("备份保留份数");
 inline constexpr int kDefaultKeptBackups = 20;
 
-// The folder of the database's backups (it may not exist yet).
+// The folder of the database's backups (it may not exist yet), beside the real file when
+// the database is reached through a symbolic link.
 QString backupFolder(const QString& databasePath);
 
 // How many dated backups are kept: the settings row when it holds a positive number,
@@ -39,58 +40,71 @@ void storeKeptBackupCount(Connection& connection, int count);
 // Writes a consistent copy of the database open on `source` to `target` through SQLite's
 // online backup, keyed with `password`: other connections and programs may go on working
 // while it is taken. The file is readable by the owner only from its first byte and appears
-// whole or not at all; a file at `target` is replaced. Throws BackupError.
+// whole or not at all; a regular file at `target` (or the one a link there names) is
+// replaced, anything else is refused. Throws BackupError.
 void writeBackup(Connection& source, const QString& password, const QString& target);
 
 // Writes a backup into the backup folder, named by the database and the time
-// ("qvr2011-20261215-093012.mdb", then "-2", "-3"... within one second), then keeps the
-// newest keptBackupCount() dated backups and removes the older ones. Returns the new
-// file's path. Throws BackupError; a failure to remove an old backup is not one.
+// ("qvr2011-20261215-093012.mdb", then "-2", "-3"... within one second) and with that time
+// as its own, then keeps it and the newest others up to keptBackupCount() and removes the
+// older ones. Returns the new file's path. Throws BackupError; a failure to remove an old
+// backup is not one.
 QString writeDatedBackup(Connection& source, const QString& password,
                          const QDateTime& when = QDateTime::currentDateTime());
 
-// The database's dated backups, newest first. Other files in the folder are not backups.
+// The database's dated backups, newest first by the files' own times (not their names);
+// files whose time lies in the future come last. Other files in the folder are not backups.
 QStringList datedBackups(const QString& databasePath);
-// Removes all but the newest `keep` dated backups, and temporaries left by backups whose
-// program has ended; returns the backups removed.
-QStringList pruneBackups(const QString& databasePath, int keep);
-// Whether a dated backup was taken on that day.
+// Removes all but the newest `keep` dated backups (`justWritten` stays whatever its time, as
+// one of them), and the temporaries of backups and restores whose program has ended;
+// returns the backups removed.
+QStringList pruneBackups(const QString& databasePath, int keep, const QString& justWritten = QString());
+// Whether a dated backup was taken on that day, by the file's own time.
 bool hasBackupOfDay(const QString& databasePath, const QDate& day);
 
-// Runs PRAGMA quick_check on the database and looks for its settings table. Returns empty
-// text when it is sound, else the reason in Chinese. Opening it rolls back a journal left
-// by a program that ended mid-write.
-QString checkDatabase(const QString& path, const QString& password);
+// Runs PRAGMA quick_check on the database and looks for its settings table; with a
+// `reference` (the delivered database), its tables, views, indexes and triggers must be
+// the reference's, nothing more. Returns empty text when it is sound, else the reason in
+// Chinese. Opening it rolls back a journal left by a program that ended mid-write.
+QString checkDatabase(const QString& path, const QString& password, Connection* reference = nullptr);
 
 // Checks a file before it may replace the database: it opens with the password, passes
-// PRAGMA integrity_check, holds the software version row and, against `reference` (the
-// working or the delivered database), the same version and every table and view with the
-// same columns. Returns empty text when it passes, else the reason in Chinese.
+// PRAGMA integrity_check, holds the software version row of `reference` (the delivered
+// database) and exactly its tables, views, indexes and triggers, their SQL compared without
+// blanks and letter case. Returns empty text when it passes, else the reason in Chinese;
+// without a reference it never passes.
 QString checkBackupFile(const QString& path, const QString& password, Connection* reference);
 
 // Restoring runs in two steps, so that the program can close its own connection between
 // them: the chosen file is copied beside the database and checked, then put in its place.
 
-// Copies `backupFile` beside the database under a hidden name (owner-only, synced to disk)
-// and checks the copy with checkBackupFile(). Returns the copy's path. Throws BackupError
-// with the reason; then nothing is left behind.
+// Copies `backupFile` beside the database (the real file, when the path is a symbolic link)
+// under a hidden name (owner-only, synced to disk) and checks the copy with
+// checkBackupFile(). Removes the staged copies of restores that were killed. Returns the
+// copy's path. Throws BackupError with the reason; then nothing is left behind.
 QString stageRestore(const QString& databasePath, const QString& backupFile, const QString& password,
                      Connection* reference);
-// Puts the staged copy in the database's place in one step (rename, then the folder synced).
-// This program's connections to the database must be closed; another program's transaction
-// is waited for, then refused. Refused also while a journal lies beside the database,
-// which belongs to the file it lies beside. Throws BackupError; then the database is as it
-// was and the copy is removed.
-void installRestore(const QString& stagedCopy, const QString& databasePath, const QString& password);
+// Puts the staged copy in the database's place. First takes the database's lock
+// exclusively (refused at once, naming them, while other programs hold it); under it, keeps
+// the database as it is (a dated backup; a damaged one as it is, see restoreDatabase()),
+// then renames the copy onto it and syncs the folder. This program's connections to the
+// database must be closed; another program's transaction is waited for, then refused.
+// Refused also while a journal lies beside the database, which belongs to the file it lies
+// beside. Returns the path of the copy of the database as it was (empty when there was
+// none). Throws BackupError; then the database is as it was and the staged copy is removed.
+QString installRestore(const QString& stagedCopy, const QString& databasePath, const QString& password);
+// Why a restore cannot replace the database now, ready to show: the other programs that
+// hold it, named. Empty when none is seen (installRestore() still decides).
+QString restoreBlockedBy(const QString& databasePath);
 // Removes a staged copy that will not be installed.
 void discardRestore(const QString& stagedCopy);
 
 // The whole restore for a caller that holds no connection to the database (the batch tool,
-// the start-up check): a database that passes checkDatabase() is the reference of the
-// checks and is backed up first (a dated backup); a damaged one is kept in the backup folder
-// as it is ("qvr2011-20261215-093012-损坏.mdb") and `referencePath` (the delivered
-// database) is the reference. Returns the path of the copy of the database as it was (empty
-// when there was no database). Throws BackupError; then the database is as it was.
+// the start-up check): the file is checked against `referencePath` (the delivered
+// database), then installed. A database that passes checkDatabase() is backed up first (a
+// dated backup); a damaged one is kept in the backup folder as it is
+// ("qvr2011-20261215-093012-损坏.mdb"). Returns the path of the copy of the database as it
+// was (empty when there was no database). Throws BackupError; then the database is as it was.
 QString restoreDatabase(const QString& databasePath, const QString& backupFile, const QString& password,
                         const QString& referencePath);
 
@@ -101,7 +115,8 @@ struct StartupCheck {
     QString message; // empty when sound
 };
 
-// The check at start-up, before anything uses the database: a damaged database is not used.
+// The check at start-up, before anything uses the database: a damaged database, or one
+// whose schema is not `referencePath`'s, is not used.
 // The newest dated backup that passes checkBackupFile() against `referencePath` is offered
 // through `offerRestore` (the question; true restores it). Unusable when the user declines,
 // when there is no usable backup or when the restore fails.

@@ -135,8 +135,12 @@ QStringList DataModule::open(const QString& databasePath, const QString& passwor
     for (Query* query : m_queries)
         query->close();
     m_connection.reset();
+    m_lock.reset();
     try {
+        m_lock = DatabaseLock::shared(databasePath);
         m_connection = Connection::open(databasePath, password);
+    } catch (const DatabaseInUse& e) {
+        m_startupErrors << e.message();
     } catch (const EngineError& e) {
         m_startupErrors << e.message();
     }
@@ -162,6 +166,7 @@ void DataModule::close()
         query->setConnection(nullptr);
     }
     m_connection.reset();
+    m_lock.reset();
 }
 
 QString DataModule::setting(const QString& key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database_lock.h"
 #include "data/engine/connection.h"
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
@@ -26,12 +27,12 @@ public:
     static bool exists();
 
     // Opens the connection on the database file with the password and opens every query
-    // marked openAtSetUp. Failures do not stop the rest: their messages are returned (and kept
-    // in startupErrors()) for the caller to show.
+    // marked openAtSetUp; the database's shared lock is held until close(). Failures do not stop the rest: their
+    // messages are returned (and kept in startupErrors()) for the caller to show.
     QStringList open(const QString& databasePath, const QString& password);
     const QStringList& startupErrors() const { return m_startupErrors; }
-    // Closes every query and the connection, so that the database file can be replaced;
-    // open() opens them again.
+    // Closes every query and the connection and lets the lock go, so that the database file
+    // can be replaced; open() opens them again.
     void close();
 
     // The settings store over 下发系统设置: a missing key reads as empty text; writing a
@@ -88,6 +89,7 @@ public:
 private:
     void defineQuery(Query& query, const char* name, bool openAtSetUp, const QString& sql);
 
+    std::unique_ptr<DatabaseLock> m_lock; // outlives the connection
     std::unique_ptr<Connection> m_connection;
     Query m_yearsQuery;
     Query m_validDivisionsQuery;

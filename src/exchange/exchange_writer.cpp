@@ -150,9 +150,15 @@ void ExchangeWriter::write(const QString& path, const QList<qint64>& candidateId
 {
     if (candidateIds.isEmpty())
         throw ExchangeError(QStringLiteral("没有选择要导出的候选人"));
-    const QString target = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo(target).isDir() || files::sameFile(target, m_local.path()))
-        throw ExchangeError(cannotWriteMessage(path));
+    // Only a regular file is replaced (through a link, the file it names): never a folder,
+    // a device or a pipe, and never the database itself under another name.
+    const QString target = files::fileToReplace(path);
+    if (target.isEmpty())
+        throw ExchangeError(cannotWriteMessage(path)
+                            + QStringLiteral("：那里不是普通文件（可能是文件夹、设备、管道或指向不存在的文件的链接）。"
+                                             "请换一个文件名。"));
+    if (files::sameFile(target, m_local.path()))
+        throw ExchangeError(cannotWriteMessage(path) + QStringLiteral("：它就是正在使用的数据库。请换一个文件名。"));
     checkNoJournalBeside(target, path);
     removeAbandonedTemporaries(QFileInfo(target).dir());
 

@@ -7,6 +7,7 @@
 #include "data/backup.h"
 #include "data/data_module.h"
 #include "data/database_files.h"
+#include "data/engine/engine_error.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
 #include "widgets/action.h"
@@ -352,9 +353,21 @@ void SettingsPage::restoreFromChosenFile()
     data::Connection& working = *DataModule::shared().connection();
     const QString databasePath = QFileInfo(working.path()).absoluteFilePath();
     const QString password = data::databasePassword();
+    // Told before anything is asked or closed: another program keeps the database.
+    if (const QString blocked = data::restoreBlockedBy(databasePath); !blocked.isEmpty()) {
+        widgets::showMessage(blocked, widgets::MessageIcon::Error);
+        return;
+    }
     QString staged;
     try {
-        staged = data::stageRestore(databasePath, path, password, &working);
+        // The file must hold the schema this program makes: the delivered database's.
+        std::unique_ptr<data::Connection> delivered;
+        try {
+            delivered = data::Connection::open(data::deliveredDatabasePath(), password);
+        } catch (const data::EngineError& e) {
+            throw data::BackupError(QStringLiteral("无法检查备份文件：%1。数据库没有改变。").arg(e.message()));
+        }
+        staged = data::stageRestore(databasePath, path, password, delivered.get());
     } catch (const data::BackupError& e) {
         widgets::showMessage(e.message(), widgets::MessageIcon::Error);
         return;
@@ -372,21 +385,14 @@ void SettingsPage::restoreFromChosenFile()
         data::discardRestore(staged);
         return;
     }
-    QString previous;
-    try {
-        previous = data::writeDatedBackup(working, password);
-    } catch (const data::BackupError& e) {
-        data::discardRestore(staged);
-        widgets::showMessage(QStringLiteral("恢复前备份当前数据库失败，数据库没有改变：%1").arg(e.message()),
-                             widgets::MessageIcon::Error);
-        return;
-    }
-
+    // The program lets its own lock go; the restore takes it whole, keeps the database as
+    // it is and replaces it, or changes nothing.
     closeEveryPage();
     DataModule::shared().close();
+    QString previous;
     QString failure;
     try {
-        data::installRestore(staged, databasePath, password);
+        previous = data::installRestore(staged, databasePath, password);
     } catch (const data::BackupError& e) {
         failure = e.message();
     }
@@ -398,7 +404,7 @@ void SettingsPage::restoreFromChosenFile()
                 .arg(path, previous),
             widgets::MessageIcon::Information);
     else
-        widgets::showMessage(QStringLiteral("恢复失败，数据库没有改变：%1").arg(failure), widgets::MessageIcon::Error);
+        widgets::showMessage(QStringLiteral("恢复失败：%1").arg(failure), widgets::MessageIcon::Error);
     for (const QString& message : openErrors)
         widgets::showMessage(message, widgets::MessageIcon::Error);
     // The settings shown here are those of the database that was replaced.

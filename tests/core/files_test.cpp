@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qvr;
@@ -43,6 +44,36 @@ TEST(SameFile, SeesOneFileUnderItsOtherNames)
     EXPECT_TRUE(files::sameFile(file, folder.path(QStringLiteral("hard.mdb"))));
     EXPECT_FALSE(files::sameFile(file, folder.path(QStringLiteral("b.mdb"))));
     EXPECT_FALSE(files::sameFile(file, folder.path(QStringLiteral("missing.mdb"))));
+}
+
+TEST(FileToReplace, IsARegularFileOrNothingAndFollowsALinkToAFile)
+{
+    TempFolder folder;
+    const QString file = folder.path(QStringLiteral("a.mdb"));
+    files::writeOwnerOnlyFile(file, "x");
+    QFile::link(file, folder.path(QStringLiteral("link.mdb")));
+    QFile::link(folder.path(QStringLiteral("none.mdb")), folder.path(QStringLiteral("dangling.mdb")));
+    QFile::link(folder.path(QString()), folder.path(QStringLiteral("folder-link.mdb")));
+    ::mkfifo(QFile::encodeName(folder.path(QStringLiteral("pipe.mdb"))).constData(), 0600);
+    const struct {
+        const char* name;
+        QString replaced; // empty: refused
+    } cases[] = {
+        {"a.mdb", QFileInfo(file).canonicalFilePath()},
+        {"absent.mdb", QFileInfo(folder.path(QStringLiteral("absent.mdb"))).absoluteFilePath()},
+        {"link.mdb", QFileInfo(file).canonicalFilePath()},
+        {"dangling.mdb", QString()},
+        {"folder-link.mdb", QString()},
+        {"pipe.mdb", QString()},
+        {"", QString()}, // the folder itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFileInfo(files::fileToReplace(folder.path(QString::fromUtf8(c.name)))).canonicalFilePath(),
+                  QFileInfo(c.replaced).canonicalFilePath());
+        EXPECT_EQ(files::fileToReplace(folder.path(QString::fromUtf8(c.name))).isEmpty(), c.replaced.isEmpty());
+    }
+    EXPECT_TRUE(files::fileToReplace(QStringLiteral("/dev/null")).isEmpty());
 }
 
 TEST(OwnerOnlyFolder, IsMadeClosedWithItsParents)

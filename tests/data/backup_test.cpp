@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <thread>
 #include <unistd.h>
 
@@ -81,6 +82,30 @@ void writeJournal(const QString& path)
 void onFile(const QString& path, const QString& sql)
 {
     Connection::open(path, databasePassword())->executeScript(sql);
+}
+
+// Gives the file its own time, as a copy keeps it or a clock sets it.
+void setFileTime(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+// The time a dated backup's name says ("qvr2011-20250102-000000-2.mdb").
+QDateTime timeInName(const QString& name)
+{
+    return QDateTime::fromString(name.mid(8, 15), QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+// The name of a file of a process that has ended, as one killed would leave it: the
+// temporaries' names carry their program's process ID.
+QString nameOfAnEndedProgram(const QString& pattern)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ended.waitForFinished();
+    return pattern.arg(ended.processId());
 }
 
 // The files of a folder, hidden ones too, sorted.
@@ -212,11 +237,7 @@ TEST_F(BackupTest, ThePruningKeepsTheNewestAsTheSettingSays)
     storeKeptBackupCount(*db, 3);
     EXPECT_EQ(keptBackupCount(*db), 3);
 
-    // A process that has ended, for the temporary it "left".
-    QProcess ended;
-    ended.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(ended.waitForFinished());
-    const QString deadTemporary = QStringLiteral(".qvr2011.%1.1f.tmp").arg(ended.processId());
+    const QString deadTemporary = nameOfAnEndedProgram(QStringLiteral(".qvr2011.%1.1f.tmp"));
     const QString liveTemporary = QStringLiteral(".qvr2011.%1.2e.tmp").arg(::getpid());
     const QStringList older{
         QStringLiteral("qvr2011-20250101-000000.mdb"), QStringLiteral("qvr2011-20250102-000000.mdb"),
@@ -226,6 +247,8 @@ TEST_F(BackupTest, ThePruningKeepsTheNewestAsTheSettingSays)
     QDir().mkpath(backups());
     for (const QString& name : older + others + QStringList{deadTemporary})
         QFile(QDir(backups()).filePath(name)).open(QIODevice::WriteOnly);
+    for (const QString& name : older)
+        setFileTime(QDir(backups()).filePath(name), timeInName(name));
 
     const QString newest = writeDatedBackup(*db, databasePassword(), QDateTime(QDate(2026, 1, 1), QTime(8, 0)));
     EXPECT_EQ(
@@ -302,9 +325,10 @@ TEST_F(BackupTest, ARestoreBacksUpTheDatabaseThenReplacesIt)
     EXPECT_EQ(permissions(databasePath), 0600);
     EXPECT_EQ(datedBackups(databasePath), QStringList{previous});
     EXPECT_EQ(candidateNames(previous), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
-    EXPECT_EQ(entries(folder.path(QString())),
-              (QStringList{QStringLiteral("qvr2011.mdb"), QStringLiteral("saved.mdb")}))
-        << "no staged copy or journal is left beside the database";
+    EXPECT_EQ(
+        entries(folder.path(QString())),
+        (QStringList{QStringLiteral(".qvr2011.mdb.lock"), QStringLiteral("qvr2011.mdb"), QStringLiteral("saved.mdb")}))
+        << "no staged copy or journal is left beside the database, only the lock file";
 
     // The program's own connection is closed between the two steps.
     db = Connection::open(databasePath, databasePassword());
@@ -457,6 +481,156 @@ TEST_F(BackupTest, AtStartADamagedDatabaseIsReplacedByTheNewestSoundBackupOnlyWh
                 << "the damaged file is kept as it was";
         } else {
             EXPECT_EQ(fingerprint(databasePath), before);
+        }
+    }
+}
+
+TEST_F(BackupTest, BackupsGoByTheirOwnTimeSoLaterNamesNeitherPushOutANewOneNorComeFirst)
+{
+    const struct {
+        const char* what;
+        int secondsFromNow; // the 20 later-named files' own time
+    } cases[] = {
+        {"the clock was ahead when they were written", 400 * 86400},
+        {"copied from another machine", -7200},
+    };
+    const QString older = copyNow(QStringLiteral("older.mdb"));
+    addCandidate(*db, QStringLiteral("乙"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(backups()).removeRecursively();
+        QDir().mkpath(backups());
+        const QDateTime named(QDate(2030, 1, 1), QTime(8, 0));
+        for (int n = 0; n < kDefaultKeptBackups; ++n) {
+            const QString path = QDir(backups()).filePath(
+                QStringLiteral("qvr2011-%1.mdb").arg(named.addDays(n).toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+            ASSERT_TRUE(QFile::copy(older, path));
+            setFileTime(path, QDateTime::currentDateTime().addSecs(c.secondsFromNow));
+        }
+
+        const QString first = writeDatedBackup(*db, databasePassword());
+        const QString second = writeDatedBackup(*db, databasePassword());
+        const QStringList kept = datedBackups(databasePath);
+        EXPECT_TRUE(QFileInfo::exists(first) && QFileInfo::exists(second)) << "a new backup is never pushed out";
+        EXPECT_EQ(kept.size(), kDefaultKeptBackups);
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(kept.first(), second);
+        EXPECT_TRUE(hasBackupOfDay(databasePath, QDate::currentDate()));
+
+        // The start-up check offers the newest, not the latest-named.
+        db.reset();
+        damage(databasePath);
+        QString offered;
+        checkDatabaseAtStart(databasePath, databasePassword(), kDelivered, [&](const QString& question) {
+            offered = question;
+            return false;
+        });
+        EXPECT_TRUE(offered.contains(QFileInfo(second).fileName())) << offered.toStdString();
+        QFile::remove(databasePath);
+        ASSERT_TRUE(QFile::copy(second, databasePath));
+        db = Connection::open(databasePath, databasePassword());
+    }
+}
+
+TEST_F(BackupTest, TheStagedCopyOfAKilledRestoreIsRemovedByTheNextRestoreOrBackup)
+{
+    const QString saved = copyNow(QStringLiteral("saved.mdb"));
+    const QString running = QStringLiteral(".qvr2011.mdb.%1.2e.tmp").arg(::getpid());
+    const std::function<void()> nextSteps[] = {
+        [&] { restoreDatabase(databasePath, saved, databasePassword(), kDelivered); },
+        [&] {
+            auto again = Connection::open(databasePath, databasePassword());
+            writeDatedBackup(*again, databasePassword());
+        },
+    };
+    db.reset();
+    for (const auto& next : nextSteps) {
+        const QString killed = nameOfAnEndedProgram(QStringLiteral(".qvr2011.mdb.%1.1f.tmp"));
+        for (const QString& name : {killed, running, killed + QStringLiteral("-journal")}) {
+            QFile file(folder.path(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'k'));
+        }
+        next();
+        const QStringList beside = entries(folder.path(QString()));
+        EXPECT_FALSE(beside.contains(killed)) << beside.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(beside.contains(killed + QStringLiteral("-journal")));
+        EXPECT_TRUE(beside.contains(running)) << "the copy of a restore still running stays";
+    }
+}
+
+TEST_F(BackupTest, ARestoreThroughASymbolicLinkReplacesTheFileItNames)
+{
+    const QString saved = copyNow(QStringLiteral("saved.mdb"));
+    addCandidate(*db, QStringLiteral("乙"));
+    db.reset();
+    const QString link = folder.path(QStringLiteral("链接.mdb"));
+    ASSERT_TRUE(QFile::link(databasePath, link));
+
+    const QString previous = restoreDatabase(link, saved, databasePassword(), kDelivered);
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is left as it is";
+    EXPECT_EQ(candidateNames(databasePath), QStringList{QStringLiteral("甲")});
+    EXPECT_EQ(QFileInfo(previous).absolutePath(), QDir(backups()).absolutePath());
+    EXPECT_EQ(candidateNames(previous), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+
+    // A link to nothing, a folder or a pipe is no database to replace.
+    const QString nothing = folder.path(QStringLiteral("断开.mdb"));
+    ASSERT_TRUE(QFile::link(folder.path(QStringLiteral("none.mdb")), nothing));
+    const QString pipe = folder.path(QStringLiteral("管道.mdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& target : {nothing, pipe, folder.path(QString())}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_THROW(restoreDatabase(target, saved, databasePassword(), kDelivered), BackupError);
+    }
+    EXPECT_TRUE(QFileInfo(nothing).isSymLink());
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+}
+
+TEST_F(BackupTest, OnlyTheSchemaThisProgramMakesIsAccepted)
+{
+    const QString ruleTrigger
+        = db->scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '候选人' "
+                                    "ORDER BY name LIMIT 1"))
+              .toString();
+    ASSERT_FALSE(ruleTrigger.isEmpty());
+    const QString viewSql
+        = db->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '视图有效学部'")).toString();
+    const struct {
+        const char* name;
+        QString sql;
+        QString reason; // empty: accepted
+    } cases[] = {
+        {"a trigger of its own",
+         QStringLiteral("CREATE TRIGGER 全部删除 AFTER INSERT ON 候选人 BEGIN UPDATE 候选人 SET 是否删除 = '是'; END"),
+         QStringLiteral("文件中有本系统没有的触发器“全部删除”")},
+        {"a rule's trigger dropped", QStringLiteral("DROP TRIGGER \"%1\"").arg(ruleTrigger),
+         QStringLiteral("文件中缺少触发器“%1”").arg(ruleTrigger)},
+        {"a view that calls itself",
+         QStringLiteral(
+             "DROP VIEW 视图有效学部; CREATE VIEW 视图有效学部 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+             "SELECT i + 1 FROM n) SELECT i AS ID, i AS 编码, i AS 名称, i AS 列表名 FROM n"),
+         QStringLiteral("文件中的视图“视图有效学部”与本系统的不同")},
+        {"an index of its own", QStringLiteral("CREATE INDEX 多余 ON 候选人 (姓名)"),
+         QStringLiteral("文件中有本系统没有的索引“多余”")},
+        {"a table of its own", QStringLiteral("CREATE TABLE 多余表 (x)"),
+         QStringLiteral("文件中有本系统没有的表“多余表”")},
+        {"the same view written with other blanks and letter case",
+         QStringLiteral("DROP VIEW 视图有效学部; ")
+             + QString(viewSql)
+                   .replace(QStringLiteral("\n"), QStringLiteral(" \n\t "))
+                   .replace(QStringLiteral("SELECT"), QStringLiteral("select"))
+                   .replace(QStringLiteral("FROM"), QStringLiteral("From")),
+         QString()},
+    };
+    auto reference = Connection::open(kDelivered, databasePassword());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = copyNow(QStringLiteral("%1.mdb").arg(QString::fromUtf8(c.name)));
+        onFile(file, c.sql);
+        EXPECT_EQ(checkBackupFile(file, databasePassword(), reference.get()), c.reason);
+        EXPECT_EQ(checkDatabase(file, databasePassword(), reference.get()), c.reason) << "nor is it used at start";
+        if (!c.reason.isEmpty()) {
+            EXPECT_THROW(restoreDatabase(databasePath, file, databasePassword(), kDelivered), BackupError);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "data/backup.h"
 #include "data/database_files.h"
+#include "data/database_lock.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/statement.h"
 #include "shell/main_window.h"
@@ -15,11 +16,14 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QThread>
 #include <sys/stat.h>
 
 using namespace qvr;
@@ -299,6 +303,7 @@ TEST_F(SettingsPageTest, ARestoreThatIsRefusedOrDeclinedChangesNothing)
         {"declined", sound, false, false, QString()},
         {"a page keeps its changes", sound, true, true, QString()},
         {"no file chosen", QString(), true, false, QString()},
+        {"another program has the database open", sound, true, false, QStringLiteral("正被其他程序使用：flock（进程 ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,11 +318,27 @@ TEST_F(SettingsPageTest, ARestoreThatIsRefusedOrDeclinedChangesNothing)
         if (c.refusingPage)
             window->openPage(QStringLiteral("拒绝"), 0, true);
         const QStringList tabsBefore = tabTexts();
+        // A program of another kind holds the database's lock as every program on it does.
+        QProcess holder;
+        if (c.lastMessage.contains(QStringLiteral("flock"))) {
+            holder.start(QStringLiteral("flock"),
+                         {QStringLiteral("--shared"), QStringLiteral("--close"), data::databaseLockPath(databasePath),
+                          QStringLiteral("sleep"), QStringLiteral("30")});
+            ASSERT_TRUE(holder.waitForStarted());
+            QElapsedTimer waited;
+            waited.start();
+            while (data::databaseLockHolders(databasePath).isEmpty() && waited.elapsed() < 10000)
+                QThread::msleep(20);
+        }
         restoreThroughTheDialog();
+        if (holder.state() != QProcess::NotRunning) {
+            holder.kill();
+            holder.waitForFinished();
+        }
         m_answers.clear();
         if (!c.lastMessage.isEmpty()) {
             ASSERT_FALSE(messages.isEmpty());
-            EXPECT_EQ(messages.last(), c.lastMessage);
+            EXPECT_TRUE(messages.last().contains(c.lastMessage)) << messages.last().toStdString();
         }
         EXPECT_EQ(fingerprint(databasePath), before);
         EXPECT_EQ(candidateNames(*dataModule->connection()), QStringList{QStringLiteral("甲")});

@@ -105,9 +105,11 @@ void Connection::executeScript(const QString& sql)
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString message = engineErrorMessage(rc, QString::fromUtf8(error ? error : sqlite3_errmsg(m_db)));
+        const QString text = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
-        throw EngineError(message, rc);
+        if (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_DBMOVED)
+            throw engineError(m_db, rc);
+        throw EngineError(engineErrorMessage(rc, text), rc);
     }
     clearSchemaCache();
 }

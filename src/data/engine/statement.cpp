@@ -10,11 +10,6 @@ namespace qvr::data {
 
 namespace {
 
-EngineError engineError(sqlite3* db, int code)
-{
-    return EngineError(engineErrorMessage(code, QString::fromUtf8(sqlite3_errmsg(db))), code);
-}
-
 QString textOf(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
@@ -52,6 +47,21 @@ QString engineErrorMessage(int code, const QString& engineMessage)
             : QStringLiteral("数据库操作失败，请重试；如果仍然出错，请把以下信息告诉系统管理员：%1").arg(engineText);
     }
     }
+}
+
+EngineError engineError(sqlite3* db, int code)
+{
+    // The engine refuses to write into a file that is no longer under its name (a restore
+    // renamed another file onto it, or it was removed): what the program meant to write
+    // would go nowhere.
+    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED) {
+        const char* file = sqlite3_db_filename(db, "main");
+        return EngineError(QStringLiteral("数据库文件 %1 在本程序打开它之后已被替换或删除（例如已从备份恢复），"
+                                          "刚才的修改没有写入任何文件。请关闭本程序后重新打开，再做一次刚才的操作。")
+                               .arg(file ? QString::fromUtf8(file) : QString()),
+                           SQLITE_READONLY_DBMOVED);
+    }
+    return EngineError(engineErrorMessage(code, QString::fromUtf8(sqlite3_errmsg(db))), code);
 }
 
 Statement::Statement(Connection& connection, const QString& sql) : m_connection(connection)

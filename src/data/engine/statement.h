@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine_error.h"
 #include "sql_value.h"
 
 #include <QString>
 #include <QVariant>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace qvr::data {
@@ -59,5 +61,8 @@ private:
 // may not be written, a damaged file) are told in our own words, the engine's after them;
 // anything else in the engine's text. An empty `engineText` stands for the code's own text.
 QString engineErrorMessage(int code, const QString& engineText);
+// The error of a failed call on an open handle, with the engine's text; a write refused
+// because the database file was replaced or removed under the handle is told as such.
+EngineError engineError(sqlite3* db, int code);
 
 } // namespace qvr::data

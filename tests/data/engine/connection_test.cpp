@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace qvr::data;
@@ -145,5 +146,52 @@ TEST(Connection, AFailedWriteSaysWhatIsWrongInChinese)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库文件是只读的"))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("权限"))) << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(QStringLiteral("请重试"))) << e.message().toStdString();
+    }
+}
+
+TEST(Connection, AFileReplacedOrRemovedUnderItTakesNoWriteAndSaysSo)
+{
+    const struct {
+        const char* what;
+        bool removed; // else another file is renamed onto its name
+        bool inTransaction;
+    } cases[] = {
+        {"replaced, a single statement", false, false},
+        {"replaced, a transaction", false, true},
+        {"removed, a single statement", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        auto db = makeDatabase(folder, kScript);
+        const QString path = db->path();
+        db->execute(QStringLiteral("INSERT INTO 人员 (姓名) VALUES ('甲')"));
+        const QString other = folder.path(QStringLiteral("other.db"));
+        ASSERT_TRUE(QFile::copy(path, other));
+        const QString moved = folder.path(QStringLiteral("moved.db"));
+        // rename() replaces the name in one step, as a restore does.
+        ASSERT_EQ(c.removed ? std::rename(QFile::encodeName(path), QFile::encodeName(moved))
+                            : std::rename(QFile::encodeName(other), QFile::encodeName(path)),
+                  0);
+
+        try {
+            if (c.inTransaction) {
+                Transaction transaction(*db);
+                db->execute(QStringLiteral("INSERT INTO 人员 (姓名) VALUES ('乙')"));
+                transaction.commit();
+            } else {
+                db->execute(QStringLiteral("INSERT INTO 人员 (姓名) VALUES ('乙')"));
+            }
+            ADD_FAILURE() << "written into a file that is no longer the database";
+        } catch (const EngineError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("已被替换或删除"))) << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal"))) << "no journal beside the new file";
+        const QString now = c.removed ? moved : path;
+        EXPECT_EQ(Connection::open(now, kTestPassword)->scalar(QStringLiteral("SELECT count(*) FROM 人员")).toInt(), 1);
+        if (!c.removed) {
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 人员")).toInt(), 1)
+                << "the old file took nothing either";
+        }
     }
 }
