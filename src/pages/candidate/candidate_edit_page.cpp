@@ -223,7 +223,6 @@ QWidget* CandidateEditPage::editorOnTab(const QString& tabCaption, const char* n
 QWidget* CandidateEditPage::refusedValueEditor(const SaveRefusal& refusal) const
 {
     const QString basics = QStringLiteral("基本资料");
-    const QString contact = QStringLiteral("联系方式");
     const struct {
         const char* stem;
         const char* column;
@@ -233,10 +232,6 @@ QWidget* CandidateEditPage::refusedValueEditor(const SaveRefusal& refusal) const
         {"Candidate", "证件号码", editorOnTab(basics, "idNumberEdit")},
         {"Candidate", "拟提名学部ID", m_proposedDivisionList},
         {"Candidate", "出生日期", editorOnTab(basics, "birthDateEdit")},
-        {"Contact", "电子邮箱", editorOnTab(contact, "emailEdit")},
-        {"Contact", "邮政编码", editorOnTab(contact, "postcodeEdit")},
-        {"Contact", "家庭邮政编码", editorOnTab(contact, "homePostcodeEdit")},
-        {"Company", "邮编", editorOnTab(QStringLiteral("工作单位"), "postcodeEdit")},
     };
     for (const auto& e : editors)
         if (refusal.stem == QString::fromUtf8(e.stem) && refusal.column == QString::fromUtf8(e.column))
@@ -253,8 +248,15 @@ void CandidateEditPage::tellRefusal(const SaveRefusal& refusal)
 
 void CandidateEditPage::saveCandidate()
 {
-    if (const std::optional<SaveRefusal> refusal = m_dossier->save())
+    if (const std::optional<SaveRefusal> refusal = m_dossier->save()) {
         tellRefusal(*refusal);
+        return;
+    }
+    // Saved as typed: a foreign postcode or an odd address must not hold up a dossier.
+    const QStringList doubts = m_dossier->doubtfulValues();
+    if (!doubts.isEmpty())
+        showMessage(QStringLiteral("已保存。以下内容请再核对（检查（F7）也会列出）：\n") + doubts.join(u'\n'),
+                    MessageIcon::Warning);
 }
 
 checks::Findings CandidateEditPage::checkCandidate()
