@@ -88,7 +88,7 @@ protected:
 
     QTabWidget* sheets() const { return child<QTabWidget>(editor.get(), "tabWidget"); }
     // Makes the tab's sheet the current one, as a click on its header does.
-    void activate(BaseTab* tab) { sheets()->setCurrentIndex(sheets()->indexOf(tab->parentWidget())); }
+    void activate(BaseTab* tab) { sheets()->setCurrentIndex(editor->sheetIndexOf(tab)); }
 
     // The rows of a list table of the candidate, in 序号 order.
     std::vector<std::tuple<int, QString, QVariant>> storedRows(const QString& table, const QString& column)
@@ -135,7 +135,7 @@ TEST_F(RecordTabsTest, ListTabsNumberAppendedRowsUpToTheirLimit)
         ASSERT_NE(tab, nullptr);
         const QString stem = QString::fromUtf8(t.stem);
         EXPECT_EQ(tab->caption(), QString::fromUtf8(t.caption));
-        EXPECT_EQ(sheets()->tabText(sheets()->indexOf(tab->parentWidget())), QString::fromUtf8(t.caption));
+        EXPECT_EQ(sheets()->tabText(editor->sheetIndexOf(tab)), QString::fromUtf8(t.caption));
         ASSERT_EQ(tab->listDataSet(), &dataSet(stem));
         auto* number = tab->findChild<DBSpinEdit*>(QStringLiteral("sequenceEdit"));
         auto* grid = tab->findChild<DBGrid*>(QStringLiteral("listGrid"));
