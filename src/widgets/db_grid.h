@@ -31,6 +31,8 @@ struct GridColumn {
 
 // A width in characters for columnsInCharacters: the column takes the width the others leave.
 constexpr int kRemainingWidth = -1;
+// A column grows to show its title and values whole, up to this many characters' width.
+constexpr int kWidestFittedCharacters = 40;
 
 // Width in pixels of n characters of the widget's font, as grids size their columns; 0 for none.
 int characterWidth(const QWidget& widget, int characters);
