@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QStyle>
 
 namespace qvr::widgets {
 
@@ -501,6 +502,29 @@ void DBGrid::sizeColumns()
         const int least = std::max(characterWidth(*this, c.characters), c.width);
         setColumnWidth(i, std::max(least, std::min(fitted, std::max(least, widest))));
     }
+    if (m_widthForAllColumns)
+        updateGeometry();
+}
+
+void DBGrid::setWidthForAllColumns(bool all)
+{
+    m_widthForAllColumns = all;
+    updateGeometry();
+}
+
+int DBGrid::allColumnsWidth() const
+{
+    int width = 2 * frameWidth() + verticalHeader()->sizeHint().width()
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int i = 0; i < horizontalHeader()->count(); ++i)
+        width += columnWidth(i);
+    return width;
+}
+
+QSize DBGrid::minimumSizeHint() const
+{
+    const QSize bare = QTableView::minimumSizeHint();
+    return m_widthForAllColumns ? QSize(std::max(bare.width(), allColumnsWidth()), bare.height()) : bare;
 }
 
 std::vector<int> DBGrid::selectedRowNumbers() const

@@ -111,6 +111,10 @@ public:
     // selected.
     void setRowTest(std::function<bool(const data::DataSet::RowValues&)> test);
     DataSetModel* dataModel() const { return m_model; }
+    // The grid asks its layout for room to show every column whole (a short list beside a
+    // wider one), not the few columns a bare table asks for.
+    void setWidthForAllColumns(bool all);
+    QSize minimumSizeHint() const override;
 
     // The selected rows (0-based, ascending) in a multiple selection.
     std::vector<int> selectedRowNumbers() const;
@@ -152,12 +156,14 @@ private:
     int recordRow() const;
     void followDataSet();
     void sizeColumns();
+    int allColumnsWidth() const;
     void keepUserWidth(int column, int width);
     void changeViewKeepingSelection(const std::function<void(data::DataSet&)>& change);
     void showOrderInHeader();
 
     DataSetModel* m_model;
     RecordSelectionModel* m_selection;
+    bool m_widthForAllColumns = false;
     bool m_following = false;
     bool m_pressing = false;
     bool m_clickPressed = false; // between a press on the cells and its release
