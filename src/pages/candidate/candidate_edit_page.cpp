@@ -194,6 +194,7 @@ void CandidateEditPage::setUp()
         auto* scroller = new QScrollArea;
         scroller->setWidgetResizable(true);
         scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setFocusPolicy(Qt::NoFocus); // Tab goes from editor to editor, never to the sheet
         scroller->setWidget(sheet);
         scroller->viewport()->setAutoFillBackground(false);
         sheet->setAutoFillBackground(false);
