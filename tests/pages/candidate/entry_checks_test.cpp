@@ -233,12 +233,11 @@ TEST_F(EntryChecksTest, ListRowsWithOddMonthsOrAnEndBeforeTheStartAreSavedWithAW
         const char* tab;
         const char* table;
         const char* end; // a right end, "至今" where the tab offers it
-        bool printed; // the checker looks at what the documents print
     } tabs[] = {
-        {"主要学历", "候选人主要学历", "1987.07", true},
-        {"主要经历", "候选人主要经历", "至今", true},
-        {"主要兼职", "候选人主要兼职", "至今", true},
-        {"社会职务", "候选人社会职务", "2001.3", false},
+        {"主要学历", "候选人主要学历", "1987.07"},
+        {"主要经历", "候选人主要经历", "至今"},
+        {"主要兼职", "候选人主要兼职", "至今"},
+        {"社会职务", "候选人社会职务", "2001.3"},
     };
     const QString question = QStringLiteral("\n\n是否仍保留这样填写？");
     const auto months = [this](const char* table) {
@@ -292,7 +291,7 @@ TEST_F(EntryChecksTest, ListRowsWithOddMonthsOrAnEndBeforeTheStartAreSavedWithAW
         bool reported = false;
         for (const checks::Finding& f : editor->checkCandidate())
             reported = reported || (f.table == QString::fromUtf8(t.table) && f.column == QStringLiteral("结束年月"));
-        EXPECT_EQ(reported, t.printed) << "the checker still lists it";
+        EXPECT_TRUE(reported) << "the checker still lists it";
 
         messages.clear();
         retype(end, QString::fromUtf8(t.end));
