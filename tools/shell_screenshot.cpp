@@ -2,7 +2,8 @@
 // dossier (and its education tab after a keyboard move), the candidate list after keyboard
 // moves, the selection committee with sample groups and the editor's findings list into PNG files, for the
 // documentation:  shell_screenshot OUTPUT_FOLDER Runs on the offscreen platform; works on a private copy of the
-// delivered database.
+// delivered database. Run on a 1366×768 X display (QT_QPA_PLATFORM=xcb), it also takes the
+// screen with the maximised editor and with its findings window.
 #include "core/identity_text.h"
 #include "data/data_module.h"
 #include "data/database_files.h"
@@ -17,6 +18,7 @@
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
+#include "widgets/message_box.h"
 #include "widgets/month_popup.h"
 #include "widgets/shared_look.h"
 
@@ -26,6 +28,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -168,6 +171,10 @@ int main(int argc, char* argv[])
     QTemporaryDir folder;
     const QString database = data::ensureLocalDatabase(folder.path(), data::deliveredDatabasePath());
 
+    // Questions a real display would ask (the wrong digit typed below) are answered Yes.
+    widgets::setMessageHook([](const QString&, widgets::MessageIcon, widgets::MessageButtons) {
+        return widgets::MessageResult::Yes;
+    });
     MonthPopup monthPicker;
     data::DataModule dataModule;
     dataModule.open(database, data::databasePassword());
@@ -296,6 +303,25 @@ int main(int argc, char* argv[])
                              findings->windowTitle());
         }
         shot.save(output.filePath(QStringLiteral("candidate-findings.png")));
+    }
+
+    // On a real display of 1366×768 (Xvfb with a window manager: see the README), the
+    // maximised window as the screen shows it, frames included: the editor, then its findings.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && screen
+        && screen->geometry().size() == QSize(1366, 768)) {
+        const auto shootScreen = [&](const char* name) {
+            widgets::reevaluateAllActions();
+            QTest::qWait(800); // the window manager frames and places the windows
+            screen->grabWindow(0).save(output.filePath(QString::fromUtf8(name)));
+        };
+        window.showMaximized();
+        window.openPage(QStringLiteral("编辑候选人"), sample, false);
+        shootScreen("candidate-editor-1366x768.png");
+        if (auto* editor = qobject_cast<CandidateEditPage*>(window.currentPage())) {
+            editor->checkAction()->execute();
+            shootScreen("candidate-findings-1366x768.png");
+        }
     }
     return 0;
 }

@@ -252,15 +252,64 @@ std::optional<SaveRefusal> Dossier::wrongValue() const
         {"Candidate", "出生日期",
          birthDateProblem(QStringLiteral("出生日期"),
                           candidate->field(QStringLiteral("出生日期")).asDateTime().date())},
-        {"Contact", "电子邮箱", emailProblem(QStringLiteral("电子邮箱"), text("Contact", "电子邮箱"))},
-        {"Contact", "邮政编码", postcodeProblem(QStringLiteral("邮政编码"), text("Contact", "邮政编码"))},
-        {"Contact", "家庭邮政编码", postcodeProblem(QStringLiteral("家庭邮政编码"), text("Contact", "家庭邮政编码"))},
-        {"Company", "邮编", postcodeProblem(QStringLiteral("工作单位的邮政编码"), text("Company", "邮编"))},
     };
     for (const auto& check : checks)
         if (!check.problem.isEmpty())
             return SaveRefusal{QString::fromUtf8(check.stem), QString::fromUtf8(check.column), check.problem};
     return std::nullopt;
+}
+
+QStringList Dossier::doubtfulValues() const
+{
+    QStringList doubts;
+    const auto add = [&doubts](const QString& where, const QString& problem) {
+        if (!problem.isEmpty())
+            doubts << where + problem;
+    };
+    const auto valueOf = [](const DataSet& ds, int row, const char* column) {
+        const Field* f = ds.findField(QString::fromUtf8(column));
+        return f ? ds.valueAt(row, *f).toString() : QString();
+    };
+    const auto shown = [this](const char* stem) {
+        const ClientDataSet* ds = dataSet(QString::fromUtf8(stem));
+        return ds && ds->active() ? ds : nullptr;
+    };
+    if (const DataSet* contact = shown("Contact"); contact && !contact->isEmpty()) {
+        add(QString(), emailProblem(QStringLiteral("电子邮箱"), valueOf(*contact, 0, "电子邮箱")));
+        add(QString(), postcodeProblem(QStringLiteral("邮政编码"), valueOf(*contact, 0, "邮政编码")));
+        add(QString(), postcodeProblem(QStringLiteral("家庭邮政编码"), valueOf(*contact, 0, "家庭邮政编码")));
+    }
+    if (const DataSet* company = shown("Company"); company && !company->isEmpty())
+        add(QString(), postcodeProblem(QStringLiteral("工作单位的邮政编码"), valueOf(*company, 0, "邮编")));
+
+    const QString begin = QStringLiteral("开始年月");
+    const QString end = QStringLiteral("结束年月");
+    const struct {
+        const char* stem;
+        const char* caption; // the tab's
+        bool untilNow; // whether its end month offers "至今"
+    } periodLists[] = {{"SchoolRecord", "主要学历", false},
+                       {"Experience", "主要经历", true},
+                       {"PartTimeJob", "主要兼职", true},
+                       {"SocietyJob", "社会职务", true}};
+    for (const auto& list : periodLists) {
+        const DataSet* ds = shown(list.stem);
+        if (!ds)
+            continue;
+        for (int row = 0; row < ds->recordCount(); ++row) {
+            const QString where
+                = QStringLiteral("%1第%2行：").arg(QString::fromUtf8(list.caption), valueOf(*ds, row, "序号"));
+            const QString from = valueOf(*ds, row, "开始年月");
+            const QString to = valueOf(*ds, row, "结束年月");
+            const QString beginWrong = yearMonthProblem(begin, from, false);
+            const QString endWrong = yearMonthProblem(end, to, list.untilNow);
+            add(where, beginWrong);
+            add(where, endWrong);
+            if (beginWrong.isEmpty() && endWrong.isEmpty())
+                add(where, periodProblem(begin, from, end, to));
+        }
+    }
+    return doubts;
 }
 
 std::optional<SaveRefusal> Dossier::settleIdNumber()

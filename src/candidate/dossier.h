@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -48,8 +49,12 @@ public:
     // a changed value.
     bool hasChanges() const;
     // The first value that may not be saved: an empty name, number or division, a birth date
-    // to come, a malformed e-mail address or postcode.
+    // to come.
     std::optional<SaveRefusal> wrongValue() const;
+    // Values saved as typed that are worth a second look, one message each: an e-mail
+    // address or postcode of an unusual shape (a foreign postcode is no error), list rows
+    // whose months are not year-months or end before they start. The checker reports them too.
+    QStringList doubtfulValues() const;
 
     // Writes every change in one transaction, open edits posted first; a failure writes
     // nothing, leaves every change pending and throws. Refused (and nothing written) when a

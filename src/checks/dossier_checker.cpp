@@ -21,6 +21,7 @@ const QString kCandidateTable = QStringLiteral("候选人");
 const QString kEmployerTable = QStringLiteral("候选人工作单位");
 const QString kContactTable = QStringLiteral("候选人联系信息");
 const QString kSupplementTable = QStringLiteral("候选人补充信息");
+const QString kSocialPostsTable = QStringLiteral("候选人社会职务");
 const QString kCover = QStringLiteral("提名书封面");
 const QString kPersonalInfo = QStringLiteral("候选人个人信息");
 
@@ -377,6 +378,31 @@ void checkContacts(CandidateFindings& found, data::Statement& statement)
     }
 }
 
+// No document prints the public posts, but their months travel in exchange files: a month of
+// another form or a period that ends before it starts is worth a look.
+void checkSocialPosts(CandidateFindings& found, data::Statement& statement)
+{
+    const QString beginCaption = QStringLiteral("开始年月");
+    const QString endCaption = QStringLiteral("结束年月");
+    int position = 0;
+    while (statement.step()) {
+        ++position;
+        const QVariant row = statement.isNull(0) ? QVariant(position) : statement.value(0);
+        const QString where = QStringLiteral("社会职务第%1条：").arg(row.toString());
+        const QString begin = text(statement, 1);
+        const QString end = text(statement, 2);
+        const QString beginWrong = data::yearMonthProblem(beginCaption, begin, false);
+        const QString endWrong = data::yearMonthProblem(endCaption, end, true);
+        const QString backwards = data::periodProblem(beginCaption, begin, endCaption, end);
+        if (!beginWrong.isEmpty())
+            found.hint(kSocialPostsTable, row, beginCaption, where + beginWrong);
+        if (!endWrong.isEmpty())
+            found.hint(kSocialPostsTable, row, endCaption, where + endWrong);
+        if (!backwards.isEmpty())
+            found.hint(kSocialPostsTable, row, endCaption, where + backwards);
+    }
+}
+
 void checkAchievements(CandidateFindings& found, data::Statement& statement, const StoredDocumentMeasures& measures,
                        const QString& identity)
 {
@@ -431,6 +457,9 @@ Findings DossierChecker::check(const QList<qint64>& candidateIds)
                                            "候选人联系信息 WHERE 候选人ID = :id ORDER BY ID"));
     data::Statement supplement(m_connection,
                                QStringLiteral("SELECT 主要成就文档 FROM 候选人补充信息 WHERE 候选人ID = :id"));
+    data::Statement socialPosts(m_connection,
+                                QStringLiteral("SELECT 序号, 开始年月, 结束年月 FROM 候选人社会职务 "
+                                               "WHERE 候选人ID = :id ORDER BY 序号, ID"));
     std::vector<std::pair<const printing::DossierSection*, std::unique_ptr<data::Statement>>> sections;
     for (const printing::DossierSection& section : printing::dossierSections())
         sections.emplace_back(&section,
@@ -505,6 +534,9 @@ Findings DossierChecker::check(const QList<qint64>& candidateIds)
             found.error(QStringLiteral("候选人主要学历"), QVariant(), QString(),
                         QStringLiteral("没有主要学历：%1将是空白，请至少填写一条。")
                             .arg(lineOf(kPersonalInfo, QStringLiteral("二、主要学历"))));
+
+        readFor(socialPosts, id);
+        checkSocialPosts(found, socialPosts);
 
         readFor(supplement, id);
         checkAchievements(found, supplement, m_measures, documentIdentity(text(candidate, 8), id));

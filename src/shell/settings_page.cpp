@@ -10,6 +10,7 @@
 #include "data/engine/engine_error.h"
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
+#include "data/installation_name.h"
 #include "widgets/action.h"
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"
@@ -328,11 +329,23 @@ void showHomePage()
     }
 }
 
+// The folder of the dated backups when it is there, else the personal folder: not the
+// folder that holds the working database, where a restore could pick the database itself.
+QString backupStartFolder(const data::Connection& working)
+{
+    const QString backups = data::backupFolder(QFileInfo(working.path()).absoluteFilePath());
+    return QFileInfo(backups).isDir() ? backups : widgets::personalStartFolder();
+}
+
 } // namespace
 
 void SettingsPage::backUpToChosenFile()
 {
-    const QString path = widgets::chooseSaveFile(QStringLiteral("备份数据库"), kDatabaseFilter, QStringLiteral(".mdb"));
+    // Beside the dated backups, named for the installation and the day.
+    data::Connection& working = *DataModule::shared().connection();
+    const QString path = widgets::chooseSaveFile(
+        QStringLiteral("备份数据库"), kDatabaseFilter, QStringLiteral(".mdb"), backupStartFolder(working),
+        data::datedFileName(data::installationName(working), QStringLiteral("数据备份")) + QStringLiteral(".mdb"));
     if (path.isEmpty())
         return;
     try {
@@ -346,11 +359,11 @@ void SettingsPage::backUpToChosenFile()
 
 void SettingsPage::restoreFromChosenFile()
 {
-    const QString path
-        = widgets::chooseOpenFile(QStringLiteral("从备份恢复数据库"), kDatabaseFilter, QStringLiteral(".mdb"));
+    data::Connection& working = *DataModule::shared().connection();
+    const QString path = widgets::chooseOpenFile(QStringLiteral("从备份恢复数据库"), kDatabaseFilter,
+                                                 QStringLiteral(".mdb"), backupStartFolder(working));
     if (path.isEmpty())
         return;
-    data::Connection& working = *DataModule::shared().connection();
     const QString databasePath = QFileInfo(working.path()).absoluteFilePath();
     const QString password = data::databasePassword();
     // Told before anything is asked or closed: another program keeps the database.

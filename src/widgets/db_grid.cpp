@@ -1,6 +1,7 @@
 #include "db_grid.h"
 
 #include "message_box.h"
+#include "popup_editors.h"
 #include "record_selection_model.h"
 
 #include "data/engine/data_source.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QStyle>
 
 namespace qvr::widgets {
 
@@ -155,11 +157,16 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         value = ds->valueAt(index.row(), *f);
     if (role == LookupKeyRole)
         return value;
+    // Dates read as the date editors write them; a cell being edited keeps the stored form.
+    const bool shown = role == Qt::DisplayRole;
     if (value.typeId() == QMetaType::QDateTime) {
         const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.date().toString(Qt::ISODate)
-                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (dt.time() == QTime(0, 0))
+            return shown ? dateText(dt.date()) : dt.date().toString(Qt::ISODate);
+        return dt.toString(shown ? QStringLiteral("yyyy/MM/dd HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm"));
     }
+    if (value.typeId() == QMetaType::QDate && shown)
+        return dateText(value.toDate());
     return value;
 }
 
@@ -254,6 +261,8 @@ DBGrid::DBGrid(QWidget* parent)
         if (index.row() == currentIndex().row())
             runGuarded([&] { emit currentRowDoubleClicked(index.row(), index.column()); });
     });
+    // A value written into a row may be wider than its column was.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DBGrid::sizeColumns);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         sizeColumns();
         followDataSet();
@@ -476,22 +485,46 @@ void DBGrid::sizeColumns()
     QHeaderView* header = horizontalHeader();
     const bool filling = std::any_of(columns.begin(), columns.end(), [](const GridColumn& c) { return c.fill; });
     header->setStretchLastSection(!filling);
+    // A width given is the least a column gets: its title and values are shown whole, up to a
+    // limit that keeps a long text from pushing the other columns out of view.
+    const int widest = characterWidth(*this, kWidestFittedCharacters);
     for (int i = 0; i < int(columns.size()); ++i) {
         const GridColumn& c = columns[size_t(i)];
         header->setSectionResizeMode(i, c.fill ? QHeaderView::Stretch : QHeaderView::Interactive);
         if (c.fill)
             continue;
-        if (const auto kept = m_userWidths.constFind(c.fieldName); kept != m_userWidths.constEnd())
+        if (const auto kept = m_userWidths.constFind(c.fieldName); kept != m_userWidths.constEnd()) {
             setColumnWidth(i, *kept);
-        else if (c.characters > 0)
-            // A whole identity number or name, however wide its characters.
-            setColumnWidth(
-                i, std::max({characterWidth(*this, c.characters), sizeHintForColumn(i), header->sectionSizeHint(i)}));
-        else if (c.width > 0)
-            setColumnWidth(i, c.width);
-        else
-            resizeColumnToContents(i);
+            continue;
+        }
+        const int fitted = std::max(sizeHintForColumn(i), header->sectionSizeHint(i));
+        // A whole identity number or name, however wide its characters.
+        const int least = std::max(characterWidth(*this, c.characters), c.width);
+        setColumnWidth(i, std::max(least, std::min(fitted, std::max(least, widest))));
     }
+    if (m_widthForAllColumns)
+        updateGeometry();
+}
+
+void DBGrid::setWidthForAllColumns(bool all)
+{
+    m_widthForAllColumns = all;
+    updateGeometry();
+}
+
+int DBGrid::allColumnsWidth() const
+{
+    int width = 2 * frameWidth() + verticalHeader()->sizeHint().width()
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int i = 0; i < horizontalHeader()->count(); ++i)
+        width += columnWidth(i);
+    return width;
+}
+
+QSize DBGrid::minimumSizeHint() const
+{
+    const QSize bare = QTableView::minimumSizeHint();
+    return m_widthForAllColumns ? QSize(std::max(bare.width(), allColumnsWidth()), bare.height()) : bare;
 }
 
 std::vector<int> DBGrid::selectedRowNumbers() const

@@ -31,6 +31,8 @@ struct GridColumn {
 
 // A width in characters for columnsInCharacters: the column takes the width the others leave.
 constexpr int kRemainingWidth = -1;
+// A column grows to show its title and values whole, up to this many characters' width.
+constexpr int kWidestFittedCharacters = 40;
 
 // Width in pixels of n characters of the widget's font, as grids size their columns; 0 for none.
 int characterWidth(const QWidget& widget, int characters);
@@ -109,6 +111,10 @@ public:
     // selected.
     void setRowTest(std::function<bool(const data::DataSet::RowValues&)> test);
     DataSetModel* dataModel() const { return m_model; }
+    // The grid asks its layout for room to show every column whole (a short list beside a
+    // wider one), not the few columns a bare table asks for.
+    void setWidthForAllColumns(bool all);
+    QSize minimumSizeHint() const override;
 
     // The selected rows (0-based, ascending) in a multiple selection.
     std::vector<int> selectedRowNumbers() const;
@@ -150,12 +156,14 @@ private:
     int recordRow() const;
     void followDataSet();
     void sizeColumns();
+    int allColumnsWidth() const;
     void keepUserWidth(int column, int width);
     void changeViewKeepingSelection(const std::function<void(data::DataSet&)>& change);
     void showOrderInHeader();
 
     DataSetModel* m_model;
     RecordSelectionModel* m_selection;
+    bool m_widthForAllColumns = false;
     bool m_following = false;
     bool m_pressing = false;
     bool m_clickPressed = false; // between a press on the cells and its release

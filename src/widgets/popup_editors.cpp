@@ -10,8 +10,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qvr::widgets {
 
@@ -29,6 +31,18 @@ void PopupWindow::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
     emit closed();
+}
+
+QRect popupGeometry(const QRect& anchor, const QSize& size, const QRect& area)
+{
+    const int below = area.bottom() - anchor.bottom();
+    const int above = anchor.top() - area.top();
+    const bool down = size.height() <= below || below >= above;
+    const int height = std::min(size.height(), down ? below : above);
+    const int width = std::min(size.width(), area.width());
+    const int x = std::clamp(anchor.left(), area.left(), area.right() + 1 - width);
+    const int y = down ? anchor.bottom() + 1 : anchor.top() - height;
+    return {x, y, width, height};
 }
 
 // ---- base ----------------------------------------------------------------------------
@@ -68,7 +82,10 @@ void PopupEditorBase::showPopup()
         content->show();
     }
     m_popup->adjustSize();
-    m_popup->move(mapToGlobal(QPoint(0, height())));
+    const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
+    const QScreen* shownOn = screen();
+    m_popup->setGeometry(shownOn ? popupGeometry(anchor, m_popup->size(), shownOn->availableGeometry())
+                                 : QRect(anchor.bottomLeft() + QPoint(0, 1), m_popup->size()));
     m_popup->show();
 }
 

@@ -33,6 +33,11 @@ private:
     PopupEditorBase* m_editor;
 };
 
+// Where a drop-down of `size` goes beside the editor at `anchor` (both in screen
+// coordinates) within the screen's `area`: below the editor, or above it when there is more
+// room there; moved left to stay on the screen, and cut to the room there is (its content scrolls).
+QRect popupGeometry(const QRect& anchor, const QSize& size, const QRect& area);
+
 // A text box with a drop-down button; subclasses fill the drop-down.
 class PopupEditorBase
     : public QWidget

@@ -187,10 +187,6 @@ TEST_F(DossierTest, SaveRefusesValuesThatMayNotBeSaved)
          QStringLiteral("拟提名学部不能为空，请选择后再保存。")},
         {"birth date to come", "Candidate", "出生日期", QDateTime(tomorrow, QTime(0, 0)), "Candidate",
          birthDateProblem(QStringLiteral("出生日期"), tomorrow)},
-        {"home postcode", "Contact", "家庭邮政编码", QStringLiteral("1000"), "Contact",
-         postcodeProblem(QStringLiteral("家庭邮政编码"), QStringLiteral("1000"))},
-        {"employer's postcode", "Company", "邮编", QStringLiteral("10008x"), "Company",
-         postcodeProblem(QStringLiteral("工作单位的邮政编码"), QStringLiteral("10008x"))},
         {"number of another live candidate", "Candidate", "证件号码", QStringLiteral(" a100 "), "",
          QStringLiteral("身份证件号 A100 已存在，无法保存信息！")},
     };
@@ -212,6 +208,43 @@ TEST_F(DossierTest, SaveRefusesValuesThatMayNotBeSaved)
     set("Candidate", "证件号码", QStringLiteral(" 11010119600101001x "));
     EXPECT_FALSE(dossier->save().has_value());
     EXPECT_EQ(stored("SELECT 证件号码 FROM 候选人 WHERE ID = :id").toString(), QStringLiteral("11010119600101001X"));
+}
+
+// What is only of an unusual shape is the user's to keep: saved as it is, listed as a doubt.
+TEST_F(DossierTest, OddAddressesPostcodesAndPeriodsAreSavedAndListedAsDoubts)
+{
+    EXPECT_TRUE(dossier->doubtfulValues().isEmpty());
+    set("Contact", "电子邮箱", QStringLiteral("wang@example"));
+    set("Contact", "家庭邮政编码", QStringLiteral("75008"));
+    set("Company", "邮编", QStringLiteral("K1A0B1"));
+    ClientDataSet& career = table("Experience");
+    career.append();
+    career.field(QStringLiteral("开始年月")).setValue(QStringLiteral("1983.9"));
+    career.field(QStringLiteral("结束年月")).setValue(QStringLiteral("1980.12"));
+    career.submit();
+    ClientDataSet& education = table("SchoolRecord");
+    education.append();
+    education.field(QStringLiteral("开始年月")).setValue(QStringLiteral("1979-09"));
+    education.field(QStringLiteral("结束年月")).setValue(QStringLiteral("至今")); // no "至今" for a finished school
+    education.submit();
+
+    EXPECT_FALSE(dossier->save().has_value());
+    EXPECT_FALSE(dossier->hasChanges());
+    EXPECT_EQ(stored("SELECT 电子邮箱 || 家庭邮政编码 FROM 候选人联系信息 WHERE 候选人ID = :id").toString(),
+              QStringLiteral("wang@example75008"));
+    EXPECT_EQ(stored("SELECT 开始年月 || '-' || 结束年月 FROM 候选人主要经历 WHERE 候选人ID = :id").toString(),
+              QStringLiteral("1983.9-1980.12"));
+    EXPECT_EQ(dossier->doubtfulValues(),
+              (QStringList{emailProblem(QStringLiteral("电子邮箱"), QStringLiteral("wang@example")),
+                           postcodeProblem(QStringLiteral("家庭邮政编码"), QStringLiteral("75008")),
+                           postcodeProblem(QStringLiteral("工作单位的邮政编码"), QStringLiteral("K1A0B1")),
+                           QStringLiteral("主要学历第1行：")
+                               + yearMonthProblem(QStringLiteral("开始年月"), QStringLiteral("1979-09"), false),
+                           QStringLiteral("主要学历第1行：")
+                               + yearMonthProblem(QStringLiteral("结束年月"), QStringLiteral("至今"), false),
+                           QStringLiteral("主要经历第1行：")
+                               + periodProblem(QStringLiteral("开始年月"), QStringLiteral("1983.9"),
+                                               QStringLiteral("结束年月"), QStringLiteral("1980.12"))}));
 }
 
 // One table that cannot be written (written after others were) leaves the database as it was

@@ -283,6 +283,12 @@ TEST_F(DossierCheckerTest, DatesAndPeriodsAreRealAndInOrder)
         {"a post ends in the month the next begins",
          "UPDATE 候选人主要经历 SET 开始年月 = '1995.12' WHERE 候选人ID = 100 AND 序号 = 2",
          {}},
+        // No document prints the public posts: worth a look only.
+        {"a public post that ends before it starts",
+         "INSERT INTO 候选人社会职务 (候选人ID, 序号, 开始年月, 结束年月, 类别) VALUES (100, 1, '2003.1', '2001.3', "
+         "'全国')",
+         {{H, "候选人社会职务", 1, "结束年月",
+           "社会职务第1条：结束年月“2001.3”早于开始年月“2003.1”，结束不能早于开始。"}}},
     };
     for (const auto& c : cases)
         expectFindings(c.what, QString::fromUtf8(c.sql), c.expected);

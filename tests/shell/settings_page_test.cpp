@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -222,13 +223,22 @@ TEST_F(SettingsPageTest, TheBackupButtonWritesAKeyedOwnerOnlyCopyToTheChosenFile
     auto page = openPage();
     page->show();
     const QString chosen = folder.path(QStringLiteral("手动备份.mdb"));
+    const QString backups = data::backupFolder(databasePath);
+    ASSERT_TRUE(QDir().mkpath(backups));
     QStringList asked;
     widgets::setFileDialogHook([&](const QString& title, bool saving) {
         asked << title + (saving ? QStringLiteral(" (save)") : QStringLiteral(" (open)"));
+        asked << widgets::fileDialogFolder() << widgets::fileDialogSuggestedName();
         return chosen;
     });
     child<QAbstractButton>(*page, "backupButton")->click();
-    EXPECT_EQ(asked, QStringList{QStringLiteral("备份数据库 (save)")});
+    // Beside the dated backups, not beside the database; named for the day.
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0], QStringLiteral("备份数据库 (save)"));
+    EXPECT_EQ(asked[1], backups);
+    EXPECT_TRUE(asked[2].endsWith(
+        QStringLiteral("数据备份-%1.mdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))))
+        << asked[2].toStdString();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first(), QStringLiteral("数据库已备份到 %1").arg(chosen));
     struct stat info { };
@@ -236,6 +246,12 @@ TEST_F(SettingsPageTest, TheBackupButtonWritesAKeyedOwnerOnlyCopyToTheChosenFile
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(candidateNames(*data::Connection::open(chosen, data::databasePassword())),
               (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    // A restore looks there too (the question it asks is answered No).
+    asked.clear();
+    child<QAbstractButton>(*page, "restoreButton")->click();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0], QStringLiteral("从备份恢复数据库 (open)"));
+    EXPECT_EQ(asked[1], backups);
 
     // Onto the database itself: refused with the reason.
     widgets::setFileDialogHook([&](const QString&, bool) { return databasePath; });

@@ -16,15 +16,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -353,4 +358,46 @@ TEST(ChineseTexts, TheQuestionForEachOfSeveralItemsOffersAnAnswerForAllTheRest)
         EXPECT_EQ(buttons, expected);
         EXPECT_EQ(answer, c.answer);
     }
+}
+
+// On a machine without a Chinese locale Qt's file list would say "Folder" and "18 Dec": it
+// names types, sizes and dates as the program does, and its columns show them whole.
+TEST(ChineseTexts, TheFileListNamesTypesSizesAndDatesInChinese)
+{
+    TempFolder folder;
+    ASSERT_TRUE(QDir().mkpath(folder.path(QStringLiteral("旧文件"))));
+    {
+        QFile file(folder.path(QStringLiteral("某单位-候选人数据.mdb")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3000, 'x'));
+    }
+    QFileDialog dialog;
+    prepareFileDialog(dialog, QStringLiteral("数据文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*"),
+                      QFileInfo(folder.path(QStringLiteral("旧文件"))).path());
+    dialog.show();
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(details);
+    const QAbstractItemModel* list = details->model();
+    for (int waited = 0; list->rowCount(details->rootIndex()) < 2 && waited < 5000; waited += 20)
+        QTest::qWait(20);
+    ASSERT_EQ(list->rowCount(details->rootIndex()), 2);
+    QHash<QString, QStringList> rows;
+    for (int row = 0; row < 2; ++row) {
+        QStringList cells;
+        for (int column = 0; column < 4; ++column)
+            cells << list->index(row, column, details->rootIndex()).data().toString();
+        rows.insert(cells.takeFirst(), cells);
+    }
+    const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}$"));
+    ASSERT_TRUE(rows.contains(QStringLiteral("旧文件")));
+    EXPECT_EQ(rows[QStringLiteral("旧文件")][1], QStringLiteral("文件夹"));
+    EXPECT_TRUE(date.match(rows[QStringLiteral("旧文件")][2]).hasMatch())
+        << rows[QStringLiteral("旧文件")][2].toStdString();
+    const QStringList file = rows.value(QStringLiteral("某单位-候选人数据.mdb"));
+    EXPECT_EQ(file, (QStringList{QStringLiteral("3 KB"), QStringLiteral("MDB 文件"), file.value(2)}));
+    EXPECT_TRUE(date.match(file.value(2)).hasMatch()) << file.value(2).toStdString();
+    for (int column = 1; column < 4; ++column)
+        EXPECT_GE(details->header()->sectionSize(column), details->header()->sectionSizeHint(column));
+    const QStringList filters = dialog.nameFilters();
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("数据文件 (*.mdb)"), QStringLiteral("全部文件 (*.*)")}));
 }

@@ -404,3 +404,45 @@ TEST_F(GridTest, ASortableGridOrdersByTheClickedTitleAndKeepsTheRecordsChosen)
     EXPECT_EQ(chosen(), QStringList{QStringLiteral("Zhou Jie")});
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
+
+TEST_F(GridTest, AGivenWidthIsTheLeastAColumnGetsAndDatesReadAsTheDateEditorsWriteThem)
+{
+    const auto shownWhole = [this](int column) {
+        for (int row = 0; row < grid.model()->rowCount(); ++row) {
+            const QString text = grid.model()->index(row, column).data().toString();
+            if (grid.columnWidth(column) <= grid.fontMetrics().horizontalAdvance(text))
+                return text;
+        }
+        return QString();
+    };
+    grid.setColumns({{QStringLiteral("姓名"), QStringLiteral("姓名"), 20},
+                     {QStringLiteral("职务"), QStringLiteral("职务"), 150},
+                     {QStringLiteral("学部"), QStringLiteral("学部"), 100}});
+    EXPECT_EQ(shownWhole(0), QString()) << "a name is cut";
+    EXPECT_GE(grid.columnWidth(0), grid.horizontalHeader()->sectionSizeHint(0));
+    EXPECT_EQ(grid.columnWidth(1), 150) << "a width wider than the values is kept";
+
+    // A value written later widens its column too.
+    people.first();
+    people.edit();
+    people.field(QStringLiteral("姓名")).setValue(QStringLiteral("Wangfangfa"));
+    people.submit();
+    EXPECT_EQ(shownWhole(0), QString()) << "a name is cut";
+
+    db->executeScript(QStringLiteral("CREATE TABLE 日程 (ID INTEGER PRIMARY KEY, 日期 DATETIME, 时刻 DATETIME);"
+                                     "INSERT INTO 日程 VALUES (1, '1962-03-15 00:00:00', '2026-12-18 09:05:00');"));
+    Query days;
+    days.setConnection(db.get());
+    days.setSql(QStringLiteral("SELECT * FROM 日程"));
+    days.open();
+    DataSource daysSource;
+    daysSource.setDataSet(&days);
+    DBGrid dates;
+    dates.setDataSource(&daysSource);
+    dates.setColumns(
+        {{QStringLiteral("日期"), QStringLiteral("日期"), 0}, {QStringLiteral("时刻"), QStringLiteral("时刻"), 0}});
+    EXPECT_EQ(dates.model()->index(0, 0).data().toString(), QStringLiteral("1962/03/15"));
+    EXPECT_EQ(dates.model()->index(0, 1).data().toString(), QStringLiteral("2026/12/18 09:05"));
+    EXPECT_EQ(dates.model()->index(0, 0).data(Qt::EditRole).toString(), QStringLiteral("1962-03-15"))
+        << "a cell being edited keeps the stored form";
+}

@@ -32,6 +32,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -126,10 +128,10 @@ CandidateEditPage::CandidateEditPage(QWidget* parent) : BasePage(parent)
     m_checkAction = new Action(QStringLiteral("检查"), 0, this);
     m_checkAction->setToolTip(QStringLiteral("检查本候选人的资料有无错漏，包括尚未保存的修改（F7）"));
     m_checkAction->whenTriggered([this] { showFindings(); });
-    auto* checkButton = new ActionButton(m_checkAction, this);
-    checkButton->setObjectName(QStringLiteral("checkButton"));
-    checkButton->setToolTip(m_checkAction->toolTip());
-    buttons->insertWidget(1, checkButton);
+    m_checkButton = new ActionButton(m_checkAction, this);
+    m_checkButton->setObjectName(QStringLiteral("checkButton"));
+    m_checkButton->setToolTip(m_checkAction->toolTip());
+    buttons->insertWidget(1, m_checkButton);
     auto* checkKey = new QShortcut(QKeySequence(Qt::Key_F7), this);
     checkKey->setContext(Qt::WidgetWithChildrenShortcut);
     checkKey->setAutoRepeat(false);
@@ -187,7 +189,16 @@ void CandidateEditPage::setUp()
         tab->setUp(dataSets());
         sheetLayout->addWidget(tab);
         orderTabsByLayout(tab);
-        m_tabWidget->addTab(sheet, tab->caption());
+        // A sheet taller than a small screen scrolls, so that the window never outgrows the
+        // screen and 检查, 保存 and 取消 stay in view.
+        auto* scroller = new QScrollArea;
+        scroller->setWidgetResizable(true);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setFocusPolicy(Qt::NoFocus); // Tab goes from editor to editor, never to the sheet
+        scroller->setWidget(sheet);
+        scroller->viewport()->setAutoFillBackground(false);
+        sheet->setAutoFillBackground(false);
+        m_tabWidget->addTab(scroller, tab->caption());
         m_tabs.push_back(tab);
     }
     connect(m_tabWidget, &QTabWidget::currentChanged, this, &CandidateEditPage::activateTab);
@@ -223,7 +234,6 @@ QWidget* CandidateEditPage::editorOnTab(const QString& tabCaption, const char* n
 QWidget* CandidateEditPage::refusedValueEditor(const SaveRefusal& refusal) const
 {
     const QString basics = QStringLiteral("基本资料");
-    const QString contact = QStringLiteral("联系方式");
     const struct {
         const char* stem;
         const char* column;
@@ -233,10 +243,6 @@ QWidget* CandidateEditPage::refusedValueEditor(const SaveRefusal& refusal) const
         {"Candidate", "证件号码", editorOnTab(basics, "idNumberEdit")},
         {"Candidate", "拟提名学部ID", m_proposedDivisionList},
         {"Candidate", "出生日期", editorOnTab(basics, "birthDateEdit")},
-        {"Contact", "电子邮箱", editorOnTab(contact, "emailEdit")},
-        {"Contact", "邮政编码", editorOnTab(contact, "postcodeEdit")},
-        {"Contact", "家庭邮政编码", editorOnTab(contact, "homePostcodeEdit")},
-        {"Company", "邮编", editorOnTab(QStringLiteral("工作单位"), "postcodeEdit")},
     };
     for (const auto& e : editors)
         if (refusal.stem == QString::fromUtf8(e.stem) && refusal.column == QString::fromUtf8(e.column))
@@ -253,8 +259,15 @@ void CandidateEditPage::tellRefusal(const SaveRefusal& refusal)
 
 void CandidateEditPage::saveCandidate()
 {
-    if (const std::optional<SaveRefusal> refusal = m_dossier->save())
+    if (const std::optional<SaveRefusal> refusal = m_dossier->save()) {
         tellRefusal(*refusal);
+        return;
+    }
+    // Saved as typed: a foreign postcode or an odd address must not hold up a dossier.
+    const QStringList doubts = m_dossier->doubtfulValues();
+    if (!doubts.isEmpty())
+        showMessage(QStringLiteral("已保存。以下内容请再核对（检查（F7）也会列出）：\n") + doubts.join(u'\n'),
+                    MessageIcon::Warning);
 }
 
 checks::Findings CandidateEditPage::checkCandidate()
@@ -262,11 +275,21 @@ checks::Findings CandidateEditPage::checkCandidate()
     return m_dossier->check();
 }
 
+// Over the lower part of the editor, on the screen, its tab captions and its buttons in view.
+QRect CandidateEditPage::findingsArea() const
+{
+    const int top = m_tabRows->mapToGlobal(QPoint(0, m_tabRows->height())).y();
+    const int bottom = m_checkButton->mapToGlobal(QPoint(0, 0)).y() - 4;
+    QRect area(QPoint(mapToGlobal(QPoint(0, 0)).x(), top), QPoint(mapToGlobal(QPoint(width() - 1, 0)).x(), bottom));
+    if (const QScreen* shownOn = screen())
+        area = area.intersected(shownOn->availableGeometry());
+    return area;
+}
+
 void CandidateEditPage::showFindings()
 {
-    if (!m_findingsPanel->isVisible()) // over the lower part of the editor, its tab captions in view
-        m_findingsPanel->move(
-            mapToGlobal(QPoint(width() - m_findingsPanel->width(), height() - m_findingsPanel->height())));
+    if (!m_findingsPanel->isVisible())
+        m_findingsPanel->placeWithin(findingsArea());
     m_findingsPanel->showFindings(checkCandidate(), [this](const checks::Finding& finding) {
         const BaseTab* tab = tabShowing(finding, nullptr);
         return tab ? tab->caption() : finding.table;
@@ -312,13 +335,21 @@ void CandidateEditPage::goToFinding(const checks::Finding& finding)
             if (isBoundTo(header, dataSet(stemOfDossierTable(finding.table)), finding.column))
                 editor = header;
     if (tab)
-        m_tabWidget->setCurrentIndex(m_tabWidget->indexOf(tab->parentWidget()));
+        m_tabWidget->setCurrentIndex(sheetIndexOf(tab));
     if (tab && tab->listDataSet() && !finding.row.isNull() && !tab->listDataSet()->isEditing())
         tab->listDataSet()->findRow(QStringLiteral("序号"), finding.row);
     if (editor)
         focusEditor(editor);
     else if (tab)
         tab->setFocus(Qt::OtherFocusReason);
+}
+
+int CandidateEditPage::sheetIndexOf(const BaseTab* tab) const
+{
+    for (int i = 0; tab && i < m_tabWidget->count(); ++i)
+        if (m_tabWidget->widget(i)->isAncestorOf(tab))
+            return i;
+    return -1;
 }
 
 void CandidateEditPage::hideEvent(QHideEvent* event)

@@ -58,6 +58,8 @@ public:
     const std::vector<data::DataSet*>& dataSets() const;
     Dossier& dossier() const { return *m_dossier; }
     const std::vector<BaseTab*>& tabs() const { return m_tabs; }
+    // The position of a tab's sheet among the editor's tab sheets; -1 for none of its tabs.
+    int sheetIndexOf(const BaseTab* tab) const;
     widgets::Action* saveAction() const { return m_saveAction; }
     widgets::Action* checkAction() const { return m_checkAction; }
     CandidateFindingsPanel* findingsPanel() const { return m_findingsPanel; }
@@ -68,6 +70,7 @@ protected:
 
 private:
     void activateTab(int index);
+    QRect findingsArea() const;
     // The tab that shows a finding's table, and the editor bound to its column when there is one.
     BaseTab* tabShowing(const checks::Finding& finding, QWidget** editor) const;
     // Tells why 保存 refused and brings forward the editor of the value to blame.
@@ -81,6 +84,7 @@ private:
     QLabel* m_receiptNumberLabel;
     widgets::WrappingTabBar* m_tabRows;
     QTabWidget* m_tabWidget;
+    QWidget* m_checkButton;
     widgets::Action* m_saveAction;
     widgets::Action* m_cancelAction;
     widgets::Action* m_checkAction;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -50,6 +51,20 @@ CandidateFindingsPanel::CandidateFindingsPanel(QWidget* parent) : QDialog(parent
     resize(860, minimumSizeHint().height() + linesHeight(8) - linesHeight(3));
     connect(m_table, &QTableWidget::itemActivated, this,
             [this](QTableWidgetItem* item) { emit findingChosen(item->row()); });
+}
+
+void CandidateFindingsPanel::placeWithin(const QRect& area)
+{
+    // Before the window is first shown the window system has not framed it yet: a title bar
+    // of the style's height stands in for its frame.
+    QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                   frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    if (frame.isNull())
+        frame = QMargins(2, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4, 2, 2);
+    const QRect room = area.marginsRemoved(frame);
+    const QSize size = this->size().boundedTo(room.size()).expandedTo(minimumSizeHint()).boundedTo(maximumSize());
+    resize(size);
+    move(room.right() + 1 - size.width() - frame.left(), room.bottom() + 1 - size.height() - frame.top());
 }
 
 void CandidateFindingsPanel::showFindings(checks::Findings findings,

@@ -22,6 +22,9 @@ public:
     // Shows these findings, each with the place that placeOf names (the tab showing it).
     void showFindings(checks::Findings findings, const std::function<QString(const checks::Finding&)>& placeOf);
     const checks::Findings& findings() const { return m_findings; }
+    // Puts the window, its frame included, at the lower right of `area` (screen
+    // coordinates), made smaller where it does not fit.
+    void placeWithin(const QRect& area);
 
 signals:
     void findingChosen(int index);

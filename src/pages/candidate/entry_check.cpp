@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <memory>
 
@@ -70,6 +71,9 @@ void focusEditor(QWidget* editor)
                 if (tabs->widget(i)->isAncestorOf(editor))
                     tabs->setCurrentIndex(i);
     editor->setFocus(Qt::OtherFocusReason);
+    for (QWidget* w = editor->parentWidget(); w; w = w->parentWidget()) // a sheet that scrolls shows it
+        if (auto* scroller = qobject_cast<QScrollArea*>(w))
+            scroller->ensureWidgetVisible(editor);
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         line->selectAll();
     else if (auto* popupEditor = qobject_cast<PopupEditorBase*>(editor))

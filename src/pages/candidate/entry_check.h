@@ -28,5 +28,8 @@ void focusEditor(QWidget* editor);
 QString idNumberWarning(const QString& idType, const QString& number, const QDate& birthDate, const QString& sex);
 // The question after that warning.
 inline const char* kKeepIdNumberQuestion = "是否仍保留这个号码？";
+// The question after the warning of a value of an unusual shape (an e-mail address, a
+// postcode, a year-month), which is saved as typed when kept.
+inline const char* kKeepValueQuestion = "是否仍保留这样填写？";
 
 } // namespace qvr

@@ -82,9 +82,9 @@ void ReceivePage::setUp()
 
 void ReceivePage::chooseFile()
 {
-    const QString path
-        = chooseOpenFile(QStringLiteral("请选择要导入的文件"),
-                         QStringLiteral("Data files (*.mdb)|*.mdb|All files (*.*)|*.*"), QStringLiteral("*.mdb"));
+    const QString path = chooseOpenFile(QStringLiteral("请选择要导入的文件"),
+                                        QStringLiteral("数据文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*"),
+                                        QStringLiteral("*.mdb"), personalStartFolder());
     if (path.isEmpty())
         return;
     m_fileEdit->setText(path);
@@ -193,14 +193,8 @@ void ReceivePage::importCandidates()
 
 void ReceivePage::saveFindings()
 {
-    QString startFolder;
-    try {
-        startFolder = paths::personalFolder();
-    } catch (const Error&) {
-        startFolder = QDir::homePath();
-    }
     const QString path = chooseSaveFile(QStringLiteral("保存检查结果"), QStringLiteral("Excel 文件 (*.xls)|*.xls"),
-                                        QStringLiteral(".xls"), startFolder);
+                                        QStringLiteral(".xls"), personalStartFolder());
     if (path.isEmpty())
         return;
     try {

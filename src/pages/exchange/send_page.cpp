@@ -10,6 +10,7 @@
 #include "data/database_files.h"
 #include "data/engine/data_source.h"
 #include "data/engine/query.h"
+#include "data/installation_name.h"
 #include "widgets/action.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
@@ -47,16 +48,14 @@ void SendPage::exportCandidates()
                          + QStringLiteral("\n\n所选候选人的资料中有错误，导出的数据文件也会带着这些错误。仍要导出吗？"),
                      MessageIcon::Warning))
         return;
-    // The personal folder, not the working directory where the program's own database lies.
-    QString startFolder;
-    try {
-        startFolder = paths::personalFolder();
-    } catch (const Error&) {
-        startFolder = QDir::homePath();
-    }
+    // The personal folder, not the working directory where the program's own database lies;
+    // the name says whose file it is and of when.
+    const QString name
+        = datedFileName(installationName(*DataModule::shared().connection()), QStringLiteral("候选人数据"))
+        + QStringLiteral(".mdb");
     const QString path
         = chooseSaveFile(QStringLiteral("导出数据到文件"), QStringLiteral("数据文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*"),
-                         QStringLiteral(".mdb"), startFolder);
+                         QStringLiteral(".mdb"), personalStartFolder(), name);
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path)

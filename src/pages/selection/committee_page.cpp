@@ -140,6 +140,7 @@ CommitteePage::CommitteePage(QWidget* parent) : BasePage(parent), m_committee(Da
     m_groupGrid = new DBGrid(groupBox);
     m_groupGrid->setDataSource(m_groupsSource);
     m_groupGrid->setGridEditable(true);
+    m_groupGrid->setWidthForAllColumns(true); // 投票人数 in view beside the members
     QObject::connect(m_groupGrid, &widgets::DBGrid::currentRowEntered, this,
                      [this](int, int) { showCurrentGroupInMembersTitle(); });
     lists->addWidget(
@@ -175,7 +176,7 @@ void CommitteePage::setUp()
     applyGroupingFilter();
 
     // 序号 is kept by the page, never typed.
-    std::vector<GridColumn> groupColumns = columnsInCharacters({{"序号", 5}, {"名称", 20}, {"投票人数", 8}});
+    std::vector<GridColumn> groupColumns = columnsInCharacters({{"序号", 5}, {"名称", 14}, {"投票人数", 8}});
     groupColumns[0].readOnly = true;
     m_groupGrid->setColumns(groupColumns);
     std::vector<GridColumn> memberColumns = columnsInCharacters(

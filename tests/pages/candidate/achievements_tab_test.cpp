@@ -655,7 +655,7 @@ TEST_F(AchievementsTabTest, AWorkingCopyLeftByAKilledProgramIsOfferedAgain)
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(countLabel()->text().isEmpty()) << "nothing read before the tab opens";
     auto* sheets = child<QTabWidget>(editor.get(), "tabWidget");
-    sheets->setCurrentIndex(sheets->indexOf(word->parentWidget()));
+    sheets->setCurrentIndex(editor->sheetIndexOf(word));
     EXPECT_EQ(countLabel()->text(), count);
     for (const QLabel* label : word->findChildren<QLabel*>())
         EXPECT_FALSE(label->text().contains(QStringLiteral("Word"))) << label->text().toStdString();

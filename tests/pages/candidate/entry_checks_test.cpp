@@ -135,7 +135,31 @@ TEST_F(EntryChecksTest, SavingRefusesAnEmptyNameNumberOrDivisionAndNamesTheField
     }
 }
 
-TEST_F(EntryChecksTest, WrongBirthDatesMailAddressesAndPostcodesAreRefusedWhereTypedAndOnSaving)
+TEST_F(EntryChecksTest, ABirthDateToComeIsRefusedWhereTypedAndOnSaving)
+{
+    const QVariant before = stored("候选人", "出生日期");
+    QLineEdit* edit = lineOf(QStringLiteral("基本资料"), "birthDateEdit");
+    ASSERT_TRUE(edit);
+    retype(edit, QStringLiteral("2099/01/01"));
+    const QString message = QStringLiteral("出生日期“2099/01/01”晚于今天，应为过去的日期。");
+    EXPECT_EQ(messages, QStringList{message}) << "told on leaving the field";
+    EXPECT_EQ(QApplication::focusWidget(), edit) << "the focus comes back";
+    EXPECT_EQ(edit->selectedText(), edit->text());
+
+    QTest::keyClick(edit, Qt::Key_Tab); // told once: the user may leave
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_NE(QApplication::focusWidget(), edit);
+
+    showTab(QStringLiteral("主要经历")); // saving from another tab
+    clickSave();
+    EXPECT_EQ(messages, (QStringList{message, message}));
+    EXPECT_EQ(stored("候选人", "出生日期"), before);
+    EXPECT_EQ(QApplication::focusWidget(), edit) << "the refused field is shown";
+}
+
+// A foreign postcode or an unusual address is the user's to keep: it is asked about where it
+// is typed, saved with a warning, and the checker goes on listing it.
+TEST_F(EntryChecksTest, OddMailAddressesAndPostcodesAreSavedWithAWarningAndStayFindings)
 {
     const struct {
         const char* tab;
@@ -145,50 +169,65 @@ TEST_F(EntryChecksTest, WrongBirthDatesMailAddressesAndPostcodesAreRefusedWhereT
         const char* typed;
         const char* message;
     } cases[] = {
-        {"基本资料", "birthDateEdit", "候选人", "出生日期", "2099/01/01",
-         "出生日期“2099/01/01”晚于今天，应为过去的日期。"},
         {"联系方式", "emailEdit", "候选人联系信息", "电子邮箱", "wang.example.com",
          "电子邮箱“wang.example.com”不是有效的电子邮箱地址，应形如 name@example.com。"},
         {"联系方式", "postcodeEdit", "候选人联系信息", "邮政编码", "10008",
          "邮政编码“10008”不正确，邮政编码应为6位数字。"},
-        {"联系方式", "homePostcodeEdit", "候选人联系信息", "家庭邮政编码", "10008a",
-         "家庭邮政编码“10008a”不正确，邮政编码应为6位数字。"},
+        {"联系方式", "homePostcodeEdit", "候选人联系信息", "家庭邮政编码", "75008",
+         "家庭邮政编码“75008”不正确，邮政编码应为6位数字。"},
+        {"工作单位", "postcodeEdit", "候选人工作单位", "邮编", "K1A0B1",
+         "工作单位的邮政编码“K1A0B1”不正确，邮政编码应为6位数字。"},
     };
+    const QString question = QStringLiteral("\n\n是否仍保留这样填写？");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.editor);
         reopen();
-        const QVariant before = stored(c.table, c.column);
         QLineEdit* edit = lineOf(QString::fromUtf8(c.tab), c.editor);
         ASSERT_TRUE(edit);
-        retype(edit, QString::fromUtf8(c.typed));
         const QString message = QString::fromUtf8(c.message);
-        EXPECT_EQ(messages, QStringList{message}) << "told on leaving the field";
-        EXPECT_EQ(QApplication::focusWidget(), edit) << "the focus comes back";
-        EXPECT_EQ(edit->selectedText(), edit->text());
-
-        QTest::keyClick(edit, Qt::Key_Tab); // told once: the user may leave
-        EXPECT_EQ(messages.size(), 1);
-        EXPECT_NE(QApplication::focusWidget(), edit);
+        const bool askedWhereTyped = QString::fromUtf8(c.table) == QStringLiteral("候选人联系信息");
+        retype(edit, QString::fromUtf8(c.typed));
+        if (askedWhereTyped) { // 否 goes back to the field; told once, the user may leave
+            EXPECT_EQ(messages, QStringList{message + question});
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+            QTest::keyClick(edit, Qt::Key_Tab);
+            EXPECT_EQ(messages.size(), 1);
+            EXPECT_NE(QApplication::focusWidget(), edit);
+            messages.clear();
+        }
 
         showTab(QStringLiteral("主要经历")); // saving from another tab
         clickSave();
-        EXPECT_EQ(messages, (QStringList{message, message}));
-        EXPECT_EQ(stored(c.table, c.column), before);
-        EXPECT_EQ(QApplication::focusWidget(), edit) << "the refused field is shown";
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("已保存。"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(message)) << messages[0].toStdString();
+        EXPECT_EQ(stored(c.table, c.column).toString(), QString::fromUtf8(c.typed));
+        EXPECT_FALSE(editor->saveAction()->isEnabled()) << "nothing is left unsaved";
+
+        bool reported = false;
+        for (const checks::Finding& f : editor->checkCandidate())
+            reported = reported
+                || (f.table == QString::fromUtf8(c.table) && f.column == QString::fromUtf8(c.column)
+                    && f.severity == checks::Severity::Error);
+        EXPECT_TRUE(reported) << "the checker still lists it";
+        messages.clear();
     }
 
-    // Right values pass both checks.
+    // Right values are saved without a word.
+    for (const char* sql : {"UPDATE 候选人联系信息 SET 电子邮箱 = NULL, 邮政编码 = NULL, 家庭邮政编码 = NULL "
+                            "WHERE 候选人ID = :id",
+                            "UPDATE 候选人工作单位 SET 邮编 = NULL WHERE 候选人ID = :id"})
+        dataModule->connection()->execute(QString::fromUtf8(sql), {{QStringLiteral("id"), candidateId}});
     reopen();
     retype(lineOf(QStringLiteral("联系方式"), "emailEdit"), QStringLiteral("wang@example.com"));
     retype(lineOf(QStringLiteral("联系方式"), "postcodeEdit"), QStringLiteral("100081"));
-    retype(lineOf(QStringLiteral("基本资料"), "birthDateEdit"), QStringLiteral("1960/01/01"));
     clickSave();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(stored("候选人联系信息", "电子邮箱").toString(), QStringLiteral("wang@example.com"));
     EXPECT_EQ(stored("候选人联系信息", "邮政编码").toString(), QStringLiteral("100081"));
 }
 
-TEST_F(EntryChecksTest, YearMonthsTakeTheDocumentsFormAndAPeriodEndsAfterItStarts)
+TEST_F(EntryChecksTest, ListRowsWithOddMonthsOrAnEndBeforeTheStartAreSavedWithAWarning)
 {
     const struct {
         const char* tab;
@@ -199,6 +238,13 @@ TEST_F(EntryChecksTest, YearMonthsTakeTheDocumentsFormAndAPeriodEndsAfterItStart
         {"主要经历", "候选人主要经历", "至今"},
         {"主要兼职", "候选人主要兼职", "至今"},
         {"社会职务", "候选人社会职务", "2001.3"},
+    };
+    const QString question = QStringLiteral("\n\n是否仍保留这样填写？");
+    const auto months = [this](const char* table) {
+        return scalar(QStringLiteral("SELECT 开始年月 || '-' || ifnull(结束年月, '') FROM %1 WHERE 候选人ID = :id")
+                          .arg(QString::fromUtf8(table)),
+                      {{QStringLiteral("id"), candidateId}})
+            .toString();
     };
     for (const auto& t : tabs) {
         SCOPED_TRACE(t.tab);
@@ -218,38 +264,40 @@ TEST_F(EntryChecksTest, YearMonthsTakeTheDocumentsFormAndAPeriodEndsAfterItStart
         QLineEdit* begin = lineOf(tab, "beginMonthEdit");
         QLineEdit* end = lineOf(tab, "endMonthEdit");
 
-        // Free text is refused where it is typed (the column keeps ten characters of it).
+        // Free text is asked about where it is typed (the column keeps ten characters of it) ...
+        answer({true});
         retype(begin, QStringLiteral("1983-091987-19"));
-        EXPECT_EQ(
-            messages,
-            QStringList{QStringLiteral("开始年月“1983-09198”不是有效的年月，应写作“年.月”，如 1983.9 或 1983.09。")});
-        EXPECT_EQ(QApplication::focusWidget(), begin);
-        // ... and the row is not kept with it.
+        const QString freeText
+            = QStringLiteral("开始年月“1983-09198”不是有效的年月，应写作“年.月”，如 1983.9 或 1983.09。");
+        EXPECT_EQ(messages, QStringList{freeText + question});
+        EXPECT_NE(QApplication::focusWidget(), begin) << "是 keeps it";
+        // ... and the row is kept with it, with a warning that names the row.
+        messages.clear();
         clickSave();
-        ASSERT_EQ(messages.size(), 2);
-        EXPECT_EQ(messages[1], tab + QStringLiteral("第1行：") + messages[0]);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 候选人ID = :id").arg(QString::fromUtf8(t.table)),
-                         {{QStringLiteral("id"), candidateId}}),
-                  QVariant(0));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(tab + QStringLiteral("第1行：") + freeText)) << messages[0].toStdString();
+        EXPECT_EQ(months(t.table), QStringLiteral("1983-09198-"));
 
         messages.clear();
+        answer({true});
         retype(begin, QStringLiteral("1983.9"));
         retype(end, QStringLiteral("1980.12"));
         const QString backwards = QStringLiteral("结束年月“1980.12”早于开始年月“1983.9”，结束不能早于开始。");
-        EXPECT_EQ(messages, QStringList{backwards});
+        EXPECT_EQ(messages, QStringList{backwards + question});
         clickSave();
-        EXPECT_EQ(messages, (QStringList{backwards, tab + QStringLiteral("第1行：") + backwards}));
-        EXPECT_EQ(QApplication::focusWidget(), end);
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_TRUE(messages[1].contains(tab + QStringLiteral("第1行：") + backwards)) << messages[1].toStdString();
+        EXPECT_EQ(months(t.table), QStringLiteral("1983.9-1980.12"));
+        bool reported = false;
+        for (const checks::Finding& f : editor->checkCandidate())
+            reported = reported || (f.table == QString::fromUtf8(t.table) && f.column == QStringLiteral("结束年月"));
+        EXPECT_TRUE(reported) << "the checker still lists it";
 
         messages.clear();
         retype(end, QString::fromUtf8(t.end));
         clickSave();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-        EXPECT_EQ(scalar(QStringLiteral("SELECT 开始年月 || '-' || 结束年月 FROM %1 WHERE 候选人ID = :id")
-                             .arg(QString::fromUtf8(t.table)),
-                         {{QStringLiteral("id"), candidateId}})
-                      .toString(),
-                  QStringLiteral("1983.9-") + QString::fromUtf8(t.end));
+        EXPECT_EQ(months(t.table), QStringLiteral("1983.9-") + QString::fromUtf8(t.end));
     }
 }
 

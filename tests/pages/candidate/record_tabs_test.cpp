@@ -88,7 +88,7 @@ protected:
 
     QTabWidget* sheets() const { return child<QTabWidget>(editor.get(), "tabWidget"); }
     // Makes the tab's sheet the current one, as a click on its header does.
-    void activate(BaseTab* tab) { sheets()->setCurrentIndex(sheets()->indexOf(tab->parentWidget())); }
+    void activate(BaseTab* tab) { sheets()->setCurrentIndex(editor->sheetIndexOf(tab)); }
 
     // The rows of a list table of the candidate, in 序号 order.
     std::vector<std::tuple<int, QString, QVariant>> storedRows(const QString& table, const QString& column)
@@ -135,7 +135,7 @@ TEST_F(RecordTabsTest, ListTabsNumberAppendedRowsUpToTheirLimit)
         ASSERT_NE(tab, nullptr);
         const QString stem = QString::fromUtf8(t.stem);
         EXPECT_EQ(tab->caption(), QString::fromUtf8(t.caption));
-        EXPECT_EQ(sheets()->tabText(sheets()->indexOf(tab->parentWidget())), QString::fromUtf8(t.caption));
+        EXPECT_EQ(sheets()->tabText(editor->sheetIndexOf(tab)), QString::fromUtf8(t.caption));
         ASSERT_EQ(tab->listDataSet(), &dataSet(stem));
         auto* number = tab->findChild<DBSpinEdit*>(QStringLiteral("sequenceEdit"));
         auto* grid = tab->findChild<DBGrid*>(QStringLiteral("listGrid"));
@@ -235,19 +235,21 @@ TEST_F(RecordTabsTest, ChoiceListsOfferTheirItemsAndOnlyTheEditableOnesTakeTyped
     EXPECT_EQ(prizeRanks[48], QStringLiteral("第四十九"));
     EXPECT_EQ(prizeRanks[49], QStringLiteral("第五十"));
 
-    // Prize and paper years reach back to 1949, patent years sixty years.
+    // Prize and paper years run from the candidate's nomination year (2011) back to 1949,
+    // patent years sixty years back from this year.
     const struct {
         const char* name;
         DBComboBox* box;
+        int newest;
         int oldest;
-    } years[] = {{"prize", child<DBComboBox>(prize, "yearBox"), 1949},
-                 {"paper", child<DBComboBox>(paper, "yearBox"), 1949},
-                 {"patent", child<DBComboBox>(patent, "yearBox"), thisYear - 60}};
+    } years[] = {{"prize", child<DBComboBox>(prize, "yearBox"), 2011, 1949},
+                 {"paper", child<DBComboBox>(paper, "yearBox"), 2011, 1949},
+                 {"patent", child<DBComboBox>(patent, "yearBox"), thisYear, thisYear - 60}};
     for (const auto& y : years) {
         SCOPED_TRACE(y.name);
         const QStringList items = itemsOf(y.box);
-        ASSERT_EQ(items.size(), thisYear - y.oldest + 1);
-        EXPECT_EQ(items.first(), QString::number(thisYear));
+        ASSERT_EQ(items.size(), y.newest - y.oldest + 1);
+        EXPECT_EQ(items.first(), QString::number(y.newest));
         EXPECT_EQ(items.last(), QString::number(y.oldest));
         EXPECT_TRUE(y.box->isEditable());
     }

@@ -39,7 +39,7 @@ protected:
         editor->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
         auto* sheets = child<QTabWidget>(editor.get(), "tabWidget");
-        sheets->setCurrentIndex(sheets->indexOf(tab->parentWidget()));
+        sheets->setCurrentIndex(editor->sheetIndexOf(tab));
     }
     static ActionButton* buttonOf(QWidget* host, Action* action)
     {

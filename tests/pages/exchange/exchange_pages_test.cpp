@@ -21,6 +21,7 @@
 
 #include "office/workbook.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -347,8 +348,12 @@ TEST_F(ExchangePagesTest, CommandsWithNothingToActOnAreOffAndSayWhy)
 TEST_F(ExchangePagesTest, TheExportDialogOpensInThePersonalFolderAndAsksBeforeReplacingAFile)
 {
     QString openedIn;
+    QString suggested;
+    QString filter;
     setFileDialogHook([&](const QString&, bool) {
         openedIn = fileDialogFolder();
+        suggested = fileDialogSuggestedName();
+        filter = fileDialogFilter();
         return exchangeFile;
     });
     {
@@ -364,6 +369,8 @@ TEST_F(ExchangePagesTest, TheExportDialogOpensInThePersonalFolderAndAsksBeforeRe
     clickButton(*send, QStringLiteral("导出"));
     EXPECT_EQ(QDir(openedIn).absolutePath(), QDir(paths::personalFolder()).absolutePath());
     EXPECT_NE(QDir(openedIn).absolutePath(), QFileInfo(databasePath).absolutePath());
+    EXPECT_EQ(suggested, QStringLiteral("教育部-候选人数据-%1.mdb").arg(QDate::currentDate().toString(u"yyyyMMdd")))
+        << "named for the department and the day";
     EXPECT_EQ(messages, QStringList{QStringLiteral("文件 %1 已存在，是否替换？").arg(exchangeFile)});
     QFile old(exchangeFile);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -377,6 +384,14 @@ TEST_F(ExchangePagesTest, TheExportDialogOpensInThePersonalFolderAndAsksBeforeRe
               (QStringList{QStringLiteral("文件 %1 已存在，是否替换？").arg(exchangeFile),
                            QStringLiteral("已导出 3 名候选人到 %1").arg(exchangeFile)}));
     EXPECT_NE(QFileInfo(exchangeFile).size(), qint64(sizeof("older file") - 1));
+
+    // The import looks where exports go, for files described in Chinese.
+    openedIn.clear();
+    auto receive = open<ReceivePage>();
+    showPage(*receive);
+    receive->chooseFile();
+    EXPECT_EQ(QDir(openedIn).absolutePath(), QDir(paths::personalFolder()).absolutePath());
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("数据文件 (*.mdb)|*.mdb|全部文件"))) << filter.toStdString();
 }
 
 TEST_F(ExchangePagesTest, TheImportSummarySaysWhatCameInWhatWasReplacedOrKeptAndWhatWasSkippedAndWhy)

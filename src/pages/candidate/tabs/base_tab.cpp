@@ -93,11 +93,18 @@ void BaseTab::setUp(const std::vector<DataSet*>& dataSets)
             if (ds && !ds->objectName().isEmpty() && source->objectName() == sourceNameFor(ds->objectName()))
                 source->setDataSet(ds);
     }
-    // Year lists: from this year down to 1949, newest first.
+    // Year lists: from the candidate's nomination year (this year when it has none) down to
+    // 1949, newest first; what comes after the nomination cannot be part of it.
+    int newestYear = QDate::currentDate().year();
+    for (DataSet* ds : dataSets)
+        if (ds && ds->objectName() == QStringLiteral("Candidate") && ds->active() && !ds->isEmpty())
+            if (const Field* f = ds->findField(QStringLiteral("增选年度")))
+                if (const int year = f->asString().trimmed().toInt(); year >= 1949)
+                    newestYear = year;
     for (DBComboBox* box : findChildren<DBComboBox*>()) {
         if (!box->listsYears)
             continue;
-        for (int year = QDate::currentDate().year(); year >= 1949; --year)
+        for (int year = newestYear; year >= 1949; --year)
             box->addItem(QString::number(year));
         box->showFieldValue(); // filling made the first year current
     }

@@ -61,9 +61,12 @@ ContactTab::ContactTab(QWidget* parent) : BaseTab(parent)
                    {"homePostcodeEdit", "家庭邮政编码", data::postcodeProblem}};
     for (const auto& c : checked) {
         auto* edit = findChild<widgets::DBTextEdit*>(QString::fromUtf8(c.name));
-        refuseWhenLeft(edit, [edit, caption = QString::fromUtf8(c.caption), problem = c.problem] {
-            return problem(caption, edit->text());
-        });
+        warnWhenLeft(
+            edit,
+            [edit, caption = QString::fromUtf8(c.caption), problem = c.problem] {
+                return problem(caption, edit->text());
+            },
+            QString::fromUtf8(kKeepValueQuestion));
     }
 }
 

@@ -51,7 +51,6 @@ void EducationTab::setUp(const std::vector<data::DataSet*>& dataSets)
     BaseTab::setUp(dataSets);
     setCaption(QStringLiteral("主要学历"));
     setListDataSet(m_schoolRecordSource->dataSet());
-    refuseWrongPeriods(*this);
     setMaxRows(6);
 }
 

@@ -35,7 +35,6 @@ void ExperienceTab::setUp(const std::vector<data::DataSet*>& dataSets)
     BaseTab::setUp(dataSets);
     setCaption(QStringLiteral("主要经历"));
     setListDataSet(m_experienceSource->dataSet());
-    refuseWrongPeriods(*this);
     setMaxRows(10);
 }
 

@@ -8,9 +8,7 @@
 #include "core/value_checks.h"
 #include "data/engine/data_source.h"
 #include "data/engine/dataset.h"
-#include "data/engine/engine_error.h"
 #include "widgets/db_editors.h"
-#include "widgets/message_box.h"
 #include "widgets/popup_editors.h"
 
 #include <QGridLayout>
@@ -110,11 +108,14 @@ DBPopupEdit* EditorForm::month(BaseTab& tab, const char* name, const char* capti
     if (popupWidth > 0)
         edit->setPopupWidth(popupWidth);
     QObject::connect(edit, &PopupEditorBase::aboutToShowPopup, &tab, [&tab, edit] { tab.prepareMonthPicker(*edit); });
-    refuseWhenLeft(edit->lineEdit(), [edit, caption = QString::fromUtf8(caption)] {
-        const QString problem = data::yearMonthProblem(caption, edit->displayText(), edit->offersUntilNow);
-        const data::Field* f = edit->field();
-        return problem.isEmpty() && f ? periodProblemOfRow(f->dataSet()) : problem;
-    });
+    warnWhenLeft(
+        edit->lineEdit(),
+        [edit, caption = QString::fromUtf8(caption)] {
+            const QString problem = data::yearMonthProblem(caption, edit->displayText(), edit->offersUntilNow);
+            const data::Field* f = edit->field();
+            return problem.isEmpty() && f ? periodProblemOfRow(f->dataSet()) : problem;
+        },
+        QString::fromUtf8(kKeepValueQuestion));
     return place(name, caption, edit, field, false);
 }
 
@@ -143,39 +144,6 @@ QString monthOf(const data::DataSet& row, const QString& name)
 QString periodProblemOfRow(const data::DataSet& row)
 {
     return data::periodProblem(kBeginMonth, monthOf(row, kBeginMonth), kEndMonth, monthOf(row, kEndMonth));
-}
-
-void refuseWrongPeriods(BaseTab& tab)
-{
-    data::DataSet* list = tab.listDataSet();
-    auto* begin = tab.findChild<DBPopupEdit*>(QStringLiteral("beginMonthEdit"));
-    auto* end = tab.findChild<DBPopupEdit*>(QStringLiteral("endMonthEdit"));
-    if (!list || !begin || !end)
-        return;
-    list->beforeSubmit = [&tab, begin, end](data::DataSet& row) {
-        QString problem;
-        QWidget* editor = nullptr;
-        for (DBPopupEdit* edit : {begin, end}) {
-            problem
-                = data::yearMonthProblem(edit == begin ? kBeginMonth : kEndMonth,
-                                         monthOf(row, edit == begin ? kBeginMonth : kEndMonth), edit->offersUntilNow);
-            if (!problem.isEmpty()) {
-                editor = edit;
-                break;
-            }
-        }
-        if (problem.isEmpty()) {
-            problem = periodProblemOfRow(row);
-            editor = end;
-        }
-        if (problem.isEmpty())
-            return;
-        const data::Field* number = row.findField(QStringLiteral("序号"));
-        showMessage(QStringLiteral("%1第%2行：%3").arg(tab.caption(), number ? number->asString() : QString(), problem),
-                    MessageIcon::Error);
-        focusEditor(editor);
-        throw data::Abort();
-    };
 }
 
 data::DataSource* makeStemSource(BaseTab& tab, const QString& stem)

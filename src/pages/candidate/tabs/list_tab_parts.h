@@ -84,10 +84,6 @@ ListTabFrame buildListTab(BaseTab& tab, QVBoxLayout& layout, const QString& stem
 // What is wrong with the 开始年月 and 结束年月 of a row: the end before the start; empty when
 // nothing is.
 QString periodProblemOfRow(const data::DataSet& row);
-// The tab's list refuses to post a row whose months are not year-months ("至今" for an end
-// where its editor offers it) or whose end comes before its start: the message names the
-// row and the field, whose editor gets the focus. Called in set-up, once the list is known.
-void refuseWrongPeriods(BaseTab& tab);
 
 // A data source owned by the tab, named so that it binds to the editor's dataset of the stem.
 data::DataSource* makeStemSource(BaseTab& tab, const QString& stem);

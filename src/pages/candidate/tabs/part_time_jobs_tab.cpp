@@ -28,7 +28,6 @@ void PartTimeJobsTab::setUp(const std::vector<data::DataSet*>& dataSets)
     BaseTab::setUp(dataSets);
     setCaption(QStringLiteral("主要兼职"));
     setListDataSet(m_partTimeJobsSource->dataSet());
-    refuseWrongPeriods(*this);
     setMaxRows(6);
 }
 

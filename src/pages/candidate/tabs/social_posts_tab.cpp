@@ -47,7 +47,6 @@ void SocialPostsTab::setUp(const std::vector<data::DataSet*>& dataSets)
     BaseTab::setUp(dataSets);
     setCaption(QStringLiteral("社会职务"));
     setListDataSet(m_officesSource->dataSet());
-    refuseWrongPeriods(*this);
     setMaxRows(5);
     showProvinceForCurrentRow();
 }
