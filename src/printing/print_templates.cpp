@@ -2,12 +2,15 @@
 
 #include "core/error.h"
 #include "core/files.h"
+#include "data/database_files.h"
 #include "data/engine/connection.h"
+#include "data/engine/engine_error.h"
 #include "data/engine/statement.h"
 #include "office/word_document.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -16,11 +19,26 @@ namespace qvr::printing {
 
 namespace {
 
-QByteArray templateBytes(data::Connection& connection, const QString& name)
+QByteArray storedTemplate(data::Connection& connection, const QString& name)
 {
     data::Statement query(connection, QStringLiteral("SELECT 内容 FROM 打印模板 WHERE 名称 = :name"));
     query.bind({{QStringLiteral("name"), name}});
-    const QByteArray bytes = query.step() ? query.bytes(0) : QByteArray();
+    return query.step() ? query.bytes(0) : QByteArray();
+}
+
+QByteArray templateBytes(data::Connection& connection, const QString& name)
+{
+    QByteArray bytes = storedTemplate(connection, name);
+    // A working database copied before a template was delivered lacks it: the delivered
+    // database beside the program has it.
+    const QString delivered = data::deliveredDatabasePath();
+    if (bytes.isEmpty() && QFileInfo::exists(delivered)) {
+        try {
+            bytes = storedTemplate(*data::Connection::open(delivered, data::databasePassword()), name);
+        } catch (const data::EngineError&) {
+            // A delivered database that cannot be read leaves the template missing, as said below.
+        }
+    }
     if (bytes.isEmpty())
         throw Error(QStringLiteral("数据库中没有打印模板“%1”").arg(name));
     return bytes;

@@ -2,6 +2,7 @@
 // replaces is there exactly once as plain text, every bookmark it writes at exists, and the
 // lists have the title and headings the candidates are written under.
 #include "core/error.h"
+#include "core/files.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "office/word_document.h"
@@ -220,6 +221,21 @@ TEST_F(PrintTemplates, MissingTemplateIsNamedAndLeavesNoFile)
         EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("提名书附件"))) << e.what();
     }
     EXPECT_TRUE(leftInTemp().isEmpty());
+}
+
+TEST_F(PrintTemplates, ATemplateDeliveredAfterTheDatabaseWasMadeComesFromTheDeliveredOne)
+{
+    qvr::testing::TempFolder older;
+    auto working = qvr::data::Connection::open(qvr::testing::copyDeliveredDatabase(older),
+                                               qvr::data::databasePassword());
+    working->execute(QStringLiteral("DELETE FROM 打印模板 WHERE 名称 = '遴选名单'"));
+    const qvr::files::ScopedFile copy(extractPrintTemplate(*working, QStringLiteral("遴选名单"), QStringLiteral(".xlt")));
+    const qvr::files::ScopedFile delivered(extractPrintTemplate(*db, QStringLiteral("遴选名单"), QStringLiteral(".xlt")));
+    QFile a(copy.path()), b(delivered.path());
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(a.readAll().isEmpty());
+    a.seek(0);
+    EXPECT_EQ(a.readAll(), b.readAll());
 }
 
 } // namespace
