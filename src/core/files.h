@@ -31,9 +31,16 @@ QString writeWhole(const QString& path, const QByteArray& bytes);
 // then no partial file is left.
 void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes);
 
-// A new file in the temporary folder (paths::temporaryFolder()), "_" + random letters +
-// extension, created exclusively and readable by the owner only, holding the bytes. The
-// caller removes it (ScopedFile). Throws qvr::Error with the system's text on failure.
+// This run's own folder in the temporary folder (paths::temporaryFolder()), readable by the
+// owner only, made at the first call and removed when the program ends normally. Its name
+// marks the machine and the process, so that the first call of a later run removes the
+// folders of runs that were killed, with whatever they held (copies of personal data, the
+// locks LibreOffice put beside them). Throws qvr::Error when it cannot be made.
+QString runFolder();
+
+// A new file in this run's folder (runFolder()), "_" + random letters + extension, created
+// exclusively and readable by the owner only, holding the bytes. The caller removes it
+// (ScopedFile). Throws qvr::Error with the system's text on failure.
 QString createTemporaryFile(const QString& extension, const QByteArray& bytes = {});
 
 // A file that goes away with the scope: temporary copies of templates and documents.

@@ -9,6 +9,7 @@
 #include "office/word_document.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -71,16 +72,40 @@ qint64 groupLedByChildOf(qint64 parent)
     return 0;
 }
 
-template <class Condition> bool waitFor(Condition condition, int milliseconds)
+template <class Condition> bool waitFor(Condition condition, int milliseconds, int pollMilliseconds = 100)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > milliseconds)
             return false;
-        QThread::msleep(100);
+        QThread::msleep(pollMilliseconds);
     }
     return true;
+}
+
+// An identity number no other candidate of the tests has: where it appears, personal data is.
+const char* const kIdentityNumber = "110101197203150038";
+
+// The files below the folder, at any depth, whose bytes hold the text.
+QStringList filesHolding(const QString& folder, const char* text)
+{
+    QStringList found;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        QFile file(entries.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            found << QDir(folder).relativeFilePath(file.fileName());
+    }
+    return found;
+}
+
+QProcessEnvironment environmentWithTemporaryFolder(const QString& folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder);
+    environment.remove(QStringLiteral("Temp"));
+    return environment;
 }
 
 } // namespace
@@ -142,23 +167,51 @@ TEST(OfficeLifetime, LibreOfficeIsNotToldTheDatabasePassword)
 
 using OfficeLifetimeBatch = PrintingTest;
 
-TEST_F(OfficeLifetimeBatch, KillingABatchPrintLeavesNoLibreOffice)
+// A batch print killed while LibreOffice loads a filled document leaves no LibreOffice, and
+// nothing of it lies loose in the temporary folder: the filled copy, its lock and
+// LibreOffice's own files stay in folders of that run, which the next run clears.
+TEST_F(OfficeLifetimeBatch, KillingABatchPrintLeavesNoLibreOfficeAndTheNextRunClearsItsFiles)
 {
-    for (const char* name : {"甲", "乙", "丙", "丁"})
-        addCandidate(QString::fromUtf8(name), 2);
+    qint64 first = 0;
+    for (const char* name : {"甲", "乙", "丙", "丁", "戊", "己"}) {
+        const qint64 id = addCandidate(QString::fromUtf8(name), 2,
+                                       {{QStringLiteral("证件号码"), QString::fromLatin1(kIdentityNumber)}});
+        first = first == 0 ? id : first;
+    }
+    const QString temporary = folder.path(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
     QProcess batch;
+    batch.setProcessEnvironment(environmentWithTemporaryFolder(temporary));
     batch.start(QStringLiteral(QVR_BATCH_PROGRAM),
                 {QStringLiteral("print"), QStringLiteral("info"), QStringLiteral("--db"), databasePath,
                  QStringLiteral("--all"), QStringLiteral("--out"), outputFolder});
     ASSERT_TRUE(batch.waitForStarted());
-    qint64 group = 0;
-    ASSERT_TRUE(waitFor(
-        [&] { return (group = groupLedByChildOf(batch.processId())) > 0 && officeMainProcess(group) > 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !filesHolding(temporary, kIdentityNumber).isEmpty(); }, 60000, 2))
+        << "no filled document was seen in the temporary folder";
+    const qint64 group = groupLedByChildOf(batch.processId());
     batch.kill();
     batch.waitForFinished();
-    EXPECT_TRUE(waitForGroupEnd(group, 5000)) << "LibreOffice outlived the killed batch run";
+    EXPECT_TRUE(waitForGroupEnd(group, 30000)) << "LibreOffice outlived the killed batch run";
     if (groupAlive(group))
         killGroup(group);
+
+    const QFileInfoList loose = QDir(temporary).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : loose)
+        EXPECT_TRUE(entry.isDir() && entry.fileName().startsWith(QLatin1String("qvr-")))
+            << "left loose in the temporary folder: " << entry.fileName().toStdString();
+    EXPECT_FALSE(filesHolding(temporary, kIdentityNumber).isEmpty()) << "the kill came too late to leave anything";
+
+    QProcess next;
+    next.setProcessEnvironment(environmentWithTemporaryFolder(temporary));
+    next.start(QStringLiteral(QVR_BATCH_PROGRAM),
+               {QStringLiteral("print"), QStringLiteral("info"), QStringLiteral("--db"), databasePath,
+                QStringLiteral("--id"), QString::number(first), QStringLiteral("--out"), outputFolder});
+    ASSERT_TRUE(next.waitForFinished(120000));
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(filesHolding(temporary, kIdentityNumber).join(u' ').toStdString(), "")
+        << "personal data outlived the killed run";
+    EXPECT_EQ(
+        QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString(), "");
 }
 
 // The real desktop program, driven from inside by the test plugin: it prints a document,
