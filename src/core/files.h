@@ -26,6 +26,11 @@ bool openOwnerOnly(QSaveFile& file);
 // bytes goes through here. Returns the text of the failure, empty when written.
 QString writeWhole(const QString& path, const QByteArray& bytes);
 
+// Gives a finished document for the user the permissions that the user's umask asks of new
+// files (0644 under 022, 0600 under 077), whoever wrote it: LibreOffice would apply the umask
+// it was started with, perhaps by an earlier run. False when they could not be set.
+bool followUmask(const QString& path);
+
 // Writes bytes to a new file (one that exists is an error) readable by the owner only from
 // the first byte: for copies of personal data. Throws qvr::Error with the system's text;
 // then no partial file is left.
