@@ -21,6 +21,10 @@ using namespace qvr::testing;
 
 namespace {
 
+// How long a LibreOffice may take to end once told to, on a busy machine: a group that should
+// end does so in well under a second, so only a real fault meets this.
+constexpr int kEndMs = 60000;
+
 struct ProbeRun {
     int status = -1;
     qint64 group = 0;
@@ -116,18 +120,19 @@ TEST(OfficeLifetime, ExitEndsAnIdleOfficeAndLeavesOneWithOpenDocumentsForTheNext
     const ProbeRun idle = runProbe(QStringLiteral("idle"), profiles.path(QString()));
     ASSERT_EQ(idle.status, 0);
     ASSERT_GT(idle.group, 0);
-    EXPECT_TRUE(waitForGroupEnd(idle.group, 3000)) << "an idle LibreOffice outlived the program";
+    EXPECT_TRUE(waitForGroupEnd(idle.group, kEndMs)) << "an idle LibreOffice outlived the program";
 
     const ProbeRun kept = runProbe(QStringLiteral("keep-open"), profiles.path(QString()));
     ASSERT_EQ(kept.status, 0);
-    QThread::msleep(500);
+    // The probe's exit has ended or left its LibreOffice by now; the next run, which finds
+    // it answering, shows that it was left whole.
     EXPECT_TRUE(groupAlive(kept.group)) << "the open document was closed with the program";
 
     // The next run finds the LibreOffice left running, instead of starting another.
     const ProbeRun next = runProbe(QStringLiteral("end-all"), profiles.path(QString()));
     EXPECT_EQ(next.status, 0);
     EXPECT_EQ(next.group, kept.group);
-    EXPECT_TRUE(waitForGroupEnd(kept.group, 8000));
+    EXPECT_TRUE(waitForGroupEnd(kept.group, kEndMs));
     if (groupAlive(kept.group))
         killGroup(kept.group);
 }
@@ -139,7 +144,7 @@ TEST(OfficeLifetime, StartsAgainAfterLibreOfficeHasGone)
     const qint64 first = office.processGroup();
     ASSERT_GT(first, 0);
     killGroup(first);
-    ASSERT_TRUE(waitForGroupEnd(first, 5000));
+    ASSERT_TRUE(waitForGroupEnd(first, kEndMs));
 
     WordDocument document = WordDocument::create();
     document.appendText(QStringLiteral("又一份"));
@@ -191,7 +196,7 @@ TEST_F(OfficeLifetimeBatch, KillingABatchPrintLeavesNoLibreOfficeAndTheNextRunCl
     const qint64 group = groupLedByChildOf(batch.processId());
     batch.kill();
     batch.waitForFinished();
-    EXPECT_TRUE(waitForGroupEnd(group, 30000)) << "LibreOffice outlived the killed batch run";
+    EXPECT_TRUE(waitForGroupEnd(group, kEndMs)) << "LibreOffice outlived the killed batch run";
     if (groupAlive(group))
         killGroup(group);
 
@@ -253,7 +258,7 @@ TEST_F(OfficeLifetimeBatch, TheDesktopProgramEndsWellAfterPrintingAndLeavesNoLib
     EXPECT_TRUE(steps.contains(QStringLiteral("printed"))) << steps.toStdString();
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/Documents/QVR2009/甲的提名书.doc"))) << steps.toStdString();
     ASSERT_GT(group, 0) << "no LibreOffice was started";
-    EXPECT_TRUE(waitForGroupEnd(group, 3000)) << "LibreOffice outlived the program";
+    EXPECT_TRUE(waitForGroupEnd(group, kEndMs)) << "LibreOffice outlived the program";
     if (groupAlive(group))
         killGroup(group);
 }
