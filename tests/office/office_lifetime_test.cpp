@@ -259,6 +259,12 @@ TEST_F(OfficeLifetimeBatch, TheDesktopProgramEndsWellAfterPrintingAndLeavesNoLib
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/Documents/QVR2009/甲的提名书.doc"))) << steps.toStdString();
     ASSERT_GT(group, 0) << "no LibreOffice was started";
     EXPECT_TRUE(waitForGroupEnd(group, kEndMs)) << "LibreOffice outlived the program";
+    // Its own temporary folder went with it; so did its LibreOffice's profile.
+    EXPECT_EQ(QDir(work.path(QString()))
+                  .entryList({QStringLiteral("qvr-*")}, QDir::AllEntries | QDir::Hidden)
+                  .join(u' ')
+                  .toStdString(),
+              "");
     if (groupAlive(group))
         killGroup(group);
 }
