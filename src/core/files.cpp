@@ -52,20 +52,6 @@ QString runFolderPrefix()
     return QStringLiteral("qvr-run-%1.").arg(::getuid());
 }
 
-void removeFoldersOfEndedRuns(const QString& base)
-{
-    static const QRegularExpression runName(
-        QStringLiteral("^qvr-run-[0-9]+\\.([A-Za-z0-9-]+)\\.([0-9]+)\\.[0-9a-f]+$"));
-    const QFileInfoList entries = QDir(base).entryInfoList({runFolderPrefix() + QLatin1Char('*')},
-                                                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& entry : entries) {
-        const QRegularExpressionMatch match = runName.match(entry.fileName());
-        if (!entry.isSymLink() && entry.ownerId() == ::getuid() && match.hasMatch()
-            && runs::ownerGone(match.captured(1), match.captured(2).toLongLong()))
-            QDir(entry.absoluteFilePath()).removeRecursively();
-    }
-}
-
 // The folder this run made; it goes when the program ends (not in a forked child, whose
 // parent still works in it).
 struct RunFolder {
@@ -82,13 +68,28 @@ struct RunFolder {
 
 } // namespace
 
+void removeFoldersOfEndedRuns()
+{
+    const QString base = paths::temporaryFolder();
+    static const QRegularExpression runName(
+        QStringLiteral("^qvr-run-[0-9]+\\.([A-Za-z0-9-]+)\\.([0-9]+)\\.[0-9a-f]+$"));
+    const QFileInfoList entries = QDir(base).entryInfoList({runFolderPrefix() + QLatin1Char('*')},
+                                                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        const QRegularExpressionMatch match = runName.match(entry.fileName());
+        if (!entry.isSymLink() && entry.ownerId() == ::getuid() && match.hasMatch()
+            && runs::ownerGone(match.captured(1), match.captured(2).toLongLong()))
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+}
+
 QString runFolder()
 {
     static RunFolder folder;
     const QString base = paths::temporaryFolder();
     if (!folder.path.isEmpty() && folder.base == base && QFileInfo(folder.path).isDir())
         return folder.path;
-    removeFoldersOfEndedRuns(base);
+    removeFoldersOfEndedRuns();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString path = QDir(base).filePath(runFolderPrefix()
                                                  + QStringLiteral("%1.%2.%3")
@@ -148,10 +149,11 @@ QString writeWhole(const QString& path, const QByteArray& bytes)
     const qint64 written = file.write(bytes);
     QString failure;
     if (written != bytes.size())
-        failure = file.error() != QFileDevice::NoError ? file.errorString()
-                                                       : QStringLiteral("只写入了 %1 字节中的 %2 字节，磁盘可能已满")
-                                                             .arg(bytes.size())
-                                                             .arg(std::max<qint64>(written, 0));
+        failure = file.error() != QFileDevice::NoError
+                      ? file.errorString()
+                      : QStringLiteral("只写入了 %1 字节中的 %2 字节，磁盘可能已满")
+                            .arg(bytes.size())
+                            .arg(std::max<qint64>(written, 0));
     else if (!file.flush())
         failure = file.errorString();
     else if (::fsync(file.handle()) != 0)

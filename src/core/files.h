@@ -42,6 +42,9 @@ void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes);
 // folders of runs that were killed, with whatever they held (copies of personal data, the
 // locks LibreOffice put beside them). Throws qvr::Error when it cannot be made.
 QString runFolder();
+// What runFolder() clears before it makes a folder; the programs call it as they start too,
+// so that a killed run's personal data does not wait for the next print.
+void removeFoldersOfEndedRuns();
 
 // A new file in this run's folder (runFolder()), "_" + random letters + extension, created
 // exclusively and readable by the owner only, holding the bytes. The caller removes it
