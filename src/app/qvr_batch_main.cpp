@@ -20,6 +20,7 @@
 #include "statistics_command.h"
 
 #include "core/error.h"
+#include "core/files.h"
 #include "office/office_process.h"
 
 #include <QCoreApplication>
@@ -120,6 +121,7 @@ int main(int argc, char* argv[])
     // A LibreOffice started for printing ends with the run, whatever happens, also when
     // this process is killed.
     office::OfficeSession officeSession(office::OfficeEnding::Always);
+    files::removeFoldersOfEndedRuns();
     try {
         work();
     } catch (const Error& e) {

@@ -1,4 +1,5 @@
 // The desktop program: splash, month picker, data module, pages, main window.
+#include "core/files.h"
 #include "data/backup.h"
 #include "data/data_module.h"
 #include "data/database_files.h"
@@ -163,6 +164,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(widgets::applicationTitle());
     widgets::applySharedLook(app);
     widgets::applyChineseTexts(app);
+    files::removeFoldersOfEndedRuns();
 
     // Documents the user still has open when the program ends stay open in LibreOffice.
     office::OfficeSession officeSession(office::OfficeEnding::KeepUserDocuments);

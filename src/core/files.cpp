@@ -2,10 +2,13 @@
 
 #include "error.h"
 #include "paths.h"
+#include "run_owner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -23,7 +26,89 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevice::ExeOwner;
 
+// The process's umask, read without changing it (umask() would, for a moment, for every
+// thread); from Linux 4.7 on the kernel tells it.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
+}
+
+// The run folders of this user: "qvr-run-<uid>.<machine>.<process>.<random>".
+QString runFolderPrefix()
+{
+    return QStringLiteral("qvr-run-%1.").arg(::getuid());
+}
+
+// The folder this run made; it goes when the program ends (not in a forked child, whose
+// parent still works in it).
+struct RunFolder {
+    QString base;
+    QString path;
+    qint64 owner = 0;
+
+    ~RunFolder()
+    {
+        if (!path.isEmpty() && owner == ::getpid())
+            QDir(path).removeRecursively();
+    }
+};
+
 } // namespace
+
+void removeFoldersOfEndedRuns()
+{
+    const QString base = paths::temporaryFolder();
+    static const QRegularExpression runName(
+        QStringLiteral("^qvr-run-[0-9]+\\.([A-Za-z0-9-]+)\\.([0-9]+)\\.[0-9a-f]+$"));
+    const QFileInfoList entries = QDir(base).entryInfoList({runFolderPrefix() + QLatin1Char('*')},
+                                                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        const QRegularExpressionMatch match = runName.match(entry.fileName());
+        if (!entry.isSymLink() && entry.ownerId() == ::getuid() && match.hasMatch()
+            && runs::ownerGone(match.captured(1), match.captured(2).toLongLong()))
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+}
+
+QString runFolder()
+{
+    static RunFolder folder;
+    const QString base = paths::temporaryFolder();
+    if (!folder.path.isEmpty() && folder.base == base && QFileInfo(folder.path).isDir())
+        return folder.path;
+    removeFoldersOfEndedRuns();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = QDir(base).filePath(runFolderPrefix()
+                                                 + QStringLiteral("%1.%2.%3")
+                                                       .arg(runs::machineName())
+                                                       .arg(::getpid())
+                                                       .arg(QRandomGenerator::global()->generate64(), 0, 16));
+        // Made with its permissions, and only if new: a folder someone put there is not ours.
+        if (QDir().mkdir(path, kOwnerOnlyFolder)) {
+            folder.base = base;
+            folder.path = path;
+            folder.owner = ::getpid();
+            return path;
+        }
+        if (!QFileInfo(base).isDir())
+            break;
+    }
+    throw Error(
+        QStringLiteral("无法在临时文件夹 %1 中建立本程序的文件夹，请检查该文件夹是否存在、是否可写。").arg(base));
+}
 
 bool sameFile(const QString& a, const QString& b)
 {
@@ -99,6 +184,11 @@ QString writeWhole(const QString& path, const QByteArray& bytes)
     return {};
 }
 
+bool followUmask(const QString& path)
+{
+    return ::chmod(QFile::encodeName(path).constData(), 0666 & ~currentUmask()) == 0;
+}
+
 void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -114,7 +204,7 @@ void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes)
 
 QString createTemporaryFile(const QString& extension, const QByteArray& bytes)
 {
-    const QString folder = paths::temporaryFolder();
+    const QString folder = runFolder();
     // QTemporaryFile creates the name exclusively and readable by the owner only.
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral("_XXXXXX") + extension));
     file.setAutoRemove(false);

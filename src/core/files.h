@@ -32,14 +32,29 @@ bool openOwnerOnly(QSaveFile& file);
 // bytes goes through here. Returns the text of the failure, empty when written.
 QString writeWhole(const QString& path, const QByteArray& bytes);
 
+// Gives a finished document for the user the permissions that the user's umask asks of new
+// files (0644 under 022, 0600 under 077), whoever wrote it: LibreOffice would apply the umask
+// it was started with, perhaps by an earlier run. False when they could not be set.
+bool followUmask(const QString& path);
+
 // Writes bytes to a new file (one that exists is an error) readable by the owner only from
 // the first byte: for copies of personal data. Throws qvr::Error with the system's text;
 // then no partial file is left.
 void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes);
 
-// A new file in the temporary folder (paths::temporaryFolder()), "_" + random letters +
-// extension, created exclusively and readable by the owner only, holding the bytes. The
-// caller removes it (ScopedFile). Throws qvr::Error with the system's text on failure.
+// This run's own folder in the temporary folder (paths::temporaryFolder()), readable by the
+// owner only, made at the first call and removed when the program ends normally. Its name
+// marks the machine and the process, so that the first call of a later run removes the
+// folders of runs that were killed, with whatever they held (copies of personal data, the
+// locks LibreOffice put beside them). Throws qvr::Error when it cannot be made.
+QString runFolder();
+// What runFolder() clears before it makes a folder; the programs call it as they start too,
+// so that a killed run's personal data does not wait for the next print.
+void removeFoldersOfEndedRuns();
+
+// A new file in this run's folder (runFolder()), "_" + random letters + extension, created
+// exclusively and readable by the owner only, holding the bytes. The caller removes it
+// (ScopedFile). Throws qvr::Error with the system's text on failure.
 QString createTemporaryFile(const QString& extension, const QByteArray& bytes = {});
 
 // A file that goes away with the scope: temporary copies of templates and documents.

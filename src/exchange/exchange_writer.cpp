@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/identity_text.h"
+#include "core/run_owner.h"
 #include "data/database_files.h"
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
@@ -15,11 +16,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSysInfo>
-#include <cerrno>
 #include <filesystem>
-#include <limits>
-#include <signal.h>
 #include <unistd.h>
 
 namespace qvr::exchange {
@@ -35,18 +32,6 @@ const QString kCandidateKey = QStringLiteral("候选人ID");
 const QString kIdTable = QStringLiteral("temp.qvr_export_ids");
 const QString kUuidTable = QStringLiteral("temp.qvr_export_uuids");
 
-// The machine in a temporary's name, as letters, digits and '-' only, so that the name
-// splits back into its parts, and short, so that a long file name still fits.
-QString machineName()
-{
-    QString hostName = QSysInfo::machineHostName().left(32);
-    for (QChar& c : hostName) {
-        if (c.unicode() >= 128 || !(c.isLetterOrNumber() || c == QLatin1Char('-')))
-            c = QLatin1Char('-');
-    }
-    return hostName.isEmpty() ? QStringLiteral("localhost") : hostName;
-}
-
 // A name beside the target that nothing uses yet; hidden, so that a half-written file is
 // not mistaken for an exchange file. It names the machine and the process that writes it
 // (".候选人.mdb.host.1234.9f3ac2.tmp"), so that a later export can tell the temporary of a
@@ -58,7 +43,7 @@ QString temporaryNameBeside(const QString& target)
         const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 16);
         const QString name
             = info.dir().filePath(QStringLiteral(".%1.%2.%3.%4.tmp")
-                                      .arg(info.fileName(), machineName(), QString::number(::getpid()), suffix));
+                                      .arg(info.fileName(), runs::machineName(), QString::number(::getpid()), suffix));
         if (!QFileInfo::exists(name))
             return name;
     }
@@ -71,20 +56,13 @@ void removeAbandonedTemporaries(const QDir& folder)
 {
     static const QRegularExpression temporaryName(
         QStringLiteral("^\\..+\\.([A-Za-z0-9-]+)\\.([0-9]+)\\.[0-9a-f]+\\.tmp(-journal)?$"));
-    const QString machine = machineName();
     const QFileInfoList entries = folder.entryInfoList({QStringLiteral(".*.tmp"), QStringLiteral(".*.tmp-journal")},
                                                        QDir::Files | QDir::Hidden);
     for (const QFileInfo& entry : entries) {
         const QRegularExpressionMatch match = temporaryName.match(entry.fileName());
-        if (entry.isSymLink() || !match.hasMatch() || match.captured(1) != machine)
-            continue;
-        bool ok = false;
-        const qint64 pid = match.captured(2).toLongLong(&ok);
-        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-            continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue; // running, or not ours to ask about: still in use
-        QFile::remove(entry.filePath());
+        if (!entry.isSymLink() && match.hasMatch()
+            && runs::ownerGone(match.captured(1), match.captured(2).toLongLong()))
+            QFile::remove(entry.filePath());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QThread>
@@ -170,7 +171,11 @@ struct OfficeProcess::Impl {
                          QStringLiteral("--nolockcheck"),
                          QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.folder).toString(),
                          QStringLiteral("--accept=pipe,name=%1;urp;").arg(profile.pipe)};
-        const qint64 group = launchInOwnGroup(program, args, officeLocaleOverrides());
+        // LibreOffice's own files (lu*.tmp) hold pieces of the documents: they stay in the
+        // profile, which is cleared with it, also after a kill.
+        QList<QPair<QByteArray, QByteArray>> environment = officeLocaleOverrides();
+        environment.append({QByteArrayLiteral("TMPDIR"), QFile::encodeName(temporaryFolder(profile))});
+        const qint64 group = launchInOwnGroup(program, args, environment);
         if (group <= 0) {
             removeProfile(profile);
             throw OfficeError(QStringLiteral("无法启动 LibreOffice: %1").arg(program));

@@ -118,8 +118,14 @@ OfficeProfile createProfile(bool keepsUserDocuments)
     QFile settings(QDir(user).filePath(QStringLiteral("registrymodifications.xcu")));
     if (settings.open(QIODevice::WriteOnly))
         settings.write(kChineseInterface);
+    QDir().mkpath(temporaryFolder(profile));
     writeOwnerFile(profile);
     return profile;
+}
+
+QString temporaryFolder(const OfficeProfile& profile)
+{
+    return QDir(profile.folder).filePath(QStringLiteral("tmp"));
 }
 
 void recordGroup(OfficeProfile& profile, qint64 group)

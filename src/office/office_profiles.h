@@ -20,13 +20,15 @@ struct OfficeProfile {
     bool isNull() const { return folder.isEmpty(); }
 };
 
-// A new owner-only folder with the Chinese interface preset.
+// A new owner-only folder with the Chinese interface preset, and a folder for LibreOffice's
+// own temporary files (temporaryFolder()), which so go with the profile.
 OfficeProfile createProfile(bool keepsUserDocuments);
 // Notes the group that runs in the folder.
 void recordGroup(OfficeProfile& profile, qint64 group);
 // Notes which program uses it: this one, or none (0) when it is left to the user.
 void recordOwner(OfficeProfile& profile, qint64 owner);
 void removeProfile(OfficeProfile& profile);
+QString temporaryFolder(const OfficeProfile& profile);
 
 // Folders of this program's LibreOffice instances, of this user, that no longer run.
 void removeStaleProfiles();

@@ -96,6 +96,7 @@ void ExcelReport::saveAs(const QString& fileName)
     // An older file of the name goes only once the new one is written whole.
     m_workbook.saveAs(fileName);
     m_fileName = fileName;
+    files::followUmask(fileName);
 }
 
 void ExcelReport::show()

@@ -36,7 +36,8 @@ public:
     int fillSheet(const SheetRef& sheet, const QueryRows& rows, const QList<int>& topLeft);
 
     // Replaces an older file of the name only once the new one is written whole: the office
-    // writes beside it and renames. A failed save leaves the older file as it was.
+    // writes beside it and renames. A failed save leaves the older file as it was. The file
+    // is the user's: it gets the permissions of the umask (files::followUmask()).
     void saveAs(const QString& fileName);
     void show();
     // Deletes every sheet but those this report created.

@@ -146,8 +146,12 @@ office::WordDocument writeDocument(data::Connection& connection, NominationDocum
             document.moveToStart();
         output = path;
         document.saveAs(path);
-        if (options.pdf)
-            document.exportPdf(path.left(path.size() - 4) + QStringLiteral(".pdf"));
+        files::followUmask(path);
+        if (options.pdf) {
+            const QString pdf = path.left(path.size() - 4) + QStringLiteral(".pdf");
+            document.exportPdf(pdf);
+            files::followUmask(pdf);
+        }
         return document;
     } catch (const std::exception& e) {
         // A half-written document would pass for a finished one.

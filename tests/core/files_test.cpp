@@ -1,10 +1,13 @@
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/run_owner.h"
 #include "support/test_databases.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +20,12 @@ TEST(TemporaryFile, IsNewOwnerOnlyAndInTheTemporaryFolder)
     qputenv("Temp", folder.path(QString()).toLocal8Bit());
     const files::ScopedFile document(files::createTemporaryFile(QStringLiteral(".doc"), "bytes"));
     const files::ScopedFile empty(files::createTemporaryFile(QStringLiteral(".doc")));
+    const QString run = files::runFolder();
     qunsetenv("Temp");
     EXPECT_TRUE(QFileInfo(document.path()).fileName().startsWith(QLatin1Char('_')));
     EXPECT_TRUE(document.path().endsWith(QStringLiteral(".doc")));
-    EXPECT_EQ(QFileInfo(document.path()).absolutePath(), QFileInfo(folder.path(QString())).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(document.path()).absolutePath(), QFileInfo(run).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(run).absolutePath(), QFileInfo(folder.path(QString())).absoluteFilePath());
     EXPECT_EQ(
         QFile::permissions(document.path())
             & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
@@ -30,6 +35,38 @@ TEST(TemporaryFile, IsNewOwnerOnlyAndInTheTemporaryFolder)
     EXPECT_EQ(written.readAll(), QByteArray("bytes"));
     EXPECT_NE(empty.path(), document.path());
     EXPECT_EQ(QFileInfo(empty.path()).size(), 0);
+}
+
+// A run's folder is cleared by a later run once its process has gone; one of a run that still
+// goes on, or of another machine sharing the folder, stays.
+TEST(RunFolder, IsOwnerOnlyAndClearsTheFoldersOfEndedRunsOnly)
+{
+    TempFolder folder;
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedProcess = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString machine = runs::machineName();
+    const auto runFolderOf = [&](const QString& host, qint64 pid) {
+        const QString path = folder.path(QStringLiteral("qvr-run-%1.%2.%3.9f3a").arg(::getuid()).arg(host).arg(pid));
+        EXPECT_TRUE(QDir().mkpath(path + QStringLiteral("/lu123.tmp")));
+        files::writeOwnerOnlyFile(path + QStringLiteral("/_abc.fodt"), "110101197203150038");
+        return path;
+    };
+    const QString killed = runFolderOf(machine, endedProcess);
+    const QString running = runFolderOf(machine, ::getppid());
+    const QString elsewhere = runFolderOf(QStringLiteral("other-machine"), endedProcess);
+
+    qputenv("Temp", folder.path(QString()).toLocal8Bit());
+    const QString mine = files::runFolder();
+    qunsetenv("Temp");
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(running + QStringLiteral("/_abc.fodt")));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/_abc.fodt")));
+    EXPECT_EQ(QFileInfo(mine).absolutePath(), QFileInfo(folder.path(QString())).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(mine).fileName().contains(QStringLiteral(".%1.%2.").arg(machine).arg(::getpid())));
+    EXPECT_EQ(QFile::permissions(mine) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 }
 
 TEST(SameFile, SeesOneFileUnderItsOtherNames)

@@ -9,6 +9,7 @@
 #include "office/word_document.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -19,6 +20,10 @@ using namespace qvr::office;
 using namespace qvr::testing;
 
 namespace {
+
+// How long a LibreOffice may take to end once told to, on a busy machine: a group that should
+// end does so in well under a second, so only a real fault meets this.
+constexpr int kEndMs = 60000;
 
 struct ProbeRun {
     int status = -1;
@@ -71,16 +76,40 @@ qint64 groupLedByChildOf(qint64 parent)
     return 0;
 }
 
-template <class Condition> bool waitFor(Condition condition, int milliseconds)
+template <class Condition> bool waitFor(Condition condition, int milliseconds, int pollMilliseconds = 100)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > milliseconds)
             return false;
-        QThread::msleep(100);
+        QThread::msleep(pollMilliseconds);
     }
     return true;
+}
+
+// An identity number no other candidate of the tests has: where it appears, personal data is.
+const char* const kIdentityNumber = "110101197203150038";
+
+// The files below the folder, at any depth, whose bytes hold the text.
+QStringList filesHolding(const QString& folder, const char* text)
+{
+    QStringList found;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        QFile file(entries.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            found << QDir(folder).relativeFilePath(file.fileName());
+    }
+    return found;
+}
+
+QProcessEnvironment environmentWithTemporaryFolder(const QString& folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder);
+    environment.remove(QStringLiteral("Temp"));
+    return environment;
 }
 
 } // namespace
@@ -91,18 +120,19 @@ TEST(OfficeLifetime, ExitEndsAnIdleOfficeAndLeavesOneWithOpenDocumentsForTheNext
     const ProbeRun idle = runProbe(QStringLiteral("idle"), profiles.path(QString()));
     ASSERT_EQ(idle.status, 0);
     ASSERT_GT(idle.group, 0);
-    EXPECT_TRUE(waitForGroupEnd(idle.group, 3000)) << "an idle LibreOffice outlived the program";
+    EXPECT_TRUE(waitForGroupEnd(idle.group, kEndMs)) << "an idle LibreOffice outlived the program";
 
     const ProbeRun kept = runProbe(QStringLiteral("keep-open"), profiles.path(QString()));
     ASSERT_EQ(kept.status, 0);
-    QThread::msleep(500);
+    // The probe's exit has ended or left its LibreOffice by now; the next run, which finds
+    // it answering, shows that it was left whole.
     EXPECT_TRUE(groupAlive(kept.group)) << "the open document was closed with the program";
 
     // The next run finds the LibreOffice left running, instead of starting another.
     const ProbeRun next = runProbe(QStringLiteral("end-all"), profiles.path(QString()));
     EXPECT_EQ(next.status, 0);
     EXPECT_EQ(next.group, kept.group);
-    EXPECT_TRUE(waitForGroupEnd(kept.group, 8000));
+    EXPECT_TRUE(waitForGroupEnd(kept.group, kEndMs));
     if (groupAlive(kept.group))
         killGroup(kept.group);
 }
@@ -114,7 +144,7 @@ TEST(OfficeLifetime, StartsAgainAfterLibreOfficeHasGone)
     const qint64 first = office.processGroup();
     ASSERT_GT(first, 0);
     killGroup(first);
-    ASSERT_TRUE(waitForGroupEnd(first, 5000));
+    ASSERT_TRUE(waitForGroupEnd(first, kEndMs));
 
     WordDocument document = WordDocument::create();
     document.appendText(QStringLiteral("又一份"));
@@ -142,23 +172,51 @@ TEST(OfficeLifetime, LibreOfficeIsNotToldTheDatabasePassword)
 
 using OfficeLifetimeBatch = PrintingTest;
 
-TEST_F(OfficeLifetimeBatch, KillingABatchPrintLeavesNoLibreOffice)
+// A batch print killed while LibreOffice loads a filled document leaves no LibreOffice, and
+// nothing of it lies loose in the temporary folder: the filled copy, its lock and
+// LibreOffice's own files stay in folders of that run, which the next run clears.
+TEST_F(OfficeLifetimeBatch, KillingABatchPrintLeavesNoLibreOfficeAndTheNextRunClearsItsFiles)
 {
-    for (const char* name : {"甲", "乙", "丙", "丁"})
-        addCandidate(QString::fromUtf8(name), 2);
+    qint64 first = 0;
+    for (const char* name : {"甲", "乙", "丙", "丁", "戊", "己"}) {
+        const qint64 id = addCandidate(QString::fromUtf8(name), 2,
+                                       {{QStringLiteral("证件号码"), QString::fromLatin1(kIdentityNumber)}});
+        first = first == 0 ? id : first;
+    }
+    const QString temporary = folder.path(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
     QProcess batch;
+    batch.setProcessEnvironment(environmentWithTemporaryFolder(temporary));
     batch.start(QStringLiteral(QVR_BATCH_PROGRAM),
                 {QStringLiteral("print"), QStringLiteral("info"), QStringLiteral("--db"), databasePath,
                  QStringLiteral("--all"), QStringLiteral("--out"), outputFolder});
     ASSERT_TRUE(batch.waitForStarted());
-    qint64 group = 0;
-    ASSERT_TRUE(waitFor(
-        [&] { return (group = groupLedByChildOf(batch.processId())) > 0 && officeMainProcess(group) > 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !filesHolding(temporary, kIdentityNumber).isEmpty(); }, 60000, 2))
+        << "no filled document was seen in the temporary folder";
+    const qint64 group = groupLedByChildOf(batch.processId());
     batch.kill();
     batch.waitForFinished();
-    EXPECT_TRUE(waitForGroupEnd(group, 5000)) << "LibreOffice outlived the killed batch run";
+    EXPECT_TRUE(waitForGroupEnd(group, kEndMs)) << "LibreOffice outlived the killed batch run";
     if (groupAlive(group))
         killGroup(group);
+
+    const QFileInfoList loose = QDir(temporary).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : loose)
+        EXPECT_TRUE(entry.isDir() && entry.fileName().startsWith(QLatin1String("qvr-")))
+            << "left loose in the temporary folder: " << entry.fileName().toStdString();
+    EXPECT_FALSE(filesHolding(temporary, kIdentityNumber).isEmpty()) << "the kill came too late to leave anything";
+
+    QProcess next;
+    next.setProcessEnvironment(environmentWithTemporaryFolder(temporary));
+    next.start(QStringLiteral(QVR_BATCH_PROGRAM),
+               {QStringLiteral("print"), QStringLiteral("info"), QStringLiteral("--db"), databasePath,
+                QStringLiteral("--id"), QString::number(first), QStringLiteral("--out"), outputFolder});
+    ASSERT_TRUE(next.waitForFinished(120000));
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(filesHolding(temporary, kIdentityNumber).join(u' ').toStdString(), "")
+        << "personal data outlived the killed run";
+    EXPECT_EQ(
+        QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString(), "");
 }
 
 // The real desktop program, driven from inside by the test plugin: it prints a document,
@@ -200,7 +258,13 @@ TEST_F(OfficeLifetimeBatch, TheDesktopProgramEndsWellAfterPrintingAndLeavesNoLib
     EXPECT_TRUE(steps.contains(QStringLiteral("printed"))) << steps.toStdString();
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/Documents/QVR2009/甲的提名书.doc"))) << steps.toStdString();
     ASSERT_GT(group, 0) << "no LibreOffice was started";
-    EXPECT_TRUE(waitForGroupEnd(group, 3000)) << "LibreOffice outlived the program";
+    EXPECT_TRUE(waitForGroupEnd(group, kEndMs)) << "LibreOffice outlived the program";
+    // Its own temporary folder went with it; so did its LibreOffice's profile.
+    EXPECT_EQ(QDir(work.path(QString()))
+                  .entryList({QStringLiteral("qvr-*")}, QDir::AllEntries | QDir::Hidden)
+                  .join(u' ')
+                  .toStdString(),
+              "");
     if (groupAlive(group))
         killGroup(group);
 }

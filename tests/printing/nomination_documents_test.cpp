@@ -2,7 +2,9 @@
 
 #include "candidate/photo.h"
 #include "office/macro_document.h"
+#include "office/office_process.h"
 #include "office/word_document.h"
+#include "printing/candidate_list.h"
 #include "printing/word_filling.h"
 
 #include <QBuffer>
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+
+#include <sys/stat.h>
 
 using namespace qvr;
 using namespace qvr::testing;
@@ -433,3 +437,36 @@ TEST(DocumentFileName, NeverOverwritesAndKeepsToTheFolder)
 }
 
 } // namespace
+
+// Documents for the user follow the user's umask of the moment, as files the user made would,
+// also when LibreOffice was started under another one.
+TEST_F(NominationDocuments, PrintedFilesFollowTheUmaskOfTheProgram)
+{
+    const qint64 id = addCandidate(QStringLiteral("甲"), 2);
+    const mode_t previous = ::umask(022);
+    office::OfficeProcess::shared().start();
+    const struct {
+        mode_t umask;
+        QFileDevice::Permissions expected;
+    } cases[] = {
+        {077, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser},
+        {022,
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+             | QFileDevice::ReadGroup | QFileDevice::ReadOther},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("umask " + std::to_string(c.umask / 64) + std::to_string(c.umask / 8 % 8)
+                     + std::to_string(c.umask % 8));
+        ::umask(c.umask);
+        QDir(outputFolder).removeRecursively();
+        QDir().mkpath(outputFolder);
+        const QString document = print(NominationDocument::PersonalInfo, id, true);
+        const QString list = printing::printCandidateList(*db, {id}, outputFolder, false);
+        for (const QString& path : {document, document.left(document.size() - 4) + QStringLiteral(".pdf"), list}) {
+            SCOPED_TRACE(path.toStdString());
+            ASSERT_TRUE(QFileInfo::exists(path));
+            EXPECT_EQ(QFile::permissions(path), c.expected);
+        }
+    }
+    ::umask(previous);
+}

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,7 +18,6 @@
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -147,10 +145,8 @@ TEST_F(EditorsTest, EnabledStatesFollowTheSignalsTheirRulesWatch)
     int runs = 0;
     save.whenTriggered([&] { ++runs; });
     people.edit();
-    QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_TRUE(save.isEnabled());
+    // The rule runs from the event loop once the watched signal has come.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return save.isEnabled(); }, 30000));
     people.revert();
     EXPECT_FALSE(save.execute());
     EXPECT_EQ(runs, 0);
