@@ -15,33 +15,39 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace qvr::printing {
 
 namespace {
 
-QByteArray storedTemplate(data::Connection& connection, const QString& name)
+// The template's bytes; nullopt when the database has no template of that name at all.
+std::optional<QByteArray> storedTemplate(data::Connection& connection, const QString& name)
 {
     data::Statement query(connection, QStringLiteral("SELECT 内容 FROM 打印模板 WHERE 名称 = :name"));
     query.bind({{QStringLiteral("name"), name}});
-    return query.step() ? query.bytes(0) : QByteArray();
+    if (!query.step())
+        return std::nullopt;
+    return query.bytes(0);
 }
 
 QByteArray templateBytes(data::Connection& connection, const QString& name)
 {
-    QByteArray bytes = storedTemplate(connection, name);
-    // A working database copied before a template was delivered lacks it: the delivered
-    // database beside the program has it.
+    std::optional<QByteArray> bytes = storedTemplate(connection, name);
+    // A working database copied before a template was delivered has no row for it: the
+    // delivered database beside the program has it. A row that is there but spoilt is not
+    // replaced behind the user's back.
     const QString delivered = data::deliveredDatabasePath();
-    if (bytes.isEmpty() && QFileInfo::exists(delivered)) {
+    if (!bytes && QFileInfo::exists(delivered)) {
         try {
             bytes = storedTemplate(*data::Connection::open(delivered, data::databasePassword()), name);
         } catch (const data::EngineError&) {
             // A delivered database that cannot be read leaves the template missing, as said below.
         }
     }
-    if (bytes.isEmpty())
+    if (!bytes || bytes->isEmpty())
         throw Error(QStringLiteral("数据库中没有打印模板“%1”").arg(name));
-    return bytes;
+    return *bytes;
 }
 
 } // namespace
