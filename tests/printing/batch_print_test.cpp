@@ -71,16 +71,9 @@ TEST_F(BatchPrint, SelectionListWithGroupsVotesAndShares)
     const QString list = outputFolder + QStringLiteral("/遴选名单.xls");
     ASSERT_TRUE(QFileInfo::exists(list));
 
-    QProcess convert;
-    convert.start(QStringLiteral("soffice"),
-                  {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                   QStringLiteral("-env:UserInstallation=file://") + folder.path(QStringLiteral("profile")),
-                   QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                   QStringLiteral("--outdir"), folder.path(QStringLiteral("csv")), list});
-    ASSERT_TRUE(convert.waitForFinished(120000));
-    QFile csv(folder.path(QStringLiteral("csv/遴选名单.csv")));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString csv
+        = convertedText(list, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("csv"));
+    const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 6) << lines.join(u'|').toStdString();
     EXPECT_EQ(lines[3].trimmed(),
               QStringLiteral("遴选分组,姓名,性别,专业专长,技术职称,拟提名学部,提名单位,遴选得票数,得票率"));
