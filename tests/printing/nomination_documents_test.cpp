@@ -35,6 +35,27 @@ protected:
         return fileBytes(path);
     }
 
+    // The document's lines, as LibreOffice's text export writes them (a table cell a line),
+    // blank ones left out.
+    QStringList exportedLines(const QString& path)
+    {
+        QStringList lines;
+        const QString text = convertedText(path, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("txt"));
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                lines << line;
+        return lines;
+    }
+
+    static QString joined(const QList<QList<const char*>>& rows)
+    {
+        QStringList all;
+        for (const QList<const char*>& row : rows)
+            for (const char* cell : row)
+                all << QString::fromUtf8(cell);
+        return all.join(u'|');
+    }
+
     QStringList outputs() const { return QDir(outputFolder).entryList(QDir::Files, QDir::Name); }
 };
 
@@ -214,13 +235,7 @@ TEST_F(NominationDocuments, PersonalInfoPutsEveryFieldInItsOwnSlot)
                row({{"成果简介", QStringLiteral("成果简介") + n}, {"个人主要贡献", QStringLiteral("成果贡献") + n}}));
     }
 
-    const QString text = convertedText(print(NominationDocument::PersonalInfo, id),
-                                       QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("txt"));
-    // The export writes every cell on its own line: labels and values read in table order.
-    QStringList lines;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty())
-            lines << line;
+    const QStringList lines = exportedLines(print(NominationDocument::PersonalInfo, id));
     const QList<QList<const char*>> expected{
         {"候选人个人信息", "一、基本情况"},
         {"姓名", "欧阳明", "出生日期", "1962/03/04", "性别", "女", "民族", "蒙古族"},
@@ -258,11 +273,7 @@ TEST_F(NominationDocuments, PersonalInfoPutsEveryFieldInItsOwnSlot)
         {"1", "成果简介1", "成果贡献1"},
         {"2", "成果简介2", "成果贡献2"},
         {"九、主要成就和贡献"}};
-    QStringList all;
-    for (const QList<const char*>& row : expected)
-        for (const char* cell : row)
-            all << QString::fromUtf8(cell);
-    EXPECT_EQ(lines.join(u'|').toStdString(), all.join(u'|').toStdString());
+    EXPECT_EQ(lines.join(u'|').toStdString(), joined(expected).toStdString());
 }
 
 // Two values joined by a separator print only the parts that are there: an empty side leaves
@@ -416,6 +427,45 @@ TEST_F(NominationDocuments, OpinionsAndCoversFollowTheChannel)
     expected.sort();
     written.sort();
     EXPECT_EQ(written, expected);
+}
+
+// Both covers read back through LibreOffice's text export, every value in its slot; the
+// values differ so that two slots swapped would show.
+TEST_F(NominationDocuments, CoversPutEveryValueInItsOwnSlot)
+{
+    const qint64 unit = addCandidate(QStringLiteral("欧阳明"), 2,
+                                     {{QStringLiteral("技术职称ID"), 2},
+                                      {QStringLiteral("学科ID"), 1},
+                                      {QStringLiteral("专业专长"), QStringLiteral("精密加工")},
+                                      {QStringLiteral("拟提名学部ID"), 3},
+                                      {QStringLiteral("提名单位名称"), QStringLiteral("中国机械工程学会")},
+                                      {QStringLiteral("遴选部门ID"), 101}});
+    const qint64 academic = addCandidate(
+        QStringLiteral("司马青"), 1,
+        {{QStringLiteral("技术职称ID"), 1}, {QStringLiteral("学科ID"), 1}, {QStringLiteral("拟提名学部ID"), 2}});
+    for (int academician : {3, 1, 2})
+        addRow(QStringLiteral("候选人提名院士"), academic, {{QStringLiteral("提名院士ID"), academician}});
+
+    const QList<QList<const char*>> unitCover{{"编号：　　　　　　　　", "Qelmar院士候选人提名书", "（单位提名）"},
+                                              {"候选人姓名", "：", "欧阳明"},
+                                              {"专业技术职务", "：", "副教授"},
+                                              {"专业专长", "：", "机械工程(精密加工)"},
+                                              {"拟提名学部", "：", "化工、冶金与材料工程学部"},
+                                              {"提名单位", "：", "中国机械工程学会"},
+                                              {"遴选部门", "：", "教育部"},
+                                              {"填报日期：　　　　年　　月　　日"}};
+    EXPECT_EQ(exportedLines(print(NominationDocument::Cover, unit)).join(u'|').toStdString(),
+              joined(unitCover).toStdString());
+    // The academicians in the order they were linked.
+    const QList<QList<const char*>> academicCover{{"编号：　　　　　　　　", "Qelmar院士候选人提名书", "（院士提名）"},
+                                                  {"候选人姓名", "：", "司马青"},
+                                                  {"专业技术职务", "：", "教授"},
+                                                  {"专业专长", "：", "机械工程"},
+                                                  {"拟提名学部", "：", "信息与电子工程学部"},
+                                                  {"提名院士", "：", "宓栖梧", "柏闻澈", "郗砚川"},
+                                                  {"填报日期：　　　　年　　月　　日"}};
+    EXPECT_EQ(exportedLines(print(NominationDocument::Cover, academic)).join(u'|').toStdString(),
+              joined(academicCover).toStdString());
 }
 
 TEST_F(NominationDocuments, FailuresNameTheirDocumentAndLeaveNoFile)
