@@ -71,10 +71,12 @@ QueryRows listRows(data::Connection& connection, const QList<qint64>& ids, const
                               "          ORDER BY w.ID LIMIT 1)")
             .arg(QString::fromUtf8(column));
     };
+    // 提名院士列表 is fixed-width text, stored padded with blanks: printed as it is, the blanks
+    // would make every row of the academicians' list many lines tall.
     const QString sql
         = QStringLiteral(
               "SELECT 候选人.姓名, 候选人.性别, 学科.名称 AS 学科名称, 候选人.专业专长, 职称.名称 AS 技术职称,\n"
-              "       学部.名称 AS 拟提名学部, 候选人.%1 AS 第六列,\n"
+              "       学部.名称 AS 拟提名学部, rtrim(候选人.%1, ' ') AS 第六列,\n"
               "       %2 AS 遴选分组, %3 AS 分组序号, 候选人.遴选得票数, %4 AS 投票人数\n"
               "  FROM 候选人\n"
               "  LEFT JOIN 字典学科 学科 ON 学科.ID = 候选人.学科ID\n"

@@ -61,8 +61,17 @@ TEST_F(BatchPrint, SelectionListWithGroupsVotesAndShares)
     addCandidate(QStringLiteral("甲"), 2,
                  {{QStringLiteral("遴选委员会UUID"), QStringLiteral("G1")},
                   {QStringLiteral("遴选得票数"), 10},
-                  {QStringLiteral("提名单位名称"), QStringLiteral("某学会")}});
-    addCandidate(QStringLiteral("乙"), 2);
+                  {QStringLiteral("提名单位名称"), QStringLiteral("某学会")},
+                  {QStringLiteral("学科ID"), 1},
+                  {QStringLiteral("专业专长"), QStringLiteral("精密加工")},
+                  {QStringLiteral("技术职称ID"), 2},
+                  {QStringLiteral("拟提名学部ID"), 3}});
+    addCandidate(QStringLiteral("乙"), 2,
+                 {{QStringLiteral("性别"), QStringLiteral("女")},
+                  {QStringLiteral("学科ID"), 2},
+                  {QStringLiteral("技术职称ID"), 1},
+                  {QStringLiteral("拟提名学部ID"), 2},
+                  {QStringLiteral("提名单位名称"), QStringLiteral("另一学会")}});
 
     const BatchRun run = runBatch({QStringLiteral("print"), QStringLiteral("list"), QStringLiteral("--selection"),
                                    QStringLiteral("--db"), databasePath, QStringLiteral("--all"),
@@ -71,21 +80,15 @@ TEST_F(BatchPrint, SelectionListWithGroupsVotesAndShares)
     const QString list = outputFolder + QStringLiteral("/遴选名单.xls");
     ASSERT_TRUE(QFileInfo::exists(list));
 
-    QProcess convert;
-    convert.start(QStringLiteral("soffice"),
-                  {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                   QStringLiteral("-env:UserInstallation=file://") + folder.path(QStringLiteral("profile")),
-                   QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                   QStringLiteral("--outdir"), folder.path(QStringLiteral("csv")), list});
-    ASSERT_TRUE(convert.waitForFinished(120000));
-    QFile csv(folder.path(QStringLiteral("csv/遴选名单.csv")));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString csv
+        = convertedText(list, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("csv"));
+    const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 6) << lines.join(u'|').toStdString();
     EXPECT_EQ(lines[3].trimmed(),
               QStringLiteral("遴选分组,姓名,性别,专业专长,技术职称,拟提名学部,提名单位,遴选得票数,得票率"));
-    EXPECT_EQ(lines[4].trimmed(), QStringLiteral("第一组,甲,男,,,,某学会,10,66.7%"));
-    EXPECT_EQ(lines[5].trimmed(), QStringLiteral(",乙,男,,,,,,"));
+    EXPECT_EQ(lines[4].trimmed(),
+              QStringLiteral("第一组,甲,男,机械工程(精密加工),副教授,化工、冶金与材料工程学部,某学会,10,66.7%"));
+    EXPECT_EQ(lines[5].trimmed(), QStringLiteral(",乙,女,机械制造及其自动化,教授,信息与电子工程学部,另一学会,,"));
 }
 
 TEST_F(BatchPrint, WithoutAWorkingOfficeSaysSoAndWritesNothing)

@@ -65,6 +65,71 @@ TEST_F(CandidateList, ChosenCandidatesSortedByNameFromRowFiveFramed)
     EXPECT_GT(book.borders(1, 8, 6).right, inner.right);
 }
 
+// The list as LibreOffice itself reads it back: every column of every row, with values that
+// differ from row to row and column to column so that a swap shows.
+TEST_F(CandidateList, EveryColumnOfEveryRowHoldsItsOwnValue)
+{
+    const struct {
+        const char* name;
+        const char* sex;
+        int discipline;
+        const char* specialty;
+        int title;
+        int division;
+        const char* unit;
+        const char* academicians;
+    } people[] = {
+        // In pinyin: 欧阳明 ouyang, 司马青 sima, 白露 bai.
+        {"欧阳明", "女", 1, "精密加工", 2, 3, "中国机械工程学会", "宓栖梧 柏闻澈"},
+        {"司马青", "男", 2, "", 1, 2, "中国电子学会", "郗砚川"},
+        {"白露", "女", 0, "", 0, 0, "", ""},
+    };
+    QList<qint64> ids;
+    for (const auto& p : people) {
+        data::Params more{{QStringLiteral("性别"), QString::fromUtf8(p.sex)},
+                          {QStringLiteral("专业专长"), QString::fromUtf8(p.specialty)},
+                          {QStringLiteral("提名单位名称"), QString::fromUtf8(p.unit)},
+                          {QStringLiteral("提名院士列表"), QString::fromUtf8(p.academicians)}};
+        if (p.discipline)
+            more.insert(QStringLiteral("学科ID"), p.discipline);
+        if (p.title)
+            more.insert(QStringLiteral("技术职称ID"), p.title);
+        if (p.division)
+            more.insert(QStringLiteral("拟提名学部ID"), p.division);
+        ids << addCandidate(QString::fromUtf8(p.name), 2, more);
+    }
+    struct Printed {
+        std::string rows;
+        QList<int> heights;
+    };
+    const auto printList = [&](const QString& channel) {
+        setChannel(channel);
+        const QString path = printing::printCandidateList(*db, ids, outputFolder, false);
+        const QString csv
+            = convertedText(path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("csv"));
+        Printed printed{csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(4).join(u'|').toStdString(), {}};
+        office::Workbook book = office::Workbook::open(path);
+        for (int row = 5; row <= 7; ++row)
+            printed.heights << book.rowHeight(1, row);
+        return printed;
+    };
+    // A discipline without a specialty stands alone; a candidate without dictionary values
+    // keeps the empty cells in their places.
+    const Printed units = printList(QStringLiteral("2"));
+    EXPECT_EQ(units.rows,
+              "白露,女,,,,|"
+              "欧阳明,女,机械工程(精密加工),副教授,化工、冶金与材料工程学部,中国机械工程学会|"
+              "司马青,男,机械制造及其自动化,教授,信息与电子工程学部,中国电子学会");
+    // The academicians' names without the blanks their fixed-width column is stored with, and
+    // rows no taller for those blanks than the unit list's.
+    const Printed academicians = printList(QStringLiteral("1"));
+    EXPECT_EQ(academicians.rows,
+              "白露,女,,,,|"
+              "欧阳明,女,机械工程(精密加工),副教授,化工、冶金与材料工程学部,宓栖梧 柏闻澈|"
+              "司马青,男,机械制造及其自动化,教授,信息与电子工程学部,郗砚川");
+    EXPECT_EQ(academicians.heights, units.heights);
+}
+
 TEST_F(CandidateList, OneAcademicianNomineeGetsTheFrameOnlyAndReplacesTheOldList)
 {
     setChannel(QStringLiteral("1"));
@@ -78,7 +143,7 @@ TEST_F(CandidateList, OneAcademicianNomineeGetsTheFrameOnlyAndReplacesTheOldList
 
     office::Workbook book = office::Workbook::open(second);
     EXPECT_EQ(book.cell(1, 5, 1).toString(), QStringLiteral("乙"));
-    EXPECT_TRUE(book.cell(1, 5, 6).toString().startsWith(QStringLiteral("院士一 院士二")));
+    EXPECT_EQ(book.cell(1, 5, 6).toString(), QStringLiteral("院士一 院士二"));
     const office::CellBorders middle = book.borders(1, 5, 3);
     EXPECT_GT(middle.top, 0);
     EXPECT_GT(middle.bottom, 0);

@@ -39,6 +39,27 @@ protected:
         return fileBytes(path);
     }
 
+    // The document's lines, as LibreOffice's text export writes them (a table cell a line),
+    // blank ones left out.
+    QStringList exportedLines(const QString& path)
+    {
+        QStringList lines;
+        const QString text = convertedText(path, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("txt"));
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                lines << line;
+        return lines;
+    }
+
+    static QString joined(const QList<QList<const char*>>& rows)
+    {
+        QStringList all;
+        for (const QList<const char*>& row : rows)
+            for (const char* cell : row)
+                all << QString::fromUtf8(cell);
+        return all.join(u'|');
+    }
+
     QStringList outputs() const { return QDir(outputFolder).entryList(QDir::Files, QDir::Name); }
 };
 
@@ -122,6 +143,141 @@ TEST_F(NominationDocuments, PersonalInfoCarriesTheWholeDossier)
         EXPECT_LT(text.indexOf(QStringLiteral("第%1学校").arg(i)), text.indexOf(QStringLiteral("第%1学校").arg(i + 1)));
     EXPECT_FALSE(text.contains(paper.left(255)));
     EXPECT_FALSE(text.contains(QStringLiteral("中国共产党")));
+}
+
+// One candidate whose every field holds its own value: each must appear in its own slot, so a
+// swap of two fields or a value in the wrong row fails. Read through LibreOffice's text export.
+TEST_F(NominationDocuments, PersonalInfoPutsEveryFieldInItsOwnSlot)
+{
+    const qint64 id = addCandidate(QStringLiteral("欧阳明"), 2,
+                                   {{QStringLiteral("性别"), QStringLiteral("女")},
+                                    {QStringLiteral("证件类型"), QStringLiteral("护照")},
+                                    {QStringLiteral("证件号码"), QStringLiteral("E12345678")},
+                                    {QStringLiteral("民族ID"), 2},
+                                    {QStringLiteral("出生日期"), QStringLiteral("1962-03-04 00:00:00")},
+                                    {QStringLiteral("出生地国家ID"), 1},
+                                    {QStringLiteral("出生地省市ID"), 3},
+                                    {QStringLiteral("出生地地区"), QStringLiteral("保定")},
+                                    {QStringLiteral("籍贯国家ID"), 2},
+                                    {QStringLiteral("籍贯省市ID"), 4},
+                                    {QStringLiteral("籍贯地区"), QStringLiteral("太原")},
+                                    {QStringLiteral("学科ID"), 1},
+                                    {QStringLiteral("专业专长"), QStringLiteral("精密加工")},
+                                    {QStringLiteral("技术职称ID"), 2},
+                                    {QStringLiteral("遴选部门ID"), 101},
+                                    {QStringLiteral("Qelmar提名历史"), QStringLiteral("二〇一一年被提名")},
+                                    {QStringLiteral("Tesvon提名历史"), QStringLiteral("二〇〇五年被提名")}});
+    addRow(QStringLiteral("候选人所属党派"), id,
+           {{QStringLiteral("序号"), 1}, {QStringLiteral("党派名称"), QStringLiteral("九三学社")}});
+    addRow(QStringLiteral("候选人联系信息"), id,
+           {{QStringLiteral("移动电话"), QStringLiteral("13911112222")},
+            {QStringLiteral("固定电话"), QStringLiteral("010-22222222")},
+            {QStringLiteral("传真"), QStringLiteral("010-33333333")},
+            {QStringLiteral("电子邮箱"), QStringLiteral("ouyang@example.cn")}});
+    addRow(QStringLiteral("候选人工作单位"), id,
+           {{QStringLiteral("全称"), QStringLiteral("精密机械研究院")},
+            {QStringLiteral("电话"), QStringLiteral("010-11111111")},
+            {QStringLiteral("行政职务"), QStringLiteral("副院长")},
+            {QStringLiteral("所属部门ID"), 102},
+            {QStringLiteral("通讯地址"), QStringLiteral("学院路8号")},
+            {QStringLiteral("国家ID"), 1},
+            {QStringLiteral("省市ID"), 6},
+            {QStringLiteral("地区"), QStringLiteral("大连")},
+            {QStringLiteral("邮编"), QStringLiteral("116000")}});
+    for (int i = 1; i <= 2; ++i) {
+        const data::Params numbered{{QStringLiteral("序号"), i}};
+        const auto row = [&](std::initializer_list<std::pair<const char*, QVariant>> values) {
+            data::Params all = numbered;
+            for (const auto& [column, value] : values)
+                all.insert(QString::fromUtf8(column), value);
+            return all;
+        };
+        const QString n = QString::number(i);
+        addRow(QStringLiteral("候选人主要学历"), id,
+               row({{"开始年月", QStringLiteral("197%1.09").arg(i)},
+                    {"结束年月", QStringLiteral("198%1.07").arg(i)},
+                    {"学校", QStringLiteral("学校") + n},
+                    {"专业", QStringLiteral("专业") + n},
+                    {"学位ID", i}}));
+        addRow(QStringLiteral("候选人主要经历"), id,
+               row({{"开始年月", QStringLiteral("198%1.08").arg(i + 2)},
+                    {"结束年月", QStringLiteral("199%1.06").arg(i)},
+                    {"单位", QStringLiteral("经历单位") + n},
+                    {"行政职务", QStringLiteral("主任") + n},
+                    {"职称ID", i}}));
+        addRow(QStringLiteral("候选人主要兼职"), id,
+               row({{"开始年月", QStringLiteral("200%1.01").arg(i)},
+                    {"结束年月", QStringLiteral("200%1.12").arg(i + 4)},
+                    {"单位名称", QStringLiteral("学会") + n},
+                    {"职务", QStringLiteral("理事") + n}}));
+        addRow(QStringLiteral("候选人科技奖项"), id,
+               row({{"奖项名称", QStringLiteral("奖项") + n},
+                    {"获奖类别", QStringLiteral("类别") + n},
+                    {"获奖等级", QStringLiteral("等级") + n},
+                    {"排名", QString::number(i + 1)},
+                    {"获奖年份", QStringLiteral("200%1").arg(i + 6)},
+                    {"证书号码", QStringLiteral("Z00") + n},
+                    {"主要合作者", QStringLiteral("奖合作者") + n},
+                    {"主要贡献", QStringLiteral("奖贡献") + n}}));
+        addRow(QStringLiteral("候选人发明专利"), id,
+               row({{"名称", QStringLiteral("专利") + n},
+                    {"年份", QStringLiteral("201%1").arg(i)},
+                    {"专利类型", QStringLiteral("发明") + n},
+                    {"专利号", QStringLiteral("ZL00") + n},
+                    {"发明人", QStringLiteral("发明人") + n},
+                    {"排名", QString::number(i + 3)},
+                    {"主要合作者", QStringLiteral("专合作者") + n},
+                    {"主要贡献", QStringLiteral("专贡献") + n}}));
+        addRow(QStringLiteral("候选人论文专著"), id,
+               row({{"著作名称", QStringLiteral("论文") + n},
+                    {"发表年份", QStringLiteral("199%1").arg(i + 5)},
+                    {"排名", QString::number(i + 5)},
+                    {"主要合作者", QStringLiteral("论合作者") + n},
+                    {"发表刊物", QStringLiteral("刊物") + n},
+                    {"主要贡献", QStringLiteral("论贡献") + n}}));
+        addRow(QStringLiteral("候选人主要成果"), id,
+               row({{"成果简介", QStringLiteral("成果简介") + n}, {"个人主要贡献", QStringLiteral("成果贡献") + n}}));
+    }
+
+    const QStringList lines = exportedLines(print(NominationDocument::PersonalInfo, id));
+    const QList<QList<const char*>> expected{
+        {"候选人个人信息", "一、基本情况"},
+        {"姓名", "欧阳明", "出生日期", "1962/03/04", "性别", "女", "民族", "蒙古族"},
+        {"籍贯", "美国山西省太原", "出生地", "中国河北省保定"},
+        {"证件类型", "护照", "证件号码", "E12345678", "党派", "九三学社 "},
+        {"专业技术职务", "副教授", "专业专长", "机械工程(精密加工)", "遴选部门", "教育部"},
+        {"Qelmar提名历史", "二〇一一年被提名", "Tesvon提名历史", "二〇〇五年被提名"},
+        {"工作单位", "精密机械研究院", "行政职务", "副院长", "单位所属部门", "科学技术部"},
+        {"单位所在地", "中国辽宁省大连", "单位电话", "010-11111111", "单位邮编", "116000"},
+        {"通讯地址", "学院路8号", "办公电话", "010-11111111", "住宅电话", "010-22222222"},
+        {"手机", "13911112222", "传真", "010-33333333", "电子信箱", "ouyang@example.cn"},
+        {"二、主要学历", "起止年月", "学校", "专业", "学位"},
+        {"1971.09-1981.07", "学校1", "专业1", "博士"},
+        {"1972.09-1982.07", "学校2", "专业2", "硕士"},
+        {"三、主要经历", "起止年月", "工作单位", "职务/职称"},
+        {"1983.08-1991.06", "经历单位1", "主任1/教授"},
+        {"1984.08-1992.06", "经历单位2", "主任2/副教授"},
+        {"四、主要兼职", "起止年月", "学术团体名称", "兼职职务"},
+        {"2001.01-2005.12", "学会1", "理事1"},
+        {"2002.01-2006.12", "学会2", "理事2"},
+        {"五、科技奖项", "序号", "获奖项目基本信息", "本人作用和主要贡献"},
+        {"1", "奖项1，类别1，等级1，排名：2，2007年，证书号码：Z001，主要合作者：奖合作者1。", "奖贡献1"},
+        {"2", "奖项2，类别2，等级2，排名：3，2008年，证书号码：Z002，主要合作者：奖合作者2。", "奖贡献2"},
+        {"六、发明专利", "序号", "专利基本信息", "本人作用和主要贡献"},
+        {"1",
+         "专利1，2011年，专利类型：发明1，专利号：ZL001，发明（设计）人：发明人1，排名：4，主要合作者：专合作者1。",
+         "专贡献1"},
+        {"2",
+         "专利2，2012年，专利类型：发明2，专利号：ZL002，发明（设计）人：发明人2，排名：5，主要合作者：专合作者2。",
+         "专贡献2"},
+        {"七、论文专著", "序号", "论文、著作基本信息", "本人作用和主要贡献"},
+        {"1", "论文1，1996年，排名：6，主要合作者：论合作者1，发表刊物：刊物1。", "论贡献1"},
+        {"2", "论文2，1997年，排名：7，主要合作者：论合作者2，发表刊物：刊物2。", "论贡献2"},
+        {"八、主要成果", "序号", "成果简介", "本人作用和主要贡献"},
+        {"1", "成果简介1", "成果贡献1"},
+        {"2", "成果简介2", "成果贡献2"},
+        {"九、主要成就和贡献"}};
+    EXPECT_EQ(lines.join(u'|').toStdString(), joined(expected).toStdString());
 }
 
 // Two values joined by a separator print only the parts that are there: an empty side leaves
@@ -275,6 +431,45 @@ TEST_F(NominationDocuments, OpinionsAndCoversFollowTheChannel)
     expected.sort();
     written.sort();
     EXPECT_EQ(written, expected);
+}
+
+// Both covers read back through LibreOffice's text export, every value in its slot; the
+// values differ so that two slots swapped would show.
+TEST_F(NominationDocuments, CoversPutEveryValueInItsOwnSlot)
+{
+    const qint64 unit = addCandidate(QStringLiteral("欧阳明"), 2,
+                                     {{QStringLiteral("技术职称ID"), 2},
+                                      {QStringLiteral("学科ID"), 1},
+                                      {QStringLiteral("专业专长"), QStringLiteral("精密加工")},
+                                      {QStringLiteral("拟提名学部ID"), 3},
+                                      {QStringLiteral("提名单位名称"), QStringLiteral("中国机械工程学会")},
+                                      {QStringLiteral("遴选部门ID"), 101}});
+    const qint64 academic = addCandidate(
+        QStringLiteral("司马青"), 1,
+        {{QStringLiteral("技术职称ID"), 1}, {QStringLiteral("学科ID"), 1}, {QStringLiteral("拟提名学部ID"), 2}});
+    for (int academician : {3, 1, 2})
+        addRow(QStringLiteral("候选人提名院士"), academic, {{QStringLiteral("提名院士ID"), academician}});
+
+    const QList<QList<const char*>> unitCover{{"编号：　　　　　　　　", "Qelmar院士候选人提名书", "（单位提名）"},
+                                              {"候选人姓名", "：", "欧阳明"},
+                                              {"专业技术职务", "：", "副教授"},
+                                              {"专业专长", "：", "机械工程(精密加工)"},
+                                              {"拟提名学部", "：", "化工、冶金与材料工程学部"},
+                                              {"提名单位", "：", "中国机械工程学会"},
+                                              {"遴选部门", "：", "教育部"},
+                                              {"填报日期：　　　　年　　月　　日"}};
+    EXPECT_EQ(exportedLines(print(NominationDocument::Cover, unit)).join(u'|').toStdString(),
+              joined(unitCover).toStdString());
+    // The academicians in the order they were linked.
+    const QList<QList<const char*>> academicCover{{"编号：　　　　　　　　", "Qelmar院士候选人提名书", "（院士提名）"},
+                                                  {"候选人姓名", "：", "司马青"},
+                                                  {"专业技术职务", "：", "教授"},
+                                                  {"专业专长", "：", "机械工程"},
+                                                  {"拟提名学部", "：", "信息与电子工程学部"},
+                                                  {"提名院士", "：", "宓栖梧", "柏闻澈", "郗砚川"},
+                                                  {"填报日期：　　　　年　　月　　日"}};
+    EXPECT_EQ(exportedLines(print(NominationDocument::Cover, academic)).join(u'|').toStdString(),
+              joined(academicCover).toStdString());
 }
 
 TEST_F(NominationDocuments, FailuresNameTheirDocumentAndLeaveNoFile)

@@ -4,6 +4,9 @@
 #include "office/word_document.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -79,6 +82,20 @@ QString PrintingTest::documentText(const QString& path)
 {
     office::WordDocument document = office::WordDocument::open(path);
     return document.text();
+}
+
+QString PrintingTest::convertedText(const QString& path, const QString& filter, const QString& extension)
+{
+    const QString converted = folder.path(QStringLiteral("converted"));
+    QProcess convert;
+    convert.start(QStringLiteral("soffice"),
+                  {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                   QStringLiteral("-env:UserInstallation=file://") + folder.path(QStringLiteral("profile")),
+                   QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), converted, path});
+    EXPECT_TRUE(convert.waitForFinished(120000));
+    QFile file(converted + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QLatin1Char('.') + extension);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    return QString::fromUtf8(file.readAll());
 }
 
 QStringList PrintingTest::leftPlaceholders(const QString& text)

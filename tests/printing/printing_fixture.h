@@ -27,6 +27,10 @@ protected:
     QString print(printing::NominationDocument kind, qint64 candidateId, bool pdf = false);
     // The text of a written document, tables included.
     static QString documentText(const QString& path);
+    // A written file as LibreOffice itself converts it for reading ("txt:Text (encoded):UTF8" for
+    // a document, "csv:Text - txt - csv (StarCalc):44,34,76" for a workbook): an account of
+    // the file that owes nothing to the program's own office code.
+    QString convertedText(const QString& path, const QString& filter, const QString& extension);
     // Placeholders ("$group$field$") still in a text.
     static QStringList leftPlaceholders(const QString& text);
 

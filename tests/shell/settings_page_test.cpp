@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QSpinBox>
 #include <QTabBar>
@@ -47,13 +48,12 @@ protected:
     {
         return std::unique_ptr<SettingsPage>(static_cast<SettingsPage*>(createPage(pageClass<SettingsPage>(), 0)));
     }
-    // The n-th department (1-based, in code order) of a channel.
-    int departmentOf(int channel, int n)
+    // The n-th department (1-based, in code order) of a channel in the delivered dictionary:
+    // 北京市 2110000, 天津市 2120000; 教育部 3001, 科学技术部 3002; 中国核工业集团公司 4001, ...
+    static int departmentOf(int channel, int n)
     {
-        return scalar(
-                   QStringLiteral("SELECT ID FROM 视图省市部委 WHERE 提名渠道ID = :c ORDER BY 编码 LIMIT 1 OFFSET :n"),
-                   {{QStringLiteral("c"), channel}, {QStringLiteral("n"), n - 1}})
-            .toInt();
+        static const QMap<int, QList<int>> firstOfChannel{{2, {1, 2}}, {3, {101, 102}}, {4, {201, 202}}};
+        return firstOfChannel.value(channel).value(n - 1);
     }
     void chooseChannel(SettingsPage& page, int channel)
     {
@@ -130,14 +130,12 @@ TEST_F(SettingsPageTest, OpensWithTheStoredChoices)
     EXPECT_EQ(child<QLineEdit>(*page, "yearEdit")->text(), dataModule->setting(QStringLiteral("提名年份")));
     EXPECT_EQ(child<QComboBox>(*page, "channelList")->currentData().toInt(), 3);
     EXPECT_EQ(child<QComboBox>(*page, "departmentList")->currentData().toInt(), departmentOf(3, 1));
-    EXPECT_EQ(child<QComboBox>(*page, "departmentList")->count(),
-              scalar(QStringLiteral("SELECT COUNT(*) FROM 视图省市部委 WHERE 提名渠道ID = 3")).toInt());
+    EXPECT_EQ(child<QComboBox>(*page, "departmentList")->count(), 20);
     EXPECT_FALSE(child<QLineEdit>(*page, "unitNameEdit")->isEnabled());
 
     // Another channel lists only its departments, the first one chosen.
     chooseChannel(*page, 2);
-    EXPECT_EQ(child<QComboBox>(*page, "departmentList")->count(),
-              scalar(QStringLiteral("SELECT COUNT(*) FROM 视图省市部委 WHERE 提名渠道ID = 2")).toInt());
+    EXPECT_EQ(child<QComboBox>(*page, "departmentList")->count(), 32);
     EXPECT_EQ(child<QComboBox>(*page, "departmentList")->currentData().toInt(), departmentOf(2, 1));
 }
 
