@@ -428,7 +428,12 @@ QString writeDatedBackup(Connection& source, const QString& password, const QDat
         removeWithJournal(copy);
         throw;
     }
-    pruneBackups(source.path(), keptBackupCount(source));
+    // The backup is written; old ones that cannot be pruned now (the count unreadable) go
+    // with the next.
+    try {
+        pruneBackups(source.path(), keptBackupCount(source));
+    } catch (const Error&) {
+    }
     return written;
 }
 
@@ -483,7 +488,9 @@ QString checkDatabase(const QString& path, const QString& password)
         if (!db->tableExists(kSettingsTable))
             return QStringLiteral("数据库中缺少表“%1”，文件已被清空或不是本系统的数据库").arg(kSettingsTable);
     } catch (const EngineError& e) {
-        if (isBusy(e.code()))
+        // A database that cannot be read now is not a damaged one: it is not to be replaced.
+        const int primary = e.code() & 0xff;
+        if (isBusy(e.code()) || primary == SQLITE_IOERR || primary == SQLITE_FULL)
             throw BackupError(engineFault(e.code()));
         return engineFault(e.code());
     }
@@ -603,7 +610,16 @@ QString restoreDatabase(const QString& databasePath, const QString& backupFile, 
     const QString database = QFileInfo(databasePath).absoluteFilePath();
     const bool present = QFileInfo::exists(database);
     const bool sound = present && checkDatabase(database, password).isEmpty();
-    std::unique_ptr<Connection> working = sound ? openIfPossible(database, password) : nullptr;
+    // A sound database is backed up before it is replaced; one that cannot be opened now is
+    // not taken for a damaged one.
+    std::unique_ptr<Connection> working;
+    if (sound) {
+        try {
+            working = Connection::open(database, password);
+        } catch (const EngineError& e) {
+            throw BackupError(QStringLiteral("无法打开数据库 %1：%2").arg(database, engineFault(e.code())));
+        }
+    }
     std::unique_ptr<Connection> reference = working ? nullptr : openIfPossible(referencePath, password);
     const QString staged = stageRestore(database, backupFile, password, working ? working.get() : reference.get());
     QString previous;

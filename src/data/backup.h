@@ -59,7 +59,8 @@ bool hasBackupOfDay(const QString& databasePath, const QDate& day);
 
 // Runs PRAGMA quick_check on the database and looks for its settings table. Returns empty
 // text when it is sound, else the reason in Chinese. Opening it rolls back a journal left
-// by a program that ended mid-write.
+// by a program that ended mid-write. Throws BackupError when it cannot be read now (another
+// program's lock, a failing disk): that says nothing of damage.
 QString checkDatabase(const QString& path, const QString& password);
 
 // Checks a file before it may replace the database: it opens with the password, passes
