@@ -408,10 +408,17 @@ void Dossier::writeInTransaction(Outcome outcome, const std::function<void()>& i
         rollBack();
         return;
     }
-    // Reload what was written, so that keys given by the database come back.
-    for (ClientDataSet* table : written) {
+    // The changes are in the database now: every table takes them as its own before any is
+    // read back, so that a failing read cannot leave them pending to be written twice.
+    for (ClientDataSet* table : written)
         table->mergeWrittenChanges();
-        table->refresh();
+    for (ClientDataSet* table : written) {
+        try {
+            table->refresh();
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("候选人的资料已保存，但重新读取时出错。请关闭编辑页后重新打开该候选人。"),
+                        e.message());
+        }
     }
 }
 

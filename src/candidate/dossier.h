@@ -58,7 +58,8 @@ public:
 
     // Writes every change in one transaction, open edits posted first; a failure writes
     // nothing, leaves every change pending and throws. Refused (and nothing written) when a
-    // value may not be saved or another live candidate has the same 证件号码.
+    // value may not be saved or another live candidate has the same 证件号码. Once written,
+    // nothing is pending: a failure to read the rows back throws an Error that says so.
     std::optional<SaveRefusal> save();
     // The findings of the dossier as save() would write it: the changes are written inside a
     // transaction that is rolled back, and all stay pending.

@@ -20,7 +20,7 @@ void inOneTransaction(DataModule& data, const std::function<void()>& writes)
         transaction.commit();
     } catch (...) {
         transaction.rollback();
-        data.settingsQuery().refresh();
+        data.reloadSettings();
         throw;
     }
 }

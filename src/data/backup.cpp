@@ -546,7 +546,12 @@ QString writeDatedBackup(Connection& source, const QString& password, const QDat
         removeWithJournal(copy);
         throw;
     }
-    pruneBackups(source.path(), keptBackupCount(source), written);
+    // The backup is written; old ones that cannot be pruned now (the count unreadable) go
+    // with the next.
+    try {
+        pruneBackups(source.path(), keptBackupCount(source), written);
+    } catch (const Error&) {
+    }
     return written;
 }
 
@@ -612,7 +617,9 @@ QString checkDatabase(const QString& path, const QString& password, Connection* 
                 return fault;
         }
     } catch (const EngineError& e) {
-        if (isBusy(e.code()))
+        // A database that cannot be read now is not a damaged one: it is not to be replaced.
+        const int primary = e.code() & 0xff;
+        if (isBusy(e.code()) || primary == SQLITE_IOERR || primary == SQLITE_FULL)
             throw BackupError(engineFault(e.code()));
         return engineFault(e.code());
     }

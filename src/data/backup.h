@@ -65,7 +65,9 @@ bool hasBackupOfDay(const QString& databasePath, const QDate& day);
 // Runs PRAGMA quick_check on the database and looks for its settings table; with a
 // `reference` (the delivered database), its tables, views, indexes and triggers must be
 // the reference's, nothing more. Returns empty text when it is sound, else the reason in
-// Chinese. Opening it rolls back a journal left by a program that ended mid-write.
+// Chinese. Opening it rolls back a journal left by a program that ended mid-write. Throws
+// BackupError when it cannot be read now (another program's lock, a failing disk): that
+// says nothing of damage.
 QString checkDatabase(const QString& path, const QString& password, Connection* reference = nullptr);
 
 // Checks a file before it may replace the database: it opens with the password, passes

@@ -169,9 +169,36 @@ void DataModule::close()
     m_lock.reset();
 }
 
+bool DataModule::settingsReadable()
+{
+    if (m_settingsQuery.active())
+        return true;
+    if (!m_connection || !m_settingsReloadPending)
+        return false;
+    try {
+        m_settingsQuery.open();
+        m_settingsReloadPending = false;
+    } catch (const Error&) {
+        return false;
+    }
+    return true;
+}
+
+void DataModule::reloadSettings()
+{
+    try {
+        m_settingsQuery.refresh();
+    } catch (const Error&) {
+        // The rows in memory may hold values whose write was undone; they are read again
+        // before the next setting is.
+        m_settingsQuery.close();
+        m_settingsReloadPending = true;
+    }
+}
+
 QString DataModule::setting(const QString& key)
 {
-    if (!m_settingsQuery.active())
+    if (!settingsReadable())
         return QString();
     m_settingsQuery.first();
     if (!m_settingsQuery.findRow(QStringLiteral("字段"), key))
@@ -181,16 +208,14 @@ QString DataModule::setting(const QString& key)
 
 void DataModule::setSetting(const QString& key, const QString& value)
 {
-    if (!m_settingsQuery.active() || !m_settingsQuery.findRow(QStringLiteral("字段"), key, true))
+    if (!settingsReadable() || !m_settingsQuery.findRow(QStringLiteral("字段"), key, true))
         return;
-    m_settingsQuery.edit();
-    try {
-        m_settingsQuery.field(QStringLiteral("值")).setValue(value);
-        m_settingsQuery.submit();
-    } catch (...) {
-        m_settingsQuery.revert();
-        throw;
-    }
+    // Written even when the row shows the value already: after a failed action the row may
+    // show what the database undid.
+    m_connection->execute(QStringLiteral("UPDATE 下发系统设置 SET 值 = :value WHERE 字段 = :key"),
+                          {{QStringLiteral("value"), value},
+                           {QStringLiteral("key"), m_settingsQuery.field(QStringLiteral("字段")).value()}});
+    m_settingsQuery.refresh();
 }
 
 } // namespace qvr::data

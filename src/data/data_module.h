@@ -39,6 +39,10 @@ public:
     // missing key changes nothing. Written values are in the database when the call returns.
     QString setting(const QString& key);
     void setSetting(const QString& key, const QString& value);
+    // Reads the settings again after a failed action; when the database cannot be read now,
+    // the settings are read again on their next use instead of shown as the failed action
+    // left them.
+    void reloadSettings();
 
     Connection* connection() const { return m_connection.get(); }
     // The module's queries in the order they are defined.
@@ -131,8 +135,12 @@ private:
     DataSource m_nominationYearSettingSource;
     DataSource m_academiciansSource;
 
+    // Opens the settings query again when a failed reload closed it.
+    bool settingsReadable();
+
     std::vector<Query*> m_queries;
     QStringList m_startupErrors;
+    bool m_settingsReloadPending = false;
 };
 
 } // namespace qvr::data

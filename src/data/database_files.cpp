@@ -32,13 +32,30 @@ QString deliveredDatabasePath()
     return QDir(programFolder).absoluteFilePath(QStringLiteral("../share/qvr/") + QLatin1String(kLocalDatabaseName));
 }
 
+namespace {
+
+// The engine marks a rollback journal as one to play back only once the journal is on the
+// disk: until then the first bytes of its header are zero. A journal cut off by a crash
+// before that point is ignored by the engine, which writes over it with the next change.
+bool isUnmarkedRollbackJournal(const QString& path)
+{
+    QFile journal(path);
+    char first = 0;
+    return journal.open(QIODevice::ReadOnly) && journal.getChar(&first) && first == 0;
+}
+
+} // namespace
+
 QString leftoverJournal(const QString& databasePath)
 {
     // An empty journal holds no write to complete or undo.
     for (const char* suffix : {"-journal", "-wal"}) {
         const QFileInfo journal(databasePath + QLatin1String(suffix));
-        if (journal.exists() && (!journal.isFile() || journal.size() > 0))
-            return journal.filePath();
+        if (!journal.exists() || (journal.isFile() && journal.size() == 0))
+            continue;
+        if (journal.isFile() && qstrcmp(suffix, "-journal") == 0 && isUnmarkedRollbackJournal(journal.filePath()))
+            continue;
+        return journal.filePath();
     }
     return QString();
 }

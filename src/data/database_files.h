@@ -21,7 +21,8 @@ QString deliveredDatabasePath();
 // The journal of an unfinished write beside a database file (its "-journal" or "-wal"),
 // or an empty string. Such a file belongs to the database until the engine next opens it
 // and completes or undoes the write: the database is never to be replaced, copied or
-// removed without it.
+// removed without it. An empty journal, or one that a crash cut off before the engine
+// marked it for playing back, holds nothing of the kind and is not one.
 QString leftoverJournal(const QString& databasePath);
 
 // Makes sure the local database exists in `folder`: when it is missing, copies the

@@ -78,7 +78,7 @@ void Committee::switchGroupingMode(bool inGroups)
         transaction.commit();
     } catch (...) {
         transaction.rollback();
-        m_data.settingsQuery().refresh();
+        m_data.reloadSettings();
         throw;
     }
 }

@@ -265,7 +265,7 @@ void inOneTransaction(const std::function<void()>& writes)
         transaction.commit();
     } catch (...) {
         transaction.rollback();
-        DataModule::shared().settingsQuery().refresh();
+        DataModule::shared().reloadSettings();
         throw;
     }
 }
