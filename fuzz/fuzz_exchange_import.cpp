@@ -306,6 +306,13 @@ void checkPromises(Connection& db)
                "a related row without its candidate", table);
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
 // QVR_FUZZ_TELL=1 says how each run ended: how much of the corpus gets past the checks.
 void tell(const QString& outcome)
 {
@@ -316,7 +323,9 @@ void tell(const QString& outcome)
 
 void runImport(Connection& local, const QString& filePath, FuzzedDataProvider& data)
 {
-    const QByteArray before = digest(local);
+    // The file as it stands between statements is the database: equal bytes, nothing changed.
+    // Rolled-back pages are written back encrypted anew, so other bytes are compared by content.
+    const QByteArray before = fileBytes(local.path());
     exchange::ExchangeReader reader(local, place().password);
     try {
         reader.open(filePath);
@@ -349,7 +358,17 @@ void runImport(Connection& local, const QString& filePath, FuzzedDataProvider& d
     } catch (const exchange::ExchangeError& refused) {
         tell(QStringLiteral("refused: ") + refused.message());
         expect(!refused.message().trimmed().isEmpty(), "a refusal without a message");
-        expect(digest(local) == before, "a refused import changed the working database", refused.message());
+        if (fileBytes(local.path()) != before) {
+            const QString copy = local.path() + QStringLiteral(".before");
+            QFile::remove(copy);
+            QFile saved(copy);
+            saved.open(QIODevice::WriteOnly);
+            saved.write(before);
+            saved.close();
+            auto unchanged = Connection::open(copy, place().password);
+            expect(digest(local) == digest(*unchanged), "a refused import changed the working database",
+                   refused.message());
+        }
         return;
     }
     checkPromises(local);
