@@ -270,6 +270,15 @@ void writeExtras(Connection& file, FuzzedDataProvider& data)
     }
 }
 
+void damage(const QString& path, FuzzedDataProvider& data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.size() == 0)
+        return;
+    file.seek(data.ConsumeIntegralInRange<qint64>(0, file.size() - 1));
+    file.write(QByteArray::fromStdString(data.ConsumeBytesAsString(data.ConsumeIntegralInRange(1, 16))));
+}
+
 void beInstallation(Connection& db, FuzzedDataProvider& data)
 {
     auto set = [&](const QString& key, const QString& value) {
@@ -407,6 +416,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         writeExtras(*file, data);
         writing.commit();
     }
+    // Now and then a file damaged on its way: the engine finds it at whichever page is read.
+    if (data.ConsumeIntegralInRange(0, 15) == 15)
+        damage(filePath, data);
     runImport(*local, filePath, data);
     return 0;
 }
