@@ -12,9 +12,10 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(asan fuzz)
 
-# Tests that start LibreOffice are left out: the label "office" (office_tests, printing_tests)
-# and the two page tests that write a workbook through it. LibreOffice is a process of its own
-# that ASan does not see into, and under the sanitizers these tests are slow for what they add.
+# Tests that start LibreOffice are left out: the label "office" (office_tests, printing_tests,
+# bench_printing_runs) and the two page tests that write a workbook through it. UBSan's vptr
+# check refuses the proxies of LibreOffice's C++ bridge, whose vtables are made at run time; the
+# normal build runs these tests.
 without_office='^(ExchangePagesTest\.AfterAnImportTheFindingsAreToldAndSavedAsAWorkbook|StatisticsPageTest\.ExportWritesAPdfOfThePageAndAWorkbookOfItsTables)$'
 
 run_asan() {
