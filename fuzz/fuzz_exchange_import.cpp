@@ -330,7 +330,22 @@ void tell(const QString& outcome)
         std::fprintf(stderr, "%s\n", outcome.left(120).toUtf8().constData());
 }
 
-void runImport(Connection& local, const QString& filePath, FuzzedDataProvider& data)
+// The user's side of an import, read before the file so that it keeps its place in the input.
+struct Choices {
+    int uuids = 0; // 0: all candidates of the file; 1: some of them; 2: UUIDs the file may not hold
+    bool committee = false;
+    bool replace = false;
+    int cancelAt = -1; // the progress count at which the user cancels; -1: never
+
+    explicit Choices(FuzzedDataProvider& data)
+        : uuids(data.ConsumeIntegralInRange(0, 2)), committee(data.ConsumeBool()), replace(data.ConsumeBool())
+    {
+        if (data.ConsumeIntegralInRange(0, 15) == 15)
+            cancelAt = data.ConsumeIntegralInRange(0, 8);
+    }
+};
+
+void runImport(Connection& local, const QString& filePath, const Choices& choices, FuzzedDataProvider& data)
 {
     // The file as it stands between statements is the database: equal bytes, nothing changed.
     // Rolled-back pages are written back encrypted anew, so other bytes are compared by content.
@@ -339,7 +354,7 @@ void runImport(Connection& local, const QString& filePath, FuzzedDataProvider& d
     try {
         reader.open(filePath);
         QStringList uuids;
-        switch (data.ConsumeIntegralInRange(0, 2)) {
+        switch (choices.uuids) {
         case 0:
             uuids = reader.allUuids();
             break;
@@ -351,19 +366,20 @@ void runImport(Connection& local, const QString& filePath, FuzzedDataProvider& d
         default:
             uuids << pick(data, kCandidateUuids, 5) << kLocalCandidateUuid;
         }
-        const bool committee = data.ConsumeBool();
-        const bool replace = data.ConsumeBool();
+        const bool committee = choices.committee;
+        const bool replace = choices.replace;
         exchange::ImportQuestions questions;
         questions.takeOverCommittee = [committee] { return committee; };
         questions.replaceCandidate = [replace](const exchange::FileCandidate&) { return replace; };
-        const int cancelAt = data.ConsumeIntegralInRange(0, 15) == 15 ? data.ConsumeIntegralInRange(0, 8) : -1;
+        const int cancelAt = choices.cancelAt;
         const exchange::ImportResult result
             = reader.import(uuids, questions, [cancelAt](int done, int) { return done != cancelAt; });
         expect(result.imported == int(result.importedIds.size()), "imported count and IDs differ");
-        tell(QStringLiteral("imported %1, replaced %2, kept %3")
+        tell(QStringLiteral("imported %1, replaced %2, kept %3%4")
                  .arg(result.imported)
                  .arg(result.replaced)
-                 .arg(result.kept));
+                 .arg(result.kept)
+                 .arg(result.committeeTaken ? QStringLiteral(", committee taken") : QString()));
     } catch (const exchange::ExchangeError& refused) {
         tell(QStringLiteral("refused: ") + refused.message());
         expect(!refused.message().trimmed().isEmpty(), "a refusal without a message");
@@ -400,6 +416,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     auto local = Connection::open(workPath, p.password);
     local->execute(QStringLiteral("PRAGMA synchronous = OFF"));
     beInstallation(*local, data);
+    const Choices choices(data);
     {
         Connection::createDatabase(filePath, p.password);
         auto file = Connection::open(filePath, p.password);
@@ -419,6 +436,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     // Now and then a file damaged on its way: the engine finds it at whichever page is read.
     if (data.ConsumeIntegralInRange(0, 15) == 15)
         damage(filePath, data);
-    runImport(*local, filePath, data);
+    runImport(*local, filePath, choices, data);
     return 0;
 }
