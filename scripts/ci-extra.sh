@@ -21,9 +21,9 @@ without_office='^(ExchangePagesTest\.AfterAnImportTheFindingsAreToldAndSavedAsAW
 run_asan() {
   cmake --preset asan > /dev/null
   cmake --build build-asan -j "${QVR_JOBS:-$(nproc)}"
-  # Every report stops the test; Qt's and fontconfig's allocations kept until exit are not ours.
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=0"
-  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+  # Every report fails its test. Debian's Qt and SQLCipher are not instrumented, and LeakSanitizer
+  # finds nothing of theirs to suppress.
+  export ASAN_OPTIONS="detect_leaks=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export QT_QPA_PLATFORM=offscreen
   (cd build-asan && ctest --output-on-failure -j 2 -LE office -E "$without_office")
