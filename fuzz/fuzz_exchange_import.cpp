@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using namespace qvr;
 using data::Connection;
 using data::Statement;
@@ -60,8 +62,9 @@ void addLocalCandidate(Connection& db, const QString& number, const QString& uui
 // file of the run are keyed with one iteration, set as the engine's default for new keys.
 Place& place()
 {
-    static Place* made = [] {
-        auto* p = new Place;
+    // Destroyed at exit, which removes the folder.
+    static const std::unique_ptr<Place> made = [] {
+        auto p = std::make_unique<Place>();
         p->password = data::databasePassword();
         p->base = p->dir.filePath(QStringLiteral("base.mdb"));
         const QString delivered = p->dir.filePath(QStringLiteral("delivered.mdb"));
