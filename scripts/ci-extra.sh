@@ -12,11 +12,13 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(asan fuzz)
 
-# Tests that start LibreOffice are left out: the label "office" (office_tests, printing_tests,
-# bench_printing_runs) and the two page tests that write a workbook through it. UBSan's vptr
+# Tests that start LibreOffice are left out: the label "office" (office_tests, bench_printing_runs),
+# the suites of printing_tests (one LibreOffice for the whole program; a label given to its
+# discovered tests is lost to the list in their ENVIRONMENT) and the two page tests that write a
+# workbook through it. UBSan's vptr
 # check refuses the proxies of LibreOffice's C++ bridge, whose vtables are made at run time; the
 # normal build runs these tests.
-without_office='^(ExchangePagesTest\.AfterAnImportTheFindingsAreToldAndSavedAsAWorkbook|StatisticsPageTest\.ExportWritesAPdfOfThePageAndAWorkbookOfItsTables)$'
+without_office='^((AchievementsChild|AchievementsHeading|AchievementsTabTest|BatchPrint|CandidateList|DocumentFileName|FlatTextFill|NominationDocuments|OfficeLifetime|OfficeLifetimeBatch|PrintPages|PrintTemplates)\..*|ExchangePagesTest\.AfterAnImportTheFindingsAreToldAndSavedAsAWorkbook|StatisticsPageTest\.ExportWritesAPdfOfThePageAndAWorkbookOfItsTables)$'
 
 run_asan() {
   cmake --preset asan > /dev/null
