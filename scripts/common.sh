@@ -13,6 +13,7 @@ QVR_PACKAGES=(
   xdotool openbox imagemagick xclip
   poppler-utils
   dpkg-dev desktop-file-utils appstream lintian
+  clang-14 libclang-rt-14-dev
 )
 
 qvr_install_packages() {
@@ -39,7 +40,8 @@ qvr_build() {
   local root="$1"
   shift
   local jobs
-  jobs=$(nproc 2>/dev/null || echo 2)
+  # QVR_JOBS caps the parallel compilations on a shared machine.
+  jobs=${QVR_JOBS:-$(nproc 2>/dev/null || echo 2)}
   # ccache keeps rebuilds of unchanged files cheap, also across checkouts in other folders.
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
   cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \

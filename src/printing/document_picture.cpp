@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include <jpeglib.h>
@@ -70,7 +71,10 @@ QSize pictureSize(const QByteArray& b, QString& mediaType)
 {
     if (b.size() > 26 && b.startsWith("BM")) {
         mediaType = QStringLiteral("image/bmp");
+        // Negative heights run top down; the most negative one has no positive counterpart.
         const auto height = static_cast<qint32>(littleEndian(b, 22, 4));
+        if (height == std::numeric_limits<qint32>::min())
+            return QSize();
         return QSize(static_cast<qint32>(littleEndian(b, 18, 4)), height < 0 ? -height : height);
     }
     if (b.size() > 24 && b.startsWith("\x89PNG\r\n\x1a\n")) {

@@ -28,7 +28,10 @@ void checkWhenLeft(QLineEdit* edit, std::function<QString()> problem, std::funct
     auto told = std::make_shared<QString>();
     QObject::connect(edit, &QLineEdit::editingFinished, edit,
                      [edit, problem = std::move(problem), tell = std::move(tell), told] {
-                         if (openingPopup(edit))
+                         // A window that closes or loses the screen takes the focus too: the
+                         // user has not left the editor, and a page being destroyed can no
+                         // longer answer.
+                         if (openingPopup(edit) || !edit->isActiveWindow())
                              return;
                          const QString message = problem();
                          if (message.isEmpty())

@@ -376,3 +376,19 @@ TEST_F(EntryChecksTest, TheNewCandidatePageWarnsOfTheNumberAndRefusesABirthDateT
     EXPECT_EQ(messages[2], future);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM 候选人")).toLongLong(), before);
 }
+
+TEST_F(EntryChecksTest, APageThatGoesAwayWithAWrongValueTypedSaysNothing)
+{
+    // The window loses the focus as it is destroyed: no leaving by the user, and the page
+    // asking it is half gone by then.
+    editor.reset();
+    std::unique_ptr<CandidateAddPage> page(
+        static_cast<CandidateAddPage*>(createPage(pageClass<CandidateAddPage>(), 0)));
+    show(page.get());
+    auto* birthDate = child<DBDateEdit>(*page, "birthDateEdit")->lineEdit();
+    QTest::mouseClick(birthDate, Qt::LeftButton);
+    typeText(birthDate, QStringLiteral("2099/01/01"));
+    ASSERT_EQ(QApplication::focusWidget(), birthDate);
+    page.reset();
+    EXPECT_EQ(messages, QStringList{});
+}
