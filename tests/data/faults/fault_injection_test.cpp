@@ -193,9 +193,10 @@ public:
         return {};
     }
     void finish() override { m_db.reset(); }
-    QStringList databases(const QString& folder) const override
+    QStringList databases(const QString& folder) const override { return {databaseIn(folder)}; }
+    QStringList writtenFiles(const QString& folder) const override
     {
-        return {databaseIn(folder), QDir(folder).filePath(QStringLiteral("候选人.mdb"))};
+        return {QDir(folder).filePath(QStringLiteral("候选人.mdb"))};
     }
     QString state(const QString& folder) override
     {

@@ -91,6 +91,9 @@ QStringList leftovers(const QString& folder)
     while (files.hasNext()) {
         const QString path = files.next();
         const QString name = QFileInfo(path).fileName();
+        // The lock file beside the database stays by design: it is the lock, not a temporary.
+        if (name.endsWith(QStringLiteral(".mdb.lock")))
+            continue;
         if (name.startsWith(QLatin1Char('.')) || name.contains(QStringLiteral(".tmp")))
             found << QDir(folder).relativeFilePath(path);
     }
@@ -102,18 +105,21 @@ QStringList leftovers(const QString& folder)
 QStringList nextStartProblems(const FaultCase& faultCase, const QString& folder)
 {
     QStringList problems;
-    for (const QString& path : faultCase.databases(folder)) {
+    const QStringList databases = faultCase.databases(folder);
+    for (const QString& path : databases + faultCase.writtenFiles(folder)) {
         if (!QFileInfo::exists(path))
             continue;
         const QString name = QFileInfo(path).fileName();
-        bool asked = false;
-        const data::StartupCheck start = data::checkDatabaseAtStart(path, data::databasePassword(),
-                                                                    data::deliveredDatabasePath(), [&](const QString&) {
-                                                                        asked = true;
-                                                                        return false;
-                                                                    });
-        if (start.outcome != data::StartupCheck::Outcome::Sound || asked)
-            problems << QStringLiteral("next start of %1: %2").arg(name, start.message);
+        if (databases.contains(path)) {
+            bool asked = false;
+            const data::StartupCheck start = data::checkDatabaseAtStart(
+                path, data::databasePassword(), data::deliveredDatabasePath(), [&](const QString&) {
+                    asked = true;
+                    return false;
+                });
+            if (start.outcome != data::StartupCheck::Outcome::Sound || asked)
+                problems << QStringLiteral("next start of %1: %2").arg(name, start.message);
+        }
         // A journal the program still sees after the start makes it refuse a restore and
         // a copy: someone would have to remove it by hand.
         if (const QString journal = data::leftoverJournal(path); !journal.isEmpty()) {

@@ -31,6 +31,9 @@ public:
     virtual void finish() = 0;
     // The databases the program opens at its next start.
     virtual QStringList databases(const QString& folder) const = 0;
+    // Files of the database kind that the action writes for someone else (an exchange file):
+    // they must be whole, but no program starts on them.
+    virtual QStringList writtenFiles(const QString& /*folder*/) const { return {}; }
     // What the action writes, as text: equal texts mean equal data. Identity texts and the
     // times of writing are given as the order they appear in, so two runs compare equal.
     virtual QString state(const QString& folder) = 0;
