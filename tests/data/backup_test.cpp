@@ -53,14 +53,6 @@ int permissions(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
-QByteArray fingerprint(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
 // Overwrites four pages in the middle of the file (there, of the schema: it no longer
 // opens), or near its end (of a table: it opens, and reading them fails).
 void damage(const QString& path, bool nearTheEnd = false)
@@ -175,9 +167,9 @@ TEST_F(BackupTest, ACopyIsConsistentKeyedAndOwnerOnlyWhileAnotherConnectionWrite
     writeBackup(*db, databasePassword(), chosen);
     EXPECT_EQ(candidateNames(chosen), (QStringList{QStringLiteral("甲"), QStringLiteral("未提交")}));
     EXPECT_EQ(permissions(chosen), 0600);
-    const QByteArray before = fingerprint(databasePath);
+    const QByteArray before = fileFingerprint(databasePath);
     EXPECT_THROW(writeBackup(*db, databasePassword(), databasePath), BackupError);
-    EXPECT_EQ(fingerprint(databasePath), before);
+    EXPECT_EQ(fileFingerprint(databasePath), before);
 }
 
 TEST_F(BackupTest, ACopyTakenWhileAnotherWriterCommitsHoldsItsWholeTransaction)
@@ -382,7 +374,7 @@ TEST_F(BackupTest, ARefusedRestoreChangesNothing)
     };
     addCandidate(*db, QStringLiteral("乙"));
     db.reset();
-    const QByteArray before = fingerprint(databasePath);
+    const QByteArray before = fileFingerprint(databasePath);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         db = Connection::open(databasePath, databasePassword());
@@ -395,7 +387,7 @@ TEST_F(BackupTest, ARefusedRestoreChangesNothing)
         } catch (const BackupError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason))) << e.message().toStdString();
         }
-        EXPECT_EQ(fingerprint(databasePath), before);
+        EXPECT_EQ(fileFingerprint(databasePath), before);
         EXPECT_EQ(entries(folder.path(QString())), besideBefore);
         EXPECT_TRUE(datedBackups(databasePath).isEmpty()) << "a refused file is refused before the backup";
     }
@@ -408,7 +400,7 @@ TEST_F(BackupTest, ARestoreWaitsForAnotherWriterThenGivesUpChangingNothing)
     auto writer = Connection::open(databasePath, databasePassword());
     writer->execute(QStringLiteral("BEGIN IMMEDIATE"));
     addCandidate(*writer, QStringLiteral("乙"));
-    const QByteArray before = fingerprint(databasePath);
+    const QByteArray before = fileFingerprint(databasePath);
     try {
         restoreDatabase(databasePath, saved, databasePassword(), kDelivered);
         ADD_FAILURE() << "restored under another writer";
@@ -416,7 +408,7 @@ TEST_F(BackupTest, ARestoreWaitsForAnotherWriterThenGivesUpChangingNothing)
         EXPECT_TRUE(e.message().contains(QStringLiteral("数据库正被其他程序使用，请稍后再试。")))
             << e.message().toStdString();
     }
-    EXPECT_EQ(fingerprint(databasePath), before);
+    EXPECT_EQ(fileFingerprint(databasePath), before);
     writer->execute(QStringLiteral("COMMIT"));
     EXPECT_EQ(candidateNames(databasePath), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
 }
@@ -457,7 +449,7 @@ TEST_F(BackupTest, AtStartADamagedDatabaseIsReplacedByTheNewestSoundBackupOnlyWh
         }
         if (c.damaged)
             damage(databasePath);
-        const QByteArray before = fingerprint(databasePath);
+        const QByteArray before = fileFingerprint(databasePath);
 
         QStringList questions;
         const StartupCheck check
@@ -477,10 +469,10 @@ TEST_F(BackupTest, AtStartADamagedDatabaseIsReplacedByTheNewestSoundBackupOnlyWh
             EXPECT_EQ(candidateNames(databasePath), QStringList{QStringLiteral("甲")});
             const QStringList kept = QDir(backups()).entryList({QStringLiteral("*-损坏.mdb")});
             ASSERT_EQ(kept.size(), 1);
-            EXPECT_EQ(fingerprint(QDir(backups()).filePath(kept.first())), before)
+            EXPECT_EQ(fileFingerprint(QDir(backups()).filePath(kept.first())), before)
                 << "the damaged file is kept as it was";
         } else {
-            EXPECT_EQ(fingerprint(databasePath), before);
+            EXPECT_EQ(fileFingerprint(databasePath), before);
         }
     }
 }

@@ -19,14 +19,6 @@ using namespace qvr::testing;
 
 namespace {
 
-QByteArray fingerprint(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
 int countIn(const QString& path, const QString& sql)
 {
     return Connection::open(path, databasePassword())->scalar(sql).toInt();
@@ -76,13 +68,13 @@ TEST(BatchBackup, EachCommandEndsWithItsStatusAndSaysWhy)
         {{QStringLiteral("restore"), QStringLiteral("--db"), db, none}, 1, QStringLiteral("找不到备份文件")},
     };
     installation.db.reset();
-    const QByteArray before = fingerprint(db);
+    const QByteArray before = fileFingerprint(db);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         const BatchRun run = runBatch(c.arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE(run.errors.contains(c.message)) << run.errors.toStdString();
-        EXPECT_EQ(fingerprint(db), before);
+        EXPECT_EQ(fileFingerprint(db), before);
     }
     EXPECT_EQ(datedBackups(db).size(), 1);
     EXPECT_EQ(countIn(out, QStringLiteral("SELECT count(*) FROM 候选人 WHERE 证件号码 = '110'")), 1);
@@ -266,7 +258,7 @@ TEST(BatchBackup, TheDatabaseUnderAnotherNameIsNeverAnExportBackupImportOrRestor
         == 0;
     if (mounted)
         otherNames << QDir(mountPoint).filePath(QFileInfo(real).fileName());
-    const QByteArray before = fingerprint(real);
+    const QByteArray before = fileFingerprint(real);
 
     for (const QString& other : otherNames) {
         for (const QStringList& command :
@@ -279,7 +271,7 @@ TEST(BatchBackup, TheDatabaseUnderAnotherNameIsNeverAnExportBackupImportOrRestor
             SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString());
             const BatchRun run = runBatch(command);
             EXPECT_EQ(run.status, 1) << run.errors.toStdString();
-            EXPECT_EQ(fingerprint(real), before);
+            EXPECT_EQ(fileFingerprint(real), before);
         }
     }
     if (mounted)

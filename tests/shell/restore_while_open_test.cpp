@@ -19,14 +19,6 @@ using namespace qvr::testing;
 
 namespace {
 
-QByteArray fingerprint(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
 // Whether the process has the file open, as the system sees it.
 bool holdsOpen(qint64 pid, const QString& path)
 {
@@ -83,13 +75,13 @@ TEST(RestoreWhileOpen, TheDesktopProgramsDatabaseIsNotReplacedUnderItAndTheRefus
         QThread::msleep(50);
     ASSERT_TRUE(started()) << "the program did not open the database";
 
-    const QByteArray before = fingerprint(database);
+    const QByteArray before = fileFingerprint(database);
     const QStringList backupsBefore = data::datedBackups(database);
     const BatchRun refused = runBatch({QStringLiteral("restore"), QStringLiteral("--db"), database, saved});
     EXPECT_EQ(refused.status, 1) << refused.errors.toStdString();
     EXPECT_TRUE(refused.errors.contains(QStringLiteral("qvr（进程 %1）").arg(program.processId())))
         << refused.errors.toStdString();
-    EXPECT_EQ(fingerprint(database), before);
+    EXPECT_EQ(fileFingerprint(database), before);
     EXPECT_EQ(data::datedBackups(database), backupsBefore) << "a refused restore writes no backup";
 
     program.kill();

@@ -73,12 +73,6 @@ protected:
             names << statement.value(0).toString();
         return names;
     }
-    QByteArray fingerprint(const QString& path)
-    {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-    }
     // The main window with the candidate list in a second tab, and the settings dialog
     // opened from it with the restore button clicked.
     void restoreThroughTheDialog()
@@ -253,10 +247,10 @@ TEST_F(SettingsPageTest, TheBackupButtonWritesAKeyedOwnerOnlyCopyToTheChosenFile
 
     // Onto the database itself: refused with the reason.
     widgets::setFileDialogHook([&](const QString&, bool) { return databasePath; });
-    const QByteArray before = fingerprint(databasePath);
+    const QByteArray before = fileFingerprint(databasePath);
     child<QAbstractButton>(*page, "backupButton")->click();
     EXPECT_EQ(messages.last(), QStringLiteral("备份数据库失败：不能把数据库备份到它自己的文件上"));
-    EXPECT_EQ(fingerprint(databasePath), before);
+    EXPECT_EQ(fileFingerprint(databasePath), before);
 }
 
 TEST_F(SettingsPageTest, TheRestoreButtonReplacesTheDatabaseAndReopensTheProgramOnIt)
@@ -302,7 +296,7 @@ TEST_F(SettingsPageTest, ARestoreThatIsRefusedOrDeclinedChangesNothing)
     registerPage(QStringLiteral("拒绝"), QStringLiteral("候选人提名"), QStringLiteral("拒绝离开"),
                  pageClass<RefusingPage>(), -1, {PageUsage::Any}, false);
     dataModule->connection()->execute(QStringLiteral("DELETE FROM 候选人 WHERE 姓名 = '乙'"));
-    const QByteArray before = fingerprint(databasePath);
+    const QByteArray before = fileFingerprint(databasePath);
 
     const struct {
         const char* name;
@@ -354,7 +348,7 @@ TEST_F(SettingsPageTest, ARestoreThatIsRefusedOrDeclinedChangesNothing)
             ASSERT_FALSE(messages.isEmpty());
             EXPECT_TRUE(messages.last().contains(c.lastMessage)) << messages.last().toStdString();
         }
-        EXPECT_EQ(fingerprint(databasePath), before);
+        EXPECT_EQ(fileFingerprint(databasePath), before);
         EXPECT_EQ(candidateNames(*dataModule->connection()), QStringList{QStringLiteral("甲")});
         EXPECT_EQ(tabTexts(), tabsBefore);
         EXPECT_TRUE(data::datedBackups(databasePath).isEmpty());

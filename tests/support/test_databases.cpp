@@ -3,6 +3,7 @@
 #include "data/engine/column_rules.h"
 #include "data/engine/statement.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -40,6 +41,14 @@ QString copyDeliveredDatabase(const TempFolder& folder)
         throw std::runtime_error("cannot copy the delivered database");
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return path;
+}
+
+QByteArray fileFingerprint(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 } // namespace qvr::testing

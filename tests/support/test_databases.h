@@ -2,6 +2,7 @@
 
 #include "data/engine/connection.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -27,5 +28,8 @@ std::unique_ptr<qvr::data::Connection> makeDatabase(const TempFolder& folder, co
 
 // A private copy of the delivered database in the folder; returns its path.
 QString copyDeliveredDatabase(const TempFolder& folder);
+
+// A hash of the file's bytes (empty when it cannot be read): equal hashes, an unchanged file.
+QByteArray fileFingerprint(const QString& path);
 
 } // namespace qvr::testing
