@@ -345,8 +345,11 @@ bool StatisticsPage::exportPdf(const QString& path)
 
 void StatisticsPage::exportPage()
 {
+    // Like the other files the program writes, the export opens in the personal folder.
+    const QString suggested = m_year.isEmpty() ? QStringLiteral("候选人统计.pdf")
+                                               : QStringLiteral("候选人统计-%1.pdf").arg(m_year);
     const QString path = widgets::chooseSaveFile(QStringLiteral("导出统计"), QStringLiteral("PDF 文件 (*.pdf)|*.pdf"),
-                                                 QStringLiteral(".pdf"));
+                                                 QStringLiteral(".pdf"), widgets::personalStartFolder(), suggested);
     if (path.isEmpty() || !exportPdf(path))
         return;
     // The tables go beside the picture of the page, as a workbook to count on.

@@ -254,9 +254,17 @@ TEST_F(StatisticsPageTest, ExportWritesAPdfOfThePageAndAWorkbookOfItsTables)
     insertAll();
     openPage();
     const QString path = folder.path(QStringLiteral("统计.pdf"));
-    widgets::setFileDialogHook([&](const QString&, bool saving) { return saving ? path : QString(); });
+    QString openedIn;
+    QString suggested;
+    widgets::setFileDialogHook([&](const QString&, bool saving) {
+        openedIn = widgets::fileDialogFolder();
+        suggested = widgets::fileDialogSuggestedName();
+        return saving ? path : QString();
+    });
     QTest::mouseClick(child<QPushButton>(*page, "exportButton"), Qt::LeftButton);
     widgets::setFileDialogHook({});
+    EXPECT_EQ(openedIn, widgets::personalStartFolder()) << "not the working directory";
+    EXPECT_TRUE(suggested.startsWith(QStringLiteral("候选人统计"))) << suggested.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(4) == "%PDF");
