@@ -158,6 +158,28 @@ TEST_F(BatchPrint, WithoutAWorkingOfficeSaysSoAndWritesNothing)
         runBatch({QStringLiteral("print"), QStringLiteral("poster"), QStringLiteral("--db"), databasePath}).status, 2);
 }
 
+TEST_F(BatchPrint, AJobCountBelowOneOrForTheListIsAWrongCommandLine)
+{
+    addCandidate(QStringLiteral("甲"), 2);
+    const struct {
+        const char* what;
+        const char* jobs;
+        const char* message;
+    } cases[] = {{"info", "0", "--jobs 需要一个不小于 1 的整数"},
+                 {"cover", "-3", "--jobs 需要一个不小于 1 的整数"},
+                 {"select", "two", "--jobs 需要一个不小于 1 的整数"},
+                 {"list", "2", "未知选项“--jobs”"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jobs);
+        const BatchRun run = runBatch({QStringLiteral("print"), QString::fromLatin1(c.what), QStringLiteral("--db"),
+                                       databasePath, QStringLiteral("--all"), QStringLiteral("--jobs"),
+                                       QString::fromLatin1(c.jobs), QStringLiteral("--out"), outputFolder});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.message))) << run.errors.toStdString();
+    }
+    EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files), QStringList());
+}
+
 // Two offices write what one writes: the same names (two candidates of one name take theirs
 // in the candidates' order) and the same text; both offices are gone when the run is.
 TEST_F(BatchPrint, TwoJobsWriteTheFilesOfOneAndEndTheirOffices)
