@@ -5,8 +5,9 @@
 //         the template and saving it unchanged as .doc;
 //   list: the candidate list of N candidates against loading the list template, putting
 //         the same N x 6 values in with one array call and saving it as .xls;
-//   many: the personal information documents of M such dossiers one after the other, as the
-//         batch tool prints them, against M bare loads and saves of the template.
+//   many: the personal information documents of M such dossiers as the batch tool prints
+//         them, with one job and with two (two LibreOffice processes), each against M bare
+//         loads and saves of the template one after another.
 // Usage: bench_printing [rounds] [N] [M]   (default 5 rounds, 1000 candidates, 200 documents)
 #include "bench_support.h"
 #include "data/database_files.h"
@@ -111,6 +112,40 @@ void report(const char* what, const std::vector<double>& ours, const std::vector
         << " s, ratio " << QString::number(o / b, 'f', 2) << Qt::endl;
 }
 
+// The many documents' figures, each against what it must not pass.
+constexpr double kOneJobBefore = 1.43;
+constexpr double kTwoJobsTarget = 0.80;
+
+void reportAgainstTarget(const QString& what, double ours, double bare, double limit, const char* limitName)
+{
+    const double ratio = ours / bare;
+    out << what << ": ours " << QString::number(ours / 1000, 'f', 2) << " s, bare "
+        << QString::number(bare / 1000, 'f', 2) << " s, ratio " << QString::number(ratio, 'f', 2) << " (" << limitName
+        << " <= " << QString::number(limit, 'f', 2) << (ratio <= limit ? ": met" : ": NOT met") << ")" << Qt::endl;
+}
+
+// What printing a document wraps: the template loaded and saved unchanged, one after another.
+void bareLoadsAndSaves(data::Connection& db, const QTemporaryDir& dir, const QList<qint64>& ids)
+{
+    for (qint64 id : ids) {
+        const QString tpl
+            = printing::extractPrintTemplate(db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
+        office::WordDocument document = office::WordDocument::open(tpl);
+        QFile::remove(tpl);
+        document.saveAs(dir.filePath(QStringLiteral("many-bare%1.doc").arg(id)));
+    }
+}
+
+printing::PrintOptions manyOptions(const QTemporaryDir& dir, int jobs)
+{
+    printing::PrintOptions options;
+    options.folder = dir.filePath(QStringLiteral("many-%1").arg(jobs));
+    QDir().mkpath(options.folder);
+    options.show = false;
+    options.jobs = jobs;
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -188,7 +223,7 @@ int main(int argc, char* argv[])
     report("personal information document without a photo", plainOurs, infoBare);
     report(QStringLiteral("candidate list of %1").arg(listSize).toUtf8().constData(), listOurs, listBare);
 
-    // Printing many: one run each way, the documents written as the batch tool writes them.
+    // Printing many: the documents written as the batch tool writes them.
     QList<qint64> many;
     {
         data::Transaction transaction(*db);
@@ -199,36 +234,37 @@ int main(int argc, char* argv[])
         }
         transaction.commit();
     }
-    const QString manyOutputs = dir.filePath(QStringLiteral("many"));
-    QDir().mkpath(manyOutputs);
-    printing::PrintOptions manyOptions;
-    manyOptions.folder = manyOutputs;
-    manyOptions.show = false;
-    std::vector<double> perDocument;
-    // In turns of twenty each way, so that both sides meet the same load of the machine.
+    // One job, in turns of twenty each way so that both sides meet the same load of the machine.
     double manyBare = 0;
-    double manyOurs = 0;
-    for (qsizetype first = 0; first < many.size(); first += 20) {
-        const QList<qint64> turn = many.mid(first, 20);
-        manyBare += timeMs([&] {
-            for (qint64 id : turn) {
-                const QString tpl
-                    = printing::extractPrintTemplate(*db, QStringLiteral("提名书个人信息"), QStringLiteral(".dot"));
-                office::WordDocument document = office::WordDocument::open(tpl);
-                QFile::remove(tpl);
-                document.saveAs(dir.filePath(QStringLiteral("many-bare%1.doc").arg(id)));
-            }
-        });
-        manyOurs += timeMs([&] {
-            printing::printNominationDocuments(*db, printing::NominationDocument::PersonalInfo, turn, manyOptions,
-                                               [&](int, int, const QString&, double ms) { perDocument.push_back(ms); });
-        });
+    double manyOne = 0;
+    std::vector<double> perDocument;
+    {
+        printing::PrintOptions options = manyOptions(dir, 1);
+        for (qsizetype first = 0; first < many.size(); first += 20) {
+            const QList<qint64> turn = many.mid(first, 20);
+            manyBare += timeMs([&] { bareLoadsAndSaves(*db, dir, turn); });
+            manyOne += timeMs([&] {
+                printing::printNominationDocuments(
+                    *db, printing::NominationDocument::PersonalInfo, turn, options,
+                    [&](int, int, const QString&, double ms) { perDocument.push_back(ms); });
+            });
+        }
     }
-    report(QStringLiteral("%1 personal information documents").arg(manySize).toUtf8().constData(), {manyOurs},
-           {manyBare});
+    const QString many1 = QStringLiteral("%1 personal information documents, 1 job").arg(manySize);
+    reportAgainstTarget(many1, manyOne, manyBare, kOneJobBefore, "before the jobs");
     out << "  per document: median " << QString::number(median(perDocument) / 1000, 'f', 3) << " s, slowest "
         << QString::number(*std::max_element(perDocument.begin(), perDocument.end()) / 1000, 'f', 3) << " s"
         << Qt::endl;
+
+    // Two jobs as the batch tool runs them: the whole batch in one call, which starts the
+    // second LibreOffice and ends it (the first is the run's own, already started), right
+    // after the same bare work one after another.
+    const double bareAgain = timeMs([&] { bareLoadsAndSaves(*db, dir, many); });
+    const double manyTwo = timeMs([&] {
+        printing::printNominationDocuments(*db, printing::NominationDocument::PersonalInfo, many, manyOptions(dir, 2));
+    });
+    const QString many2 = QStringLiteral("%1 personal information documents, 2 jobs").arg(manySize);
+    reportAgainstTarget(many2, manyTwo, bareAgain, kTwoJobsTarget, "target");
     office::OfficeProcess::shared().shutdown();
     return 0;
 }

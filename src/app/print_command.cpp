@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
 
 namespace qvr::app {
 
@@ -25,7 +28,27 @@ struct PrintRequest {
     bool pdf = false;
     bool selection = false; // the department's list, with groups and votes
     QList<qint64> ids; // empty: all live candidates
+    int jobs = 0; // LibreOffice processes for the documents; 0: as many as pay
 };
+
+// An extra LibreOffice takes about as long to start as ten documents take to print.
+constexpr int kDocumentsPerJob = 10;
+
+int parseJobs(const QString& text)
+{
+    bool number = false;
+    const int jobs = text.toInt(&number);
+    if (!number || jobs < 1)
+        throw UsageError{QStringLiteral("--jobs 需要一个不小于 1 的整数，而不是“%1”").arg(text)};
+    return jobs;
+}
+
+// Without --jobs: one per core, but none that would do less than it costs to start.
+int defaultJobs(qsizetype documents)
+{
+    const qsizetype paying = (documents + kDocumentsPerJob - 1) / kDocumentsPerJob;
+    return int(std::clamp<qsizetype>(paying, 1, std::max(1, QThread::idealThreadCount())));
+}
 
 PrintRequest parse(const QStringList& arguments)
 {
@@ -39,7 +62,10 @@ PrintRequest parse(const QStringList& arguments)
     // The list is a workbook: there is no PDF of it.
     QStringList flags{QStringLiteral("all")};
     flags << (list ? QStringLiteral("selection") : QStringLiteral("pdf"));
-    batch::CommandLine line({QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("id")}, flags);
+    QStringList values{QStringLiteral("db"), QStringLiteral("out"), QStringLiteral("id")};
+    if (!list)
+        values << QStringLiteral("jobs");
+    batch::CommandLine line(values, flags);
     line.parse(arguments, 3);
     line.refusePositionalArguments();
     line.ids();
@@ -48,6 +74,8 @@ PrintRequest parse(const QStringList& arguments)
     request.pdf = !list && line.isSet(QStringLiteral("pdf"));
     request.selection = list && line.isSet(QStringLiteral("selection"));
     request.ids = line.allOrIds();
+    if (!list && line.isSet(QStringLiteral("jobs")))
+        request.jobs = parseJobs(line.value(QStringLiteral("jobs")));
     return request;
 }
 
@@ -62,7 +90,8 @@ printing::NominationDocument documentKind(const QString& name)
     return printing::NominationDocument::SelectionOpinions;
 }
 
-// Every document is written whole or not at all; the first failure stops the run.
+// Every document is written whole or not at all; a failure stops the run, and the documents
+// written by then stay.
 void run(const PrintRequest& request)
 {
     // Held to the end of the work: the database is not replaced under it.
@@ -88,22 +117,21 @@ void run(const PrintRequest& request)
     options.folder = request.output;
     options.pdf = request.pdf;
     options.show = false;
-    const printing::NominationDocument kind = documentKind(request.what);
+    options.jobs = request.jobs > 0 ? request.jobs : defaultJobs(ids.size());
     // A deleted candidate among the chosen ones stops the run before any document is written.
-    printing::refuseDeletedCandidates(*db, ids);
+    // The lines come as the documents are done, in the candidates' order with one job.
     int done = 0;
     QElapsedTimer all;
     all.start();
-    for (qint64 id : ids) {
-        QElapsedTimer one;
-        one.start();
-        const QString path = printing::printNominationDocument(*db, kind, id, options);
-        say(QStringLiteral("%1/%2 已写入 %3（%4 秒）")
-                .arg(++done)
-                .arg(ids.size())
-                .arg(path)
-                .arg(one.elapsed() / 1000.0, 0, 'f', 2));
-    }
+    printing::printNominationDocuments(*db, documentKind(request.what), ids, options,
+                                       [&](int written, int total, const QString& path, double milliseconds) {
+                                           done = written;
+                                           say(QStringLiteral("%1/%2 已写入 %3（%4 秒）")
+                                                   .arg(written)
+                                                   .arg(total)
+                                                   .arg(path)
+                                                   .arg(milliseconds / 1000.0, 0, 'f', 2));
+                                       });
     say(QStringLiteral("共 %1 份，用时 %2 秒，平均每份 %3 秒")
             .arg(done)
             .arg(all.elapsed() / 1000.0, 0, 'f', 1)
@@ -115,7 +143,8 @@ void run(const PrintRequest& request)
 const batch::Command kPrintCommand{
     "print",
     "用法：qvr-batch print list --db 数据库 (--all | --id N ...) [--selection] [--out 文件夹]\n"
-    "      qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--out 文件夹]\n"
+    "      qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--jobs N]\n"
+    "                      [--out 文件夹]\n"
     "打印候选人名单（list，Excel 97 工作簿）或每名候选人的材料（Word 97 文档）：\n"
     "  cover 封面，info 个人信息，nominate 提名意见，select 遴选意见。\n"
     "  --db 文件       要读取的数据库\n"
@@ -123,6 +152,8 @@ const batch::Command kPrintCommand{
     "  --id N ...      只打印这些 ID 的候选人\n"
     "  --out 文件夹    写到这个文件夹（默认：个人文件夹 文档/QVR2009）\n"
     "  --pdf           同时写出 PDF（名单除外）\n"
+    "  --jobs N        （材料）同时用 N 个 LibreOffice 进程打印，写出的文件与 N 为 1 时相同\n"
+    "                  （默认：处理器核数，但每 10 份材料至多一个进程）\n"
     "  --selection     （名单）遴选部门的遴选名单：遴选分组、遴选得票数和得票率\n"
     "示例：qvr-batch print info --db qvr2011.mdb --id 3 --pdf --out 存档\n",
     [](const QStringList& arguments) -> std::function<void()> {

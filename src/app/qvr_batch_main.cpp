@@ -2,7 +2,7 @@
 //   qvr-batch export --db DB --out FILE (--all | --id N ...)
 //   qvr-batch import --db DB FILE... --replace yes|no --committee yes|no
 //   qvr-batch print list --db DB (--all | --id N ...) [--out DIR]
-//   qvr-batch print cover|info|nominate|select --db DB (--all | --id N ...) [--pdf] [--out DIR]
+//   qvr-batch print cover|info|nominate|select --db DB (--all | --id N ...) [--pdf] [--jobs N] [--out DIR]
 //   qvr-batch backup --db DB [--out FILE]
 //   qvr-batch restore --db DB FILE
 //   qvr-batch stats --db DB --out DIR [--png] [--pdf]
@@ -39,7 +39,8 @@ const char* const kUsage
       "  qvr-batch export --db 数据库 --out 文件 (--all | --id N ...)\n"
       "  qvr-batch import --db 数据库 文件... --replace yes|no --committee yes|no\n"
       "  qvr-batch print list --db 数据库 (--all | --id N ...) [--out 文件夹]\n"
-      "  qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--out 文件夹]\n"
+      "  qvr-batch print cover|info|nominate|select --db 数据库 (--all | --id N ...) [--pdf] [--jobs N]\n"
+      "                  [--out 文件夹]\n"
       "  qvr-batch backup --db 数据库 [--out 文件]\n"
       "  qvr-batch restore --db 数据库 备份文件\n"
       "  qvr-batch stats --db 数据库 --out 文件夹 [--png] [--pdf]\n"

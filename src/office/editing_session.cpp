@@ -62,7 +62,7 @@ namespace {
 // nothing is shown all the same.
 uno::Reference<lang::XComponent> loadForEditing(const QString& path, bool asTemplate)
 {
-    const uno::Reference<frame::XComponentLoader> loader(OfficeAccess::desktop(OfficeProcess::shared()),
+    const uno::Reference<frame::XComponentLoader> loader(OfficeAccess::desktop(OfficeProcess::current()),
                                                          uno::UNO_QUERY_THROW);
     return guarded(QStringLiteral("无法打开文档 %1").arg(path), [&] {
         if (!QFileInfo::exists(path))

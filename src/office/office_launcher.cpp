@@ -58,6 +58,11 @@ struct ExecImage {
     }
 };
 
+// What the guard's pipe carries: the group, told by the started program itself, and the
+// word that the group ended in order. Each is one write, shorter than a pipe's atomic size.
+constexpr char kGroupStarted = 'G';
+constexpr char kEndedInOrder = 'Q';
+
 void reapIfChild(qint64 pid)
 {
     int status = 0;
@@ -67,14 +72,22 @@ void reapIfChild(qint64 pid)
 } // namespace
 
 qint64 launchInOwnGroup(const QString& program, const QStringList& arguments,
-                        const QList<QPair<QByteArray, QByteArray>>& environment)
+                        const QList<QPair<QByteArray, QByteArray>>& environment, const GroupGuard* guard)
 {
     ExecImage image(program, arguments, environment);
+    const int guardPipe = guard ? guard->m_pipe : -1;
     const pid_t pid = ::fork();
     if (pid < 0)
         return 0;
     if (pid == 0) {
         ::setsid();
+        if (guardPipe >= 0) {
+            char message[1 + sizeof(pid_t)];
+            message[0] = kGroupStarted;
+            const pid_t self = ::getpid();
+            std::memcpy(message + 1, &self, sizeof self);
+            [[maybe_unused]] const ssize_t told = ::write(guardPipe, message, sizeof message);
+        }
         const int null = ::open("/dev/null", O_RDWR);
         if (null >= 0) {
             ::dup2(null, 0);
@@ -147,7 +160,7 @@ bool waitForGroupEnd(qint64 group, int milliseconds)
     return true;
 }
 
-GroupGuard::GroupGuard(qint64 group)
+GroupGuard::GroupGuard()
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -163,12 +176,23 @@ GroupGuard::GroupGuard(qint64 group)
         ::setsid();
         ::close_range(3, static_cast<unsigned>(fds[0]) - 1, 0);
         ::close_range(static_cast<unsigned>(fds[0]) + 1, ~0U, 0);
-        char byte = 0;
-        ssize_t n = 0;
-        while ((n = ::read(fds[0], &byte, 1)) < 0 && errno == EINTR) { }
-        // A byte means the group ended in order; the end of the pipe means we are gone.
-        if (n <= 0)
-            ::kill(static_cast<pid_t>(-group), SIGKILL);
+        pid_t group = 0;
+        for (;;) {
+            char message[1 + sizeof(pid_t)];
+            ssize_t n = 0;
+            while ((n = ::read(fds[0], message, sizeof message)) < 0 && errno == EINTR) { }
+            if (n > 0 && message[0] == kEndedInOrder)
+                break;
+            if (n == sizeof message && message[0] == kGroupStarted) {
+                std::memcpy(&group, message + 1, sizeof group);
+                continue;
+            }
+            // The end of the pipe: we are gone.
+            if (n <= 0 && group > 0)
+                ::kill(-group, SIGKILL);
+            if (n <= 0)
+                break;
+        }
         ::_exit(0);
     }
     ::close(fds[0]);
@@ -184,8 +208,7 @@ GroupGuard::~GroupGuard()
 void GroupGuard::dismiss()
 {
     if (m_pipe >= 0) {
-        const char done = 'q';
-        [[maybe_unused]] const ssize_t written = ::write(m_pipe, &done, 1);
+        [[maybe_unused]] const ssize_t written = ::write(m_pipe, &kEndedInOrder, 1);
         ::close(m_pipe);
         m_pipe = -1;
     }

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <csignal>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace qvr::office {
@@ -68,12 +69,22 @@ uno::Reference<bridge::XUnoUrlResolver>& resolver()
     return *resolver;
 }
 
+// The process documents go to on this thread; none bound means the shared one.
+thread_local OfficeProcess* boundProcess = nullptr;
+
 // The desktop of the LibreOffice listening on the pipe, or nothing when none listens yet.
+// Every process has a bridge of its own; the one local runtime that makes them is asked
+// by one thread at a time.
 uno::Reference<frame::XDesktop2> connectTo(const QString& pipe)
 {
+    static std::mutex resolving;
     const rtl::OUString url = toUno(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe));
     try {
-        const uno::Reference<uno::XComponentContext> remote(resolver()->resolve(url), uno::UNO_QUERY_THROW);
+        uno::Reference<uno::XComponentContext> remote;
+        {
+            const std::lock_guard<std::mutex> guard(resolving);
+            remote.set(resolver()->resolve(url), uno::UNO_QUERY_THROW);
+        }
         return frame::Desktop::create(remote);
     } catch (const connection::NoConnectException&) {
         return {};
@@ -175,14 +186,15 @@ struct OfficeProcess::Impl {
         // profile, which is cleared with it, also after a kill.
         QList<QPair<QByteArray, QByteArray>> environment = officeLocaleOverrides();
         environment.append({QByteArrayLiteral("TMPDIR"), QFile::encodeName(temporaryFolder(profile))});
-        const qint64 group = launchInOwnGroup(program, args, environment);
+        if (ending == OfficeEnding::Always)
+            guard = std::make_unique<GroupGuard>();
+        const qint64 group = launchInOwnGroup(program, args, environment, guard.get());
         if (group <= 0) {
+            guard.reset();
             removeProfile(profile);
             throw OfficeError(QStringLiteral("无法启动 LibreOffice: %1").arg(program));
         }
         recordGroup(profile, group);
-        if (ending == OfficeEnding::Always)
-            guard = std::make_unique<GroupGuard>(group);
 
         QElapsedTimer timer;
         timer.start();
@@ -225,6 +237,11 @@ OfficeProcess& OfficeProcess::shared()
 {
     static auto* process = new OfficeProcess;
     return *process;
+}
+
+OfficeProcess& OfficeProcess::current()
+{
+    return boundProcess ? *boundProcess : shared();
 }
 
 void OfficeProcess::setEnding(OfficeEnding ending)
@@ -319,6 +336,16 @@ void OfficeProcess::shutdown()
         killGroup(m_impl->profile.group);
     waitForGroupEnd(m_impl->profile.group, 1000);
     m_impl->forgetGone();
+}
+
+OfficeBinding::OfficeBinding(OfficeProcess& process) : m_previous(boundProcess)
+{
+    boundProcess = &process;
+}
+
+OfficeBinding::~OfficeBinding()
+{
+    boundProcess = m_previous;
 }
 
 OfficeSession::OfficeSession(OfficeEnding ending)

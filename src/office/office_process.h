@@ -38,6 +38,9 @@ public:
     // The program-wide process used by documents and workbooks. It is never destroyed by
     // itself: its end is a step of the program's exit (OfficeSession, or shutdown()).
     static OfficeProcess& shared();
+    // The process this thread's documents and workbooks go to: the one an OfficeBinding
+    // gave the thread, otherwise shared().
+    static OfficeProcess& current();
 
     void setEnding(OfficeEnding ending);
 
@@ -63,6 +66,20 @@ private:
     friend struct OfficeAccess;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+};
+
+// Gives the calling thread its own LibreOffice for as long as it lives: documents opened on
+// the thread meanwhile go to that process. Bulk printing runs one thread per process, so
+// that each process is only ever called from one thread.
+class OfficeBinding {
+public:
+    explicit OfficeBinding(OfficeProcess& process);
+    ~OfficeBinding();
+    OfficeBinding(const OfficeBinding&) = delete;
+    OfficeBinding& operator=(const OfficeBinding&) = delete;
+
+private:
+    OfficeProcess* m_previous;
 };
 
 // Held by main(): sets how the program's LibreOffice ends, and ends it in order when the

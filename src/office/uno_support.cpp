@@ -47,7 +47,7 @@ rtl::OUString fileUrl(const QString& path)
 
 uno::Reference<lang::XComponent> loadDocument(const QString& path, bool asTemplate, const char* blankFactory)
 {
-    const uno::Reference<frame::XComponentLoader> loader(OfficeAccess::desktop(OfficeProcess::shared()),
+    const uno::Reference<frame::XComponentLoader> loader(OfficeAccess::desktop(OfficeProcess::current()),
                                                          uno::UNO_QUERY_THROW);
     return guarded(QStringLiteral("无法打开文档 %1").arg(path), [&] {
         if (!path.isEmpty() && !QFileInfo::exists(path))
@@ -86,7 +86,7 @@ void makeWayFor(const uno::Reference<lang::XComponent>& document, const QString&
     const QString target = QFileInfo(path).absoluteFilePath();
     const uno::Reference<uno::XInterface> self(document, uno::UNO_QUERY);
     const uno::Reference<container::XEnumeration> all
-        = OfficeAccess::desktop(OfficeProcess::shared())->getComponents()->createEnumeration();
+        = OfficeAccess::desktop(OfficeProcess::current())->getComponents()->createEnumeration();
     while (all->hasMoreElements()) {
         const uno::Reference<frame::XModel> model(all->nextElement(), uno::UNO_QUERY);
         if (!model.is() || uno::Reference<uno::XInterface>(model, uno::UNO_QUERY) == self)

@@ -28,7 +28,8 @@ struct DocumentPicture {
 // What one document says of one candidate, read from the database before the office loads
 // anything: the placeholder values, the pictures and the table rows to remove (each named by a
 // bookmark in it) go into the template's text; what only the office can do (text after a
-// bookmark, inserting a document) waits as a step, run in order on the loaded document.
+// bookmark, inserting a document) waits as a step, run in order on the loaded document. The
+// steps read nothing from the database: they may run on another thread than the filling.
 struct DocumentContent {
     PlaceholderFill placeholders;
     QList<DocumentPicture> pictures;

@@ -6,6 +6,7 @@
 #include "document_fillers.h"
 #include "flat_text_fill.h"
 #include "office/word_document.h"
+#include "prepared_document.h"
 #include "print_templates.h"
 #include "printable_candidates.h"
 #include "query_rows.h"
@@ -58,7 +59,7 @@ QString templateName(NominationDocument kind, int channel)
 void startWord()
 {
     try {
-        office::OfficeProcess::shared().start();
+        office::OfficeProcess::current().start();
     } catch (const std::exception& e) {
         throw PrintError(QString::fromUtf8(kWordStartFailedCaption), QString::fromUtf8(e.what()));
     }
@@ -80,15 +81,20 @@ void fill(NominationDocument kind, DocumentContent& content, data::Connection& c
     }
 }
 
+QString errorCaption(NominationDocument kind)
+{
+    return QString::fromUtf8(documentInfo(kind).errorCaption);
+}
+
 // The template filled as text and loaded once: every write to a loaded document is a round
 // trip to the office, and a dossier has some two hundred of them. A template whose
 // placeholders are split across runs of text is filled by the office instead (without its
 // pictures), and so is a row the text cannot lose on its own.
-office::WordDocument openFilled(data::Connection& connection, const QString& name, const DocumentContent& content)
+office::WordDocument openFilled(const QString& name, const QByteArray& templateBytes, const DocumentContent& content)
 {
-    QByteArray xml = flatPrintTemplate(connection, name);
+    QByteArray xml = flatPrintTemplate(name, templateBytes);
     if (!placeholdersAreWhole(xml)) {
-        const files::ScopedFile templateFile(extractPrintTemplate(connection, name, QStringLiteral(".dot")));
+        const files::ScopedFile templateFile(files::createTemporaryFile(QStringLiteral(".dot"), templateBytes));
         office::WordDocument document = office::WordDocument::open(templateFile.path());
         for (const QString& row : content.rowsToRemove)
             document.deleteBookmarkRow(row);
@@ -110,20 +116,17 @@ office::WordDocument openFilled(data::Connection& connection, const QString& nam
     return document;
 }
 
-office::WordDocument writeDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
-                                   const PrintOptions& options, QString& output)
-{
-    const NominationDocumentInfo& info = documentInfo(kind);
-    const QString caption = QString::fromUtf8(info.errorCaption);
+} // namespace
 
+PreparedDocument prepareDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
+                                 const QString& folder, const QSet<QString>& taken)
+{
+    QElapsedTimer timer;
+    timer.start();
+    PreparedDocument prepared;
+    prepared.kind = kind;
     try {
         refuseDeletedCandidates(connection, {candidateId});
-    } catch (const std::exception& e) {
-        throw PrintError(caption, QString::fromUtf8(e.what()));
-    }
-    startWord();
-
-    try {
         const QueryRows candidate
             = readRows(connection, QStringLiteral("SELECT 姓名, 提名渠道ID FROM 候选人 WHERE ID = :id"),
                        {{QStringLiteral("id"), candidateId}});
@@ -132,78 +135,70 @@ office::WordDocument writeDocument(data::Connection& connection, NominationDocum
         const QString name = candidate.text(0, QStringLiteral("姓名"));
         const int channel = candidate.text(0, QStringLiteral("提名渠道ID")).toInt();
 
-        const QString folder = options.folder.isEmpty() ? paths::personalFolder() : options.folder;
-        const QString path = makeDocumentFileName(name + QString::fromUtf8(info.baseSuffix), folder);
+        prepared.path = makeDocumentFileName(name + QString::fromUtf8(documentInfo(kind).baseSuffix),
+                                             folder.isEmpty() ? paths::personalFolder() : folder, taken);
+        fill(kind, prepared.content, connection, candidateId, channel);
+        prepared.templateName = templateName(kind, channel);
+        prepared.templateBytes = printTemplateBytes(connection, prepared.templateName);
+    } catch (const std::exception& e) {
+        throw PrintError(errorCaption(kind), QString::fromUtf8(e.what()));
+    }
+    prepared.preparingMilliseconds = double(timer.nsecsElapsed()) / 1e6;
+    return prepared;
+}
 
-        DocumentContent content;
-        fill(kind, content, connection, candidateId, channel);
-        office::WordDocument document = openFilled(connection, templateName(kind, channel), content);
-        for (const auto& step : content.steps)
+office::WordDocument writePreparedDocument(PreparedDocument& prepared, const PrintOptions& options)
+{
+    startWord();
+    bool started = false;
+    try {
+        office::WordDocument document = openFilled(prepared.templateName, prepared.templateBytes, prepared.content);
+        for (const auto& step : prepared.content.steps)
             step(document);
         // The first line is where the reader starts; placing the cursor lays the whole
         // document out, which a document nobody will see can do without.
         if (options.show)
             document.moveToStart();
-        output = path;
-        document.saveAs(path);
-        files::followUmask(path);
+        started = true;
+        document.saveAs(prepared.path);
+        files::followUmask(prepared.path);
         if (options.pdf) {
-            const QString pdf = path.left(path.size() - 4) + QStringLiteral(".pdf");
+            const QString pdf = prepared.path.left(prepared.path.size() - 4) + QStringLiteral(".pdf");
             document.exportPdf(pdf);
             files::followUmask(pdf);
         }
         return document;
     } catch (const std::exception& e) {
         // A half-written document would pass for a finished one.
-        if (!output.isEmpty())
-            QFile::remove(output);
-        output.clear();
-        throw PrintError(caption, QString::fromUtf8(e.what()));
+        if (started)
+            QFile::remove(prepared.path);
+        throw PrintError(errorCaption(prepared.kind), QString::fromUtf8(e.what()));
     }
 }
-
-} // namespace
 
 office::WordDocument makeNominationDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
                                             const PrintOptions& options)
 {
-    QString path;
-    return writeDocument(connection, kind, candidateId, options, path);
+    PreparedDocument prepared = prepareDocument(connection, kind, candidateId, options.folder);
+    return writePreparedDocument(prepared, options);
 }
 
 QString printNominationDocument(data::Connection& connection, NominationDocument kind, qint64 candidateId,
                                 const PrintOptions& options)
 {
-    QString path;
-    office::WordDocument document = writeDocument(connection, kind, candidateId, options, path);
+    PreparedDocument prepared = prepareDocument(connection, kind, candidateId, options.folder);
+    office::WordDocument document = writePreparedDocument(prepared, options);
     if (options.show) {
         try {
             document.show();
         } catch (const office::OfficeError& e) {
             document.close();
-            QFile::remove(path);
-            throw PrintError(QString::fromUtf8(documentInfo(kind).errorCaption), e.message());
+            QFile::remove(prepared.path);
+            throw PrintError(errorCaption(kind), e.message());
         }
         document.release();
     }
-    return path;
-}
-
-QStringList printNominationDocuments(data::Connection& connection, NominationDocument kind,
-                                     const QList<qint64>& candidateIds, const PrintOptions& options,
-                                     const DocumentPrinted& printed)
-{
-    refuseDeletedCandidates(connection, candidateIds);
-    QStringList paths;
-    for (qint64 id : candidateIds) {
-        QElapsedTimer timer;
-        timer.start();
-        paths << printNominationDocument(connection, kind, id, options);
-        if (printed)
-            printed(static_cast<int>(paths.size()), static_cast<int>(candidateIds.size()), paths.last(),
-                    double(timer.nsecsElapsed()) / 1e6);
-    }
-    return paths;
+    return prepared.path;
 }
 
 } // namespace qvr::printing

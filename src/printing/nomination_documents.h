@@ -54,6 +54,9 @@ struct PrintOptions {
     QString folder; // where the .doc goes; the personal folder when empty
     bool show = true; // leave the document open for the user
     bool pdf = false; // also export a PDF beside the .doc, for archiving
+    // Documents of printNominationDocuments() written at once, each by a LibreOffice of its
+    // own; documents left open for the user (show) are written one at a time.
+    int jobs = 1;
 };
 
 // Fills the kind's template with the candidate's data and saves it as a new .doc; returns
@@ -71,10 +74,14 @@ office::WordDocument makeNominationDocument(data::Connection& connection, Nomina
 // milliseconds it took.
 using DocumentPrinted = std::function<void(int done, int total, const QString& path, double milliseconds)>;
 
-// Prints the kind for every candidate in turn, as the batch tool does, and returns the paths.
-// A candidate marked deleted stops the run before any document is written (qvr::Error
-// in export's words); the first failure stops it after (PrintError), the documents already
-// written staying whole.
+// Prints the kind for every candidate, as the batch tool does, and returns the paths in the
+// candidates' order. With several jobs the database is read on the calling thread and each
+// job's LibreOffice is called from a thread of its own; the files are those one job writes,
+// and the extra processes end before the call returns. A candidate marked deleted stops the
+// run before any document is written (qvr::Error in export's words); a failure stops it
+// after (PrintError: the failing document first in the candidates' order): no document is
+// started after it, those being written are finished and told, and every written one stays
+// whole.
 QStringList printNominationDocuments(data::Connection& connection, NominationDocument kind,
                                      const QList<qint64>& candidateIds, const PrintOptions& options,
                                      const DocumentPrinted& printed = {});

@@ -132,14 +132,9 @@ void dropOldTitle(WordDocument& document)
     document.replace(QStringLiteral("^主要成就和贡献$"), QString(), office::ReplaceOptions{false, true, true});
 }
 
-void insertAchievements(WordDocument& document, data::Connection& connection, const data::Params& id)
+void insertAchievements(WordDocument& document, const QByteArray& bytes)
 {
     const QString bookmark = QStringLiteral("主要成就");
-    const QByteArray bytes = connection
-                                 .scalar(QStringLiteral("SELECT 主要成就文档 FROM 候选人补充信息 "
-                                                        "WHERE 候选人ID = :id"),
-                                         id)
-                                 .toByteArray();
     // The insertion names a missing bookmark itself; without a document it is looked for here.
     if (bytes.isEmpty()) {
         if (!document.hasBookmark(bookmark))
@@ -176,8 +171,11 @@ void fillPersonalInfo(DocumentContent& content, data::Connection& connection, qi
         = connection.scalar(QStringLiteral("SELECT 照片 FROM 候选人补充信息 WHERE 候选人ID = :id"), id).toByteArray();
     if (!photo.isEmpty())
         content.pictures << DocumentPicture{QStringLiteral("照片"), photo, kPhotoWidthCm, kPhotoHeightCm};
-    content.steps.push_back(
-        [&connection, id](WordDocument& document) { insertAchievements(document, connection, id); });
+    // Read now: the steps run in the office, on a thread that may not use the connection.
+    const QByteArray achievements
+        = connection.scalar(QStringLiteral("SELECT 主要成就文档 FROM 候选人补充信息 WHERE 候选人ID = :id"), id)
+              .toByteArray();
+    content.steps.push_back([achievements](WordDocument& document) { insertAchievements(document, achievements); });
 }
 
 } // namespace qvr::printing

@@ -31,7 +31,9 @@ std::optional<QByteArray> storedTemplate(data::Connection& connection, const QSt
     return query.bytes(0);
 }
 
-QByteArray templateBytes(data::Connection& connection, const QString& name)
+} // namespace
+
+QByteArray printTemplateBytes(data::Connection& connection, const QString& name)
 {
     std::optional<QByteArray> bytes = storedTemplate(connection, name);
     // A working database copied before a template was delivered has no row for it: the
@@ -50,20 +52,24 @@ QByteArray templateBytes(data::Connection& connection, const QString& name)
     return *bytes;
 }
 
-} // namespace
-
 QString extractPrintTemplate(data::Connection& connection, const QString& name, const QString& extension)
 {
-    const QByteArray bytes = templateBytes(connection, name);
+    const QByteArray bytes = printTemplateBytes(connection, name);
     return files::createTemporaryFile(extension, bytes);
 }
 
 QByteArray flatPrintTemplate(data::Connection& connection, const QString& name)
 {
+    return flatPrintTemplate(name, printTemplateBytes(connection, name));
+}
+
+QByteArray flatPrintTemplate(const QString& name, const QByteArray& bytes)
+{
     // Keyed by content, not by name: a template replaced in the database is converted anew.
+    // Printers on several threads share it; two that convert the same content at once
+    // store the same text.
     static QMutex lock;
     static QHash<QByteArray, QByteArray> converted;
-    const QByteArray bytes = templateBytes(connection, name);
     const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     {
         const QMutexLocker guard(&lock);

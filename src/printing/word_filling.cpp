@@ -61,7 +61,7 @@ void fillRecordSection(PlaceholderFill& fill, data::Connection& connection, cons
             replacePlaceholder(fill, slotPlaceholder(section, field, k), QString());
 }
 
-QString makeDocumentFileName(const QString& baseName, const QString& folder)
+QString makeDocumentFileName(const QString& baseName, const QString& folder, const QSet<QString>& taken)
 {
     // Windows' forbidden characters too: the documents travel to machines that have them.
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
@@ -81,7 +81,7 @@ QString makeDocumentFileName(const QString& baseName, const QString& folder)
         dir += QLatin1Char('/');
 
     QString path = QStringLiteral("%1%2.doc").arg(dir, base);
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    for (int n = 2; taken.contains(path) || QFileInfo::exists(path); ++n)
         path = QStringLiteral("%1%2%3.doc").arg(dir, base).arg(n);
     return path;
 }

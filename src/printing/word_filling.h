@@ -4,6 +4,7 @@
 #include "office/word_document.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,7 @@ void fillRecordSection(PlaceholderFill& fill, data::Connection& connection, cons
 // The path for a new document: folder + base + ".doc", or base + "2.doc", "3.doc" ... when
 // taken, so that no document is overwritten. Characters a file name cannot hold (path
 // separators among them) are removed from the base, which may come from an exchange file.
-QString makeDocumentFileName(const QString& baseName, const QString& folder);
+// Names in `taken` count as taken too: documents of one batch not written yet.
+QString makeDocumentFileName(const QString& baseName, const QString& folder, const QSet<QString>& taken = {});
 
 } // namespace qvr::printing

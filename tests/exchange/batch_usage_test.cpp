@@ -57,8 +57,8 @@ TEST(BatchToolUsage, EachCommandExplainsEveryFlagItTakesInChinese)
          {QStringLiteral("--db"), QStringLiteral("--replace"), QStringLiteral("--committee")}},
         {{QStringLiteral("print"), QStringLiteral("--help")},
          {QStringLiteral("--db"), QStringLiteral("--all"), QStringLiteral("--id"), QStringLiteral("--out"),
-          QStringLiteral("--pdf"), QStringLiteral("list"), QStringLiteral("cover"), QStringLiteral("info"),
-          QStringLiteral("nominate"), QStringLiteral("select")}},
+          QStringLiteral("--pdf"), QStringLiteral("--jobs"), QStringLiteral("list"), QStringLiteral("cover"),
+          QStringLiteral("info"), QStringLiteral("nominate"), QStringLiteral("select")}},
         {{QStringLiteral("backup"), QStringLiteral("--help")}, {QStringLiteral("--db"), QStringLiteral("--out")}},
         {{QStringLiteral("restore"), QStringLiteral("--help")}, {QStringLiteral("--db")}},
         // Asked for help in the middle of a command line, the tool explains and does nothing.

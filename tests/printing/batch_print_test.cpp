@@ -4,9 +4,15 @@
 #include "data/database_files.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QSet>
+#include <QThread>
+
+#include <csignal>
 
 using namespace qvr;
 using namespace qvr::testing;
@@ -30,6 +36,50 @@ BatchRun runBatch(const QStringList& arguments,
     run.errors = QString::fromUtf8(process.readAllStandardError());
     EXPECT_FALSE(run.errors.contains(data::databasePassword()));
     return run;
+}
+
+QProcessEnvironment withTemporaryFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder);
+    return environment;
+}
+
+// The profile folders of the LibreOffice processes running from the temporary folder: a run's
+// own offices, found by their command lines, whatever else runs on the machine.
+QSet<QString> officesRunningFrom(const QString& temporary)
+{
+    const QByteArray marker = QFile::encodeName(temporary) + "/qvr-office-";
+    QSet<QString> profiles;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry.toLongLong() <= 0)
+            continue;
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& argument : file.readAll().split('\0')) {
+            const qsizetype at = argument.indexOf(marker);
+            if (at < 0)
+                continue;
+            const QByteArray rest = argument.mid(at + marker.size());
+            const qsizetype end = rest.indexOf('/');
+            profiles.insert(QString::fromUtf8(marker + (end < 0 ? rest : rest.left(end))));
+        }
+    }
+    return profiles;
+}
+
+template <class Condition> bool waitFor(Condition condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 using BatchPrint = PrintingTest;
@@ -106,6 +156,111 @@ TEST_F(BatchPrint, WithoutAWorkingOfficeSaysSoAndWritesNothing)
 
     EXPECT_EQ(
         runBatch({QStringLiteral("print"), QStringLiteral("poster"), QStringLiteral("--db"), databasePath}).status, 2);
+}
+
+TEST_F(BatchPrint, AJobCountBelowOneOrForTheListIsAWrongCommandLine)
+{
+    addCandidate(QStringLiteral("甲"), 2);
+    const struct {
+        const char* what;
+        const char* jobs;
+        const char* message;
+    } cases[] = {{"info", "0", "--jobs 需要一个不小于 1 的整数"},
+                 {"cover", "-3", "--jobs 需要一个不小于 1 的整数"},
+                 {"select", "two", "--jobs 需要一个不小于 1 的整数"},
+                 {"list", "2", "未知选项“--jobs”"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jobs);
+        const BatchRun run = runBatch({QStringLiteral("print"), QString::fromLatin1(c.what), QStringLiteral("--db"),
+                                       databasePath, QStringLiteral("--all"), QStringLiteral("--jobs"),
+                                       QString::fromLatin1(c.jobs), QStringLiteral("--out"), outputFolder});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.message))) << run.errors.toStdString();
+    }
+    EXPECT_EQ(QDir(outputFolder).entryList(QDir::Files), QStringList());
+}
+
+// Two offices write what one writes: the same names (two candidates of one name take theirs
+// in the candidates' order) and the same text; both offices are gone when the run is.
+TEST_F(BatchPrint, TwoJobsWriteTheFilesOfOneAndEndTheirOffices)
+{
+    const struct {
+        const char* name;
+        int channel;
+        const char* number;
+    } candidates[] = {{"甲", 2, "110101196005010011"},
+                      {"乙", 1, "110101196005010038"},
+                      {"甲", 2, "110101196005010054"},
+                      {"丙", 2, "110101196005010070"},
+                      {"丁", 1, "110101196005010097"}};
+    for (const auto& c : candidates)
+        addCandidate(QString::fromUtf8(c.name), c.channel,
+                     {{QStringLiteral("证件号码"), QString::fromLatin1(c.number)}});
+    const QString temporary = folder.path(QStringLiteral("tmp"));
+    QMap<QString, QStringList> written;
+    for (const char* jobs : {"1", "2"}) {
+        const QString out = outputFolder + QLatin1Char('/') + QLatin1String(jobs);
+        const BatchRun run = runBatch({QStringLiteral("print"), QStringLiteral("info"), QStringLiteral("--db"),
+                                       databasePath, QStringLiteral("--all"), QStringLiteral("--jobs"),
+                                       QString::fromLatin1(jobs), QStringLiteral("--out"), out},
+                                      withTemporaryFolder(temporary));
+        ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("5/5 已写入"))) << run.errors.toStdString();
+        EXPECT_EQ(officesRunningFrom(temporary), QSet<QString>()) << "an office outlived the run with " << jobs;
+        written[QLatin1String(jobs)] = QDir(out).entryList(QDir::Files, QDir::Name);
+    }
+    ASSERT_EQ(written[QStringLiteral("1")],
+              QStringList({QStringLiteral("丁的提名书.doc"), QStringLiteral("丙的提名书.doc"),
+                           QStringLiteral("乙的提名书.doc"), QStringLiteral("甲的提名书.doc"),
+                           QStringLiteral("甲的提名书2.doc")}));
+    EXPECT_EQ(written[QStringLiteral("2")], written[QStringLiteral("1")]);
+    for (const QString& name : written[QStringLiteral("1")]) {
+        SCOPED_TRACE(name.toStdString());
+        const QString one = documentText(outputFolder + QStringLiteral("/1/") + name);
+        EXPECT_EQ(documentText(outputFolder + QStringLiteral("/2/") + name), one);
+        EXPECT_EQ(leftPlaceholders(one), QStringList());
+    }
+    EXPECT_TRUE(documentText(outputFolder + QStringLiteral("/2/甲的提名书2.doc"))
+                    .contains(QStringLiteral("110101196005010054")));
+}
+
+// However the run is ended, and whether its offices are still starting or already printing,
+// none of them is left running.
+TEST_F(BatchPrint, ARunOverTwoOfficesEndedBySignalLeavesNoneOfThem)
+{
+    for (int i = 0; i < 12; ++i)
+        addCandidate(QStringLiteral("候选人%1").arg(i), 2);
+    const struct {
+        int signal;
+        bool printing; // killed once a document was written, or as the offices start
+    } cases[] = {{SIGTERM, false}, {SIGKILL, false}, {SIGINT, true}, {SIGTERM, true}, {SIGKILL, true}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "signal " << c.signal << (c.printing ? " while printing" : " at start"));
+        const QString temporary = folder.path(QStringLiteral("tmp-%1").arg(++run));
+        QProcess batch;
+        batch.setProcessEnvironment(withTemporaryFolder(temporary));
+        batch.start(QStringLiteral(QVR_BATCH_PROGRAM),
+                    {QStringLiteral("print"), QStringLiteral("info"), QStringLiteral("--db"), databasePath,
+                     QStringLiteral("--all"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--out"),
+                     outputFolder + QStringLiteral("/%1").arg(run)});
+        ASSERT_TRUE(batch.waitForStarted());
+        QString told;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                batch.waitForReadyRead(20);
+                told += QString::fromUtf8(batch.readAllStandardError());
+                return officesRunningFrom(temporary).size() == 2
+                    && (!c.printing || told.contains(QStringLiteral("已写入")));
+            },
+            90000))
+            << "the two offices were not seen at work: " << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("12/12"))) << "the run ended before the signal";
+        ::kill(pid_t(batch.processId()), c.signal);
+        ASSERT_TRUE(batch.waitForFinished(60000));
+        EXPECT_TRUE(waitFor([&] { return officesRunningFrom(temporary).isEmpty(); }, 60000))
+            << "left running: " << QStringList(officesRunningFrom(temporary).values()).join(u' ').toStdString();
+    }
 }
 
 // A machine set up by hand may name a Chinese locale it never generated.

@@ -605,6 +605,46 @@ TEST_F(NominationDocuments, PrintingManyTellsOfEachDocument)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 }
 
+// A document that fails among many stops the run with its own error, with two jobs as with
+// one: the documents before it are written whole, every written one is told, none is lost.
+TEST_F(NominationDocuments, AFailingDocumentAmongManyStopsTheRunAndKeepsTheWrittenOnes)
+{
+    // The academicians' cover is a spreadsheet: 乙's document cannot be made, the others can.
+    db->execute(QStringLiteral("UPDATE 打印模板 SET 内容 = (SELECT 内容 FROM 打印模板 WHERE 名称 = '提名名单单位') "
+                               "WHERE 名称 = '提名书封皮院士'"));
+    QList<qint64> ids;
+    for (const char* name : {"甲", "乙", "丙", "丁", "戊", "己"})
+        ids << addCandidate(QString::fromUtf8(name), QByteArray(name) == "乙" ? 1 : 2);
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(jobs);
+        printing::PrintOptions options;
+        options.folder = outputFolder + QStringLiteral("/%1").arg(jobs);
+        QDir().mkpath(options.folder);
+        options.show = false;
+        options.jobs = jobs;
+        QStringList told;
+        try {
+            printing::printNominationDocuments(*db, NominationDocument::Cover, ids, options,
+                                               [&](int done, int, const QString& path, double) {
+                                                   EXPECT_EQ(done, told.size() + 1);
+                                                   told << QFileInfo(path).fileName();
+                                               });
+            ADD_FAILURE() << "the run went through";
+        } catch (const printing::PrintError& e) {
+            EXPECT_EQ(e.caption(), QStringLiteral("打印提名书封皮过程中发生错误"));
+            EXPECT_TRUE(e.message().contains(QStringLiteral("提名书封皮院士"))) << e.message().toStdString();
+        }
+        const QStringList files = QDir(options.folder).entryList(QDir::Files, QDir::Name);
+        EXPECT_TRUE(files.contains(QStringLiteral("甲的提名书封皮.doc"))) << files.join(u' ').toStdString();
+        EXPECT_FALSE(files.contains(QStringLiteral("乙的提名书封皮.doc")));
+        told.sort();
+        EXPECT_EQ(told, files);
+        for (const QString& file : files)
+            EXPECT_TRUE(documentText(options.folder + QLatin1Char('/') + file).contains(file.left(1)))
+                << file.toStdString();
+    }
+}
+
 TEST(DocumentFileName, NeverOverwritesAndKeepsToTheFolder)
 {
     TempFolder folder;
