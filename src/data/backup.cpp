@@ -7,6 +7,7 @@
 #include "database_copy.h"
 #include "database_files.h"
 #include "database_lock.h"
+#include "page_check.h"
 #include "settings_store.h"
 
 #include <QDir>
@@ -214,21 +215,17 @@ bool moveToFreeName(const QString& from, const QString& to)
     throw BackupError(QStringLiteral("无法写入文件 %1：%2").arg(to, systemFault(errno)));
 }
 
-// Opens a finished copy with the password and checks that every page reads: a page
-// whose authentication fails, or a copy that the password does not open, is found here.
-// Returns empty text when it is sound, else the reason.
+// Opens a finished copy with the password and checks every page's authentication code: a
+// page that the copy damaged, or a copy that the password does not open, is found here.
+// What the pages hold was the database's, which is checked at every start. Returns empty
+// text when it is sound, else the reason.
 QString copyFault(const QString& copy, const QString& password)
 {
     try {
-        auto file = Connection::open(copy, password);
-        Statement check(*file, QStringLiteral("PRAGMA quick_check"));
-        if (!check.step() || check.value(0).toString() != QStringLiteral("ok"))
-            return kDamagedFile;
+        return checkPageCodes(copy, password);
     } catch (const EngineError& e) {
-        const int code = e.code() & 0xff;
-        return code == SQLITE_CORRUPT ? kDamagedFile : engineFault(e.code());
+        return engineFault(e.code());
     }
-    return QString();
 }
 
 // Copies the database open on `source` into a new hidden file of the folder, as its
