@@ -61,6 +61,13 @@ void runBatchBackup(const QString& database)
         qFatal("qvr-batch backup failed: %s", batch.readAllStandardError().constData());
 }
 
+// Each measurement starts with nothing of an earlier one left to write back: on a journaled
+// file system one file's sync also writes out what others left unsynced.
+void settle()
+{
+    ::sync();
+}
+
 QString ratioLine(const QString& what, double ms, double bare)
 {
     const double ratio = ms / bare;
@@ -97,10 +104,12 @@ int main(int argc, char* argv[])
     std::vector<double> ours, copies, checks, quickChecks, batch, synced, unsynced;
     for (int round = 0; round < rounds; ++round) {
         QFile::remove(bareFile);
+        settle();
         synced.push_back(timeMs([&] { copyBare(database, bareFile, true); }));
         QFile::remove(bareFile);
         unsynced.push_back(timeMs([&] { copyBare(database, bareFile, false); }));
         QFile::remove(oursFile);
+        settle();
         QElapsedTimer timer;
         double copied = 0;
         timer.start();
@@ -118,6 +127,7 @@ int main(int argc, char* argv[])
                 != QStringLiteral("ok"))
                 qFatal("the copy fails its quick check");
         }));
+        settle();
         batch.push_back(timeMs([&] { runBatchBackup(database); }));
         QDir(data::backupFolder(database)).removeRecursively();
     }
