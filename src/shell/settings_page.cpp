@@ -12,6 +12,7 @@
 #include "data/engine/transaction.h"
 #include "data/installation_name.h"
 #include "widgets/action.h"
+#include "widgets/backup_progress.h"
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"
 
@@ -349,7 +350,7 @@ void SettingsPage::backUpToChosenFile()
     if (path.isEmpty())
         return;
     try {
-        data::writeBackup(*DataModule::shared().connection(), data::databasePassword(), path);
+        widgets::writeBackupShowingProgress(this, working.path(), data::databasePassword(), path);
     } catch (const data::BackupError& e) {
         widgets::showMessage(QStringLiteral("备份数据库失败：%1").arg(e.message()), widgets::MessageIcon::Error);
         return;
