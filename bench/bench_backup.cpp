@@ -6,6 +6,7 @@
 //          renamed into place; the copy and the check are timed apart;
 //   batch: the whole `qvr-batch backup --db FILE` (start, lock, key, backup, pruning);
 //   and, for comparison with the check kept, PRAGMA quick_check on the same copy;
+//   and once, for reference, `qvr-batch restore` from the backup;
 //   bare:  the file's bytes read and written into a new file and synced (the same
 //          durability; cp + sync), and, for reference, the same without the sync.
 // Each figure is the median of the rounds.
@@ -53,12 +54,12 @@ void copyBare(const QString& from, const QString& to, bool sync)
     ::close(out);
 }
 
-void runBatchBackup(const QString& database)
+void runBatch(const QStringList& arguments)
 {
     QProcess batch;
-    batch.start(QStringLiteral(QVR_BATCH_PROGRAM), {QStringLiteral("backup"), QStringLiteral("--db"), database});
+    batch.start(QStringLiteral(QVR_BATCH_PROGRAM), arguments);
     if (!batch.waitForFinished(600000) || batch.exitStatus() != QProcess::NormalExit || batch.exitCode() != 0)
-        qFatal("qvr-batch backup failed: %s", batch.readAllStandardError().constData());
+        qFatal("qvr-batch %s failed: %s", qPrintable(arguments.first()), batch.readAllStandardError().constData());
 }
 
 // Each measurement starts with nothing of an earlier one left to write back: on a journaled
@@ -128,11 +129,17 @@ int main(int argc, char* argv[])
                 qFatal("the copy fails its quick check");
         }));
         settle();
-        batch.push_back(timeMs([&] { runBatchBackup(database); }));
+        batch.push_back(timeMs([&] { runBatch({QStringLiteral("backup"), QStringLiteral("--db"), database}); }));
         QDir(data::backupFolder(database)).removeRecursively();
     }
     if (!data::checkBackupFile(oursFile, data::databasePassword(), db.get()).isEmpty())
         qFatal("the backup does not pass its check");
+    // Once, at the end: it replaces the database under the connection.
+    db.reset();
+    settle();
+    const double restore = timeMs([&] {
+        runBatch({QStringLiteral("restore"), QStringLiteral("--db"), database, oursFile});
+    });
 
     const double mb = QFile(database).size() / 1048576.0;
     const double bare = median(synced);
@@ -151,7 +158,12 @@ int main(int argc, char* argv[])
                .arg(median(quickChecks) / bare, 0, 'f', 2)
         << Qt::endl;
     out << ratioLine(QStringLiteral("qvr-batch backup"), median(batch), bare) << Qt::endl;
-    out << QStringLiteral("  for reference: plain copy without sync %1 ms").arg(median(unsynced), 0, 'f', 0)
+    out << QStringLiteral(
+               "  for reference: plain copy without sync %1 ms; qvr-batch restore (PRAGMA integrity_check of "
+               "the file, then a backup of the database) %2 ms, ratio %3 (no target)")
+               .arg(median(unsynced), 0, 'f', 0)
+               .arg(restore, 0, 'f', 0)
+               .arg(restore / bare, 0, 'f', 2)
         << Qt::endl;
     return 0;
 }
