@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <sqlcipher/sqlite3.h>
 #include <vector>
@@ -50,8 +51,10 @@ class LayerFile {
 public:
     explicit LayerFile(const QString& path) : m_name(QFile::encodeName(path))
     {
+        // The layer may look for parameters after the name: it ends in two more zeros.
+        m_name.append('\0').append('\0');
         m_vfs = sqlite3_vfs_find(nullptr);
-        m_storage.resize(size_t(m_vfs->szOsFile));
+        m_storage.resize((size_t(m_vfs->szOsFile) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
         m_file = reinterpret_cast<sqlite3_file*>(m_storage.data());
         const int rc = m_vfs->xOpen(m_vfs, m_name.constData(), m_file,
                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MAIN_DB, nullptr);
