@@ -1,15 +1,16 @@
 // Measures the backup of a database of N full dossiers (every related table at its row
 // limit, a 300 KB photo and a 200 KB document each) against a plain copy of its file, in
 // the same run:
-//   ours: writeBackup(), SQLite's online backup from the open connection into a new keyed
-//         file, owner-only, synced and renamed into place;
-//   bare: the file's bytes read and written into a new file and synced (the same
-//         durability), and, for reference, the same without the sync;
-//   and, to show what our layer adds, the bare online backup: sqlite3_backup_init, _step
-//   and _finish from the same connection into a new file keyed by sqlite3_key.
+//   ours:  writeBackup(), the encrypted file copied under a read transaction into a new
+//          owner-only file, synced, checked (every page of the copy read with the key) and
+//          renamed into place; the copy and the check are timed apart;
+//   batch: the whole `qvr-batch backup --db FILE` (start, lock, key, backup, pruning);
+//   and, for comparison with the check kept, PRAGMA quick_check on the same copy;
+//   and once, for reference, `qvr-batch restore` from the backup;
+//   bare:  the file's bytes read and written into a new file and synced (the same
+//          durability; cp + sync), and, for reference, the same without the sync.
 // Each figure is the median of the rounds.
 // Usage: bench_backup [N] [rounds]   (default 1000 and 3)
-#define SQLITE_HAS_CODEC 1
 #include "bench_support.h"
 #include "core/identity_text.h"
 #include "data/backup.h"
@@ -18,11 +19,13 @@
 #include "data/engine/transaction.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <fcntl.h>
-#include <sqlcipher/sqlite3.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +34,8 @@ using namespace qvr::bench;
 using data::Connection;
 
 namespace {
+
+constexpr double kTarget = 1.5;
 
 void copyBare(const QString& from, const QString& to, bool sync)
 {
@@ -49,18 +54,31 @@ void copyBare(const QString& from, const QString& to, bool sync)
     ::close(out);
 }
 
-void backupBare(Connection& source, const QString& to)
+void runBatch(const QStringList& arguments)
 {
-    sqlite3* target = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(to).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK)
-        qFatal("cannot create the bare backup");
-    const QByteArray key = data::databasePassword().toUtf8();
-    sqlite3_key(target, key.constData(), int(key.size()));
-    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source.handle(), "main");
-    if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE || sqlite3_backup_finish(backup) != SQLITE_OK)
-        qFatal("the bare backup failed: %s", sqlite3_errmsg(target));
-    sqlite3_close(target);
+    QProcess batch;
+    batch.start(QStringLiteral(QVR_BATCH_PROGRAM), arguments);
+    if (!batch.waitForFinished(600000) || batch.exitStatus() != QProcess::NormalExit || batch.exitCode() != 0)
+        qFatal("qvr-batch %s failed: %s", qPrintable(arguments.first()), batch.readAllStandardError().constData());
+}
+
+// Each measurement starts with nothing of an earlier one left to write back: on a journaled
+// file system one file's sync also writes out what others left unsynced.
+void settle()
+{
+    ::sync();
+}
+
+QString ratioLine(const QString& what, double ms, double bare)
+{
+    const double ratio = ms / bare;
+    return QStringLiteral("  %1: %2 ms, plain copy synced %3 ms, ratio %4 (target <= %5: %6)")
+        .arg(what)
+        .arg(ms, 0, 'f', 0)
+        .arg(bare, 0, 'f', 0)
+        .arg(ratio, 0, 'f', 2)
+        .arg(kTarget, 0, 'f', 1)
+        .arg(ratio <= kTarget ? QStringLiteral("met") : QStringLiteral("NOT met"));
 }
 
 } // namespace
@@ -84,38 +102,68 @@ int main(int argc, char* argv[])
     const QString oursFile = folder.filePath(QStringLiteral("ours.mdb"));
     const QString bareFile = folder.filePath(QStringLiteral("bare.mdb"));
 
-    const QString apiFile = folder.filePath(QStringLiteral("api.mdb"));
-    std::vector<double> ours, synced, unsynced, api;
+    std::vector<double> ours, copies, checks, quickChecks, batch, synced, unsynced;
     for (int round = 0; round < rounds; ++round) {
         QFile::remove(bareFile);
+        settle();
         synced.push_back(timeMs([&] { copyBare(database, bareFile, true); }));
         QFile::remove(bareFile);
         unsynced.push_back(timeMs([&] { copyBare(database, bareFile, false); }));
         QFile::remove(oursFile);
-        ours.push_back(timeMs([&] { data::writeBackup(*db, data::databasePassword(), oursFile); }));
-        QFile::remove(apiFile);
-        api.push_back(timeMs([&] { backupBare(*db, apiFile); }));
+        settle();
+        QElapsedTimer timer;
+        double copied = 0;
+        timer.start();
+        data::writeBackup(*db, data::databasePassword(), oursFile, [&](data::BackupStage stage, qint64, qint64) {
+            if (stage == data::BackupStage::Checking && copied == 0)
+                copied = double(timer.nsecsElapsed()) / 1e6;
+        });
+        ours.push_back(double(timer.nsecsElapsed()) / 1e6);
+        copies.push_back(copied);
+        checks.push_back(ours.back() - copied);
+        quickChecks.push_back(timeMs([&] {
+            if (Connection::open(oursFile, data::databasePassword())
+                    ->scalar(QStringLiteral("PRAGMA quick_check"))
+                    .toString()
+                != QStringLiteral("ok"))
+                qFatal("the copy fails its quick check");
+        }));
+        settle();
+        batch.push_back(timeMs([&] { runBatch({QStringLiteral("backup"), QStringLiteral("--db"), database}); }));
+        QDir(data::backupFolder(database)).removeRecursively();
     }
     if (!data::checkBackupFile(oursFile, data::databasePassword(), db.get()).isEmpty())
         qFatal("the backup does not pass its check");
+    // Once, at the end: it replaces the database under the connection.
+    db.reset();
+    settle();
+    const double restore = timeMs([&] {
+        runBatch({QStringLiteral("restore"), QStringLiteral("--db"), database, oursFile});
+    });
 
     const double mb = QFile(database).size() / 1048576.0;
+    const double bare = median(synced);
     out << QStringLiteral("N=%1 (database %2 MB), median of %3 rounds").arg(n).arg(mb, 0, 'f', 0).arg(rounds)
         << Qt::endl;
-    out << QStringLiteral("  backup: ours %1 ms (%2 MB/s), plain copy synced %3 ms, ratio %4 (target <= 2)")
-               .arg(median(ours), 0, 'f', 0)
-               .arg(mb / (median(ours) / 1000.0), 0, 'f', 0)
-               .arg(median(synced), 0, 'f', 0)
-               .arg(median(ours) / median(synced), 0, 'f', 2)
+    out << ratioLine(QStringLiteral("backup"), median(ours), bare) << Qt::endl;
+    out << QStringLiteral("    of it: copy %1 ms (ratio %2), check of the copy %3 ms (ratio %4)")
+               .arg(median(copies), 0, 'f', 0)
+               .arg(median(copies) / bare, 0, 'f', 2)
+               .arg(median(checks), 0, 'f', 0)
+               .arg(median(checks) / bare, 0, 'f', 2)
         << Qt::endl;
-    out << QStringLiteral("  for reference: plain copy without sync %1 ms, ratio %2")
+    out << QStringLiteral("    the check reads every page's authentication code; PRAGMA quick_check on the same copy "
+                          "would take %1 ms (ratio %2)")
+               .arg(median(quickChecks), 0, 'f', 0)
+               .arg(median(quickChecks) / bare, 0, 'f', 2)
+        << Qt::endl;
+    out << ratioLine(QStringLiteral("qvr-batch backup"), median(batch), bare) << Qt::endl;
+    out << QStringLiteral(
+               "  for reference: plain copy without sync %1 ms; qvr-batch restore (PRAGMA integrity_check of "
+               "the file, then a backup of the database) %2 ms, ratio %3 (no target)")
                .arg(median(unsynced), 0, 'f', 0)
-               .arg(median(ours) / median(unsynced), 0, 'f', 2)
-        << Qt::endl;
-    // The online backup decrypts and encrypts every page again; the copy moves bytes.
-    out << QStringLiteral("  our layer over the bare online backup (%1 ms): ratio %2")
-               .arg(median(api), 0, 'f', 0)
-               .arg(median(ours) / median(api), 0, 'f', 2)
+               .arg(restore, 0, 'f', 0)
+               .arg(restore / bare, 0, 'f', 2)
         << Qt::endl;
     return 0;
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 QVR_PACKAGES=(
   cmake g++ make pkg-config ccache
   qt6-base-dev qt6-charts-dev qt6-translations-l10n
-  libsqlcipher-dev
+  libsqlcipher-dev libssl-dev
   libjpeg62-turbo-dev
   libreoffice-dev libreoffice-writer libreoffice-calc libreoffice-l10n-zh-cn
   fonts-noto-cjk

@@ -10,6 +10,7 @@
 #include "shell/main_window.h"
 #include "shell/page_registry.h"
 #include "shell/splash_window.h"
+#include "widgets/backup_progress.h"
 #include "widgets/message_box.h"
 #include "widgets/month_popup.h"
 #include "widgets/shared_look.h"
@@ -110,14 +111,14 @@ QString unreadableDatabaseMessage(const QString& databasePath, QStringList error
         .arg(databasePath, errors.mid(0, 3).join(QLatin1Char('\n')));
 }
 
-// The first start of a day keeps a copy of the database; a failure is told, and the
-// program goes on.
+// The first start of a day keeps a copy of the database, taken while the splash goes on
+// painting; a failure is told, and the program goes on.
 void takeDailyBackup(data::DataModule& dataModule, const QString& databasePath, SplashWindow& splash)
 {
     if (!dataModule.connection() || data::hasBackupOfDay(databasePath, QDate::currentDate()))
         return;
     try {
-        data::writeDatedBackup(*dataModule.connection(), data::databasePassword());
+        widgets::writeDatedBackupShowingProgress(&splash, dataModule.connection()->path(), data::databasePassword());
     } catch (const data::BackupError& e) {
         showBesideSplash(splash, QStringLiteral("今天的自动备份没有完成：%1\n程序照常运行。").arg(e.message()),
                          widgets::MessageIcon::Warning);

@@ -4,12 +4,13 @@
 #include "data/engine/connection.h"
 #include "data/engine/engine_error.h"
 #include "data/engine/statement.h"
+#include "database_copy.h"
 #include "database_files.h"
 #include "database_lock.h"
+#include "page_check.h"
 #include "settings_store.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -32,8 +33,6 @@ namespace {
 const QString kCloseThemFirst = QStringLiteral("请先关闭这些程序，再从备份恢复。数据库没有改变。");
 const QString kDiskFullMessage = QStringLiteral("磁盘空间不足。");
 const QString kDamagedFile = QStringLiteral("文件已损坏（完整性检查未通过）");
-// How long a backup waits for a writer of another program to finish its commit.
-constexpr int kBusyWaitMs = Connection::kDefaultBusyTimeout;
 
 QByteArray fileName(const QString& path)
 {
@@ -216,40 +215,42 @@ bool moveToFreeName(const QString& from, const QString& to)
     throw BackupError(QStringLiteral("无法写入文件 %1：%2").arg(to, systemFault(errno)));
 }
 
-// Copies the database open on `source` into a new hidden file of the folder, through the
-// online backup, and returns that file. Nothing is left behind on failure.
-QString writeHiddenCopy(Connection& source, const QString& password, const QString& folder, const QString& stem)
+// Opens a finished copy with the password and checks every page's authentication code: a
+// page that the copy damaged, or a copy that the password does not open, is found here.
+// What the pages hold was the database's, which is checked at every start. Returns empty
+// text when it is sound, else the reason.
+QString copyFault(const QString& copy, const QString& password)
 {
+    try {
+        return checkPageCodes(copy, password);
+    } catch (const EngineError& e) {
+        return engineFault(e.code());
+    }
+}
+
+// Copies the database open on `source` into a new hidden file of the folder, as its
+// encrypted file under a read transaction, checks the copy and returns it. Nothing is left
+// behind on failure.
+QString writeHiddenCopy(Connection& source, const QString& password, const QString& folder, const QString& stem,
+                        const BackupProgress& progress)
+{
+    // Pages of an open transaction may already lie in the file.
+    if (source.inTransaction())
+        throw BackupError(QStringLiteral("数据库正在写入（一个事务还没有结束），现在不能备份"));
     const QString temporary = createHiddenTemporary(folder, stem);
     try {
-        std::unique_ptr<Connection> target;
         try {
-            target = Connection::open(temporary, password);
+            copyDatabaseFile(source, temporary, [&progress](qint64 done, qint64 total) {
+                if (progress)
+                    progress(BackupStage::Copying, done, total);
+            });
         } catch (const EngineError& e) {
-            throw BackupError(QStringLiteral("无法写入备份文件：%1").arg(engineFault(e.code())));
+            throw BackupError(QStringLiteral("无法备份数据库：%1").arg(engineFault(e.code())));
         }
-        sqlite3_backup* backup = sqlite3_backup_init(target->handle(), "main", source.handle(), "main");
-        if (!backup)
-            throw BackupError(QStringLiteral("无法备份数据库：%1").arg(engineFault(sqlite3_errcode(target->handle()))));
-        // One step copies every page under one read lock, so the copy is one moment of the
-        // database. A commit of another program in that moment is waited for.
-        QElapsedTimer waited;
-        waited.start();
-        int rc = SQLITE_OK;
-        for (;;) {
-            rc = sqlite3_backup_step(backup, -1);
-            if (!isBusy(rc) || waited.elapsed() > kBusyWaitMs)
-                break;
-            sqlite3_sleep(20);
-        }
-        const int finished = sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE)
-            throw BackupError(QStringLiteral("无法备份数据库：%1").arg(engineFault(rc)));
-        if (finished != SQLITE_OK)
-            throw BackupError(QStringLiteral("无法备份数据库：%1").arg(engineFault(finished)));
-        target.reset();
-        if (!syncPath(temporary, false))
-            throw BackupError(QStringLiteral("无法写入备份文件：%1").arg(systemFault(errno)));
+        if (progress)
+            progress(BackupStage::Checking, 0, 0);
+        if (const QString fault = copyFault(temporary, password); !fault.isEmpty())
+            throw BackupError(QStringLiteral("备份文件没有通过检查：%1").arg(fault));
     } catch (...) {
         removeWithJournal(temporary);
         throw;
@@ -503,7 +504,7 @@ void storeKeptBackupCount(Connection& connection, int count)
         connection.execute(QStringLiteral("INSERT INTO 下发系统设置 (字段, 值) VALUES (:key, :value)"), row);
 }
 
-void writeBackup(Connection& source, const QString& password, const QString& target)
+void writeBackup(Connection& source, const QString& password, const QString& target, const BackupProgress& progress)
 {
     if (QFileInfo(target).isDir())
         throw BackupError(QStringLiteral("%1 是文件夹，请选择一个文件名").arg(target));
@@ -520,7 +521,7 @@ void writeBackup(Connection& source, const QString& password, const QString& tar
     if (!QDir().mkpath(info.absolutePath()))
         throw BackupError(QStringLiteral("无法创建文件夹 %1").arg(info.absolutePath()));
     removeAbandonedTemporaries(info.absolutePath(), info.fileName());
-    const QString copy = writeHiddenCopy(source, password, info.absolutePath(), info.fileName());
+    const QString copy = writeHiddenCopy(source, password, info.absolutePath(), info.fileName(), progress);
     if (::rename(fileName(copy).constData(), fileName(file).constData()) != 0) {
         const int error = errno;
         removeWithJournal(copy);
@@ -529,11 +530,12 @@ void writeBackup(Connection& source, const QString& password, const QString& tar
     syncPath(info.absolutePath(), true);
 }
 
-QString writeDatedBackup(Connection& source, const QString& password, const QDateTime& when)
+QString writeDatedBackup(Connection& source, const QString& password, const QDateTime& when,
+                         const BackupProgress& progress)
 {
     const QString folder = makeBackupFolder(source.path());
     const QString stem = databaseStem(source.path());
-    const QString copy = writeHiddenCopy(source, password, folder, stem);
+    const QString copy = writeHiddenCopy(source, password, folder, stem, progress);
     QString written;
     try {
         // The file's own time is the moment it holds, as its name says: the order of backups.

@@ -37,12 +37,21 @@ int keptBackupCount(Connection& connection);
 // Stores the count in the settings, adding the row when the database has none.
 void storeKeptBackupCount(Connection& connection, int count);
 
-// Writes a consistent copy of the database open on `source` to `target` through SQLite's
-// online backup, keyed with `password`: other connections and programs may go on working
-// while it is taken. The file is readable by the owner only from its first byte and appears
-// whole or not at all; a regular file at `target` (or the one a link there names) is
-// replaced, anything else is refused. Throws BackupError.
-void writeBackup(Connection& source, const QString& password, const QString& target);
+// What a backup is doing, told from the thread that takes it: the bytes of the file
+// copied so far (done of total), then the check of the copy (no figures).
+enum class BackupStage { Copying, Checking };
+using BackupProgress = std::function<void(BackupStage stage, qint64 done, qint64 total)>;
+
+// Writes a consistent copy of the database open on `source` to `target`: its encrypted file
+// copied under a read transaction (one committed state; other connections and programs may
+// go on reading, and a writer's commit waits for the copy), keyed as the database is. The
+// copy is then opened with `password` and every page of it checked; one that fails, or a
+// password that does not open it, fails the backup. The file is readable by the owner only
+// from its first byte and appears whole or not at all; a regular file at `target` (or the
+// one a link there names) is replaced, anything else is refused. `source` must not be
+// inside a transaction. Throws BackupError.
+void writeBackup(Connection& source, const QString& password, const QString& target,
+                 const BackupProgress& progress = {});
 
 // Writes a backup into the backup folder, named by the database and the time
 // ("qvr2011-20261215-093012.mdb", then "-2", "-3"... within one second) and with that time
@@ -50,7 +59,7 @@ void writeBackup(Connection& source, const QString& password, const QString& tar
 // older ones. Returns the new file's path. Throws BackupError; a failure to remove an old
 // backup is not one.
 QString writeDatedBackup(Connection& source, const QString& password,
-                         const QDateTime& when = QDateTime::currentDateTime());
+                         const QDateTime& when = QDateTime::currentDateTime(), const BackupProgress& progress = {});
 
 // The database's dated backups, newest first by the files' own times (not their names);
 // files whose time lies in the future come last. Other files in the folder are not backups.

@@ -12,6 +12,8 @@
 #include "data/engine/transaction.h"
 #include "data/installation_name.h"
 #include "widgets/action.h"
+#include "widgets/background_work.h"
+#include "widgets/backup_progress.h"
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"
 
@@ -349,7 +351,7 @@ void SettingsPage::backUpToChosenFile()
     if (path.isEmpty())
         return;
     try {
-        data::writeBackup(*DataModule::shared().connection(), data::databasePassword(), path);
+        widgets::writeBackupShowingProgress(this, working.path(), data::databasePassword(), path);
     } catch (const data::BackupError& e) {
         widgets::showMessage(QStringLiteral("备份数据库失败：%1").arg(e.message()), widgets::MessageIcon::Error);
         return;
@@ -373,14 +375,17 @@ void SettingsPage::restoreFromChosenFile()
     }
     QString staged;
     try {
-        // The file must hold the schema this program makes: the delivered database's.
-        std::unique_ptr<data::Connection> delivered;
-        try {
-            delivered = data::Connection::open(data::deliveredDatabasePath(), password);
-        } catch (const data::EngineError& e) {
-            throw data::BackupError(QStringLiteral("无法检查备份文件：%1。数据库没有改变。").arg(e.message()));
-        }
-        staged = data::stageRestore(databasePath, path, password, delivered.get());
+        // The copy and its integrity check take a while on a large file: the window repaints.
+        widgets::runInBackground(this, QStringLiteral("正在检查备份文件…"), [&](const widgets::WorkProgress&) {
+            // The file must hold the schema this program makes: the delivered database's.
+            std::unique_ptr<data::Connection> delivered;
+            try {
+                delivered = data::Connection::open(data::deliveredDatabasePath(), password);
+            } catch (const data::EngineError& e) {
+                throw data::BackupError(QStringLiteral("无法检查备份文件：%1。数据库没有改变。").arg(e.message()));
+            }
+            staged = data::stageRestore(databasePath, path, password, delivered.get());
+        });
     } catch (const data::BackupError& e) {
         widgets::showMessage(e.message(), widgets::MessageIcon::Error);
         return;
@@ -405,7 +410,9 @@ void SettingsPage::restoreFromChosenFile()
     QString previous;
     QString failure;
     try {
-        previous = data::installRestore(staged, databasePath, password);
+        widgets::runInBackground(this, QStringLiteral("正在恢复数据…"), [&](const widgets::WorkProgress&) {
+            previous = data::installRestore(staged, databasePath, password);
+        });
     } catch (const data::BackupError& e) {
         failure = e.message();
     }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,6 +75,16 @@ void writeJournal(const QString& path)
 void onFile(const QString& path, const QString& sql)
 {
     Connection::open(path, databasePassword())->executeScript(sql);
+}
+
+// A copy of the database encrypted with another password: a backup keeps the database's key.
+void copyWithAnotherKey(Connection& db, const QString& path)
+{
+    Connection::createDatabase(path, QStringLiteral("another password"));
+    db.execute(QStringLiteral("ATTACH DATABASE :file AS other KEY 'another password'"),
+               {{QStringLiteral("file"), path}});
+    db.scalar(QStringLiteral("SELECT sqlcipher_export('other')"));
+    db.execute(QStringLiteral("DETACH DATABASE other"));
 }
 
 // Gives the file its own time, as a copy keeps it or a clock sets it.
@@ -211,6 +222,69 @@ TEST_F(BackupTest, ACopyTakenWhileAnotherWriterCommitsHoldsItsWholeTransaction)
         << "the copy waited for the commit";
 }
 
+TEST_F(BackupTest, ACopyTakenAfterAProgramDiedMidWriteHoldsTheStateBeforeThatWrite)
+{
+    // A child writes more than its cache holds, so its pages reach the file, and dies
+    // without committing: the journal beside the file is hot.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto writer = Connection::open(databasePath, databasePassword());
+        writer->execute(QStringLiteral("PRAGMA cache_size = 8"));
+        writer->execute(QStringLiteral("BEGIN IMMEDIATE"));
+        addCandidate(*writer, QStringLiteral("未提交"));
+        for (int i = 0; i < 40; ++i)
+            writer->execute(QStringLiteral("INSERT INTO 候选人补充信息 (候选人ID, 照片) VALUES (:id, :photo)"),
+                            {{QStringLiteral("id"), 1000 + i}, {QStringLiteral("photo"), QByteArray(64 * 1024, 'x')}});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(QFileInfo::exists(databasePath + QStringLiteral("-journal")));
+
+    const QString copy = writeDatedBackup(*db, databasePassword());
+    EXPECT_EQ(checkBackupFile(copy, databasePassword(), db.get()), QString());
+    EXPECT_EQ(candidateNames(copy), QStringList{QStringLiteral("甲")});
+    EXPECT_EQ(Connection::open(copy, databasePassword())
+                  ->scalar(QStringLiteral("SELECT count(*) FROM 候选人补充信息 WHERE 候选人ID >= 1000"))
+                  .toInt(),
+              0);
+}
+
+TEST_F(BackupTest, ABackupThatCannotBeTakenOrCheckedLeavesTheEarlierFileAsItWas)
+{
+    const QString earlier = copyNow(QStringLiteral("存档.mdb"));
+    addCandidate(*db, QStringLiteral("乙"));
+    const struct {
+        const char* name;
+        QString password;
+        bool inTransaction;
+        const char* reason;
+    } cases[] = {
+        {"a password that does not open the copy", QStringLiteral("another password"), false,
+         "不是用本系统的数据库密码加密的"},
+        {"the database inside a transaction", databasePassword(), true, "事务"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = fileFingerprint(earlier);
+        const QStringList beside = entries(folder.path(QString()));
+        if (c.inTransaction)
+            db->execute(QStringLiteral("BEGIN"));
+        try {
+            writeBackup(*db, c.password, earlier);
+            ADD_FAILURE() << "written";
+        } catch (const BackupError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason))) << e.message().toStdString();
+        }
+        if (c.inTransaction)
+            db->execute(QStringLiteral("ROLLBACK"));
+        EXPECT_EQ(fileFingerprint(earlier), before);
+        EXPECT_EQ(entries(folder.path(QString())), beside) << "no temporary is left";
+    }
+    EXPECT_EQ(candidateNames(earlier), QStringList{QStringLiteral("甲")});
+}
+
 TEST_F(BackupTest, ThePruningKeepsTheNewestAsTheSettingSays)
 {
     const struct {
@@ -264,7 +338,7 @@ TEST_F(BackupTest, TheCheckRefusesABadFileWithItsReason)
         {"another key",
          [this](const QString& p) {
              QFile::remove(p);
-             writeBackup(*db, QStringLiteral("another password"), p);
+             copyWithAnotherKey(*db, p);
          },
          "不是用本系统的数据库密码加密的"},
         {"not a database",
@@ -351,7 +425,7 @@ TEST_F(BackupTest, ARefusedRestoreChangesNothing)
         {"another key",
          [this] {
              const QString f = folder.path(QStringLiteral("key.mdb"));
-             writeBackup(*db, QStringLiteral("another password"), f);
+             copyWithAnotherKey(*db, f);
              return f;
          },
          "密码"},

@@ -13,6 +13,7 @@
 #include "data/engine/data_source.h"
 #include "data/engine/memory_dataset.h"
 #include "widgets/action.h"
+#include "widgets/backup_progress.h"
 #include "widgets/db_grid.h"
 #include "widgets/dialogs.h"
 #include "widgets/message_box.h"
@@ -157,9 +158,10 @@ void ReceivePage::importCandidates()
             return false;
         }
     };
-    // The database as it was is kept first; without that copy nothing is imported.
+    // The database as it was is kept first (the window repaints meanwhile); without that
+    // copy nothing is imported.
     try {
-        writeDatedBackup(*DataModule::shared().connection(), databasePassword());
+        writeDatedBackupShowingProgress(this, DataModule::shared().connection()->path(), databasePassword());
     } catch (const BackupError& e) {
         showMessage(QStringLiteral("导入前备份数据库失败，没有导入任何数据：\n%1").arg(e.message()),
                     MessageIcon::Error);

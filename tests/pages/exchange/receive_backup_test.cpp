@@ -3,6 +3,7 @@
 #include "core/identity_text.h"
 #include "data/backup.h"
 #include "data/database_files.h"
+#include "data/engine/transaction.h"
 #include "data/live_candidates.h"
 #include "exchange/exchange_writer.h"
 #include "pages/exchange/receive_page.h"
@@ -11,7 +12,12 @@
 #include "widgets/action.h"
 #include "widgets/dialogs.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProgressDialog>
+#include <QTimer>
+#include <algorithm>
 
 using namespace qvr;
 using namespace qvr::data;
@@ -79,4 +85,51 @@ TEST_F(ReceiveBackupTest, TheDatabaseIsKeptBeforeTheImportAndWithoutThatCopyNoth
                   ->scalar(QStringLiteral("SELECT count(*) FROM 候选人"))
                   .toInt(),
               0);
+}
+
+TEST_F(ReceiveBackupTest, TheWindowGoesOnWhileTheBackupBeforeAnImportRuns)
+{
+    // Enough photos that copying and checking the database takes a good while.
+    {
+        Transaction transaction(*dataModule->connection());
+        for (int i = 0; i < 150; ++i)
+            dataModule->connection()->execute(
+                QStringLiteral("INSERT INTO 候选人补充信息 (候选人ID, 照片) VALUES (:id, :photo)"),
+                {{QStringLiteral("id"), 5000 + i}, {QStringLiteral("photo"), QByteArray(1 << 20, char('a' + i % 26))}});
+        transaction.commit();
+    }
+    std::unique_ptr<ReceivePage> page(static_cast<ReceivePage*>(createPage(pageClass<ReceivePage>(), 0)));
+    page->show();
+    page->chooseFile();
+    page->selectAllAction()->execute();
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QStringList shown;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(window); dialog && dialog->isVisible())
+                shown << dialog->labelText();
+        }
+    });
+    clock.start();
+    tick.start();
+    page->importAction()->execute();
+    tick.stop();
+    const qint64 took = clock.elapsed();
+    longestGap = std::max(longestGap, took - last);
+
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("数据导入完成"))) << messages.last().toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("正在备份数据…"))) << "the progress of the backup was shown";
+    // Served all along: no pause near the length of the work (the reading of the file and
+    // the checks after it run on the GUI thread and are short).
+    EXPECT_LT(longestGap * 3, took) << "the timer went unserved for " << longestGap << " of " << took << " ms";
+    EXPECT_EQ(datedBackups(databasePath).size(), 1);
 }
