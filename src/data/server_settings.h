@@ -10,8 +10,8 @@ namespace qvr::data {
 // Where the installation sends its exchange files or fetches them from, kept in the settings
 // table. These rows stay in the database: exchange files leave them out.
 struct ServerSettings {
-    QString address;            // https://host:port
-    QString credential;         // the unit's or the operator's, as the server's administrator gave it
+    QString address; // https://host:port
+    QString credential; // the unit's or the operator's, as the server's administrator gave it
     QString trustedCertificate; // a PEM file trusted besides the system's (a self-signed server)
 
     // Both the address and the credential are there: the online commands may run.
