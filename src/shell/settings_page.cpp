@@ -43,6 +43,13 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
 {
     setMinimumWidth(480);
     auto* layout = new QVBoxLayout(this);
+    // Two columns, so that the dialog fits a 1366×768 screen.
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    layout->addLayout(columns);
 
     auto* nomination = new QGroupBox(QStringLiteral("提名设置"), this);
     auto* nominationLayout = new QGridLayout(nomination);
@@ -65,7 +72,7 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     nominationLayout->addWidget(m_departmentList, 1, 1, 1, 3);
     nominationLayout->setRowMinimumHeight(2, 20);
     nominationLayout->addWidget(m_namedUnitCheck, 3, 0, 1, 4);
-    layout->addWidget(nomination);
+    left->addWidget(nomination);
 
     auto* unit = new QGroupBox(QStringLiteral("具体提名单位（请提名单位负责人填写以下信息：）"), this);
     auto* unitLayout = new QFormLayout(unit);
@@ -81,13 +88,15 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     unitLayout->addRow(QStringLiteral("单位名称"), m_unitNameEdit);
     unitLayout->addRow(QStringLiteral("单位负责人"), m_unitHeadEdit);
     unitLayout->addRow(QStringLiteral("资料审查负责人"), m_materialCheckerEdit);
-    layout->addWidget(unit);
+    left->addWidget(unit);
+    left->addStretch();
 
     auto* server = new QGroupBox(QStringLiteral("报送服务器（网上报送和接收数据文件）"), this);
     auto* serverLayout = new QGridLayout(server);
     m_serverAddressEdit = new QLineEdit(server);
     m_serverAddressEdit->setObjectName(QStringLiteral("serverAddressEdit"));
     m_serverAddressEdit->setPlaceholderText(QStringLiteral("https://服务器:端口"));
+    m_serverAddressEdit->setMinimumWidth(320);
     m_credentialEdit = new QLineEdit(server);
     m_credentialEdit->setObjectName(QStringLiteral("credentialEdit"));
     m_credentialEdit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
@@ -122,7 +131,7 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     serverLayout->addWidget(testButton, 4, 0);
     serverLayout->addWidget(m_connectionResultLabel, 4, 1, 1, 2);
     serverLayout->setColumnStretch(1, 1);
-    layout->addWidget(server);
+    right->addWidget(server);
 
     auto* backup = new QGroupBox(QStringLiteral("数据备份"), this);
     auto* backupLayout = new QVBoxLayout(backup);
@@ -149,7 +158,8 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     buttonRow->addWidget(restoreButton);
     backupLayout->addLayout(keptRow);
     backupLayout->addLayout(buttonRow);
-    layout->addWidget(backup);
+    right->addWidget(backup);
+    right->addStretch();
 
     m_saveAction = new widgets::Action(QStringLiteral("保存"), 0, this);
     m_applyToDataAction = new widgets::Action(QStringLiteral("应用到已有数据"), 10, this);

@@ -141,11 +141,12 @@ void UnitSubmissionsPanel::showReceipt(const QString& file, const net::Submissio
                                      submission.received.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
                                      submission.fileName, countsInWords(submission.counts),
                                      sizeInWords(submission.size), findingsInWords(submission.findings)));
+    // The list shows the new file behind the receipt's message.
+    refresh();
     showMessage(QStringLiteral("数据文件已上报。\n回执号：%1\n内容：%2\n检查结果：%3\n\n数据文件也保存在 %4。")
                     .arg(submission.receipt, countsInWords(submission.counts), findingsInWords(submission.findings),
                          QDir::toNativeSeparators(file)),
                 MessageIcon::Information);
-    refresh();
 }
 
 void UnitSubmissionsPanel::sendFailed(const QString& file, const net::ServerError& error)
