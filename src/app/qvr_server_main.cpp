@@ -195,6 +195,9 @@ int runServe(const QStringList& arguments)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Refused before the store is made: nothing is left behind.
+    if (const QString problem = server::listenProblem(settings); !problem.isEmpty())
+        throw Error(problem);
     server::findDepartment(settings.department);
     server::ServerStore store(settings.storeFolder, server::databaseKey(keyFile(parser, settings.storeFolder)));
     server::SubmissionServer http(settings, store);

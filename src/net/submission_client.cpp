@@ -136,7 +136,10 @@ void SubmissionClient::send(const QString& exchangeFile)
     post.setRawHeader("X-Qvr-File-Name", QUrl::toPercentEncoding(QFileInfo(exchangeFile).fileName()));
     // The file is read as it goes out, never whole.
     QNetworkReply* reply = m_manager.post(post, m_upload.get());
-    connect(reply, &QNetworkReply::uploadProgress, this, &SubmissionClient::progress);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 done, qint64 total) {
+        if (total > 0)
+            emit progress(done, total);
+    });
     watch(reply);
 }
 
@@ -168,7 +171,10 @@ void SubmissionClient::fetch(qint64 id, const QString& toFile)
         return;
     }
     QNetworkReply* reply = m_manager.get(request(QStringLiteral("/submissions/%1/file").arg(id), m_idleTimeout));
-    connect(reply, &QNetworkReply::downloadProgress, this, &SubmissionClient::progress);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
+        if (total > 0)
+            emit progress(done, total);
+    });
     // Written as it comes, so that a big file is never held whole; only a good answer is kept.
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (!m_download)

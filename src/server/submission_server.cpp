@@ -81,6 +81,18 @@ bool isLoopbackAddress(const QString& host)
     return net::isLoopbackHost(host);
 }
 
+QString listenProblem(const ServerSettings& settings)
+{
+    const bool tls = !settings.certificate.isEmpty() || !settings.key.isEmpty();
+    if (!tls && !isLoopbackAddress(settings.host))
+        return QStringLiteral("拒绝在 %1 上以明文 HTTP 服务：只有本机地址（127.0.0.1，供 nginx 转发）可以不用 TLS；"
+                              "请用 --cert 和 --key 指定证书和私钥")
+            .arg(settings.host);
+    if (tls && (settings.certificate.isEmpty() || settings.key.isEmpty()))
+        return QStringLiteral("TLS 需要同时指定 --cert 和 --key");
+    return {};
+}
+
 struct SubmissionServer::Impl {
     ServerSettings settings;
     ServerStore& store;
@@ -394,14 +406,9 @@ SubmissionServer::SubmissionServer(ServerSettings settings, ServerStore& store)
     : m_impl(std::make_unique<Impl>(std::move(settings), store))
 {
     Impl& d = *m_impl;
-    const bool tls = !d.settings.certificate.isEmpty() || !d.settings.key.isEmpty();
-    if (!tls && !isLoopbackAddress(d.settings.host))
-        throw Error(QStringLiteral("拒绝在 %1 上以明文 HTTP 服务：只有本机地址（127.0.0.1，供 nginx 转发）可以不用 TLS；"
-                                   "请用 --cert 和 --key 指定证书和私钥")
-                        .arg(d.settings.host));
-    if (tls) {
-        if (d.settings.certificate.isEmpty() || d.settings.key.isEmpty())
-            throw Error(QStringLiteral("TLS 需要同时指定 --cert 和 --key"));
+    if (const QString problem = listenProblem(d.settings); !problem.isEmpty())
+        throw Error(problem);
+    if (!d.settings.certificate.isEmpty()) {
         auto server = std::make_unique<httplib::SSLServer>(QFile::encodeName(d.settings.certificate).constData(),
                                                            QFile::encodeName(d.settings.key).constData());
         if (!server->is_valid())
