@@ -19,9 +19,10 @@ Certificate makeCertificate(const TempFolder& folder)
     openssl.start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
-                   QStringLiteral("-keyout"), made.key, QStringLiteral("-out"), made.certificate});
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"), QStringLiteral("-keyout"), made.key,
+                   QStringLiteral("-out"), made.certificate});
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
         throw std::runtime_error("openssl could not make a certificate");
     return made;
@@ -48,9 +49,9 @@ void TestServer::start(const QStringList& extraArguments)
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->start(QStringLiteral(QVR_SERVER_PROGRAM),
-                     QStringList{QStringLiteral("serve"), QStringLiteral("--store"), store(), QStringLiteral("--department"),
-                                 kDepartment, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                 QStringLiteral("--port-file"), portFile}
+                     QStringList{QStringLiteral("serve"), QStringLiteral("--store"), store(),
+                                 QStringLiteral("--department"), kDepartment, QStringLiteral("--listen"),
+                                 QStringLiteral("127.0.0.1:0"), QStringLiteral("--port-file"), portFile}
                          + (m_tls ? QStringList{QStringLiteral("--cert"), m_certificate.certificate,
                                                 QStringLiteral("--key"), m_certificate.key}
                                   : QStringList())
@@ -116,7 +117,9 @@ QString TestServer::addOperator(const QString& name)
 
 QString TestServer::address() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_port);
 }
 
 net::ServerAccess TestServer::access(const QString& credential) const
@@ -134,7 +137,8 @@ UnitInstallation::UnitInstallation(const QString& unitName, int candidates, int 
     installation.beUnit(department);
     installation.setSetting(QStringLiteral("提名单位名称"), unitName);
     for (int n = 0; n < candidates; ++n)
-        installation.addCandidate(QStringLiteral("候选人%1").arg(n + 1), QStringLiteral("11010519491231%1").arg(n, 4, 10, QLatin1Char('0')));
+        installation.addCandidate(QStringLiteral("候选人%1").arg(n + 1),
+                                  QStringLiteral("11010519491231%1").arg(n, 4, 10, QLatin1Char('0')));
 }
 
 QString UnitInstallation::exportAll(const QString& name)

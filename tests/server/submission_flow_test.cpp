@@ -91,10 +91,12 @@ TEST(SubmissionFlow, PlainHttpServesOnLoopbackOnlyAndTheClientKeepsToThat)
     QProcess outside;
     outside.start(QStringLiteral(QVR_SERVER_PROGRAM),
                   {QStringLiteral("serve"), QStringLiteral("--store"), folder.path(QStringLiteral("store")),
-                   QStringLiteral("--department"), kDepartment, QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0")});
+                   QStringLiteral("--department"), kDepartment, QStringLiteral("--listen"),
+                   QStringLiteral("0.0.0.0:0")});
     ASSERT_TRUE(outside.waitForFinished(30000));
     EXPECT_EQ(outside.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(outside.readAllStandardError()).contains(QStringLiteral("拒绝在 0.0.0.0 上以明文 HTTP")));
+    EXPECT_TRUE(
+        QString::fromUtf8(outside.readAllStandardError()).contains(QStringLiteral("拒绝在 0.0.0.0 上以明文 HTTP")));
     EXPECT_FALSE(QFileInfo::exists(folder.path(QStringLiteral("store/server.db"))));
 
     TestServer loopback({}, false);
@@ -104,8 +106,8 @@ TEST(SubmissionFlow, PlainHttpServesOnLoopbackOnlyAndTheClientKeepsToThat)
 
     // The client never sends a credential in the clear to another machine: refused before
     // any connection is tried.
-    net::BlockingClient remote(net::ServerAccess{QUrl(QStringLiteral("http://192.0.2.7:8080")),
-                                                 QStringLiteral("qvr-") + QString(43, QLatin1Char('A')), {}});
+    net::BlockingClient remote(net::ServerAccess{
+        QUrl(QStringLiteral("http://192.0.2.7:8080")), QStringLiteral("qvr-") + QString(43, QLatin1Char('A')), {}});
     const auto refused = remote.whoami();
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error.httpStatus, 0);
