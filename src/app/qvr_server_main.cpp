@@ -133,13 +133,13 @@ int runAdmin(const QStringList& arguments)
     }
     if (action == QStringLiteral("list")) {
         for (const server::Account& account : db.accounts()) {
-            const QString line = QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
-                                     .arg(account.id)
-                                     .arg(server::roleName(account.role), account.name,
-                                          account.created.toString(Qt::ISODate),
-                                          account.revoked.isValid()
-                                              ? QStringLiteral("已吊销 %1").arg(account.revoked.toString(Qt::ISODate))
-                                              : QStringLiteral("有效"));
+            const QString line
+                = QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                      .arg(account.id)
+                      .arg(server::roleName(account.role), account.name, account.created.toString(Qt::ISODate),
+                           account.revoked.isValid()
+                               ? QStringLiteral("已吊销 %1").arg(account.revoked.toString(Qt::ISODate))
+                               : QStringLiteral("有效"));
             std::fputs(line.toUtf8().constData(), stdout);
         }
         return 0;
@@ -195,14 +195,17 @@ int runServe(const QStringList& arguments)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Refused before the store is made: nothing is left behind.
+    if (const QString problem = server::listenProblem(settings); !problem.isEmpty())
+        throw Error(problem);
     server::findDepartment(settings.department);
     server::ServerStore store(settings.storeFolder, server::databaseKey(keyFile(parser, settings.storeFolder)));
     server::SubmissionServer http(settings, store);
-    const QString address = QStringLiteral("%1://%2:%3")
-                                .arg(http.usesTls() ? QStringLiteral("https") : QStringLiteral("http"),
-                                     settings.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(settings.host)
-                                                                              : settings.host)
-                                .arg(http.port());
+    const QString address
+        = QStringLiteral("%1://%2:%3")
+              .arg(http.usesTls() ? QStringLiteral("https") : QStringLiteral("http"),
+                   settings.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(settings.host) : settings.host)
+              .arg(http.port());
     if (const QString portFile = parser.value(QStringLiteral("port-file")); !portFile.isEmpty()) {
         const QString failure = files::writeWhole(portFile, QByteArray::number(http.port()) + '\n');
         if (!failure.isEmpty())

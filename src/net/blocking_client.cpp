@@ -31,7 +31,9 @@ Outcome<T> wait(SubmissionClient& client, Signal resultSignal, const std::functi
 
 } // namespace
 
-BlockingClient::BlockingClient(ServerAccess access) : m_client(std::move(access)) { }
+BlockingClient::BlockingClient(ServerAccess access) : m_client(std::move(access))
+{
+}
 
 Outcome<Identity> BlockingClient::whoami()
 {

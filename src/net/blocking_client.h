@@ -8,8 +8,7 @@
 namespace qvr::net {
 
 // The answer of a blocking call: the value, or the error when there is none.
-template <typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     std::optional<T> value;
     ServerError error;
     bool ok() const { return value.has_value(); }

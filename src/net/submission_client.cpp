@@ -45,8 +45,8 @@ SubmissionClient::SubmissionClient(ServerAccess access, QObject* parent) : QObje
     // a file that cannot be read is told at the first call.
     if (!m_access.trustedCertificate.isEmpty()
         && QSslCertificate::fromPath(m_access.trustedCertificate, QSsl::Pem).isEmpty())
-        m_trustProblem
-            = QStringLiteral("无法读取服务器证书文件 %1：文件不存在或不是 PEM 格式的证书").arg(m_access.trustedCertificate);
+        m_trustProblem = QStringLiteral("无法读取服务器证书文件 %1：文件不存在或不是 PEM 格式的证书")
+                             .arg(m_access.trustedCertificate);
     m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
@@ -64,7 +64,9 @@ bool SubmissionClient::begin(Call call)
         // The running call keeps its own answer; this one is refused on its own.
         QMetaObject::invokeMethod(
             this,
-            [this] { emit failed(ServerError{0, QStringLiteral("上一个与服务器的操作还没有结束，请稍后再试")}); },
+            [this] {
+                emit failed(ServerError{0, QStringLiteral("上一个与服务器的操作还没有结束，请稍后再试")});
+            },
             Qt::QueuedConnection);
         return false;
     }
@@ -127,7 +129,8 @@ void SubmissionClient::send(const QString& exchangeFile)
         return;
     m_upload = std::make_unique<QFile>(exchangeFile);
     if (!m_upload->open(QIODevice::ReadOnly)) {
-        failLater(ServerError{0, QStringLiteral("无法读取要上报的数据文件 %1：%2").arg(exchangeFile, m_upload->errorString())});
+        failLater(ServerError{
+            0, QStringLiteral("无法读取要上报的数据文件 %1：%2").arg(exchangeFile, m_upload->errorString())});
         return;
     }
     QNetworkRequest post = request(QStringLiteral("/submissions"), std::max(m_idleTimeout, kSendIdleTimeout));
@@ -136,7 +139,10 @@ void SubmissionClient::send(const QString& exchangeFile)
     post.setRawHeader("X-Qvr-File-Name", QUrl::toPercentEncoding(QFileInfo(exchangeFile).fileName()));
     // The file is read as it goes out, never whole.
     QNetworkReply* reply = m_manager.post(post, m_upload.get());
-    connect(reply, &QNetworkReply::uploadProgress, this, &SubmissionClient::progress);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 done, qint64 total) {
+        if (total > 0)
+            emit progress(done, total);
+    });
     watch(reply);
 }
 
@@ -168,7 +174,10 @@ void SubmissionClient::fetch(qint64 id, const QString& toFile)
         return;
     }
     QNetworkReply* reply = m_manager.get(request(QStringLiteral("/submissions/%1/file").arg(id), m_idleTimeout));
-    connect(reply, &QNetworkReply::downloadProgress, this, &SubmissionClient::progress);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
+        if (total > 0)
+            emit progress(done, total);
+    });
     // Written as it comes, so that a big file is never held whole; only a good answer is kept.
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (!m_download)
@@ -198,7 +207,8 @@ void SubmissionClient::markReturned(qint64 id, const QString& message)
         return;
     QNetworkRequest post = request(QStringLiteral("/submissions/%1/return").arg(id), m_idleTimeout);
     post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("message"), message}}).toJson(QJsonDocument::Compact);
+    const QByteArray body
+        = QJsonDocument(QJsonObject{{QStringLiteral("message"), message}}).toJson(QJsonDocument::Compact);
     watch(m_manager.post(post, body));
 }
 
@@ -239,9 +249,8 @@ void SubmissionClient::endCall()
 
 ServerError SubmissionClient::errorOf(QNetworkReply* reply, const QByteArray& body) const
 {
-    const QString server = m_access.address.host() + (m_access.address.port() > 0
-                                                          ? QStringLiteral(":%1").arg(m_access.address.port())
-                                                          : QString());
+    const QString server = m_access.address.host()
+        + (m_access.address.port() > 0 ? QStringLiteral(":%1").arg(m_access.address.port()) : QString());
     if (m_aborted)
         return ServerError{0, kCancelled};
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -253,10 +262,12 @@ ServerError SubmissionClient::errorOf(QNetworkReply* reply, const QByteArray& bo
         return ServerError{status, QStringLiteral("服务器 %1 拒绝了请求（HTTP %2）").arg(server).arg(status)};
     }
     if (!m_sslErrors.isEmpty())
-        return ServerError{0, QStringLiteral("服务器证书不受信任，没有连接服务器 %1：%2").arg(server, sslProblems(m_sslErrors))};
+        return ServerError{
+            0, QStringLiteral("服务器证书不受信任，没有连接服务器 %1：%2").arg(server, sslProblems(m_sslErrors))};
     switch (reply->error()) {
     case QNetworkReply::ConnectionRefusedError:
-        return ServerError{0, QStringLiteral("无法连接服务器 %1：连接被拒绝（服务器没有运行，或地址、端口不对）").arg(server)};
+        return ServerError{
+            0, QStringLiteral("无法连接服务器 %1：连接被拒绝（服务器没有运行，或地址、端口不对）").arg(server)};
     case QNetworkReply::HostNotFoundError:
         return ServerError{0, QStringLiteral("无法连接服务器 %1：找不到这台服务器").arg(server)};
     case QNetworkReply::TimeoutError:

@@ -32,9 +32,10 @@ const QString kUnitNameKey = QStringLiteral("提名单位名称");
 
 QString departmentText(data::Connection& db, int channel, int id)
 {
-    const QString name = db.scalar(QStringLiteral("SELECT 名称 FROM 字典省市部委 WHERE ID = :id AND 提名渠道ID = :channel"),
-                                   {{QStringLiteral("id"), id}, {QStringLiteral("channel"), channel}})
-                             .toString();
+    const QString name
+        = db.scalar(QStringLiteral("SELECT 名称 FROM 字典省市部委 WHERE ID = :id AND 提名渠道ID = :channel"),
+                    {{QStringLiteral("id"), id}, {QStringLiteral("channel"), channel}})
+              .toString();
     return name.isEmpty() ? QStringLiteral("编号 %1").arg(id) : name;
 }
 
@@ -100,9 +101,10 @@ ArrivalVerdict checkArrival(const QString& file, const Department& department)
             return refused(QStringLiteral("数据文件中没有可以导入的候选人"));
         verdict.counts.insert(QStringLiteral("candidates"), result.imported);
         for (const QString& table : exchange::kRelatedTables)
-            verdict.counts.insert(table, scratch->scalar(QStringLiteral("SELECT count(*) FROM %1")
-                                                             .arg(data::Connection::quoteIdentifier(table)))
-                                             .toInt());
+            verdict.counts.insert(
+                table,
+                scratch->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(data::Connection::quoteIdentifier(table)))
+                    .toInt());
         const checks::Findings findings = checks::checkCandidates(*scratch, result.importedIds);
         verdict.findings = QJsonDocument::fromJson(checks::findingsAsJson(findings)).array();
     } catch (const Error& e) {
@@ -143,8 +145,8 @@ ArrivalVerdict checkInChild(const QString& program, const QString& file, const Q
     const QByteArray programBytes = QFile::encodeName(program);
     const QByteArray fileBytes = QFile::encodeName(file);
     const QByteArray departmentBytes = departmentName.toUtf8();
-    const char* argv[] = {programBytes.constData(), "check-file", "--department", departmentBytes.constData(),
-                          fileBytes.constData(), nullptr};
+    const char* argv[] = {programBytes.constData(),    "check-file",          "--department",
+                          departmentBytes.constData(), fileBytes.constData(), nullptr};
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         return refused(QStringLiteral("服务器无法启动文件检查"));

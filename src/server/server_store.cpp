@@ -184,9 +184,10 @@ int ServerStore::revoke(const QString& idOrName)
     const qint64 id = idOrName.toLongLong(&isId);
     const data::Params params{{QStringLiteral("key"), isId ? QVariant(id) : QVariant(idOrName)},
                               {QStringLiteral("now"), nowText()}};
-    return m_db->execute(isId ? QStringLiteral("UPDATE accounts SET revoked = :now WHERE id = :key AND revoked IS NULL")
-                              : QStringLiteral("UPDATE accounts SET revoked = :now WHERE name = :key AND revoked IS NULL"),
-                         params);
+    return m_db->execute(
+        isId ? QStringLiteral("UPDATE accounts SET revoked = :now WHERE id = :key AND revoked IS NULL")
+             : QStringLiteral("UPDATE accounts SET revoked = :now WHERE name = :key AND revoked IS NULL"),
+        params);
 }
 
 QList<Account> ServerStore::accounts()
@@ -209,14 +210,17 @@ std::optional<Account> ServerStore::authenticate(const QString& credential)
     const QByteArray hash = credentialHash(credential);
     std::lock_guard lock(m_mutex);
     // Looked up by the hash: how long the lookup takes says nothing about the credential.
-    Statement row(*m_db, QStringLiteral("SELECT id, role, name, created, credential_hash FROM accounts "
-                                        "WHERE credential_hash = :hash AND revoked IS NULL"));
+    Statement row(*m_db,
+                  QStringLiteral("SELECT id, role, name, created, credential_hash FROM accounts "
+                                 "WHERE credential_hash = :hash AND revoked IS NULL"));
     row.bind({{QStringLiteral("hash"), hash}});
     if (!row.step() || !sameBytes(row.bytes(4), hash))
         return std::nullopt;
     return Account{row.value(0).toLongLong(),
                    row.value(1).toString() == QStringLiteral("operator") ? Role::Operator : Role::Unit,
-                   row.value(2).toString(), dateOf(row.value(3)), {}};
+                   row.value(2).toString(),
+                   dateOf(row.value(3)),
+                   {}};
 }
 
 QString ServerStore::newUploadFile()
@@ -224,9 +228,9 @@ QString ServerStore::newUploadFile()
     QByteArray random(12, '\0');
     if (getrandom(random.data(), size_t(random.size()), 0) != random.size())
         throw Error(QStringLiteral("无法建立临时文件：%1").arg(systemText()));
-    const QString path = QDir(filesFolder())
-                             .filePath(QStringLiteral(".upload-%1%2")
-                                           .arg(QString::fromLatin1(random.toHex()), kUploadSuffix));
+    const QString path
+        = QDir(filesFolder())
+              .filePath(QStringLiteral(".upload-%1%2").arg(QString::fromLatin1(random.toHex()), kUploadSuffix));
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         throw Error(QStringLiteral("无法建立临时文件 %1：%2").arg(path, systemText()));
@@ -250,11 +254,10 @@ net::Submission ServerStore::add(const QString& uploadFile, const Account& unit,
 {
     std::lock_guard lock(m_mutex);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const int today = m_db
-                          ->scalar(QStringLiteral("SELECT count(*) FROM submissions WHERE unit = :unit AND received >= :day"),
-                                   {{QStringLiteral("unit"), unit.name},
-                                    {QStringLiteral("day"), now.date().toString(Qt::ISODate)}})
-                          .toInt();
+    const int today
+        = m_db->scalar(QStringLiteral("SELECT count(*) FROM submissions WHERE unit = :unit AND received >= :day"),
+                       {{QStringLiteral("unit"), unit.name}, {QStringLiteral("day"), now.date().toString(Qt::ISODate)}})
+              .toInt();
     if (today >= maxPerDay)
         throw DailyLimitReached{};
     syncPath(uploadFile, false);
@@ -263,9 +266,8 @@ net::Submission ServerStore::add(const QString& uploadFile, const Account& unit,
     const qint64 next = m_db->scalar(QStringLiteral("SELECT ifnull((SELECT seq FROM sqlite_sequence WHERE name = "
                                                     "'submissions'), 0) + 1"))
                             .toLongLong();
-    const QString receipt = QStringLiteral("QVR-%1-%2")
-                                .arg(now.toString(QStringLiteral("yyyyMMdd")))
-                                .arg(next, 6, 10, QLatin1Char('0'));
+    const QString receipt
+        = QStringLiteral("QVR-%1-%2").arg(now.toString(QStringLiteral("yyyyMMdd"))).arg(next, 6, 10, QLatin1Char('0'));
     const QByteArray findingsText = findings.isArray()
         ? QJsonDocument(findings.toArray()).toJson(QJsonDocument::Compact)
         : QJsonDocument(findings.toObject()).toJson(QJsonDocument::Compact);

@@ -55,12 +55,14 @@ QString text(const std::string& s)
 void answerJson(Response& res, int status, const QJsonObject& object)
 {
     res.status = status;
-    res.set_content(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
+    res.set_content(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString(),
+                    "application/json; charset=utf-8");
 }
 
 void answerError(Response& res, int status, const char* code, const QString& message)
 {
-    answerJson(res, status, QJsonObject{{QStringLiteral("error"), QLatin1String(code)}, {QStringLiteral("message"), message}});
+    answerJson(res, status,
+               QJsonObject{{QStringLiteral("error"), QLatin1String(code)}, {QStringLiteral("message"), message}});
 }
 
 QString megabytes(qint64 bytes)
@@ -81,6 +83,18 @@ bool isLoopbackAddress(const QString& host)
     return net::isLoopbackHost(host);
 }
 
+QString listenProblem(const ServerSettings& settings)
+{
+    const bool tls = !settings.certificate.isEmpty() || !settings.key.isEmpty();
+    if (!tls && !isLoopbackAddress(settings.host))
+        return QStringLiteral("拒绝在 %1 上以明文 HTTP 服务：只有本机地址（127.0.0.1，供 nginx 转发）可以不用 TLS；"
+                              "请用 --cert 和 --key 指定证书和私钥")
+            .arg(settings.host);
+    if (tls && (settings.certificate.isEmpty() || settings.key.isEmpty()))
+        return QStringLiteral("TLS 需要同时指定 --cert 和 --key");
+    return {};
+}
+
 struct SubmissionServer::Impl {
     ServerSettings settings;
     ServerStore& store;
@@ -99,13 +113,13 @@ struct SubmissionServer::Impl {
     {
         const std::string header = req.get_header_value("Authorization");
         if (header.empty()) {
-            answerError(res, 401, "unauthorized", QStringLiteral("请求没有携带凭据，请在系统设置中填写遴选部门发给的凭据"));
+            answerError(res, 401, "unauthorized",
+                        QStringLiteral("请求没有携带凭据，请在系统设置中填写遴选部门发给的凭据"));
             return std::nullopt;
         }
         const QString value = text(header);
-        const std::optional<Account> account = value.startsWith(QStringLiteral("Bearer "))
-            ? store.authenticate(value.mid(7).trimmed())
-            : std::nullopt;
+        const std::optional<Account> account
+            = value.startsWith(QStringLiteral("Bearer ")) ? store.authenticate(value.mid(7).trimmed()) : std::nullopt;
         if (!account) {
             answerError(res, 401, "unauthorized", QStringLiteral("凭据无效或已被吊销，请向遴选部门索取新的凭据"));
             return std::nullopt;
@@ -239,7 +253,8 @@ struct SubmissionServer::Impl {
         const auto submission = visibleSubmission(req, res, *account);
         if (!submission)
             return;
-        const auto changed = store.setStatus(submission->id, returned ? net::kStatusReturned : net::kStatusRead, message);
+        const auto changed
+            = store.setStatus(submission->id, returned ? net::kStatusReturned : net::kStatusRead, message);
         if (!changed) {
             answerError(res, 404, "not_found", QStringLiteral("没有这份上报材料"));
             return;
@@ -247,43 +262,74 @@ struct SubmissionServer::Impl {
         answerJson(res, 200, net::submissionToJson(*changed));
     }
 
-    void receive(const Request& req, Response& res, const ContentReader& reader)
+    // An early refusal leaves the body unread. A client that is still sending when the
+    // connection closes may lose the answer, so a body no bigger than the limit (and a
+    // little over) is read and dropped first; a bigger one is cut off.
+    void dropBody(const Request& req, Response& res, const ContentReader& reader)
     {
-        // An unread body would be taken for the next request: every early answer closes.
         res.set_header("Connection", "close");
+        const qint64 declared = text(req.get_header_value("Content-Length")).toLongLong();
+        if (declared <= 0 || declared > settings.maxFileSize + (qint64(16) << 20))
+            return;
+        qint64 dropped = 0;
+        reader([&](const char*, size_t length) {
+            dropped += qint64(length);
+            return dropped <= declared;
+        });
+        requestLog.bodyBytes = dropped;
+    }
+
+    std::optional<net::Submission> receive(const Request& req, Response& res, const ContentReader& reader)
+    {
+        struct EarlyAnswer {
+            Impl& d;
+            const Request& req;
+            Response& res;
+            const ContentReader& reader;
+            bool read = false;
+            ~EarlyAnswer()
+            {
+                if (!read)
+                    d.dropBody(req, res, reader);
+                else if (res.status != 201) // the body may have been cut off
+                    res.set_header("Connection", "close");
+            }
+        } early{*this, req, res, reader};
         const auto account = authenticate(req, res);
         if (!account)
-            return;
+            return std::nullopt;
         if (account->role != Role::Unit) {
             answerError(res, 403, "forbidden", QStringLiteral("只有提名单位可以上报数据文件"));
-            return;
+            return std::nullopt;
         }
         if (!req.has_header("Content-Length")) {
             answerError(res, 400, "bad_request", QStringLiteral("上报的请求没有注明文件大小"));
-            return;
+            return std::nullopt;
         }
         bool isNumber = false;
         const qint64 declared = text(req.get_header_value("Content-Length")).toLongLong(&isNumber);
         if (!isNumber || declared < 0) {
             answerError(res, 400, "bad_request", QStringLiteral("上报的请求注明的文件大小有误"));
-            return;
+            return std::nullopt;
         }
         if (declared > settings.maxFileSize) {
             answerError(res, 413, "too_large",
                         QStringLiteral("文件大小 %1 MB 超过了服务器允许的 %2 MB，没有接收")
                             .arg(megabytes(declared), megabytes(settings.maxFileSize)));
-            return;
+            return std::nullopt;
         }
         if (declared == 0) {
             answerError(res, 422, "invalid_file", QStringLiteral("上报的文件是空的，没有接收"));
-            return;
+            return std::nullopt;
         }
         if (store.receivedToday(account->name) >= settings.maxFilesPerDay) {
             answerError(res, 429, "too_many",
-                        QStringLiteral("本单位今天已上报 %1 个文件，达到了每天的上限，请明天再报").arg(settings.maxFilesPerDay));
-            return;
+                        QStringLiteral("本单位今天已上报 %1 个文件，达到了每天的上限，请明天再报")
+                            .arg(settings.maxFilesPerDay));
+            return std::nullopt;
         }
-        QString fileName = QUrl::fromPercentEncoding(QByteArray::fromStdString(req.get_header_value("X-Qvr-File-Name")));
+        QString fileName
+            = QUrl::fromPercentEncoding(QByteArray::fromStdString(req.get_header_value("X-Qvr-File-Name")));
         fileName = fileName.section(QLatin1Char('/'), -1).trimmed().left(200);
         if (fileName.isEmpty())
             fileName = QStringLiteral("数据文件.mdb");
@@ -300,11 +346,12 @@ struct SubmissionServer::Impl {
         const int fd = ::open(QFile::encodeName(upload).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0) {
             answerError(res, 500, "unavailable", QStringLiteral("服务器无法保存上报的文件，请稍后再试"));
-            return;
+            return std::nullopt;
         }
         QCryptographicHash sha(QCryptographicHash::Sha256);
         qint64 received = 0;
         bool writeFailed = false;
+        early.read = true;
         const bool whole = reader([&](const char* data, size_t length) {
             received += qint64(length);
             if (received > settings.maxFileSize || received > declared)
@@ -326,16 +373,16 @@ struct SubmissionServer::Impl {
         requestLog.bodyBytes = received;
         if (writeFailed) {
             answerError(res, 507, "unavailable", QStringLiteral("服务器的磁盘无法保存上报的文件，请稍后再试"));
-            return;
+            return std::nullopt;
         }
         if (received > settings.maxFileSize) {
             answerError(res, 413, "too_large",
                         QStringLiteral("文件超过了服务器允许的 %1 MB，没有接收").arg(megabytes(settings.maxFileSize)));
-            return;
+            return std::nullopt;
         }
         if (!whole || received != declared) {
             answerError(res, 400, "bad_request", QStringLiteral("文件没有完整送达，没有接收，请重新上报"));
-            return;
+            return std::nullopt;
         }
 
         ArrivalVerdict verdict;
@@ -350,26 +397,27 @@ struct SubmissionServer::Impl {
         if (!verdict.accepted) {
             // The sender knows the file by its own name, not by the server's temporary one.
             answerError(res, 422, "invalid_file", verdict.message.replace(upload, fileName));
-            return;
+            return std::nullopt;
         }
         if (verdict.unit != account->name) {
             answerError(res, 422, "wrong_unit",
                         QStringLiteral("数据文件是提名单位“%1”的，与本凭据的单位“%2”不符，没有接收")
                             .arg(verdict.unit, account->name));
-            return;
+            return std::nullopt;
         }
         try {
             const net::Submission submission
-                = store.add(upload, *account, fileName, received,
-                            QString::fromLatin1(sha.result().toHex()), verdict.counts, verdict.findings,
-                            settings.maxFilesPerDay);
+                = store.add(upload, *account, fileName, received, QString::fromLatin1(sha.result().toHex()),
+                            verdict.counts, verdict.findings, settings.maxFilesPerDay);
             leftover.path.clear();
-            res.set_header("Connection", "keep-alive");
             answerJson(res, 201, net::submissionToJson(submission));
+            return submission;
         } catch (const DailyLimitReached&) {
             answerError(res, 429, "too_many",
-                        QStringLiteral("本单位今天已上报 %1 个文件，达到了每天的上限，请明天再报").arg(settings.maxFilesPerDay));
+                        QStringLiteral("本单位今天已上报 %1 个文件，达到了每天的上限，请明天再报")
+                            .arg(settings.maxFilesPerDay));
         }
+        return std::nullopt;
     }
 
     void logRequest(const Request& req, const Response& res)
@@ -394,14 +442,9 @@ SubmissionServer::SubmissionServer(ServerSettings settings, ServerStore& store)
     : m_impl(std::make_unique<Impl>(std::move(settings), store))
 {
     Impl& d = *m_impl;
-    const bool tls = !d.settings.certificate.isEmpty() || !d.settings.key.isEmpty();
-    if (!tls && !isLoopbackAddress(d.settings.host))
-        throw Error(QStringLiteral("拒绝在 %1 上以明文 HTTP 服务：只有本机地址（127.0.0.1，供 nginx 转发）可以不用 TLS；"
-                                   "请用 --cert 和 --key 指定证书和私钥")
-                        .arg(d.settings.host));
-    if (tls) {
-        if (d.settings.certificate.isEmpty() || d.settings.key.isEmpty())
-            throw Error(QStringLiteral("TLS 需要同时指定 --cert 和 --key"));
+    if (const QString problem = listenProblem(d.settings); !problem.isEmpty())
+        throw Error(problem);
+    if (!d.settings.certificate.isEmpty()) {
         auto server = std::make_unique<httplib::SSLServer>(QFile::encodeName(d.settings.certificate).constData(),
                                                            QFile::encodeName(d.settings.key).constData());
         if (!server->is_valid())
@@ -480,11 +523,11 @@ SubmissionServer::SubmissionServer(ServerSettings settings, ServerStore& store)
     http.Get("/api/v1/submissions", [&d](const Request& req, Response& res) { d.list(req, res); });
     http.Get(R"(/api/v1/submissions/(\d{1,18}))", [&d](const Request& req, Response& res) { d.show(req, res); });
     http.Get(R"(/api/v1/submissions/(\d{1,18})/file)", [&d](const Request& req, Response& res) { d.file(req, res); });
-    http.Post("/api/v1/submissions", [&d](const Request& req, Response& res, const ContentReader& reader) {
-        d.receive(req, res, reader);
-    });
-    http.Post(R"(/api/v1/submissions/(\d{1,18})/read)",
-              [&d](const Request& req, Response& res, const ContentReader& reader) { d.mark(req, res, reader, false); });
+    http.Post("/api/v1/submissions",
+              [&d](const Request& req, Response& res, const ContentReader& reader) { d.receive(req, res, reader); });
+    http.Post(
+        R"(/api/v1/submissions/(\d{1,18})/read)",
+        [&d](const Request& req, Response& res, const ContentReader& reader) { d.mark(req, res, reader, false); });
     http.Post(R"(/api/v1/submissions/(\d{1,18})/return)",
               [&d](const Request& req, Response& res, const ContentReader& reader) { d.mark(req, res, reader, true); });
 
@@ -495,7 +538,9 @@ SubmissionServer::SubmissionServer(ServerSettings settings, ServerStore& store)
             throw Error(QStringLiteral("无法在 %1 上监听").arg(d.settings.host));
     } else {
         if (!http.bind_to_port(host, d.settings.port))
-            throw Error(QStringLiteral("无法在 %1:%2 上监听：地址已被占用或没有权限").arg(d.settings.host).arg(d.settings.port));
+            throw Error(QStringLiteral("无法在 %1:%2 上监听：地址已被占用或没有权限")
+                            .arg(d.settings.host)
+                            .arg(d.settings.port));
         d.port = d.settings.port;
     }
 }

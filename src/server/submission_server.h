@@ -30,6 +30,10 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// Why the server may not listen as asked (plain HTTP on an address other than loopback, a
+// certificate without its key), empty when it may.
+QString listenProblem(const ServerSettings& settings);
+
 // Whether the address names the loopback interface (127.0.0.0/8, ::1, localhost).
 bool isLoopbackAddress(const QString& host);
 
