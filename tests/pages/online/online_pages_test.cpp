@@ -9,10 +9,10 @@
 #include "pages/exchange/server_inbox_panel.h"
 #include "pages/exchange/submission_table_model.h"
 #include "pages/exchange/unit_submissions_panel.h"
+#include "server/server_fixture.h"
 #include "shell/page_registry.h"
 #include "shell/settings_page.h"
 #include "support/child_widgets.h"
-#include "support/local_server.h"
 #include "support/shell_fixture.h"
 #include "support/typing.h"
 #include "widgets/action.h"
@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +35,6 @@ using namespace qvr::widgets;
 
 namespace {
 
-const QString kDepartment = QStringLiteral("教育部"); // ID 101 of channel 3 in the delivered dictionary
 const QString kUnit = QStringLiteral("东海理工大学");
 
 // Runs the event loop until the condition holds: the pages wait for the server without blocking.
@@ -63,7 +63,7 @@ QString cell(const QTableView* table, int row, int column)
     return table->model()->index(row, column).data().toString();
 }
 
-// A nominating unit of 教育部 with three candidates, and the department that reads its files,
+// A nominating unit of the server's department with three candidates, and the department that reads its files,
 // each an installation of its own; the server serves that department.
 class OnlinePagesTest : public ShellFixture {
 protected:
@@ -73,9 +73,9 @@ protected:
         previousHome = qgetenv("HOME");
         qputenv("HOME", folder.path(QStringLiteral("home")).toLocal8Bit());
         unitDatabase = databasePath;
-        setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
+        setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("2"));
         setSetting(QStringLiteral("是否提名单位"), QStringLiteral("1"));
-        setSetting(QStringLiteral("遴选部门ID"), QStringLiteral("101"));
+        setSetting(QStringLiteral("遴选部门ID"), QString::number(kDepartmentId));
         setSetting(QStringLiteral("提名单位名称"), kUnit);
         for (const char* number : {"S1", "S2", "S3"})
             addCandidate(QString::fromUtf8(number));
@@ -88,7 +88,6 @@ protected:
                 return MessageResult::Yes;
             return scripted(text, icon, buttons);
         });
-        ASSERT_TRUE(server.start());
         unitCredential = server.addUnit(kUnit);
         operatorCredential = server.addOperator(QStringLiteral("王操作员"));
     }
@@ -102,8 +101,10 @@ protected:
         dataModule->connection()->execute(
             QStringLiteral(
                 "INSERT INTO 候选人 (姓名, 证件号码, 候选人UUID, 提名渠道ID, 遴选部门ID, 拟提名学部ID, 是否删除) "
-                "VALUES (:n, :n, :u, 3, 101, 1, '否')"),
-            {{QStringLiteral("n"), number}, {QStringLiteral("u"), data::newIdentityText()}});
+                "VALUES (:n, :n, :u, 2, :d, 1, '否')"),
+            {{QStringLiteral("n"), number},
+             {QStringLiteral("u"), data::newIdentityText()},
+             {QStringLiteral("d"), kDepartmentId}});
     }
     void useServer(const QString& credential, const QString& certificate)
     {
@@ -120,8 +121,8 @@ protected:
             departmentDatabase = copyDeliveredDatabase(departmentFolder);
             dataModule = std::make_unique<data::DataModule>();
             ASSERT_TRUE(dataModule->open(departmentDatabase, data::databasePassword()).isEmpty());
-            setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("3"));
-            setSetting(QStringLiteral("遴选部门ID"), QStringLiteral("101"));
+            setSetting(QStringLiteral("遴选部门类别ID"), QStringLiteral("2"));
+            setSetting(QStringLiteral("遴选部门ID"), QString::number(kDepartmentId));
             useServer(operatorCredential, server.certificate());
             return;
         }
@@ -139,7 +140,7 @@ protected:
     }
     static QTableView* unitList(SendPage& send) { return child<QTableView>(send, "submissionsTable"); }
 
-    LocalServer server{kDepartment};
+    TestServer server;
     QString unitCredential;
     QString operatorCredential;
     QString unitDatabase;
@@ -292,18 +293,33 @@ TEST_F(OnlinePagesTest, AUnitSendsAndTheDepartmentImportsOneFileAndReturnsAnothe
     EXPECT_EQ(cell(list, 1, SubmissionTableModel::Status), QStringLiteral("已读取"));
 }
 
-TEST_F(OnlinePagesTest, ASendThatFailsSaysWhyAndKeepsTheFile)
+TEST_F(OnlinePagesTest, ASendThatIsCancelledOrFailsKeepsTheFileAndSaysWhy)
 {
     useServer(unitCredential, server.certificate());
-    server.stop();
     auto send = open<SendPage>();
+    send->selectAllAction()->execute();
+    reevaluateAllActions();
+    click(*send, "submitButton");
+    // The server checks a file for most of a second before it answers: 取消 comes first.
+    click(*send, "cancelTransferButton");
+    auto* receipt = child<QLabel>(*send, "receiptLabel");
+    ASSERT_TRUE(waitUntil([&] { return !receipt->text().isEmpty(); }));
+    EXPECT_EQ(receipt->text(),
+              QStringLiteral("已取消上报。数据文件保存在 %1。").arg(QDir::toNativeSeparators(exchangeFile)));
+    EXPECT_FALSE(child<QWidget>(*send, "transferProgress")->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(exchangeFile));
+    send.reset();
+    QFile::remove(exchangeFile);
+    messages.clear();
+
+    server.terminate();
+    send = open<SendPage>();
     auto* listState = child<QLabel>(*send, "listStateLabel");
     ASSERT_TRUE(waitUntil([&] { return listState->text().contains(QStringLiteral("刷新失败")); }));
     send->selectAllAction()->execute();
     reevaluateAllActions();
     click(*send, "submitButton");
-    ASSERT_TRUE(waitUntil([&] { return child<QAbstractButton>(*send, "submitButton")->isEnabled(); }));
-    ASSERT_FALSE(messages.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
     const QString told = messages.last();
     EXPECT_TRUE(told.startsWith(QStringLiteral("上报失败：无法连接服务器"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("数据文件已保存在 %1").arg(QDir::toNativeSeparators(exchangeFile))));
