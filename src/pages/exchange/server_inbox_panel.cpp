@@ -132,7 +132,14 @@ QString shownName(const net::Submission& submission)
 
 net::SubmissionClient* ServerInboxPanel::newCall()
 {
-    m_client = new net::SubmissionClient(*configuredServer(), this);
+    // The settings may have lost the server while a file was being imported.
+    const std::optional<net::ServerAccess> server = configuredServer();
+    if (!server) {
+        m_queue.clear();
+        endCall(data::kServerNotConfigured);
+        return nullptr;
+    }
+    m_client = new net::SubmissionClient(*server, this);
     reevaluateActionsOf(this);
     return m_client;
 }
@@ -150,6 +157,8 @@ void ServerInboxPanel::endCall(const QString& state)
 void ServerInboxPanel::listNew()
 {
     net::SubmissionClient* client = newCall();
+    if (!client)
+        return;
     connect(client, &net::SubmissionClient::listed, this, [this](const QList<net::Submission>& submissions) {
         m_model->setSubmissions(submissions);
         m_table->resizeColumnsToContents();
@@ -186,6 +195,10 @@ void ServerInboxPanel::fetchNext()
         return;
     }
     net::SubmissionClient* client = newCall();
+    if (!client) {
+        m_fetched.reset();
+        return;
+    }
     connect(client, &net::SubmissionClient::progress, m_transfer, &TransferBar::showProgress);
     connect(client, &net::SubmissionClient::fetched, this,
             [this, submission](const QString&) { importFetched(submission); });
@@ -212,6 +225,8 @@ void ServerInboxPanel::importFetched(const net::Submission& submission)
         return;
     }
     net::SubmissionClient* client = newCall();
+    if (!client)
+        return;
     connect(client, &net::SubmissionClient::marked, this, [this, submission](const net::Submission&) {
         dropFromList(submission.id);
         endCall(QStringLiteral("%1 已导入，并在服务器上标记为已读取。").arg(shownName(submission)));
@@ -235,6 +250,8 @@ void ServerInboxPanel::returnChosen()
         return;
     const net::Submission submission = files.first();
     net::SubmissionClient* client = newCall();
+    if (!client)
+        return;
     connect(client, &net::SubmissionClient::marked, this, [this, submission](const net::Submission&) {
         dropFromList(submission.id);
         m_returnMessageEdit->clear();
