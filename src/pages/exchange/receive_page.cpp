@@ -86,6 +86,13 @@ void ReceivePage::setUp()
                                                     true));
 }
 
+bool ReceivePage::canClose()
+{
+    return !m_inboxPanel->busy()
+        || askYesNo(QStringLiteral("正在与服务器通信（接收数据文件），离开本页会中止它。仍要离开吗？"),
+                    MessageIcon::Warning);
+}
+
 void ReceivePage::chooseFile()
 {
     const QString path = chooseOpenFile(QStringLiteral("请选择要导入的文件"),

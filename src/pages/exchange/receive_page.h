@@ -28,6 +28,8 @@ public:
     explicit ReceivePage(QWidget* parent = nullptr);
     ~ReceivePage() override;
     void setUp() override;
+    // While the server is being asked or a file fetched, asks before leaving ends it.
+    bool canClose() override;
 
     // The button "选择文件": choose, check and list a file.
     void chooseFile();

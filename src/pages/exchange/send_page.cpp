@@ -53,6 +53,12 @@ void SendPage::setUp()
     m_submissionsPanel->refreshWhenConfigured();
 }
 
+bool SendPage::canClose()
+{
+    return !m_submissionsPanel->isSending()
+        || askYesNo(QStringLiteral("数据文件正在上报，离开本页会取消上报。仍要离开吗？"), MessageIcon::Warning);
+}
+
 void SendPage::exportCandidates()
 {
     const QString path = writeExchangeFile();

@@ -14,6 +14,8 @@ class SendPage : public LiveCandidatePickPage {
 public:
     explicit SendPage(QWidget* parent = nullptr);
     void setUp() override;
+    // While a file is on its way to the server, asks before leaving ends the send.
+    bool canClose() override;
 
     // Asks for the file and writes the selected candidates into it.
     void exportCandidates();

@@ -44,6 +44,8 @@ public:
     void importChosen();
     // Sends the chosen file back to its unit with the message typed.
     void returnChosen();
+    // Whether a call to the server is under way (a file on its way here among them).
+    bool busy() const;
 
     widgets::Action* receiveAction() const { return m_receiveAction; }
     widgets::Action* importAction() const { return m_importAction; }
@@ -53,7 +55,6 @@ public:
 
 private:
     QList<net::Submission> chosen() const;
-    bool busy() const;
     // Starts a call on a new client; its result and failed() end it.
     net::SubmissionClient* newCall();
     void endCall(const QString& state);

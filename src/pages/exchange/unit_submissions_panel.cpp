@@ -83,11 +83,16 @@ UnitSubmissionsPanel::UnitSubmissionsPanel(std::function<QString()> writeFile, s
     layout->addWidget(m_table, 1);
 }
 
+bool UnitSubmissionsPanel::isSending() const
+{
+    return !m_sending.isNull();
+}
+
 QString UnitSubmissionsPanel::whySubmitIsOff() const
 {
     if (!configuredServer())
         return data::kServerNotConfigured;
-    if (m_sending)
+    if (isSending())
         return QStringLiteral("正在上报……");
     return m_whyNotReady ? m_whyNotReady() : QString();
 }

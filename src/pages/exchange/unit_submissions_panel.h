@@ -41,6 +41,8 @@ public:
     void refresh();
     // Lists the unit's files when the settings name a server.
     void refreshWhenConfigured();
+    // Whether a file is on its way to the server.
+    bool isSending() const;
 
     widgets::Action* submitAction() const { return m_submitAction; }
     widgets::Action* refreshAction() const { return m_refreshAction; }

@@ -300,7 +300,10 @@ TEST_F(OnlinePagesTest, ASendThatIsCancelledOrFailsKeepsTheFileAndSaysWhy)
     send->selectAllAction()->execute();
     reevaluateAllActions();
     click(*send, "submitButton");
-    // The server checks a file for most of a second before it answers: 取消 comes first.
+    // The server checks a file for most of a second before it answers: these come first.
+    answer({false});
+    EXPECT_FALSE(send->canClose()) << "leaving would end the send unasked";
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("数据文件正在上报"))) << messages.last().toStdString();
     click(*send, "cancelTransferButton");
     auto* receipt = child<QLabel>(*send, "receiptLabel");
     ASSERT_TRUE(waitUntil([&] { return !receipt->text().isEmpty(); }));
