@@ -118,6 +118,30 @@ struct Server {
     QString log() { return QString::fromUtf8(process.readAllStandardError()); }
 };
 
+// The last upload in the server's log: its time without the check, and the check's.
+struct Upload {
+    double transfer = 0;
+    double check = 0;
+};
+Upload lastUpload(Server& server)
+{
+    QString log;
+    for (int waited = 0; waited < 50 && !log.contains(QStringLiteral(" check ")); ++waited) {
+        server.process.waitForReadyRead(100);
+        log += server.log();
+    }
+    Upload upload;
+    QRegularExpressionMatchIterator lines
+        = QRegularExpression(QStringLiteral("POST /api/v1/submissions 201 \\d+ (\\d+)ms check (\\d+)ms"))
+              .globalMatch(log);
+    while (lines.hasNext()) {
+        const QRegularExpressionMatch line = lines.next();
+        upload.check = line.captured(2).toDouble() / 1000;
+        upload.transfer = line.captured(1).toDouble() / 1000 - upload.check;
+    }
+    return upload;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -216,12 +240,27 @@ int main(int argc, char* argv[])
     const double oursSeconds = double(clock.elapsed()) / 1000;
     if (!sent.ok())
         fail(QStringLiteral("the big file was refused: ") + sent.error.message);
-    QThread::msleep(200);
-    const QString log = server.log();
-    const QRegularExpressionMatch check
-        = QRegularExpression(QStringLiteral("POST /api/v1/submissions 201 .* check (\\d+)ms")).match(log);
-    const double checkSeconds = check.hasMatch() ? check.captured(1).toDouble() / 1000 : 0;
+    const Upload oursSplit = lastUpload(server);
     const long serverPeak = peakKb(server.process.processId());
+
+    // The same bytes from curl to qvr-server: the server's part of the transfer alone.
+    {
+        QFile headers(dir + QStringLiteral("/headers"));
+        headers.open(QIODevice::WriteOnly);
+        headers.write("Authorization: Bearer " + bigCredential.toUtf8() + "\nX-Qvr-File-Name: big.mdb\n");
+    }
+    int curlToServer = 0;
+    const QString serverCode
+        = run(QStringLiteral("curl"),
+              {QStringLiteral("-sS"), QStringLiteral("--cacert"), cert, QStringLiteral("-X"), QStringLiteral("POST"),
+               QStringLiteral("-H"), QStringLiteral("Content-Type: application/octet-stream"), QStringLiteral("-H"),
+               QStringLiteral("@") + dir + QStringLiteral("/headers"), QStringLiteral("--upload-file"), bigFile,
+               QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"), QStringLiteral("%{http_code}"),
+               address.toString() + QStringLiteral("/api/v1/submissions")},
+              &curlToServer);
+    if (curlToServer != 0 || serverCode != QStringLiteral("201"))
+        fail(QStringLiteral("curl to qvr-server failed: %1 %2").arg(curlToServer).arg(serverCode));
+    const Upload curlSplit = lastUpload(server);
 
     // The bare transfer: curl to nginx writing the body to a file, same certificate.
     const int nginxPort = freePort();
@@ -267,12 +306,16 @@ int main(int argc, char* argv[])
     if (curlStatus != 0 || code != QStringLiteral("200"))
         fail(QStringLiteral("curl to nginx failed: %1 %2").arg(curlStatus).arg(code));
 
-    const double transferSeconds = oursSeconds - checkSeconds;
-    std::printf("one %.0f MB file over TLS: ours %.2f s = transfer %.2f s + check %.2f s (server peak memory %ld MB); "
-                "bare curl to nginx %.2f s\n",
-                bigFileMb, oursSeconds, transferSeconds, checkSeconds, serverPeak / 1024, bareSeconds);
-    std::printf("transfer ratio %.2f (target <= 1.5); with the check %.2f\n", transferSeconds / bareSeconds,
-                oursSeconds / bareSeconds);
+    std::printf("one %.0f MB file over TLS (the server checks it whole before it answers):\n", bigFileMb);
+    std::printf("  the program's client to qvr-server %.2f s = transfer %.2f s + check %.2f s\n", oursSeconds,
+                oursSplit.transfer, oursSplit.check);
+    std::printf("  curl to qvr-server %.2f s = transfer %.2f s + check %.2f s (server peak memory %ld MB)\n",
+                curlSplit.transfer + curlSplit.check, curlSplit.transfer, curlSplit.check, serverPeak / 1024);
+    std::printf("  bare: curl to nginx writing the body to a file %.2f s\n", bareSeconds);
+    std::printf("server transfer ratio %.2f (curl to qvr-server / curl to nginx; target <= 1.5); with the program's "
+                "client %.2f; with the check %.2f\n",
+                curlSplit.transfer / bareSeconds, oursSplit.transfer / bareSeconds, oursSeconds / bareSeconds);
+    std::fflush(stdout);
     server.process.terminate();
     server.process.waitForFinished(60000);
     return 0;

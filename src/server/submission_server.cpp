@@ -344,32 +344,31 @@ struct SubmissionServer::Impl {
                     QFile::remove(path);
             }
         } leftover{upload};
-        const int fd = ::open(QFile::encodeName(upload).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(upload).constData(), O_RDWR | O_TRUNC | O_CLOEXEC);
         if (fd < 0) {
             answerError(res, 500, "unavailable", QStringLiteral("服务器无法保存上报的文件，请稍后再试"));
             return std::nullopt;
         }
         qint64 received = 0;
         bool writeFailed = false;
-        bool whole = false;
-        QString sha256;
-        {
-            UploadSink sink(fd);
-            early.read = true;
-            whole = reader([&](const char* data, size_t length) {
-                received += qint64(length);
-                if (received > settings.maxFileSize || received > declared)
-                    return false;
-                if (!sink.add(data, length)) {
-                    writeFailed = true;
-                    return false;
-                }
-                return true;
-            });
-            writeFailed = !sink.finish() || writeFailed;
-            sha256 = sink.sha256();
-        }
-        ::close(fd);
+        // Closes the file once the sink, which reads it for the hash, is done with it.
+        struct Descriptor {
+            int fd;
+            ~Descriptor() { ::close(fd); }
+        } file{fd};
+        UploadSink sink(fd);
+        early.read = true;
+        const bool whole = reader([&](const char* data, size_t length) {
+            received += qint64(length);
+            if (received > settings.maxFileSize || received > declared)
+                return false;
+            if (!sink.add(data, length)) {
+                writeFailed = true;
+                return false;
+            }
+            return true;
+        });
+        writeFailed = !sink.finishWriting() || writeFailed;
         requestLog.bodyBytes = received;
         if (writeFailed) {
             answerError(res, 507, "unavailable", QStringLiteral("服务器的磁盘无法保存上报的文件，请稍后再试"));
@@ -410,8 +409,8 @@ struct SubmissionServer::Impl {
             return std::nullopt;
         }
         try {
-            const net::Submission submission = store.add(upload, *account, fileName, received, sha256, verdict.counts,
-                                                         verdict.findings, settings.maxFilesPerDay);
+            const net::Submission submission = store.add(upload, *account, fileName, received, sink.sha256(),
+                                                         verdict.counts, verdict.findings, settings.maxFilesPerDay);
             leftover.path.clear();
             answerJson(res, 201, net::submissionToJson(submission));
             return submission;

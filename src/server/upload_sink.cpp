@@ -3,7 +3,6 @@
 #include <QByteArray>
 
 #include <cerrno>
-#include <cstring>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -11,7 +10,7 @@ namespace qvr::server {
 
 namespace {
 
-constexpr size_t kBlock = size_t(1) << 20;
+constexpr size_t kBlock = size_t(256) << 10;
 
 bool writeAll(int fd, const char* data, size_t length)
 {
@@ -28,89 +27,95 @@ bool writeAll(int fd, const char* data, size_t length)
 
 } // namespace
 
-UploadSink::UploadSink(int fd) : m_fd(fd), m_digest(EVP_MD_CTX_new())
+UploadSink::UploadSink(int fd) : m_fd(fd)
 {
-    EVP_DigestInit_ex(m_digest, EVP_sha256(), nullptr);
-    m_filling.reserve(kBlock);
-    m_worker = std::thread([this] { work(); });
+    m_block.reserve(kBlock);
+    m_hasher = std::thread([this] { hash(); });
 }
 
 UploadSink::~UploadSink()
 {
+    m_abandoned = true;
     {
         std::lock_guard lock(m_mutex);
-        m_closing = true;
+        m_ended = true;
     }
-    m_changed.notify_all();
-    if (m_worker.joinable())
-        m_worker.join();
-    EVP_MD_CTX_free(m_digest);
+    m_moved.notify_all();
+    if (m_hasher.joinable())
+        m_hasher.join();
 }
 
-void UploadSink::work()
+void UploadSink::hash()
 {
-    std::vector<char> block;
+    EVP_MD_CTX* digest = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(digest, EVP_sha256(), nullptr);
+    std::vector<char> buffer(size_t(1) << 20);
+    qint64 hashed = 0;
     for (;;) {
-        {
+        if (m_abandoned)
+            break;
+        const qint64 written = m_written;
+        if (hashed == written) {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_hasPending || m_closing; });
-            if (!m_hasPending)
-                return;
-            block.swap(m_pending);
-            m_hasPending = false;
+            if (m_ended && hashed == m_written)
+                break;
+            m_moved.wait(lock, [&] { return m_ended || m_written != hashed; });
+            continue;
         }
-        m_changed.notify_all();
-        EVP_DigestUpdate(m_digest, block.data(), block.size());
-        const bool written = writeAll(m_fd, block.data(), block.size());
-        block.clear();
-        if (!written) {
-            std::lock_guard lock(m_mutex);
-            m_failed = true;
-        }
+        // The bytes come back from the page cache the writer just filled.
+        const ssize_t got = ::pread(m_fd, buffer.data(),
+                                    size_t(std::min<qint64>(written - hashed, qint64(buffer.size()))), off_t(hashed));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        EVP_DigestUpdate(digest, buffer.data(), size_t(got));
+        hashed += got;
     }
-}
-
-void UploadSink::handOver()
-{
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_hasPending; });
-    m_pending.swap(m_filling);
-    m_hasPending = true;
-    lock.unlock();
-    m_changed.notify_all();
-    m_filling.clear();
-    m_filling.reserve(kBlock);
+    unsigned char value[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(digest, value, &length);
+    EVP_MD_CTX_free(digest);
+    m_sha256 = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(value), int(length)).toHex());
 }
 
 bool UploadSink::add(const char* data, size_t length)
 {
-    while (length > 0) {
-        const size_t take = std::min(length, kBlock - m_filling.size());
-        m_filling.insert(m_filling.end(), data, data + take);
+    while (length > 0 && !m_failed) {
+        const size_t take = std::min(length, kBlock - m_block.size());
+        m_block.insert(m_block.end(), data, data + take);
         data += take;
         length -= take;
-        if (m_filling.size() == kBlock)
-            handOver();
+        if (m_block.size() == kBlock) {
+            m_failed = !writeAll(m_fd, m_block.data(), m_block.size());
+            m_written += qint64(m_block.size());
+            m_block.clear();
+            m_moved.notify_one();
+        }
     }
-    std::lock_guard lock(m_mutex);
     return !m_failed;
 }
 
-bool UploadSink::finish()
+bool UploadSink::finishWriting()
 {
-    if (!m_filling.empty())
-        handOver();
+    if (!m_failed && !m_block.empty()) {
+        m_failed = !writeAll(m_fd, m_block.data(), m_block.size());
+        m_written += qint64(m_block.size());
+        m_block.clear();
+    }
     {
         std::lock_guard lock(m_mutex);
-        m_closing = true;
+        m_ended = true;
     }
-    m_changed.notify_all();
-    m_worker.join();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(m_digest, digest, &length);
-    m_sha256 = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+    m_moved.notify_all();
     return !m_failed;
+}
+
+QString UploadSink::sha256()
+{
+    if (m_hasher.joinable())
+        m_hasher.join();
+    return m_sha256;
 }
 
 } // namespace qvr::server

@@ -2,18 +2,19 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-struct evp_md_ctx_st;
-
 namespace qvr::server {
 
-// Where an upload's bytes go as they arrive: into the file and its SHA-256, in blocks of a
-// megabyte on a thread of their own, so that hashing and writing run while the next block
-// comes in and the file gets few, large writes.
+// Where an upload's bytes go as they arrive: into the file in blocks of 256 KB, and through
+// SHA-256 on a thread of its own that reads the file behind the writer. Hashing is slower
+// than a fast network (about 200 MB/s without the processor's SHA instructions), so the
+// hash never holds the upload up: what it has not reached when the upload ends is hashed
+// while the arrival check runs.
 class UploadSink {
 public:
     explicit UploadSink(int fd);
@@ -23,25 +24,23 @@ public:
 
     // False once a write has failed (a full disk): the rest is not worth receiving.
     bool add(const char* data, size_t length);
-    // Writes what is left and waits for it; false when a write failed. The hash, in hex,
-    // is then sha256().
-    bool finish();
-    const QString& sha256() const { return m_sha256; }
+    // Writes what is left; false when a write failed.
+    bool finishWriting();
+    // The SHA-256 of everything written, in hex; waits for the hash to reach the end.
+    QString sha256();
 
 private:
-    void work();
-    void handOver();
+    void hash();
 
     int m_fd;
-    evp_md_ctx_st* m_digest;
-    std::vector<char> m_filling;
-    std::vector<char> m_pending;
-    bool m_hasPending = false;
-    bool m_closing = false;
+    std::vector<char> m_block;
     bool m_failed = false;
+    std::atomic<qint64> m_written{0};
+    std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_abandoned{false};
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::thread m_worker;
+    std::condition_variable m_moved;
+    std::thread m_hasher;
     QString m_sha256;
 };
 
