@@ -127,18 +127,21 @@ void SubmissionClient::send(const QString& exchangeFile)
 {
     if (!begin(Call::Send))
         return;
-    m_upload = std::make_unique<QFile>(exchangeFile);
-    if (!m_upload->open(QIODevice::ReadOnly)) {
-        failLater(ServerError{
-            0, QStringLiteral("无法读取要上报的数据文件 %1：%2").arg(exchangeFile, m_upload->errorString())});
+    // The reply owns the file: Qt may still read it after the call has ended (an abort).
+    auto* upload = new QFile(exchangeFile, this);
+    if (!upload->open(QIODevice::ReadOnly)) {
+        const QString why = upload->errorString();
+        delete upload;
+        failLater(ServerError{0, QStringLiteral("无法读取要上报的数据文件 %1：%2").arg(exchangeFile, why)});
         return;
     }
     QNetworkRequest post = request(QStringLiteral("/submissions"), std::max(m_idleTimeout, kSendIdleTimeout));
     post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    post.setHeader(QNetworkRequest::ContentLengthHeader, m_upload->size());
+    post.setHeader(QNetworkRequest::ContentLengthHeader, upload->size());
     post.setRawHeader("X-Qvr-File-Name", QUrl::toPercentEncoding(QFileInfo(exchangeFile).fileName()));
     // The file is read as it goes out, never whole.
-    QNetworkReply* reply = m_manager.post(post, m_upload.get());
+    QNetworkReply* reply = m_manager.post(post, upload);
+    upload->setParent(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 done, qint64 total) {
         if (total > 0)
             emit progress(done, total);
@@ -235,7 +238,6 @@ void SubmissionClient::failLater(const ServerError& error)
 void SubmissionClient::endCall()
 {
     m_call = Call::None;
-    m_upload.reset();
     if (m_download) {
         m_download->cancelWriting();
         m_download.reset();
@@ -287,10 +289,12 @@ void SubmissionClient::replyFinished()
     QNetworkReply* reply = m_reply;
     if (!reply)
         return;
-    const QByteArray body = m_call == Call::Fetch ? QByteArray() : reply->readAll();
+    // An aborted reply is closed: there is nothing to read.
+    const bool readable = reply->isOpen();
+    const QByteArray body = m_call == Call::Fetch || !readable ? QByteArray() : reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (m_aborted || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-        const QByteArray errorBody = m_call == Call::Fetch ? reply->readAll() : body;
+        const QByteArray errorBody = m_call == Call::Fetch && readable ? reply->readAll() : body;
         const ServerError error = errorOf(reply, errorBody);
         endCall();
         emit failed(error);

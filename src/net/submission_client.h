@@ -74,7 +74,6 @@ private:
     bool m_aborted = false;
     int m_idleTimeout = 120000;
     QList<QSslError> m_sslErrors;
-    std::unique_ptr<QFile> m_upload;
     std::unique_ptr<QSaveFile> m_download;
     QString m_fetchTarget;
     QString m_trustProblem;

@@ -1,13 +1,13 @@
 #include "submission_server.h"
 
 #include "server_store.h"
+#include "upload_sink.h"
 
 #include "core/error.h"
 #include "net/server_access.h"
 
 #include <httplib.h>
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -37,6 +37,7 @@ struct RequestLog {
     QString role = QStringLiteral("-");
     QString name = QStringLiteral("-");
     qint64 bodyBytes = 0;
+    qint64 checkMs = -1; // how long the check of an arrival took
 };
 thread_local RequestLog requestLog;
 
@@ -343,33 +344,31 @@ struct SubmissionServer::Impl {
                     QFile::remove(path);
             }
         } leftover{upload};
-        const int fd = ::open(QFile::encodeName(upload).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(upload).constData(), O_RDWR | O_TRUNC | O_CLOEXEC);
         if (fd < 0) {
             answerError(res, 500, "unavailable", QStringLiteral("服务器无法保存上报的文件，请稍后再试"));
             return std::nullopt;
         }
-        QCryptographicHash sha(QCryptographicHash::Sha256);
         qint64 received = 0;
         bool writeFailed = false;
+        // Closes the file once the sink, which reads it for the hash, is done with it.
+        struct Descriptor {
+            int fd;
+            ~Descriptor() { ::close(fd); }
+        } file{fd};
+        UploadSink sink(fd);
         early.read = true;
         const bool whole = reader([&](const char* data, size_t length) {
             received += qint64(length);
             if (received > settings.maxFileSize || received > declared)
                 return false;
-            sha.addData(QByteArrayView(data, qsizetype(length)));
-            for (size_t done = 0; done < length;) {
-                const ssize_t n = ::write(fd, data + done, length - done);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    writeFailed = true;
-                    return false;
-                }
-                done += size_t(n);
+            if (!sink.add(data, length)) {
+                writeFailed = true;
+                return false;
             }
             return true;
         });
-        ::close(fd);
+        writeFailed = !sink.finishWriting() || writeFailed;
         requestLog.bodyBytes = received;
         if (writeFailed) {
             answerError(res, 507, "unavailable", QStringLiteral("服务器的磁盘无法保存上报的文件，请稍后再试"));
@@ -392,7 +391,11 @@ struct SubmissionServer::Impl {
                 std::counting_semaphore<1024>& s;
                 ~Release() { s.release(); }
             } release{checks};
+            const auto checkStart = std::chrono::steady_clock::now();
             verdict = checkInChild(settings.checkProgram, upload, settings.department, settings.checkLimits);
+            requestLog.checkMs
+                = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - checkStart)
+                      .count();
         }
         if (!verdict.accepted) {
             // The sender knows the file by its own name, not by the server's temporary one.
@@ -406,9 +409,8 @@ struct SubmissionServer::Impl {
             return std::nullopt;
         }
         try {
-            const net::Submission submission
-                = store.add(upload, *account, fileName, received, QString::fromLatin1(sha.result().toHex()),
-                            verdict.counts, verdict.findings, settings.maxFilesPerDay);
+            const net::Submission submission = store.add(upload, *account, fileName, received, sink.sha256(),
+                                                         verdict.counts, verdict.findings, settings.maxFilesPerDay);
             leftover.path.clear();
             answerJson(res, 201, net::submissionToJson(submission));
             return submission;
@@ -425,14 +427,15 @@ struct SubmissionServer::Impl {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                    - requestLog.start);
         // Never a header value, a credential or the file's bytes.
-        const QString line = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8ms\n")
+        const QString line = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8ms")
                                  .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), requestLog.role,
                                       QString(requestLog.name).replace(QLatin1Char(' '), QLatin1Char('_')),
                                       text(req.method), text(req.path))
                                  .arg(res.status)
                                  .arg(requestLog.bodyBytes + qint64(res.body.size()))
-                                 .arg(elapsed.count());
-        const QByteArray bytes = line.toUtf8();
+                                 .arg(elapsed.count())
+            + (requestLog.checkMs >= 0 ? QStringLiteral(" check %1ms").arg(requestLog.checkMs) : QString());
+        const QByteArray bytes = line.toUtf8() + '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         std::fflush(stderr);
     }

@@ -42,6 +42,9 @@ TEST(Refusals, EachIsAnsweredWithItsStatusAndMessageAndStoresNothing)
     const auto first = unitClient.send(good);
     ASSERT_TRUE(first.ok()) << first.error.message.toStdString();
     const qint64 id = first.value->id;
+    const auto othersView = otherClient.list();
+    ASSERT_TRUE(othersView.ok());
+    EXPECT_TRUE(othersView.value->isEmpty());
 
     TempFolder folder;
     UnitInstallation tianjin(QStringLiteral("乙大学"), 1, 2);
@@ -117,6 +120,20 @@ TEST(Refusals, EachIsAnsweredWithItsStatusAndMessageAndStoresNothing)
     // The other unit's own file is taken once its refusals are behind it.
     const auto accepted = otherClient.send(othersSecond);
     EXPECT_TRUE(accepted.ok()) << accepted.error.message.toStdString();
+}
+
+// A check that cannot keep within its limits refuses the file; the server goes on serving.
+TEST(Refusals, CheckOverItsMemoryLimitRefusesTheFile)
+{
+    TestServer server({QStringLiteral("--check-memory"), QStringLiteral("48M")});
+    UnitInstallation unit(QStringLiteral("甲研究所"));
+    net::BlockingClient client(server.access(server.addUnit(QStringLiteral("甲研究所"))));
+    const auto refused = client.send(unit.exportAll());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error.httpStatus, 422);
+    EXPECT_TRUE(refused.error.message.contains(QStringLiteral("没有接收"))) << refused.error.message.toStdString();
+    EXPECT_TRUE(server.storedFiles().isEmpty());
+    EXPECT_TRUE(client.whoami().ok());
 }
 
 } // namespace

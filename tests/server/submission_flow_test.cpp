@@ -1,5 +1,7 @@
 #include "server_fixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -112,6 +114,37 @@ TEST(SubmissionFlow, PlainHttpServesOnLoopbackOnlyAndTheClientKeepsToThat)
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error.httpStatus, 0);
     EXPECT_TRUE(refused.error.message.contains(QStringLiteral("https://"))) << refused.error.message.toStdString();
+}
+
+// One answer per call, never during the call: a call while another runs is refused on its
+// own, and an aborted one ends with 已取消.
+TEST(SubmissionFlow, EachCallGetsOneAnswerAndAnAbortedSendSaysCancelled)
+{
+    TestServer server;
+    UnitInstallation unit(QStringLiteral("甲研究所"));
+    const QString file = unit.exportAll();
+    net::SubmissionClient client(server.access(server.addUnit(QStringLiteral("甲研究所"))));
+    QStringList answers;
+    QObject::connect(&client, &net::SubmissionClient::sent, [&] { answers << QStringLiteral("sent"); });
+    QObject::connect(&client, &net::SubmissionClient::identified, [&] { answers << QStringLiteral("identified"); });
+    QObject::connect(&client, &net::SubmissionClient::failed, [&](const net::ServerError& e) { answers << e.message; });
+    client.send(file);
+    client.whoami();
+    EXPECT_TRUE(answers.isEmpty());
+    client.abort();
+    QElapsedTimer clock;
+    clock.start();
+    while (answers.size() < 2 && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(answers.size(), 2) << answers.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(answers.contains(QStringLiteral("已取消")));
+    EXPECT_TRUE(answers.join(QString()).contains(QStringLiteral("上一个与服务器的操作还没有结束")));
+    EXPECT_FALSE(client.isBusy());
+
+    // The client is free again for the next call.
+    net::BlockingClient again(server.access(server.addOperator(QStringLiteral("操作员"))));
+    EXPECT_TRUE(again.list().value->isEmpty());
+    EXPECT_TRUE(server.storedFiles().isEmpty());
 }
 
 } // namespace
