@@ -168,14 +168,16 @@ TEST_F(OnlinePagesTest, TheSettingsKeepTheServerAndNeverShowTheCredentialAgain)
         const char* what;
         QString credential;
         QString certificate;
-        QString expected;
+        QString opening; // of the line beside the button
+        QString naming; // what it names
     };
+    const QString connected = QStringLiteral("连接成功：服务器把本机当作提名单位“%1”，数据报送到“%2”。");
     const Case cases[] = {
-        {"a self-signed certificate not named", unitCredential, QString(), QStringLiteral("证书")},
+        {"a self-signed certificate not named", unitCredential, QString(), QStringLiteral("连接失败："),
+         QStringLiteral("证书")},
         {"a credential the server never made", QStringLiteral("qvr-") + QString(43, QLatin1Char('x')),
-         server.certificate(), QStringLiteral("凭据")},
-        {"the unit's own", unitCredential, server.certificate(),
-         QStringLiteral("连接成功：服务器把本机当作提名单位“%1”，数据报送到“%2”。").arg(kUnit, kDepartment)},
+         server.certificate(), QStringLiteral("连接失败："), QStringLiteral("凭据")},
+        {"the unit's own", unitCredential, server.certificate(), connected.arg(kUnit, kDepartment), kUnit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,9 +187,8 @@ TEST_F(OnlinePagesTest, TheSettingsKeepTheServerAndNeverShowTheCredentialAgain)
         typeText(certificate, c.certificate);
         click(*page, "testConnectionButton");
         ASSERT_TRUE(waitUntil([&] { return !result->text().startsWith(QStringLiteral("正在")); }));
-        EXPECT_TRUE(result->text().contains(c.expected)) << result->text().toStdString();
-        EXPECT_TRUE(c.expected.startsWith(QStringLiteral("连接成功"))
-                    || result->text().startsWith(QStringLiteral("连接失败：")));
+        EXPECT_TRUE(result->text().startsWith(c.opening)) << result->text().toStdString();
+        EXPECT_TRUE(result->text().contains(c.naming)) << result->text().toStdString();
     }
 
     click(*page, "saveButton");
