@@ -14,6 +14,7 @@ QVR_PACKAGES=(
   poppler-utils
   dpkg-dev desktop-file-utils appstream lintian
   clang-14 libclang-rt-14-dev
+  libcpp-httplib-dev openssl nginx-light libnginx-mod-http-echo curl
 )
 
 qvr_install_packages() {

@@ -37,19 +37,24 @@ ExportRequest parse(const QStringList& arguments)
 
 void run(const ExportRequest& request)
 {
-    // Held to the end of the work: the database is not replaced under it.
-    const data::WorkingDatabase working = data::openWorkingDatabase(request.database, data::databasePassword());
-    const auto& db = working.connection;
-    batch::reportRepairedIdentities(*db);
-    const QList<qint64> ids = request.ids.isEmpty() ? data::liveCandidateIds(*db) : request.ids;
-    if (ids.isEmpty())
-        throw exchange::ExchangeError(QStringLiteral("数据库中没有可导出的候选人"));
-    exchange::ExchangeWriter writer(*db, data::databasePassword());
-    writer.write(request.output, ids, batch::progressLines(QStringLiteral("导出 %1").arg(request.output)));
-    say(QStringLiteral("已导出 %1 名候选人到 %2").arg(ids.size()).arg(request.output));
+    exportCandidates(request.database, request.output, request.ids);
 }
 
 } // namespace
+
+void exportCandidates(const QString& database, const QString& output, const QList<qint64>& chosen)
+{
+    // Held to the end of the work: the database is not replaced under it.
+    const data::WorkingDatabase working = data::openWorkingDatabase(database, data::databasePassword());
+    const auto& db = working.connection;
+    batch::reportRepairedIdentities(*db);
+    const QList<qint64> ids = chosen.isEmpty() ? data::liveCandidateIds(*db) : chosen;
+    if (ids.isEmpty())
+        throw exchange::ExchangeError(QStringLiteral("数据库中没有可导出的候选人"));
+    exchange::ExchangeWriter writer(*db, data::databasePassword());
+    writer.write(output, ids, batch::progressLines(QStringLiteral("导出 %1").arg(output)));
+    say(QStringLiteral("已导出 %1 名候选人到 %2").arg(ids.size()).arg(output));
+}
 
 const batch::Command kExportCommand{
     "export",

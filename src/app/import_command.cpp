@@ -38,12 +38,20 @@ ImportRequest parse(const QStringList& arguments)
     return request;
 }
 
-// Each file is imported whole or not at all; the first failure stops the run, and the
-// files before it stay imported.
 void run(const ImportRequest& request)
 {
+    importFiles(request.database, request.files, request.replace, request.committee);
+}
+
+} // namespace
+
+// Each file is imported whole or not at all; the first failure stops the run, and the
+// files before it stay imported.
+void importFiles(const QString& database, const QStringList& files, bool replace, bool committee,
+                 const std::function<void(int index)>& imported)
+{
     // Held to the end of the work: the database is not replaced under it.
-    const data::WorkingDatabase working = data::openWorkingDatabase(request.database, data::databasePassword());
+    const data::WorkingDatabase working = data::openWorkingDatabase(database, data::databasePassword());
     const auto& db = working.connection;
     batch::reportRepairedIdentities(*db);
     // The database as it was is kept first; without that copy nothing is imported.
@@ -54,8 +62,6 @@ void run(const ImportRequest& request)
     }
     exchange::ExchangeReader reader(*db, data::databasePassword());
     exchange::ImportQuestions questions;
-    const bool replace = request.replace;
-    const bool committee = request.committee;
     questions.replaceCandidate = [replace](const exchange::FileCandidate& candidate) {
         say(QStringLiteral("候选人%1[证件号码：%2]已存在，%3")
                 .arg(candidate.name, candidate.idNumber,
@@ -64,7 +70,8 @@ void run(const ImportRequest& request)
     };
     questions.takeOverCommittee = [committee] { return committee; };
 
-    for (const QString& file : request.files) {
+    for (int index = 0; index < files.size(); ++index) {
+        const QString& file = files.at(index);
         try {
             reader.open(file);
             const exchange::ImportResult result = reader.import(
@@ -74,10 +81,10 @@ void run(const ImportRequest& request)
         } catch (const exchange::ExchangeError& e) {
             throw exchange::ExchangeError(QStringLiteral("导入 %1 失败：%2").arg(file, e.message()));
         }
+        if (imported)
+            imported(index);
     }
 }
-
-} // namespace
 
 const batch::Command kImportCommand{
     "import",

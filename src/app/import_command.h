@@ -8,4 +8,10 @@ namespace qvr::app {
 // exchange files, the flags answering the questions that the page asks.
 extern const batch::Command kImportCommand;
 
+// The import's work, also for receive: a backup of the database first, then each file whole
+// or not at all, the flags answering the questions; `imported` is called after each file
+// that came in. The first failure stops the run. Throws qvr::Error.
+void importFiles(const QString& database, const QStringList& files, bool replace, bool committee,
+                 const std::function<void(int index)>& imported = {});
+
 } // namespace qvr::app

@@ -7,6 +7,9 @@
 //   qvr-batch restore --db DB FILE
 //   qvr-batch stats --db DB --out DIR [--png] [--pdf]
 //   qvr-batch check --db DB (--all | --id N ...) [--format text|csv|json]
+//   qvr-batch submit --db DB --out FILE (--all | --id N ...) --server URL [--credential-file F] [--trust PEM] [--json]
+//   qvr-batch receive --db DB --server URL [...] (--id N ... | --all-new) --replace yes|no --committee yes|no
+//   qvr-batch receive --server URL [...] --return N --message TEXT
 //   qvr-batch --version | --help | COMMAND --help
 // The flags answer the questions that the pages ask. Progress goes to standard error;
 // the exit status is 0 on success, 1 when the work fails and 2 for a wrong command line.
@@ -17,7 +20,9 @@
 #include "export_command.h"
 #include "import_command.h"
 #include "print_command.h"
+#include "receive_command.h"
 #include "statistics_command.h"
+#include "submit_command.h"
 
 #include "core/error.h"
 #include "core/files.h"
@@ -45,6 +50,11 @@ const char* const kUsage
       "  qvr-batch restore --db 数据库 备份文件\n"
       "  qvr-batch stats --db 数据库 --out 文件夹 [--png] [--pdf]\n"
       "  qvr-batch check --db 数据库 (--all | --id N ...) [--format text|csv|json]\n"
+      "  qvr-batch submit --db 数据库 --out 文件 (--all | --id N ...) --server 地址 [--credential-file 文件]\n"
+      "                   [--trust 证书] [--json]\n"
+      "  qvr-batch receive --db 数据库 --server 地址 [--credential-file 文件] [--trust 证书]\n"
+      "                    (--id N ... | --all-new) --replace yes|no --committee yes|no\n"
+      "  qvr-batch receive --server 地址 [--credential-file 文件] [--trust 证书] --return N --message 说明\n"
       "文档默认写入个人文件夹（文档/QVR2009）；备份默认写入数据库旁的“备份”文件夹。\n";
 
 const char* const kGeneralHelp
@@ -58,6 +68,8 @@ const char* const kGeneralHelp
       "  restore  用备份文件恢复数据库\n"
       "  stats    统计提名年份的候选人，写出 CSV、图片和 PDF\n"
       "  check    检查候选人材料中的错误和值得核对之处\n"
+      "  submit   导出候选人并上报到遴选部门的服务器\n"
+      "  receive  从服务器取回上报的数据文件并导入，或退回修改\n"
       "\n"
       "  qvr-batch 命令 --help   显示该命令的用法\n"
       "  qvr-batch --version     显示版本号\n"
@@ -66,7 +78,8 @@ const char* const kGeneralHelp
       "2 命令行有误。数据库密码取自环境变量 QVR_DB_PASSWORD。\n";
 
 const batch::Command* const kCommands[]
-    = {&app::kExportCommand, &app::kImportCommand, &app::kPrintCommand, &app::kBackupCommand, &app::kRestoreCommand};
+    = {&app::kExportCommand,  &app::kImportCommand, &app::kPrintCommand,  &app::kBackupCommand,
+       &app::kRestoreCommand, &app::kSubmitCommand, &app::kReceiveCommand};
 
 const batch::Command* findCommand(const QString& name)
 {

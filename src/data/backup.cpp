@@ -499,9 +499,7 @@ int keptBackupCount(Connection& connection)
 
 void storeKeptBackupCount(Connection& connection, int count)
 {
-    const Params row{{QStringLiteral("key"), kKeptBackupsKey}, {QStringLiteral("value"), QString::number(count)}};
-    if (connection.execute(QStringLiteral("UPDATE 下发系统设置 SET 值 = :value WHERE 字段 = :key"), row) == 0)
-        connection.execute(QStringLiteral("INSERT INTO 下发系统设置 (字段, 值) VALUES (:key, :value)"), row);
+    writeSetting(connection, kKeptBackupsKey, QString::number(count));
 }
 
 void writeBackup(Connection& source, const QString& password, const QString& target, const BackupProgress& progress)

@@ -19,4 +19,13 @@ inline QString readSetting(Connection& connection, const QString& key)
         .toString();
 }
 
+// Writes a settings value, adding the row when the key has none (keys the delivered
+// database does not hold until they are first set).
+inline void writeSetting(Connection& connection, const QString& key, const QString& value)
+{
+    const Params row{{QStringLiteral("key"), key}, {QStringLiteral("value"), value}};
+    if (connection.execute(QStringLiteral("UPDATE 下发系统设置 SET 值 = :value WHERE 字段 = :key"), row) == 0)
+        connection.execute(QStringLiteral("INSERT INTO 下发系统设置 (字段, 值) VALUES (:key, :value)"), row);
+}
+
 } // namespace qvr::data

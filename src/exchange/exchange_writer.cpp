@@ -10,6 +10,7 @@
 #include "data/engine/statement.h"
 #include "data/engine/transaction.h"
 #include "data/live_candidates.h"
+#include "data/server_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,12 +243,19 @@ void ExchangeWriter::writeTables(const QString& file, const QList<qint64>& candi
                             .arg(kUuidTable, Connection::quoteIdentifier(table), kIdTable));
     }
 
-    auto copy = [&](const QString& table, const QString& select) {
-        target.copyQueryInto(table, select);
+    auto copy = [&](const QString& table, const QString& select, const data::Params& params = {}) {
+        target.copyQueryInto(table, select, params);
         ++done;
         report();
     };
-    copy(kSettingsTable, QStringLiteral("SELECT * FROM main.%1").arg(Connection::quoteIdentifier(kSettingsTable)));
+    // The server's address and credential belong to this installation, not to the file.
+    data::Params serverKeys;
+    for (const QString& key : data::serverSettingKeys())
+        serverKeys.insert(QStringLiteral("k%1").arg(serverKeys.size()), key);
+    copy(kSettingsTable,
+         QStringLiteral("SELECT * FROM main.%1 WHERE 字段 NOT IN (:%2)")
+             .arg(Connection::quoteIdentifier(kSettingsTable), serverKeys.keys().join(QStringLiteral(", :"))),
+         serverKeys);
     for (const QString& table : unit ? kUnitSelectionTables : kDepartmentSelectionTables) {
         copy(table,
              QStringLiteral("SELECT * FROM main.%1%2")

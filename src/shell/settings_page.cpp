@@ -11,6 +11,9 @@
 #include "data/engine/query.h"
 #include "data/engine/transaction.h"
 #include "data/installation_name.h"
+#include "data/server_settings.h"
+#include "net/server_access.h"
+#include "net/submission_client.h"
 #include "widgets/action.h"
 #include "widgets/background_work.h"
 #include "widgets/backup_progress.h"
@@ -26,8 +29,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
+#include <QSslCertificate>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -40,6 +45,13 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
 {
     setMinimumWidth(480);
     auto* layout = new QVBoxLayout(this);
+    // Two columns, so that the dialog fits a 1366×768 screen.
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    layout->addLayout(columns);
 
     auto* nomination = new QGroupBox(QStringLiteral("提名设置"), this);
     auto* nominationLayout = new QGridLayout(nomination);
@@ -62,7 +74,7 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     nominationLayout->addWidget(m_departmentList, 1, 1, 1, 3);
     nominationLayout->setRowMinimumHeight(2, 20);
     nominationLayout->addWidget(m_namedUnitCheck, 3, 0, 1, 4);
-    layout->addWidget(nomination);
+    left->addWidget(nomination);
 
     auto* unit = new QGroupBox(QStringLiteral("具体提名单位（请提名单位负责人填写以下信息：）"), this);
     auto* unitLayout = new QFormLayout(unit);
@@ -78,7 +90,50 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     unitLayout->addRow(QStringLiteral("单位名称"), m_unitNameEdit);
     unitLayout->addRow(QStringLiteral("单位负责人"), m_unitHeadEdit);
     unitLayout->addRow(QStringLiteral("资料审查负责人"), m_materialCheckerEdit);
-    layout->addWidget(unit);
+    left->addWidget(unit);
+    left->addStretch();
+
+    auto* server = new QGroupBox(QStringLiteral("报送服务器（网上报送和接收数据文件）"), this);
+    auto* serverLayout = new QGridLayout(server);
+    m_serverAddressEdit = new QLineEdit(server);
+    m_serverAddressEdit->setObjectName(QStringLiteral("serverAddressEdit"));
+    m_serverAddressEdit->setPlaceholderText(QStringLiteral("https://服务器:端口"));
+    m_serverAddressEdit->setMinimumWidth(320);
+    m_credentialEdit = new QLineEdit(server);
+    m_credentialEdit->setObjectName(QStringLiteral("credentialEdit"));
+    m_credentialEdit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    m_credentialEdit->setPlaceholderText(QStringLiteral("粘贴新凭据以替换；留空则保留已保存的凭据"));
+    m_credentialEdit->setAccessibleName(QStringLiteral("凭据"));
+    m_credentialStatusLabel = new QLabel(server);
+    m_credentialStatusLabel->setObjectName(QStringLiteral("credentialStatusLabel"));
+    m_certificateEdit = new QLineEdit(server);
+    m_certificateEdit->setObjectName(QStringLiteral("certificateEdit"));
+    m_certificateEdit->setPlaceholderText(QStringLiteral("服务器使用自签名证书时填写，否则留空"));
+    auto* chooseCertificateButton = new QPushButton(QStringLiteral("选择..."), server);
+    chooseCertificateButton->setObjectName(QStringLiteral("chooseCertificateButton"));
+    connect(chooseCertificateButton, &QPushButton::clicked, this,
+            [this] { widgets::runGuarded([this] { chooseCertificate(); }); });
+    m_testConnectionAction = new widgets::Action(QStringLiteral("测试连接"), -1, this);
+    m_testConnectionAction->whenTriggered([this] { testConnection(); });
+    m_testConnectionAction->enabledWhen([this] { return !m_probe; });
+    auto* testButton = new widgets::ActionButton(m_testConnectionAction, server);
+    testButton->setObjectName(QStringLiteral("testConnectionButton"));
+    m_connectionResultLabel = new QLabel(server);
+    m_connectionResultLabel->setObjectName(QStringLiteral("connectionResultLabel"));
+    m_connectionResultLabel->setWordWrap(true);
+    m_connectionResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    serverLayout->addWidget(new QLabel(QStringLiteral("服务器地址"), server), 0, 0);
+    serverLayout->addWidget(m_serverAddressEdit, 0, 1, 1, 2);
+    serverLayout->addWidget(new QLabel(QStringLiteral("凭据"), server), 1, 0);
+    serverLayout->addWidget(m_credentialEdit, 1, 1, 1, 2);
+    serverLayout->addWidget(m_credentialStatusLabel, 2, 1, 1, 2);
+    serverLayout->addWidget(new QLabel(QStringLiteral("信任的证书"), server), 3, 0);
+    serverLayout->addWidget(m_certificateEdit, 3, 1);
+    serverLayout->addWidget(chooseCertificateButton, 3, 2);
+    serverLayout->addWidget(testButton, 4, 0);
+    serverLayout->addWidget(m_connectionResultLabel, 4, 1, 1, 2);
+    serverLayout->setColumnStretch(1, 1);
+    right->addWidget(server);
 
     auto* backup = new QGroupBox(QStringLiteral("数据备份"), this);
     auto* backupLayout = new QVBoxLayout(backup);
@@ -105,7 +160,8 @@ SettingsPage::SettingsPage(QWidget* parent) : BasePage(parent)
     buttonRow->addWidget(restoreButton);
     backupLayout->addLayout(keptRow);
     backupLayout->addLayout(buttonRow);
-    layout->addWidget(backup);
+    right->addWidget(backup);
+    right->addStretch();
 
     m_saveAction = new widgets::Action(QStringLiteral("保存"), 0, this);
     m_applyToDataAction = new widgets::Action(QStringLiteral("应用到已有数据"), 10, this);
@@ -175,13 +231,107 @@ void SettingsPage::setUp()
     m_unitHeadEdit->setText(DataModule::shared().setting(QStringLiteral("提名单位负责人")));
     m_materialCheckerEdit->setText(DataModule::shared().setting(QStringLiteral("提名单位材料审查负责人")));
     m_keptBackupsEdit->setValue(data::keptBackupCount(*DataModule::shared().connection()));
+    m_storedServer = data::readServerSettings(*DataModule::shared().connection());
+    m_serverAddressEdit->setText(m_storedServer.address);
+    m_certificateEdit->setText(m_storedServer.trustedCertificate);
+    showStoredCredential();
     rememberShownValues();
 }
+
+void SettingsPage::showStoredCredential()
+{
+    m_credentialEdit->clear();
+    m_credentialStatusLabel->setText(data::maskedCredential(m_storedServer.credential));
+}
+
+data::ServerSettings SettingsPage::shownServerSettings() const
+{
+    const QString typed = m_credentialEdit->text().trimmed();
+    return {m_serverAddressEdit->text().trimmed(), typed.isEmpty() ? m_storedServer.credential : typed,
+            m_certificateEdit->text().trimmed()};
+}
+
+QString SettingsPage::serverSettingsProblem() const
+{
+    const data::ServerSettings shown = shownServerSettings();
+    if (!shown.address.isEmpty()) {
+        const QUrl address(shown.address, QUrl::StrictMode);
+        if (!address.isValid() || address.host().isEmpty())
+            return QStringLiteral("服务器地址“%1”不是有效的网址，应形如 https://服务器:端口").arg(shown.address);
+        if (const QString problem = net::addressProblem(address); !problem.isEmpty())
+            return problem;
+    }
+    const QString typed = m_credentialEdit->text().trimmed();
+    if (!typed.isEmpty() && !data::looksLikeCredential(typed))
+        return QStringLiteral("凭据格式不对：应以 qvr- 开头，共 47 个字符。请从服务器管理员给的凭据中完整复制。");
+    if (!shown.trustedCertificate.isEmpty() && QSslCertificate::fromPath(shown.trustedCertificate, QSsl::Pem).isEmpty())
+        return QStringLiteral("证书文件 %1 不存在或不是 PEM 格式的证书").arg(shown.trustedCertificate);
+    return {};
+}
+
+void SettingsPage::refuseWrongServerSettings() const
+{
+    if (const QString problem = serverSettingsProblem(); !problem.isEmpty()) {
+        widgets::showMessage(problem, widgets::MessageIcon::Warning);
+        throw data::Abort();
+    }
+}
+
+void SettingsPage::chooseCertificate()
+{
+    const QString path = widgets::chooseOpenFile(
+        QStringLiteral("选择服务器的证书"), QStringLiteral("证书文件 (*.pem *.crt)|*.pem;*.crt|全部文件 (*.*)|*.*"),
+        QStringLiteral(".pem"), widgets::personalStartFolder());
+    if (!path.isEmpty())
+        m_certificateEdit->setText(path);
+}
+
+void SettingsPage::testConnection()
+{
+    if (const QString problem = serverSettingsProblem(); !problem.isEmpty()) {
+        m_connectionResultLabel->setText(problem);
+        return;
+    }
+    const data::ServerSettings shown = shownServerSettings();
+    if (!shown.configured()) {
+        m_connectionResultLabel->setText(QStringLiteral("请先填写服务器地址和凭据"));
+        return;
+    }
+    m_probe = new net::SubmissionClient({QUrl(shown.address), shown.credential, shown.trustedCertificate}, this);
+    m_connectionResultLabel->setText(QStringLiteral("正在连接服务器……"));
+    auto done = [this](const QString& text) {
+        m_connectionResultLabel->setText(text);
+        m_probe->deleteLater();
+        m_probe.clear();
+        m_testConnectionAction->reevaluate();
+    };
+    connect(m_probe, &net::SubmissionClient::identified, this, [done](const net::Identity& who) {
+        done(who.role == QStringLiteral("operator")
+                 ? QStringLiteral("连接成功：服务器把本机当作遴选部门“%1”的操作员“%2”。").arg(who.department, who.name)
+                 : QStringLiteral("连接成功：服务器把本机当作提名单位“%1”，数据报送到“%2”。")
+                       .arg(who.name, who.department));
+    });
+    connect(m_probe, &net::SubmissionClient::failed, this,
+            [done](const net::ServerError& error) { done(QStringLiteral("连接失败：%1").arg(error.message)); });
+    m_testConnectionAction->reevaluate();
+    m_probe->whoami();
+}
+
+namespace {
+
+bool serverSettingsChanged(const data::ServerSettings& a, const data::ServerSettings& b)
+{
+    return a.address != b.address || a.credential != b.credential || a.trustedCertificate != b.trustedCertificate;
+}
+
+} // namespace
 
 void SettingsPage::rememberShownValues()
 {
     m_storedChoice = choice();
     m_storedKeptBackups = m_keptBackupsEdit->value();
+    m_storedServer = shownServerSettings();
+    showStoredCredential();
 }
 
 bool SettingsPage::hasUnsavedChanges()
@@ -190,7 +340,8 @@ bool SettingsPage::hasUnsavedChanges()
     return shown.channel != m_storedChoice.channel || shown.department != m_storedChoice.department
         || shown.namedUnit != m_storedChoice.namedUnit || shown.unitName != m_storedChoice.unitName
         || shown.unitHead != m_storedChoice.unitHead || shown.materialChecker != m_storedChoice.materialChecker
-        || m_keptBackupsEdit->value() != m_storedKeptBackups;
+        || m_keptBackupsEdit->value() != m_storedKeptBackups
+        || serverSettingsChanged(shownServerSettings(), m_storedServer);
 }
 
 int SettingsPage::chosenChannel() const
@@ -253,6 +404,10 @@ void SettingsPage::saveSettings()
         data::storeKeptBackupCount(connection, m_keptBackupsEdit->value());
         DataModule::shared().settingsQuery().refresh();
     }
+    if (const data::ServerSettings shown = shownServerSettings(); serverSettingsChanged(shown, m_storedServer)) {
+        data::storeServerSettings(connection, shown);
+        DataModule::shared().settingsQuery().refresh();
+    }
 }
 
 namespace {
@@ -276,6 +431,7 @@ void inOneTransaction(const std::function<void()>& writes)
 
 void SettingsPage::save()
 {
+    refuseWrongServerSettings();
     inOneTransaction([this] { saveSettings(); });
     rememberShownValues();
     if (navigator())
@@ -284,6 +440,7 @@ void SettingsPage::save()
 
 bool SettingsPage::applyToData()
 {
+    refuseWrongServerSettings();
     const candidate::NominationChoice chosen = choice();
     if (chosen.hasNamedUnit()) {
         const widgets::MessageResult answer = widgets::askYesNoCancel(

@@ -2,11 +2,19 @@
 
 #include "base_page.h"
 #include "candidate/nomination_settings.h"
+#include "data/server_settings.h"
+
+#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
+
+namespace qvr::net {
+class SubmissionClient;
+}
 
 namespace qvr::widgets {
 class Action;
@@ -16,8 +24,9 @@ class ActionButton;
 namespace qvr {
 
 // The system settings: nominating channel, selection department and the nominating
-// unit's data, stored in the settings and written into the existing rows; how many
-// automatic backups are kept, a backup to a chosen file and the restore from one.
+// unit's data, stored in the settings and written into the existing rows; the server that
+// exchange files go to or come from; how many automatic backups are kept, a backup to a
+// chosen file and the restore from one.
 class SettingsPage : public BasePage {
     Q_OBJECT
 public:
@@ -34,6 +43,10 @@ public:
     // Whether the dialog shows values other than those stored (Esc asks before it drops them).
     bool hasUnsavedChanges() override;
 
+    // Asks the server, with the address and credential shown, whom it takes us for; the
+    // answer (or why there is none) shows beside the button.
+    void testConnection();
+
 private:
     // Lists the departments of the chosen channel; the academicians' channel has none.
     void showDepartmentsOfChannel();
@@ -45,6 +58,14 @@ private:
     // What the dialog shows now counts as stored.
     void rememberShownValues();
     void closeDialog(bool accepted);
+    // The server settings as shown: an empty credential box keeps the stored credential.
+    data::ServerSettings shownServerSettings() const;
+    // Why the server settings shown cannot be stored; empty when they can.
+    QString serverSettingsProblem() const;
+    // Tells the problem and stops the command when the server settings cannot be stored.
+    void refuseWrongServerSettings() const;
+    void showStoredCredential();
+    void chooseCertificate();
     void backUpToChosenFile();
     // Checks the chosen file, backs up the database, puts the file in its place and
     // reloads the program's data: every page closes and the home page shows.
@@ -58,6 +79,13 @@ private:
     QLineEdit* m_unitHeadEdit;
     QLineEdit* m_materialCheckerEdit;
     QSpinBox* m_keptBackupsEdit;
+    QLineEdit* m_serverAddressEdit;
+    QLineEdit* m_credentialEdit;
+    QLabel* m_credentialStatusLabel;
+    QLineEdit* m_certificateEdit;
+    QLabel* m_connectionResultLabel;
+    widgets::Action* m_testConnectionAction;
+    QPointer<net::SubmissionClient> m_probe; // the connection test under way
     widgets::Action* m_saveAction;
     widgets::Action* m_applyToDataAction;
     widgets::Action* m_cancelAction;
@@ -65,6 +93,7 @@ private:
     widgets::Action* m_restoreAction;
     candidate::NominationChoice m_storedChoice;
     int m_storedKeptBackups = 0;
+    data::ServerSettings m_storedServer;
     bool m_appliedToData = false; // the last applyToData() wrote (not sent back to the dialog)
 };
 

@@ -1,6 +1,8 @@
 // Exchange files written from one real database and read into another.
 #include "data/database_files.h"
 #include "data/engine/statement.h"
+#include "data/server_settings.h"
+#include "data/settings_store.h"
 #include "exchange/exchange_reader.h"
 #include "exchange/exchange_writer.h"
 #include "exchange_fixture.h"
@@ -536,4 +538,21 @@ TEST(ExchangeImport, ADepartmentWithoutGroupsPutsImportedCandidatesInItsWholeCom
     importAll(grouping, unitFile, answers);
     const QString sql = QStringLiteral("SELECT 遴选委员会UUID FROM 候选人 WHERE 证件号码 = '110'");
     EXPECT_EQ(grouping.db->scalar(sql), unit.db->scalar(sql));
+}
+
+TEST(ExchangeExport, LeavesTheServerSettingsInTheDatabase)
+{
+    Installation sender;
+    sender.beUnit(12);
+    storeServerSettings(*sender.db, {QStringLiteral("https://127.0.0.1:8443"),
+                                     QStringLiteral("qvr-") + QString(43, QLatin1Char('A')),
+                                     QStringLiteral("/tmp/ca.pem")});
+    const QString file = exportFile(sender, {sender.addCandidate(QStringLiteral("甲"), QStringLiteral("110"))});
+    auto written = Connection::open(file, databasePassword());
+    EXPECT_EQ(readServerSettings(*written).address, QString());
+    EXPECT_EQ(readServerSettings(*written).credential, QString()) << "the credential would travel to the server";
+    EXPECT_EQ(readServerSettings(*written).trustedCertificate, QString());
+    // The rest of the settings travel as before.
+    EXPECT_EQ(readSetting(*written, QStringLiteral("遴选部门ID")), QStringLiteral("12"));
+    EXPECT_EQ(readServerSettings(*sender.db).address, QStringLiteral("https://127.0.0.1:8443"));
 }

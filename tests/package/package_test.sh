@@ -93,7 +93,7 @@ for page in qvr qvr-batch; do
 done
 manual="$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$share/man/man1/qvr-batch.1.gz" 2>/dev/null | sed 's/.\x08//g')"
 # Every command and every flag that the tool's own usage names is in the manual.
-for command in export import print backup restore check; do
+for command in export import print backup restore check submit receive; do
   grep -q "qvr-batch $command" <<< "$manual" || fail "qvr-batch.1 lacks the command $command"
   for flag in $("$root/usr/bin/qvr-batch" "$command" --help | grep -oE -- '--[a-z]+' | sort -u); do
     grep -qF -- "$flag" <<< "$manual" || fail "qvr-batch.1 lacks $flag of $command"

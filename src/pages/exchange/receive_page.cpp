@@ -1,5 +1,7 @@
 #include "receive_page.h"
 
+#include "server_inbox_panel.h"
+
 #include "checks/dossier_checker.h"
 #include "checks/findings_summary.h"
 #include "core/paths.h"
@@ -64,6 +66,10 @@ ReceivePage::ReceivePage(QWidget* parent) : CandidatePickPage(QStringLiteral("�
     m_saveFindingsAction->whenTriggered([this] { saveFindings(); });
     m_saveFindingsAction->enabledWhen([this] { return !m_findings.empty(); });
     m_buttons->addWidget(new ActionButton(m_saveFindingsAction, this));
+
+    m_inboxPanel = new ServerInboxPanel(
+        [this](const QString& path, const QString& shownName) { return importWholeFile(path, shownName); }, this);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_inboxPanel);
 }
 
 ReceivePage::~ReceivePage() = default;
@@ -81,14 +87,26 @@ void ReceivePage::setUp()
                                                     true));
 }
 
+bool ReceivePage::canClose()
+{
+    return !m_inboxPanel->busy()
+        || askYesNo(QStringLiteral("正在与服务器通信（接收数据文件），离开本页会中止它。仍要离开吗？"),
+                    MessageIcon::Warning);
+}
+
 void ReceivePage::chooseFile()
 {
     const QString path = chooseOpenFile(QStringLiteral("请选择要导入的文件"),
                                         QStringLiteral("数据文件 (*.mdb)|*.mdb|全部文件 (*.*)|*.*"),
                                         QStringLiteral("*.mdb"), personalStartFolder());
-    if (path.isEmpty())
-        return;
-    m_fileEdit->setText(path);
+    if (!path.isEmpty())
+        openFile(path, QFileInfo(path).fileName(), path);
+}
+
+bool ReceivePage::openFile(const QString& path, const QString& shownName, const QString& shownWhere)
+{
+    m_shownName = shownName;
+    m_fileEdit->setText(shownWhere);
     m_fileCandidates->close();
     try {
         m_reader->open(path);
@@ -96,10 +114,26 @@ void ReceivePage::chooseFile()
         m_fileClosedReason = QStringLiteral("所选文件不能导入：%1").arg(e.message());
         m_importAction->reevaluate();
         showMessage(e.message(), MessageIcon::Error);
-        return;
+        return false;
     }
     m_fileClosedReason.clear();
     showFileCandidates();
+    return true;
+}
+
+bool ReceivePage::importWholeFile(const QString& path, const QString& shownName)
+{
+    if (!openFile(path, shownName, QStringLiteral("服务器：%1").arg(shownName)))
+        return false;
+    selectAllCandidates();
+    const bool imported = importCandidates();
+    // The fetched file goes away after this; nothing may be left open on it.
+    m_reader->close();
+    m_fileCandidates->close();
+    if (!imported)
+        m_fileClosedReason = QStringLiteral("%1 没有导入；再次导入请重新接收或选择文件").arg(shownName);
+    m_importAction->reevaluate();
+    return imported;
 }
 
 QString ReceivePage::importNotReady() const
@@ -132,7 +166,7 @@ void ReceivePage::showFileCandidates()
     m_fileCandidates->open();
 }
 
-void ReceivePage::importCandidates()
+bool ReceivePage::importCandidates()
 {
     QStringList uuids;
     for (const QVariant& uuid : selectedValues(QStringLiteral("候选人UUID")))
@@ -165,32 +199,31 @@ void ReceivePage::importCandidates()
     } catch (const BackupError& e) {
         showMessage(QStringLiteral("导入前备份数据库失败，没有导入任何数据：\n%1").arg(e.message()),
                     MessageIcon::Error);
-        return;
+        return false;
     }
     ProgressWindow progress(this, QStringLiteral("正在导入数据……"), int(uuids.size()));
     exchange::ImportResult result;
     try {
         result = m_reader->import(uuids, questions, progress.callback());
     } catch (const exchange::ExchangeCancelled&) {
-        return;
+        return false;
     } catch (const exchange::ExchangeError& e) {
         showMessage(e.message(), MessageIcon::Error);
-        return;
+        return false;
     }
     // What the imported dossiers lack or get wrong, told now rather than found on paper later.
     m_findings = checks::checkCandidates(*DataModule::shared().connection(), result.importedIds);
     m_saveFindingsAction->reevaluate();
-    QString summary
-        = QStringLiteral("数据导入完成\n") + exchange::importSummary(QFileInfo(m_reader->path()).fileName(), result);
+    QString summary = QStringLiteral("数据导入完成\n") + exchange::importSummary(m_shownName, result);
     if (!m_findings.empty())
         summary += QStringLiteral("\n\n") + checks::findingsSummary(m_findings)
             + QStringLiteral("\n点击“保存检查结果”可把全部检查结果保存为 Excel 文件。");
     showMessage(summary, checks::errorCount(m_findings) > 0 ? MessageIcon::Warning : MessageIcon::Information);
     // Another import needs a new file choice.
-    m_fileClosedReason
-        = QStringLiteral("%1 已导入；再次导入请重新选择文件").arg(QFileInfo(m_reader->path()).fileName());
+    m_fileClosedReason = QStringLiteral("%1 已导入；再次导入请重新选择文件").arg(m_shownName);
     m_reader->close();
     m_fileCandidates->close();
+    return true;
 }
 
 void ReceivePage::saveFindings()
