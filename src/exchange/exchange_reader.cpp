@@ -64,7 +64,10 @@ QVariant settingValue(const QString& text)
 
 // Why a file value cannot go into its column; empty when it can. Values are checked against
 // the declared type, and the flag and year columns against what the program writes there.
-QString invalidValue(const QString& column, const data::ColumnType& type, const QVariant& value)
+// `readDates` remembers which date texts read as dates: reading one goes through the local
+// time zone, which costs more than the rest of a row's checks together.
+QString invalidValue(const QString& column, const data::ColumnType& type, const QVariant& value,
+                     QHash<QString, bool>& readDates)
 {
     if (value.isNull())
         return QString();
@@ -82,8 +85,15 @@ QString invalidValue(const QString& column, const data::ColumnType& type, const 
         return kind == QMetaType::LongLong ? QString() : QStringLiteral("应为整数");
     case data::FieldKind::Float:
         return kind == QMetaType::LongLong || kind == QMetaType::Double ? QString() : QStringLiteral("应为数值");
-    case data::FieldKind::DateTime:
-        return text && data::dateTimeFromText(value.toString()).isValid() ? QString() : QStringLiteral("应为日期");
+    case data::FieldKind::DateTime: {
+        if (!text)
+            return QStringLiteral("应为日期");
+        const QString date = value.toString();
+        auto known = readDates.constFind(date);
+        if (known == readDates.constEnd())
+            known = readDates.insert(date, data::dateTimeFromText(date).isValid());
+        return *known ? QString() : QStringLiteral("应为日期");
+    }
     case data::FieldKind::Blob:
         return kind == QMetaType::QByteArray ? QString() : QStringLiteral("应为二进制数据");
     default:
@@ -135,7 +145,7 @@ public:
                 throw ExchangeError(
                     QStringLiteral("数据文件已损坏，无法导入：%1表“%2”中“%3”的值不是有效的 UTF-8 文本。")
                         .arg(owner, m_table, m_names[int(i)]));
-            const QString problem = invalidValue(m_names[int(i)], m_types[i], value);
+            const QString problem = invalidValue(m_names[int(i)], m_types[i], value, m_readDates);
             if (!problem.isEmpty())
                 throw ExchangeError(QStringLiteral("数据文件已损坏，无法导入：%1表“%2”中“%3”的值“%4”有误，%5。")
                                         .arg(owner, m_table, m_names[int(i)], value.toString().left(40), problem));
@@ -154,6 +164,7 @@ private:
     QStringList m_names;
     std::vector<data::ColumnType> m_types;
     std::unique_ptr<Statement> m_insert;
+    QHash<QString, bool> m_readDates;
 };
 
 // Counts copied rows and tells the caller now and then; a No from the caller cancels.
@@ -184,6 +195,27 @@ private:
     int m_stride;
     int m_done = 0;
     int m_told = 0;
+};
+
+// Holds one read transaction on the file while an import copies from it: one lock and one
+// look at the file for the whole copy instead of one for each row read, and one state of
+// the file throughout.
+class FileReading {
+public:
+    explicit FileReading(Connection& file) : m_file(file) { m_file.execute(QStringLiteral("BEGIN")); }
+    ~FileReading()
+    {
+        try {
+            m_file.execute(QStringLiteral("ROLLBACK")); // nothing was written
+        } catch (const data::EngineError&) {
+            // The engine ended the transaction itself after a failed read.
+        }
+    }
+    FileReading(const FileReading&) = delete;
+    FileReading& operator=(const FileReading&) = delete;
+
+private:
+    Connection& m_file;
 };
 
 // The file rows of one table that an import copies: row IDs in file order, each with the
@@ -488,6 +520,7 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
         importing.insert(candidate->uuid, int(importing.size()));
     }
 
+    const FileReading reading(*m_file);
     // Which file rows to copy, read without their large columns.
     std::vector<PickedRows> picked;
     QStringList committeeUuids;
