@@ -1,4 +1,5 @@
 #include "exchange_reader.h"
+#include "local_candidate_index.h"
 #include "selection/whole_committee.h"
 
 #include "core/files.h"
@@ -27,7 +28,6 @@ using data::Statement;
 namespace {
 
 const QString kUuidColumn = QStringLiteral("候选人UUID");
-const QString kNumberTable = QStringLiteral("temp.qvr_import_numbers");
 
 QStringList columnNames(Connection& connection, const QString& table)
 {
@@ -64,7 +64,10 @@ QVariant settingValue(const QString& text)
 
 // Why a file value cannot go into its column; empty when it can. Values are checked against
 // the declared type, and the flag and year columns against what the program writes there.
-QString invalidValue(const QString& column, const data::ColumnType& type, const QVariant& value)
+// `readDates` remembers which date texts read as dates: reading one goes through the local
+// time zone, which costs more than the rest of a row's checks together.
+QString invalidValue(const QString& column, const data::ColumnType& type, const QVariant& value,
+                     QHash<QString, bool>& readDates)
 {
     if (value.isNull())
         return QString();
@@ -82,8 +85,15 @@ QString invalidValue(const QString& column, const data::ColumnType& type, const 
         return kind == QMetaType::LongLong ? QString() : QStringLiteral("应为整数");
     case data::FieldKind::Float:
         return kind == QMetaType::LongLong || kind == QMetaType::Double ? QString() : QStringLiteral("应为数值");
-    case data::FieldKind::DateTime:
-        return text && data::dateTimeFromText(value.toString()).isValid() ? QString() : QStringLiteral("应为日期");
+    case data::FieldKind::DateTime: {
+        if (!text)
+            return QStringLiteral("应为日期");
+        const QString date = value.toString();
+        auto known = readDates.constFind(date);
+        if (known == readDates.constEnd())
+            known = readDates.insert(date, data::dateTimeFromText(date).isValid());
+        return *known ? QString() : QStringLiteral("应为日期");
+    }
     case data::FieldKind::Blob:
         return kind == QMetaType::QByteArray ? QString() : QStringLiteral("应为二进制数据");
     default:
@@ -135,7 +145,7 @@ public:
                 throw ExchangeError(
                     QStringLiteral("数据文件已损坏，无法导入：%1表“%2”中“%3”的值不是有效的 UTF-8 文本。")
                         .arg(owner, m_table, m_names[int(i)]));
-            const QString problem = invalidValue(m_names[int(i)], m_types[i], value);
+            const QString problem = invalidValue(m_names[int(i)], m_types[i], value, m_readDates);
             if (!problem.isEmpty())
                 throw ExchangeError(QStringLiteral("数据文件已损坏，无法导入：%1表“%2”中“%3”的值“%4”有误，%5。")
                                         .arg(owner, m_table, m_names[int(i)], value.toString().left(40), problem));
@@ -154,6 +164,7 @@ private:
     QStringList m_names;
     std::vector<data::ColumnType> m_types;
     std::unique_ptr<Statement> m_insert;
+    QHash<QString, bool> m_readDates;
 };
 
 // Counts copied rows and tells the caller now and then; a No from the caller cancels.
@@ -184,6 +195,27 @@ private:
     int m_stride;
     int m_done = 0;
     int m_told = 0;
+};
+
+// Holds one read transaction on the file while an import copies from it: one lock and one
+// look at the file for the whole copy instead of one for each row read, and one state of
+// the file throughout.
+class FileReading {
+public:
+    explicit FileReading(Connection& file) : m_file(file) { m_file.execute(QStringLiteral("BEGIN")); }
+    ~FileReading()
+    {
+        try {
+            m_file.execute(QStringLiteral("ROLLBACK")); // nothing was written
+        } catch (const data::EngineError&) {
+            // The engine ended the transaction itself after a failed read.
+        }
+    }
+    FileReading(const FileReading&) = delete;
+    FileReading& operator=(const FileReading&) = delete;
+
+private:
+    Connection& m_file;
 };
 
 // The file rows of one table that an import copies: row IDs in file order, each with the
@@ -456,16 +488,22 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
     // changes meanwhile is looked at again once this import holds the database.
     const bool committee = offersCommittee() && questions.takeOverCommittee && questions.takeOverCommittee();
     QHash<QString, bool> answers; // UUID to the answer to its replace question
-    for (const FileCandidate* candidate : chosen)
-        if (hasLiveCandidate(candidate->idNumber))
-            answers.insert(candidate->uuid, questions.replaceCandidate && questions.replaceCandidate(*candidate));
+    {
+        const LocalCandidateIndex asked(m_local);
+        for (const FileCandidate* candidate : chosen)
+            if (asked.hasLive(candidate->idNumber))
+                answers.insert(candidate->uuid, questions.replaceCandidate && questions.replaceCandidate(*candidate));
+    }
 
     data::Transaction transaction(m_local);
+    const LocalCandidateIndex local(m_local);
 
     QHash<QString, int> importing; // UUID to position in the import
     QStringList replacedNumbers;
+    std::vector<QString> replacing; // by position: the normalised number it replaces, or empty
     for (const FileCandidate* candidate : chosen) {
-        if (hasLiveCandidate(candidate->idNumber)) {
+        QString replaced;
+        if (local.hasLive(candidate->idNumber)) {
             // A number that became live since the questions is asked about now.
             const bool replace = answers.contains(candidate->uuid)
                 ? answers.value(candidate->uuid)
@@ -474,12 +512,15 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
                 ++result.kept;
                 continue;
             }
-            replacedNumbers << data::normalizedIdNumber(candidate->idNumber);
+            replaced = data::normalizedIdNumber(candidate->idNumber);
+            replacedNumbers << replaced;
             ++result.replaced;
         }
+        replacing.push_back(replaced);
         importing.insert(candidate->uuid, int(importing.size()));
     }
 
+    const FileReading reading(*m_file);
     // Which file rows to copy, read without their large columns.
     std::vector<PickedRows> picked;
     QStringList committeeUuids;
@@ -536,14 +577,9 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
         result.committeeTaken = true;
     }
 
-    removeReplacedCandidates(replacedNumbers);
-
     // Two local candidates never share an identity: one that is still held here after the
     // replacements comes in under a new one, with its rows.
-    QSet<QString> heldUuids;
-    Statement held(m_local, QStringLiteral("SELECT DISTINCT 候选人UUID FROM main.候选人 WHERE 候选人UUID IS NOT NULL"));
-    while (held.step())
-        heldUuids.insert(held.value(0).toString());
+    const QSet<QString> heldUuids = local.uuidsHeldWithout(replacedNumbers);
     std::vector<QString> localUuids(size_t(importing.size()));
     std::vector<QString> owners(size_t(importing.size()));
     for (const FileCandidate* candidate : chosen) {
@@ -562,7 +598,7 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
     std::vector<qint64> localIds(size_t(importing.size()), 0);
     const QVariant channel = settingValue(readSetting(m_local, kKeyChannel));
     const QVariant department = settingValue(readSetting(m_local, kKeyDepartment));
-    for (const PickedRows& rows : picked) {
+    for (PickedRows& rows : picked) {
         const bool candidates = rows.table == kCandidateTable;
         RowCopy copy(m_local, rows.table,
                      candidates ? QStringList{QStringLiteral("提名渠道ID"), QStringLiteral("遴选部门ID"), kUuidColumn,
@@ -573,28 +609,59 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
             QStringLiteral("SELECT * FROM %1 WHERE rowid = :row").arg(Connection::quoteIdentifier(rows.table)));
         const int numberColumn
             = candidates ? int(columnNames(*m_file, rows.table).indexOf(QStringLiteral("证件号码"))) : -1;
-        for (const auto& [rowId, candidate] : rows.rows) {
-            row.bind({{QStringLiteral("row"), rowId}});
-            if (!nextFileRow(row))
-                throw ExchangeError(QStringLiteral("数据文件在读取时被改动，无法导入"));
-            const QString& uuid = localUuids[size_t(candidate)];
-            const QString& owner = owners[size_t(candidate)];
-            if (candidates) {
-                const QVariant number = row.value(numberColumn);
-                copy.copy(row,
-                          {channel, department, uuid,
-                           number.isNull() ? number : QVariant(data::normalizedIdNumber(number.toString()))},
-                          owner);
-                if (localIds[size_t(candidate)] == 0) {
-                    localIds[size_t(candidate)] = m_local.lastInsertId();
-                    result.importedIds << localIds[size_t(candidate)];
-                    ++result.imported;
+        // A replaced candidate's related rows of this table go just before its new ones come
+        // in, so that the pages they free are written again while the cache holds them. The
+        // rows that are its own carry both its ID and its UUID. Its 候选人 rows go last: until
+        // then no new candidate can take one of their IDs.
+        std::unique_ptr<Statement> removal;
+        if (!candidates)
+            removal = std::make_unique<Statement>(
+                m_local,
+                QStringLiteral("DELETE FROM main.%1 WHERE 候选人ID = :id AND 候选人UUID IS :uuid")
+                    .arg(Connection::quoteIdentifier(rows.table)));
+        std::stable_sort(rows.rows.begin(), rows.rows.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+        auto next = rows.rows.cbegin();
+        for (int candidate = 0; candidate < int(importing.size()); ++candidate) {
+            if (const QString& number = replacing[size_t(candidate)]; removal && !number.isEmpty()) {
+                for (const LocalCandidateIndex::Candidate& old : local.withNumber(number)) {
+                    removal->bind({{QStringLiteral("id"), old.id}, {QStringLiteral("uuid"), old.uuid}});
+                    removal->run();
+                    removal->reset();
                 }
-            } else {
-                copy.copy(row, {localIds[size_t(candidate)], uuid}, owner);
             }
-            row.reset();
-            counter.advance();
+            for (; next != rows.rows.cend() && next->second == candidate; ++next) {
+                row.bind({{QStringLiteral("row"), next->first}});
+                if (!nextFileRow(row))
+                    throw ExchangeError(QStringLiteral("数据文件在读取时被改动，无法导入"));
+                const QString& uuid = localUuids[size_t(candidate)];
+                const QString& owner = owners[size_t(candidate)];
+                if (candidates) {
+                    const QVariant number = row.value(numberColumn);
+                    copy.copy(row,
+                              {channel, department, uuid,
+                               number.isNull() ? number : QVariant(data::normalizedIdNumber(number.toString()))},
+                              owner);
+                    if (localIds[size_t(candidate)] == 0) {
+                        localIds[size_t(candidate)] = m_local.lastInsertId();
+                        result.importedIds << localIds[size_t(candidate)];
+                        ++result.imported;
+                    }
+                } else {
+                    copy.copy(row, {localIds[size_t(candidate)], uuid}, owner);
+                }
+                row.reset();
+                counter.advance();
+            }
+        }
+    }
+    // The replaced candidates themselves, live and deleted, with every number replaced.
+    Statement removal(m_local, QStringLiteral("DELETE FROM main.候选人 WHERE ID = :id"));
+    for (const QString& number : replacedNumbers) {
+        for (const LocalCandidateIndex::Candidate& old : local.withNumber(number)) {
+            removal.bind({{QStringLiteral("id"), old.id}});
+            removal.run();
+            removal.reset();
         }
     }
 
@@ -617,46 +684,6 @@ ImportResult ExchangeReader::importFile(const QStringList& uuids, const ImportQu
 
     transaction.commit();
     return result;
-}
-
-bool ExchangeReader::hasLiveCandidate(const QString& idNumber)
-{
-    // A blank number identifies nobody: it would match every other blank one.
-    if (data::normalizedIdNumber(idNumber).isEmpty())
-        return false;
-    return m_local
-               .scalar((QStringLiteral("SELECT count(*) FROM 候选人 WHERE ") + data::kLiveCandidate
-                        + QStringLiteral(" AND %1 = :number"))
-                           .arg(data::kIdNumberKey),
-                       {{QStringLiteral("number"), data::normalizedIdNumber(idNumber)}})
-               .toInt()
-        > 0;
-}
-
-void ExchangeReader::removeReplacedCandidates(const QStringList& numbers)
-{
-    if (numbers.isEmpty())
-        return;
-    m_local.execute(QStringLiteral("CREATE TABLE %1 (证件号码 TEXT PRIMARY KEY)").arg(kNumberTable));
-    Statement insert(m_local, QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (:number)").arg(kNumberTable));
-    for (const QString& number : numbers) {
-        insert.bind({{QStringLiteral("number"), number}});
-        insert.run();
-        insert.reset();
-    }
-    // Live and deleted rows with the number go, each with the rows that are its own: those
-    // that carry both its ID and its UUID.
-    const QString replaced
-        = QStringLiteral("SELECT ID, 候选人UUID FROM main.候选人 WHERE %1 IN (SELECT 证件号码 FROM %2)")
-              .arg(data::kIdNumberKey, kNumberTable);
-    for (const QString& table : kRelatedTables) {
-        m_local.execute(QStringLiteral("DELETE FROM main.%1 WHERE EXISTS (SELECT 1 FROM (%2) AS r "
-                                       "WHERE r.ID = %1.候选人ID AND r.候选人UUID IS %1.候选人UUID)")
-                            .arg(Connection::quoteIdentifier(table), replaced));
-    }
-    m_local.execute(QStringLiteral("DELETE FROM main.候选人 WHERE %1 IN (SELECT 证件号码 FROM %2)")
-                        .arg(data::kIdNumberKey, kNumberTable));
-    m_local.execute(QStringLiteral("DROP TABLE %1").arg(kNumberTable));
 }
 
 } // namespace qvr::exchange

@@ -97,11 +97,6 @@ private:
     void openFile(const QString& path);
     ImportResult importFile(const QStringList& uuids, const ImportQuestions& questions,
                             const ProgressCallback& progress);
-    // Whether a live local candidate has this identity number (compared normalised).
-    bool hasLiveCandidate(const QString& idNumber);
-    // Deletes the local candidates (live and deleted) with these normalised numbers and
-    // the related rows that are their own.
-    void removeReplacedCandidates(const QStringList& numbers);
 
     data::Connection& m_local;
     QString m_password;

@@ -220,3 +220,45 @@ TEST(ExchangeIdentity, ABlankNumberIdentifiesNobody)
                   1)
             << name;
 }
+
+TEST(ExchangeIdentity, EachOfManyReplacedCandidatesGetsItsOwnDossierAndNoneOfTheOldRows)
+{
+    Installation sender;
+    sender.beDepartment(12);
+    const QStringList numbers{QStringLiteral("130"), QStringLiteral("110"), QStringLiteral("120")};
+    QList<qint64> sent;
+    for (const QString& number : numbers)
+        sent << sender.addCandidate(QStringLiteral("新") + number, number);
+    // Dossiers of different shapes: one without papers, one with a single education row.
+    sender.db->execute(QStringLiteral("DELETE FROM 候选人论文专著 WHERE 候选人ID = :id"),
+                       {{QStringLiteral("id"), sent[2]}});
+    sender.db->execute(QStringLiteral("DELETE FROM 候选人主要学历 WHERE 候选人ID = :id AND 序号 = 2"),
+                       {{QStringLiteral("id"), sent[0]}});
+    const QString file = exportFile(sender, sent);
+
+    Installation receiver;
+    receiver.beDepartment(13);
+    // Local candidates in another order than the file's, one number also held by a deleted row.
+    for (const QString& number : {QStringLiteral("110"), QStringLiteral("120"), QStringLiteral("130")})
+        receiver.addCandidate(QStringLiteral("旧") + number, number);
+    receiver.addCandidate(QStringLiteral("旧120（已删）"), QStringLiteral("120"), QStringLiteral("是"));
+    const qint64 other = receiver.addCandidate(QStringLiteral("戊"), QStringLiteral("999"));
+    const auto otherDossier = dossier(*receiver.db, other);
+
+    Answers replace;
+    replace.replace = true;
+    const ImportResult result = importAll(receiver, file, replace);
+    EXPECT_EQ(result.replaced, 3);
+    for (int i = 0; i < numbers.size(); ++i) {
+        SCOPED_TRACE(numbers[i].toStdString());
+        EXPECT_EQ(dossier(*receiver.db, receiver.liveIdOf(numbers[i])), dossier(*sender.db, sent[i]));
+    }
+    EXPECT_EQ(dossier(*receiver.db, other), otherDossier);
+    EXPECT_EQ(receiver.count(QStringLiteral("SELECT count(*) FROM 候选人")), 4);
+    for (const QString& table : kRelatedTables)
+        EXPECT_EQ(
+            receiver.count(
+                QStringLiteral("SELECT count(*) FROM %1 WHERE 候选人ID NOT IN (SELECT ID FROM 候选人)").arg(table)),
+            0)
+            << table.toStdString() << ": rows of a replaced candidate are left";
+}
