@@ -308,6 +308,12 @@ QString DBMemo::limitHint() const
 void DBMemo::showHint()
 {
     const QString hint = limitHint();
+    // Measuring the hint lays out Chinese text: only a new hint, size or font is placed again.
+    if (hint == m_placedHint && size() == m_hintPlacedAt && m_hint->font() == m_hintFont)
+        return;
+    m_placedHint = hint;
+    m_hintPlacedAt = size();
+    m_hintFont = m_hint->font();
     setToolTip(hint);
     if (hint.isEmpty()) {
         m_hint->hide();
@@ -423,7 +429,10 @@ void DBMemo::insertFromMimeData(const QMimeData* source)
 
 void DBMemo::showValue(const QVariant& value)
 {
-    setPlainText(value.isNull() ? QString() : value.toString());
+    // The same text again is not laid out again, and keeps the cursor and the scroll position.
+    const QString text = value.isNull() ? QString() : value.toString();
+    if (text != toPlainText())
+        setPlainText(text);
     showHint();
 }
 

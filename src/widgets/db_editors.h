@@ -130,6 +130,10 @@ private:
     void showHint();
     int m_maxLength = 0; // 0: no limit
     QLabel* m_hint;
+    // What the hint was last placed for.
+    QString m_placedHint;
+    QSize m_hintPlacedAt;
+    QFont m_hintFont;
 };
 
 // A picture from a blob field (a bitmap file image), stretched into the widget.

@@ -252,6 +252,38 @@ TEST_F(EditorsTest, AMemoRefusesWhatDoesNotFitAndKeepsTheRest)
     }
 }
 
+TEST_F(EditorsTest, AMemoShownItsOwnValueAgainKeepsItsPlaceAndShowsANewValue)
+{
+    // Every editor of a row is shown its value again when another field of the row changes.
+    people.edit();
+    people.field(QStringLiteral("简介")).setValue(QStringLiteral("第一行\n第二行"));
+    people.submit();
+    DBMemo memo;
+    memo.setMaxLength(20);
+    memo.setDataBinding(&source, QStringLiteral("简介"));
+    DBTextEdit name;
+    name.setDataBinding(&source, QStringLiteral("姓名"));
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(5);
+    memo.setTextCursor(cursor);
+
+    QTest::keyClicks(&name, "x");
+    people.submit();
+    EXPECT_EQ(memo.textCursor().position(), 5) << "the cursor went back to the start";
+    EXPECT_FALSE(memo.editModified());
+
+    people.edit();
+    people.field(QStringLiteral("简介")).setValue(QStringLiteral("新"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("新"));
+    EXPECT_EQ(memo.toolTip(), QStringLiteral("最多 20 字，已输入 1 字"));
+    auto* hint = memo.findChild<QLabel*>(QStringLiteral("limitHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text().remove(QLatin1Char('\n')), memo.toolTip());
+    people.revert();
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(memo.toolTip(), QStringLiteral("最多 20 字，已输入 7 字"));
+}
+
 TEST_F(EditorsTest, DatesShowWithSlashesAndAcceptTheUsualForms)
 {
     people.edit();
