@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qvr;
@@ -439,4 +440,31 @@ TEST_F(EditorsTest, DropDownsAreWideEnoughForTheirLongestItem)
     DBComboBox gender;
     gender.addItems({QStringLiteral("男"), QStringLiteral("女")});
     EXPECT_GE(gender.minimumSizeHint().width(), gender.fontMetrics().horizontalAdvance(QStringLiteral("男男男男")));
+
+    // What changes later is measured again: never narrower than a new box of the same items.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"an item renamed longer", [&] { gender.setItemText(1, QStringLiteral("国务院有关部门和直属机构")); }},
+        {"a larger font",
+         [&] {
+             QFont larger = gender.font();
+             larger.setPixelSize(24);
+             gender.setFont(larger);
+         }},
+        {"the long item gone", [&] { gender.removeItem(1); }},
+        {"every item gone", [&] { gender.clear(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const QSize before = gender.sizeHint();
+        c.change();
+        DBComboBox fresh;
+        fresh.setFont(gender.font());
+        for (int i = 0; i < gender.count(); ++i)
+            fresh.addItem(gender.itemText(i));
+        EXPECT_GE(gender.sizeHint().width(), fresh.sizeHint().width()) << "was " << before.width();
+        EXPECT_GE(gender.minimumSizeHint().width(), fresh.minimumSizeHint().width());
+    }
 }
