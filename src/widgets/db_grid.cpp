@@ -526,8 +526,13 @@ int DBGrid::fittedWidth(int column)
 {
     const auto measure
         = [&] { return std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column)); };
+    // Qt measures a long list by a part of its rows: such a list is measured as before.
+    const int rows = m_model->rowCount();
+    const int precision = horizontalHeader()->resizeContentsPrecision();
+    if (precision >= 0 && rows > precision)
+        return measure();
     FittedMeasure key;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
+    for (int row = 0; row < rows; ++row) {
         const QModelIndex index = m_model->index(row, column);
         if (indexWidget(index))
             return measure(); // an open cell editor is measured by its own size
