@@ -68,7 +68,7 @@ int main(int argc, char* argv[])
         bare.push_back(dossierBare(db, id, i + 1));
     }
     out << QStringLiteral("candidate editor: open a full dossier and save one changed row per table: ours %1 ms, "
-                          "bare %2 ms, ratio %3 (target <= 3)")
+                          "bare %2 ms, ratio %3 (target <= 2)")
                .arg(median(ours), 0, 'f', 2)
                .arg(median(bare), 0, 'f', 2)
                .arg(median(ours) / median(bare), 0, 'f', 2)

@@ -21,13 +21,18 @@ namespace {
 // One-character lists (男/女) still get a box this many characters wide, easy to see and hit.
 constexpr int kLeastItemCharacters = 4;
 
-// The size a drop-down needs to show every item whole in its own font.
-QSize sizeForItems(const QComboBox& box, const QStyleOptionComboBox& option, const QSize& qtSize)
+// The size a drop-down needs to show every item whole in its own font. The widest item is
+// measured once for each set of items and font: a layout asks for the size many times.
+QSize sizeForItems(const QComboBox& box, const QStyleOptionComboBox& option, const QSize& qtSize, ItemWidths& widths)
 {
     const QFontMetrics metrics = box.fontMetrics();
-    int text = kLeastItemCharacters * metrics.horizontalAdvance(QChar(0x4E2D));
-    for (int i = 0; i < box.count(); ++i)
-        text = std::max(text, metrics.horizontalAdvance(box.itemText(i)));
+    if (widths.widest < 0 || widths.font != box.font()) {
+        widths.font = box.font();
+        widths.widest = kLeastItemCharacters * metrics.horizontalAdvance(QChar(0x4E2D));
+        for (int i = 0; i < box.count(); ++i)
+            widths.widest = std::max(widths.widest, metrics.horizontalAdvance(box.itemText(i)));
+    }
+    int text = widths.widest;
     // The line editor of an editable box keeps a small margin of its own on each side.
     text += 4;
     const QSize needed
@@ -36,10 +41,13 @@ QSize sizeForItems(const QComboBox& box, const QStyleOptionComboBox& option, con
 }
 
 // QComboBox works out its size once; items that come later must ask for a new layout.
-void relayoutOnItemChanges(QComboBox& box)
+void relayoutOnItemChanges(QComboBox& box, ItemWidths& widths)
 {
     QAbstractItemModel* model = box.model();
-    const auto relayout = [&box] { box.updateGeometry(); };
+    const auto relayout = [&box, &widths] {
+        widths.widest = -1;
+        box.updateGeometry();
+    };
     QObject::connect(model, &QAbstractItemModel::rowsInserted, &box, relayout);
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, &box, relayout);
     QObject::connect(model, &QAbstractItemModel::modelReset, &box, relayout);
@@ -89,7 +97,7 @@ DBComboBox::DBComboBox(bool editable, QWidget* parent) : QComboBox(parent), Boun
     });
     if (editable)
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] { userChanging(); });
-    relayoutOnItemChanges(*this);
+    relayoutOnItemChanges(*this, m_itemWidths);
 }
 
 void DBComboBox::showValue(const QVariant& value)
@@ -107,14 +115,14 @@ QSize DBComboBox::minimumSizeHint() const
 {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    return sizeForItems(*this, option, QComboBox::minimumSizeHint());
+    return sizeForItems(*this, option, QComboBox::minimumSizeHint(), m_itemWidths);
 }
 
 QSize DBComboBox::sizeHint() const
 {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    return sizeForItems(*this, option, QComboBox::sizeHint());
+    return sizeForItems(*this, option, QComboBox::sizeHint(), m_itemWidths);
 }
 
 void DBComboBox::focusOutEvent(QFocusEvent* event)
@@ -131,21 +139,21 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent), BoundEd
         if (userChanging())
             commit();
     });
-    relayoutOnItemChanges(*this);
+    relayoutOnItemChanges(*this, m_itemWidths);
 }
 
 QSize DBLookupComboBox::minimumSizeHint() const
 {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    return sizeForItems(*this, option, QComboBox::minimumSizeHint());
+    return sizeForItems(*this, option, QComboBox::minimumSizeHint(), m_itemWidths);
 }
 
 QSize DBLookupComboBox::sizeHint() const
 {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    return sizeForItems(*this, option, QComboBox::sizeHint());
+    return sizeForItems(*this, option, QComboBox::sizeHint(), m_itemWidths);
 }
 
 bool DBLookupComboBox::offersEmptyChoice() const
@@ -308,6 +316,12 @@ QString DBMemo::limitHint() const
 void DBMemo::showHint()
 {
     const QString hint = limitHint();
+    // Measuring the hint lays out Chinese text: only a new hint, size or font is placed again.
+    if (hint == m_placedHint && size() == m_hintPlacedAt && m_hint->font() == m_hintFont)
+        return;
+    m_placedHint = hint;
+    m_hintPlacedAt = size();
+    m_hintFont = m_hint->font();
     setToolTip(hint);
     if (hint.isEmpty()) {
         m_hint->hide();
@@ -423,7 +437,10 @@ void DBMemo::insertFromMimeData(const QMimeData* source)
 
 void DBMemo::showValue(const QVariant& value)
 {
-    setPlainText(value.isNull() ? QString() : value.toString());
+    // The same text again is not laid out again, and keeps the cursor and the scroll position.
+    const QString text = value.isNull() ? QString() : value.toString();
+    if (text != toPlainText())
+        setPlainText(text);
     showHint();
 }
 

@@ -30,6 +30,12 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
 
+// What a drop-down's widest item measures in its font; measured again when either changes.
+struct ItemWidths {
+    int widest = -1; // -1: not measured
+    QFont font;
+};
+
 // Drop-down list: fixed items, or (editable) items plus typed text. Stores the item text.
 class DBComboBox
     : public QComboBox
@@ -48,6 +54,9 @@ protected:
     void showValue(const QVariant& value) override;
     QVariant editorValue() const override { return currentText(); }
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    mutable ItemWidths m_itemWidths;
 };
 
 // Lookup list: the rows of a list dataset, showing one column, storing the key column
@@ -81,6 +90,7 @@ private:
     QPointer<data::DataSource> m_list;
     QString m_keyField;
     QString m_listField;
+    mutable ItemWidths m_itemWidths;
 };
 
 // Integer spin editor.
@@ -130,6 +140,10 @@ private:
     void showHint();
     int m_maxLength = 0; // 0: no limit
     QLabel* m_hint;
+    // What the hint was last placed for.
+    QString m_placedHint;
+    QSize m_hintPlacedAt;
+    QFont m_hintFont;
 };
 
 // A picture from a blob field (a bitmap file image), stretched into the widget.

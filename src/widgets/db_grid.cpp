@@ -56,9 +56,14 @@ void DataSetModel::setDataSource(DataSource* source)
         connect(source, &DataSource::rowsChanged, this, &DataSetModel::update);
         connect(source, &DataSource::stateChanged, this, &DataSetModel::update);
         connect(source, &DataSource::dataSetChanged, this, &DataSetModel::reset);
+        // A field changes only in the row being edited (or inserted): the other rows stay.
         connect(source, &DataSource::fieldChanged, this, [this] {
-            if (rowCount() > 0)
-                emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+            const DataSet* ds = dataSet();
+            if (!ds || !ds->isEditing() || columnCount() == 0)
+                return;
+            const int row = ds->state() == DataSetState::Insert ? ds->recordCount() : ds->currentRow();
+            if (row >= 0 && row < rowCount())
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
     }
     reset();
@@ -497,13 +502,60 @@ void DBGrid::sizeColumns()
             setColumnWidth(i, *kept);
             continue;
         }
-        const int fitted = std::max(sizeHintForColumn(i), header->sectionSizeHint(i));
+        const int fitted = fittedWidth(i);
         // A whole identity number or name, however wide its characters.
         const int least = std::max(characterWidth(*this, c.characters), c.width);
         setColumnWidth(i, std::max(least, std::min(fitted, std::max(least, widest))));
     }
     if (m_widthForAllColumns)
         updateGeometry();
+}
+
+bool DBGrid::FittedMeasure::operator==(const FittedMeasure& other) const
+{
+    return std::equal(values.begin(), values.end(), other.values.begin(), other.values.end(),
+                      [](const QVariant& a, const QVariant& b) { return a.metaType() == b.metaType() && a == b; })
+        && title == other.title && sortIndicator == other.sortIndicator && font == other.font
+        && headerFont == other.headerFont && firstRowShown == other.firstRowShown
+        && viewportHeight == other.viewportHeight && shown == other.shown;
+}
+
+// Measuring a column lays out the text of its every cell: measured again only when what it
+// is measured from changed (the values and title shown, the fonts, the rows in view).
+int DBGrid::fittedWidth(int column)
+{
+    const auto measure
+        = [&] { return std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column)); };
+    // Qt measures a long list by a part of its rows: such a list is measured as before.
+    const int rows = m_model->rowCount();
+    const int precision = horizontalHeader()->resizeContentsPrecision();
+    if (precision >= 0 && rows > precision)
+        return measure();
+    FittedMeasure key;
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = m_model->index(row, column);
+        if (indexWidget(index))
+            return measure(); // an open cell editor is measured by its own size
+        key.values.push_back(index.data(Qt::DisplayRole));
+    }
+    const QHeaderView* header = horizontalHeader();
+    key.title = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    key.sortIndicator = header->isSortIndicatorShown() && header->sortIndicatorSection() == column
+        ? int(header->sortIndicatorOrder()) + 1
+        : 0;
+    key.font = font();
+    key.headerFont = header->font();
+    key.firstRowShown = verticalHeader()->visualIndexAt(0);
+    key.viewportHeight = viewport()->height();
+    key.shown = isVisible();
+    if (size_t(column) >= m_fitted.size())
+        m_fitted.resize(size_t(column) + 1);
+    FittedMeasure& known = m_fitted[size_t(column)];
+    if (known.width < 0 || !(known == key)) {
+        key.width = measure();
+        known = std::move(key);
+    }
+    return known.width;
 }
 
 void DBGrid::setWidthForAllColumns(bool all)

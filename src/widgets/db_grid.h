@@ -156,6 +156,7 @@ private:
     int recordRow() const;
     void followDataSet();
     void sizeColumns();
+    int fittedWidth(int column);
     int allColumnsWidth() const;
     void keepUserWidth(int column, int width);
     void changeViewKeepingSelection(const std::function<void(data::DataSet&)>& change);
@@ -172,6 +173,20 @@ private:
     bool m_sortable = false;
     bool m_showingOrder = false; // the header's indicator set from the dataset, not clicked
     QHash<QString, int> m_userWidths; // by field name
+    // What each column's fitted width was last measured from, and the width.
+    struct FittedMeasure {
+        std::vector<QVariant> values;
+        QString title;
+        int sortIndicator = 0; // 0: none; else the order + 1
+        QFont font;
+        QFont headerFont;
+        int firstRowShown = 0;
+        int viewportHeight = 0;
+        bool shown = false;
+        int width = -1;
+        bool operator==(const FittedMeasure& other) const;
+    };
+    std::vector<FittedMeasure> m_fitted;
 };
 
 // The cell editors of an editable grid: drop-down lists in lookup columns, and text

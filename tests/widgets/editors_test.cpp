@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qvr;
@@ -252,6 +253,38 @@ TEST_F(EditorsTest, AMemoRefusesWhatDoesNotFitAndKeepsTheRest)
     }
 }
 
+TEST_F(EditorsTest, AMemoShownItsOwnValueAgainKeepsItsPlaceAndShowsANewValue)
+{
+    // Every editor of a row is shown its value again when another field of the row changes.
+    people.edit();
+    people.field(QStringLiteral("简介")).setValue(QStringLiteral("第一行\n第二行"));
+    people.submit();
+    DBMemo memo;
+    memo.setMaxLength(20);
+    memo.setDataBinding(&source, QStringLiteral("简介"));
+    DBTextEdit name;
+    name.setDataBinding(&source, QStringLiteral("姓名"));
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(5);
+    memo.setTextCursor(cursor);
+
+    QTest::keyClicks(&name, "x");
+    people.submit();
+    EXPECT_EQ(memo.textCursor().position(), 5) << "the cursor went back to the start";
+    EXPECT_FALSE(memo.editModified());
+
+    people.edit();
+    people.field(QStringLiteral("简介")).setValue(QStringLiteral("新"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("新"));
+    EXPECT_EQ(memo.toolTip(), QStringLiteral("最多 20 字，已输入 1 字"));
+    auto* hint = memo.findChild<QLabel*>(QStringLiteral("limitHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text().remove(QLatin1Char('\n')), memo.toolTip());
+    people.revert();
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(memo.toolTip(), QStringLiteral("最多 20 字，已输入 7 字"));
+}
+
 TEST_F(EditorsTest, DatesShowWithSlashesAndAcceptTheUsualForms)
 {
     people.edit();
@@ -407,4 +440,31 @@ TEST_F(EditorsTest, DropDownsAreWideEnoughForTheirLongestItem)
     DBComboBox gender;
     gender.addItems({QStringLiteral("男"), QStringLiteral("女")});
     EXPECT_GE(gender.minimumSizeHint().width(), gender.fontMetrics().horizontalAdvance(QStringLiteral("男男男男")));
+
+    // What changes later is measured again: never narrower than a new box of the same items.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"an item renamed longer", [&] { gender.setItemText(1, QStringLiteral("国务院有关部门和直属机构")); }},
+        {"a larger font",
+         [&] {
+             QFont larger = gender.font();
+             larger.setPixelSize(24);
+             gender.setFont(larger);
+         }},
+        {"the long item gone", [&] { gender.removeItem(1); }},
+        {"every item gone", [&] { gender.clear(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const QSize before = gender.sizeHint();
+        c.change();
+        DBComboBox fresh;
+        fresh.setFont(gender.font());
+        for (int i = 0; i < gender.count(); ++i)
+            fresh.addItem(gender.itemText(i));
+        EXPECT_GE(gender.sizeHint().width(), fresh.sizeHint().width()) << "was " << before.width();
+        EXPECT_GE(gender.minimumSizeHint().width(), fresh.minimumSizeHint().width());
+    }
 }

@@ -301,6 +301,63 @@ TEST_F(GridTest, AColumnWithoutAWidthFitsItsTitleAndContents)
     }
 }
 
+TEST_F(GridTest, FittedColumnsAreMeasuredAgainForEveryChangeOfWhatTheyShow)
+{
+    const std::vector<GridColumn> columns = columnsInCharacters({{"姓名", 0}, {"职务", 0}, {"学部", 0}});
+    grid.setColumns(columns);
+    // A grid made after the change measures it afresh: the one that lived through it must agree.
+    const auto expectFreshWidths = [&] {
+        DBGrid fresh;
+        fresh.setFont(grid.font());
+        fresh.resize(grid.size());
+        fresh.setSortable(grid.sortable());
+        fresh.setDataSource(&source);
+        fresh.setColumns(columns);
+        fresh.show();
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(grid.columnWidth(column), fresh.columnWidth(column)) << "column " << column;
+    };
+    const auto setName = [&](const char* name) {
+        people.edit();
+        people.field(QStringLiteral("姓名")).setValue(QString::fromUtf8(name));
+    };
+    const int narrowName = grid.columnWidth(0);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"a longer name in the row being edited", [&] { setName("WWWWWWWWWW"); }},
+        {"the row posted", [&] { people.submit(); }},
+        {"the name short again", [&] { setName("Li"); }},
+        {"a key whose looked-up name is longer", [&] { people.field(QStringLiteral("学部ID")).setValue(99); }},
+        {"the edit dropped", [&] { people.revert(); }},
+        {"a row appended",
+         [&] {
+             people.append();
+             people.field(QStringLiteral("姓名")).setValue(QStringLiteral("MMMMMMMMMM"));
+             people.submit();
+         }},
+        {"the row removed", [&] { people.removeCurrentRow(); }},
+        {"ordered by a title, its indicator shown",
+         [&] {
+             grid.setSortable(true);
+             grid.orderByColumn(1, Qt::DescendingOrder);
+         }},
+        {"a larger font",
+         [&] {
+             QFont larger = grid.font();
+             larger.setPixelSize(22);
+             grid.setFont(larger);
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        expectFreshWidths();
+    }
+    EXPECT_GT(grid.columnWidth(0), narrowName) << "the long name posted widens its column";
+}
+
 TEST_F(GridTest, AWidthTheUserDragsOutlivesRefreshAndReopen)
 {
     QHeaderView* header = grid.horizontalHeader();

@@ -314,3 +314,39 @@ TEST_F(QueryTest, ADisplayOrderAndARowTestLieOverTheIndexOrderAndKeepTheCurrentR
     EXPECT_EQ(members->recordCount(), 4);
     EXPECT_EQ(members->hiddenByRowTest(), 0);
 }
+
+TEST_F(QueryTest, StoredDateTimesReadAsQtsParserReadsThem)
+{
+    // The stored form is read by hand; every other text, and every wrong one, as Qt reads it.
+    const char* texts[] = {
+        "2010-05-01 08:30:00",     "1899-12-30 00:00:00", "2012-02-29 23:59:59", "9999-12-31 23:59:59",
+        "2011-02-29 08:30:00",     "2010-13-01 08:30:00", "2010-05-01 24:00:00", "2010-05-01 08:60:00",
+        "0000-05-01 08:30:00",     "-010-05-01 08:30:00", "2010-5-01 08:30:00",  "2010-05-01 8:30:00 ",
+        "2010/05/01 08:30:00",     "2010-05-01T08:30:00", "2010-05-01",          "2010-05-01 08:30",
+        "２０１０-05-01 08:30:00", "2010-05-01 08:3a:00",
+    };
+    db->executeScript(QStringLiteral("CREATE TABLE 日程 (ID INTEGER PRIMARY KEY, 时刻 DATETIME);"));
+    for (const char* text : texts)
+        db->execute(QStringLiteral("INSERT INTO 日程 (时刻) VALUES (:text)"),
+                    {{QStringLiteral("text"), QString::fromUtf8(text)}});
+    auto q = query(QStringLiteral("SELECT * FROM 日程 ORDER BY ID"));
+    q->open();
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const QString stored = QString::fromUtf8(text);
+        QDateTime expected = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!expected.isValid())
+            expected = QDateTime::fromString(stored, Qt::ISODate);
+        if (!expected.isValid() && QDate::fromString(stored, Qt::ISODate).isValid())
+            expected = QDateTime(QDate::fromString(stored, Qt::ISODate), QTime(0, 0));
+        const QVariant read = q->field(QStringLiteral("时刻")).value();
+        if (expected.isValid()) {
+            ASSERT_EQ(read.typeId(), QMetaType::QDateTime);
+            EXPECT_EQ(read.toDateTime(), expected);
+            EXPECT_EQ(read.toDateTime().timeSpec(), expected.timeSpec());
+        } else {
+            EXPECT_EQ(read, QVariant(stored)) << "a text that is no date stays as it was";
+        }
+        q->next();
+    }
+}
