@@ -195,12 +195,17 @@ void CandidateEditPage::setUp()
         scroller->setWidgetResizable(true);
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setFocusPolicy(Qt::NoFocus); // Tab goes from editor to editor, never to the sheet
-        scroller->setWidget(sheet);
         scroller->viewport()->setAutoFillBackground(false);
+        // The sheet goes into its scroller when its tab is first shown: laying out fourteen
+        // sheets nobody has looked at yet was a third of opening a dossier.
+        sheet->setParent(scroller);
+        sheet->hide();
         sheet->setAutoFillBackground(false);
         m_tabWidget->addTab(scroller, tab->caption());
         m_tabs.push_back(tab);
+        m_sheetsToPlace.push_back(sheet);
     }
+    placeSheet(0);
     connect(m_tabWidget, &QTabWidget::currentChanged, this, &CandidateEditPage::activateTab);
     // 保存 and 取消 follow every change of the datasets and every value the user types.
     for (Action* action : {m_saveAction, m_cancelAction}) {
@@ -384,8 +389,20 @@ bool CandidateEditPage::canClose()
     return true;
 }
 
+void CandidateEditPage::placeSheet(int index)
+{
+    if (index < 0 || index >= int(m_sheetsToPlace.size()) || !m_sheetsToPlace[size_t(index)])
+        return;
+    auto* scroller = static_cast<QScrollArea*>(m_tabWidget->widget(index));
+    scroller->setWidget(m_sheetsToPlace[size_t(index)]);
+    scroller->viewport()->setAutoFillBackground(false);
+    m_sheetsToPlace[size_t(index)]->setAutoFillBackground(false);
+    m_sheetsToPlace[size_t(index)] = nullptr;
+}
+
 void CandidateEditPage::activateTab(int index)
 {
+    placeSheet(index);
     if (index >= 0 && index < int(m_tabs.size()))
         m_tabs[size_t(index)]->activate();
 }

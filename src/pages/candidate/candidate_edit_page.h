@@ -70,6 +70,7 @@ protected:
 
 private:
     void activateTab(int index);
+    void placeSheet(int index);
     QRect findingsArea() const;
     // The tab that shows a finding's table, and the editor bound to its column when there is one.
     BaseTab* tabShowing(const checks::Finding& finding, QWidget** editor) const;
@@ -93,6 +94,7 @@ private:
 
     Dossier* m_dossier;
     std::vector<BaseTab*> m_tabs;
+    std::vector<QWidget*> m_sheetsToPlace; // per tab, its sheet until first shown
 };
 
 } // namespace qvr
