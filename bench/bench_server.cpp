@@ -229,6 +229,7 @@ int main(int argc, char* argv[])
                 "%ld MB (VmHWM)\n",
                 units, unitFileMb, unitsSeconds, units * unitFileMb / unitsSeconds,
                 peakKb(server.process.processId()) / 1024);
+    std::fflush(stdout);
     server.log();
 
     // One big file: the program's client to qvr-server.

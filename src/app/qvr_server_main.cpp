@@ -1,6 +1,8 @@
 // The submission server of a selection department.
 //   qvr-server serve --store DIR --department NAME [--listen HOST:PORT] [--cert PEM --key PEM]
 //                    [--max-file-size SIZE] [--max-files-per-day N] [--port-file FILE] [--db-key-file FILE]
+//                    [--check-cpu-seconds N] [--check-memory SIZE] [--stop-wait N] [--workers N]
+//   qvr-server check-file --department NAME FILE   (the server's own child: checks one arrival)
 //   qvr-server admin --store DIR add-unit NAME | add-operator NAME | revoke ID|NAME | list
 // The exit status is 0 on success (also after SIGTERM), 1 when the work fails and 2 for a
 // wrong command line.
@@ -30,6 +32,7 @@ const char* const kUsage
     = "用法：\n"
       "  qvr-server serve --store 文件夹 --department 遴选部门 [--listen 地址:端口] [--cert 证书 --key 私钥]\n"
       "                   [--max-file-size 大小] [--max-files-per-day 个数] [--port-file 文件] [--db-key-file 文件]\n"
+      "                   [--check-cpu-seconds 秒] [--check-memory 大小] [--stop-wait 秒] [--workers 个数]\n"
       "  qvr-server admin --store 文件夹 add-unit 单位名称 | add-operator 名称 | revoke ID或名称 | list\n"
       "证书和私钥为 PEM 文件；不用 TLS 时只能监听本机地址（供 nginx 转发）。端口 0 取一个空闲端口。\n"
       "大小可带 K、M、G（默认 512M）。数据库密钥取自环境变量 QVR_SERVER_DB_KEY，否则取自 --db-key-file\n"
@@ -83,7 +86,7 @@ QString keyFile(const QCommandLineParser& parser, const QString& store)
 QCommandLineParser& options(QCommandLineParser& parser)
 {
     for (const char* name : {"store", "listen", "cert", "key", "department", "max-file-size", "max-files-per-day",
-                             "port-file", "db-key-file", "check-cpu-seconds", "check-memory", "stop-wait"})
+                             "port-file", "db-key-file", "check-cpu-seconds", "check-memory", "stop-wait", "workers"})
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
     return parser;
 }
@@ -185,6 +188,8 @@ int runServe(const QStringList& arguments)
         settings.checkLimits.memoryBytes = parseSize(parser.value(QStringLiteral("check-memory")));
     if (parser.isSet(QStringLiteral("stop-wait")))
         settings.stopWaitSeconds = std::max(1, parser.value(QStringLiteral("stop-wait")).toInt());
+    if (parser.isSet(QStringLiteral("workers")))
+        settings.workers = std::clamp(parser.value(QStringLiteral("workers")).toInt(), 4, 1024);
     settings.checkProgram = QCoreApplication::applicationFilePath();
 
     // SIGTERM and SIGINT are taken by a thread of their own; the workers never see them.
