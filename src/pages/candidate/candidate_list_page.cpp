@@ -92,7 +92,8 @@ void CandidateListPage::setUp()
 {
     BasePage::setUp();
     countProblems();
-    m_candidatesQuery->open();
+    // The columns before the rows: a grid without columns of its own would fit all of the
+    // query's to thousands of rows first.
     m_candidateGrid->setColumns(columnsInCharacters({{"姓名", 10},
                                                      {"性别", 0},
                                                      {"出生日期", 10},
@@ -101,6 +102,7 @@ void CandidateListPage::setUp()
                                                      {"错误", 0},
                                                      {"提示", 0},
                                                      {"拟提名学部", kRemainingWidth}}));
+    m_candidatesQuery->open();
 }
 
 void CandidateListPage::addCandidate()

@@ -314,3 +314,42 @@ TEST_F(QueryTest, ADisplayOrderAndARowTestLieOverTheIndexOrderAndKeepTheCurrentR
     EXPECT_EQ(members->recordCount(), 4);
     EXPECT_EQ(members->hiddenByRowTest(), 0);
 }
+
+// Date-times come back as the moments they were stored as; other texts as Qt's parser reads
+// them (ISO forms, a day's end as the next midnight, a date with an unreadable time as the
+// date), impossible dates as the text they are.
+TEST_F(QueryTest, StoredDateTimesReadAsTheirMomentsAndOtherTextsAsBefore)
+{
+    const struct {
+        const char* stored;
+        QVariant read;
+    } cases[] = {
+        {"1962-03-15 00:00:00", QDateTime(QDate(1962, 3, 15), QTime(0, 0))},
+        {"2010-12-31 23:59:59", QDateTime(QDate(2010, 12, 31), QTime(23, 59, 59))},
+        {"0099-01-01 08:05:09", QDateTime(QDate(99, 1, 1), QTime(8, 5, 9))},
+        {"2012-02-29 12:00:00", QDateTime(QDate(2012, 2, 29), QTime(12, 0))},
+        {"2010-05-01T08:30:00", QDateTime(QDate(2010, 5, 1), QTime(8, 30))},
+        {"2010-05-01", QDateTime(QDate(2010, 5, 1), QTime(0, 0))},
+        {"2011-02-29 00:00:00", QStringLiteral("2011-02-29 00:00:00")},
+        {"2010-05-01 24:00:00", QDateTime(QDate(2010, 5, 2), QTime(0, 0))},
+        {"2010-13-01 00:00:00", QStringLiteral("2010-13-01 00:00:00")},
+        {"2010-05-01 08:3x:00", QDateTime(QDate(2010, 5, 1), QTime(0, 0))},
+        {"２０１０-05-01 08:30:00", QStringLiteral("２０１０-05-01 08:30:00")},
+        {"2010/05/01 08:30:00", QDateTime(QDate(2010, 5, 1), QTime(8, 30))},
+        {"1990.9", 1990.9},
+    };
+    db->execute(QStringLiteral("CREATE TABLE 日期 (ID INTEGER PRIMARY KEY, 时间 DATETIME)"));
+    int id = 0;
+    for (const auto& c : cases)
+        db->execute(QStringLiteral("INSERT INTO 日期 VALUES (:id, :stored)"),
+                    {{QStringLiteral("id"), ++id}, {QStringLiteral("stored"), QString::fromUtf8(c.stored)}});
+    auto q = query(QStringLiteral("SELECT 时间 FROM 日期 ORDER BY ID"));
+    q->open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QVariant read = q->field(QStringLiteral("时间")).value();
+        EXPECT_EQ(read.typeId(), c.read.typeId());
+        EXPECT_EQ(read, c.read);
+        q->next();
+    }
+}
