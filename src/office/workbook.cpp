@@ -286,6 +286,28 @@ void Workbook::fitRowHeights(int sheet, int firstRow, int lastRow)
     });
 }
 
+void Workbook::fitRowHeightsAtLeast(int sheet, const QList<LeastHeight>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    guarded(QStringLiteral("调整行高失败"), [&] {
+        const auto [lowest, highest] = std::minmax_element(
+            rows.begin(), rows.end(), [](const LeastHeight& a, const LeastHeight& b) { return a.row < b.row; });
+        const uno::Reference<table::XColumnRowRange> block(
+            m_impl->range(sheet, CellRange{lowest->row, 1, highest->row, 1}), uno::UNO_QUERY_THROW);
+        const uno::Reference<container::XIndexAccess> blockRows(block->getRows(), uno::UNO_QUERY_THROW);
+        const rtl::OUString optimal = ascii("OptimalHeight");
+        const rtl::OUString height = ascii("Height");
+        for (const LeastHeight& wanted : rows) {
+            const uno::Reference<beans::XPropertySet> row(blockRows->getByIndex(wanted.row - lowest->row),
+                                                          uno::UNO_QUERY_THROW);
+            row->setPropertyValue(optimal, uno::Any(true));
+            if (row->getPropertyValue(height).get<sal_Int32>() < wanted.height)
+                row->setPropertyValue(height, uno::Any(static_cast<sal_Int32>(wanted.height)));
+        }
+    });
+}
+
 void Workbook::fitColumnWidths(int sheet, int firstColumn, int lastColumn, int room)
 {
     guarded(QStringLiteral("调整列宽失败"), [&] {

@@ -72,6 +72,14 @@ public:
     void copyFormats(int sheet, const CellRange& from, const CellRange& to);
     // Rows grow to show wrapped text whole, as a spreadsheet does when values are typed in.
     void fitRowHeights(int sheet, int firstRow, int lastRow);
+    // Each of these rows grows to show its wrapped text whole and is at least as tall as asked
+    // (1/100 mm); the rows between them keep their heights. One pass over the rows for any
+    // number of them: a call to the office per row and step costs more than the fitting.
+    struct LeastHeight {
+        int row;
+        int height;
+    };
+    void fitRowHeightsAtLeast(int sheet, const QList<LeastHeight>& rows);
     // Columns as wide as their widest value and some room (1/100 mm): an Excel 97 file keeps
     // widths in coarser units, and a reader's fonts may set text a little wider.
     void fitColumnWidths(int sheet, int firstColumn, int lastColumn, int room = 300);

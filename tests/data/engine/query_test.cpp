@@ -230,6 +230,49 @@ TEST_F(QueryTest, LookupFieldsShowAndSetThroughAnotherDataset)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 职称ID FROM 成员 WHERE ID = 1")).toInt(), 2);
 }
 
+// Lookups follow every change of the rows they look into, find the first of equal keys, and
+// compare keys as values (a number stored as text finds its row) whatever the keys hold.
+TEST_F(QueryTest, LookupsFollowTheRowsTheyLookIntoAsTheyChange)
+{
+    auto titles = query(QStringLiteral("SELECT * FROM 职称 ORDER BY ID"));
+    titles->open();
+    auto members = query(QStringLiteral("SELECT * FROM 成员 ORDER BY ID"));
+    const auto lookInto = [&](DataSet& list) {
+        members->close();
+        members->addLookupField(QStringLiteral("职称"),
+                                {QStringLiteral("职称ID"), &list, QStringLiteral("ID"), QStringLiteral("名称")}, 30);
+        members->open();
+    };
+    const auto shown = [&] { return names(*members, QStringLiteral("职称")); };
+    lookInto(*titles);
+    ASSERT_EQ(shown(), (QStringList{QStringLiteral("教授"), QStringLiteral("研究员"), QStringLiteral("研究员")}));
+
+    titles->first();
+    titles->edit();
+    titles->field(QStringLiteral("名称")).setValue(QStringLiteral("正教授"));
+    titles->submit();
+    titles->last();
+    titles->removeCurrentRow();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("正教授"), QString(), QString()}));
+    titles->append();
+    titles->field(QStringLiteral("ID")).setValue(2);
+    titles->field(QStringLiteral("名称")).setValue(QStringLiteral("院士"));
+    titles->submit();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("正教授"), QStringLiteral("院士"), QStringLiteral("院士")}));
+
+    db->executeScript(QStringLiteral("CREATE TABLE 级别 (ID INTEGER, 名称 TEXT(30));"
+                                     "INSERT INTO 级别 VALUES (2, '乙'), (NULL, '丁'), (2, '丙'), (1, '甲');"
+                                     "CREATE TABLE 文本级别 (ID TEXT(5), 名称 TEXT(30));"
+                                     "INSERT INTO 文本级别 VALUES ('1', '甲'), ('2.0', '乙'), (2, '丙');"));
+    for (const char* table : {"级别", "文本级别"}) {
+        SCOPED_TRACE(table);
+        auto levels = query(QStringLiteral("SELECT * FROM %1").arg(QString::fromUtf8(table)));
+        levels->open();
+        lookInto(*levels);
+        EXPECT_EQ(shown(), (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("乙")}));
+    }
+}
+
 TEST_F(QueryTest, LargeValuesAreFetchedWhenFirstRead)
 {
     auto q = query(QStringLiteral("SELECT * FROM 资料 WHERE 候选人ID=:ID"));
