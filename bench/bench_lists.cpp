@@ -5,6 +5,7 @@
 // Usage: bench_lists [N] [rounds] [page ...]   (default 10,000 candidates, 3 rounds, every page)
 #include "bench_support.h"
 
+#include "core/time_zone.h"
 #include "data/data_module.h"
 #include "data/database_files.h"
 #include "data/engine/transaction.h"
@@ -59,6 +60,8 @@ void groupEveryone(data::Connection& db)
 
 int main(int argc, char* argv[])
 {
+    // As the programs start.
+    settleLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
