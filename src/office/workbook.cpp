@@ -231,7 +231,7 @@ void Workbook::fill(int sheet, int row, int column, const QList<QList<QVariant>>
     });
 }
 
-void Workbook::copyFormats(int sheet, const CellRange& from, const CellRange& to)
+void Workbook::copyFormats(int sheet, const CellRange& from, const CellRange& to, bool keepValues)
 {
     guarded(QStringLiteral("复制格式失败"), [&] {
         const int h = from.bottom - from.top + 1;
@@ -241,7 +241,7 @@ void Workbook::copyFormats(int sheet, const CellRange& from, const CellRange& to
         const int cols = ((to.right - to.left + 1 + w - 1) / w) * w;
         const CellRange area{to.top, to.left, to.top + rows - 1, to.left + cols - 1};
         const uno::Reference<sheet::XCellRangeFormula> formulas(m_impl->range(sheet, area), uno::UNO_QUERY_THROW);
-        const auto saved = formulas->getFormulaArray();
+        const auto saved = keepValues ? formulas->getFormulaArray() : uno::Sequence<uno::Sequence<rtl::OUString>>();
 
         const uno::Reference<sheet::XCellRangeMovement> mover(m_impl->sheet(sheet), uno::UNO_QUERY_THROW);
         const auto address = [&](const CellRange& r) {
@@ -272,7 +272,8 @@ void Workbook::copyFormats(int sheet, const CellRange& from, const CellRange& to
             mover->copyRange(toCell(cellAt(to.top + done, to.left)),
                              address({to.top, to.left, to.top + n - 1, to.left + cols - 1}));
         }
-        formulas->setFormulaArray(saved);
+        if (keepValues)
+            formulas->setFormulaArray(saved);
     });
 }
 

@@ -69,7 +69,9 @@ public:
     // Writes the rows right and down from (row, column) in one call; short rows are padded.
     void fill(int sheet, int row, int column, const QList<QList<QVariant>>& rows);
     // Copies the formats (not the values) of one block onto another, repeating it to fill.
-    void copyFormats(int sheet, const CellRange& from, const CellRange& to);
+    // A caller that writes every cell of the target next may leave its values to be copied
+    // over too (keepValues false): they are not read and put back.
+    void copyFormats(int sheet, const CellRange& from, const CellRange& to, bool keepValues = true);
     // Rows grow to show wrapped text whole, as a spreadsheet does when values are typed in.
     void fitRowHeights(int sheet, int firstRow, int lastRow);
     // Each of these rows grows to show its wrapped text whole and is at least as tall as asked

@@ -240,7 +240,8 @@ QString writeList(data::Connection& connection, const QString& templateName, con
         // and the bottom get their thick edges: far fewer cells touched than lining the
         // whole block, with the same result.
         book.setBorderLines(1, firstRow, {Line::Thin, Line::Thin, Line::Thick, Line::Thick, Line::Leave, Line::Thin});
-        book.copyFormats(1, firstRow, office::CellRange{kFirstRow, 1, lastRow, columns});
+        // The list is written over every cell of the block next: what the copy leaves there goes.
+        book.copyFormats(1, firstRow, office::CellRange{kFirstRow, 1, lastRow, columns}, false);
         book.setBorderLines(1, firstRow,
                             {Line::Thick, Line::Leave, Line::Leave, Line::Leave, Line::Leave, Line::Leave});
         book.setBorderLines(1, office::CellRange{lastRow, 1, lastRow, columns},
