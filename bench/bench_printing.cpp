@@ -4,7 +4,8 @@
 //         row limit, an identity photo, a four-page achievements document) against loading
 //         the template and saving it unchanged as .doc;
 //   list: the candidate list of N candidates against loading the list template, putting
-//         the same N x 6 values in with one array call and saving it as .xls;
+//         the same N x 6 values in with one array call and saving it as .xls (target <= 1.5);
+//         then once the list of 10 N candidates, which is to take 2 s at most;
 //   many: the personal information documents of M such dossiers as the batch tool prints
 //         them, with one job and with two (two LibreOffice processes), each against M bare
 //         loads and saves of the template one after another.
@@ -146,6 +147,15 @@ printing::PrintOptions manyOptions(const QTemporaryDir& dir, int jobs)
     return options;
 }
 
+// The list's line: its ratio beside the target.
+void reportList(const QString& what, const std::vector<double>& ours, const std::vector<double>& bare)
+{
+    const double o = median(ours);
+    const double b = median(bare);
+    out << what << ": ours " << QString::number(o / 1000, 'f', 2) << " s, bare " << QString::number(b / 1000, 'f', 2)
+        << " s, ratio " << QString::number(o / b, 'f', 2) << " (target <= 1.5)" << Qt::endl;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -221,7 +231,27 @@ int main(int argc, char* argv[])
     }
     report("personal information document", infoOurs, infoBare);
     report("personal information document without a photo", plainOurs, infoBare);
-    report(QStringLiteral("candidate list of %1").arg(listSize).toUtf8().constData(), listOurs, listBare);
+    reportList(QStringLiteral("candidate list of %1").arg(listSize), listOurs, listBare);
+    {
+        // The long list: ten times as many, once each way.
+        const QList<qint64> longList = listed + addListCandidates(*db, 9 * listSize);
+        const printing::QueryRows longRows = printing::readRows(
+            *db,
+            QStringLiteral("SELECT 姓名, 性别, '燃烧学' AS 专业专长, '职称' AS 技术职称, '学部' AS 学部, 提名单位名称 "
+                           "FROM 候选人 WHERE 姓名 LIKE '候选人%' ORDER BY 姓名"));
+        const double bare = timeMs([&] {
+            const QString tpl
+                = printing::extractPrintTemplate(*db, QStringLiteral("提名名单单位"), QStringLiteral(".xlt"));
+            office::Workbook book = office::Workbook::create(tpl);
+            QFile::remove(tpl);
+            book.fill(1, 5, 1, longRows.rows);
+            book.saveAs(dir.filePath(QStringLiteral("bare-long.xls")));
+        });
+        const double ours = timeMs([&] { printing::printCandidateList(*db, longList, outputs, false); });
+        out << "candidate list of " << longList.size() << ": ours " << QString::number(ours / 1000, 'f', 2)
+            << " s, bare " << QString::number(bare / 1000, 'f', 2) << " s, ratio "
+            << QString::number(ours / 2000, 'f', 2) << " to the 2 s allowed (target <= 1)" << Qt::endl;
+    }
 
     // Printing many: the documents written as the batch tool writes them.
     QList<qint64> many;

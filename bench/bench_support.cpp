@@ -2,6 +2,7 @@
 #include "bench_support.h"
 
 #include "data/engine/field_kind.h"
+#include "data/engine/transaction.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -184,6 +185,38 @@ qint64 makeDossier(Connection& db, const QString& uuid, const QString& idNumber)
                           {QStringLiteral("候选人UUID"), uuid},
                           {QStringLiteral("证件号码"), idNumber}},
                          uuid);
+}
+
+std::vector<qint64> addLightCandidates(Connection& db, int count)
+{
+    std::vector<qint64> ids;
+    ids.reserve(size_t(count));
+    Transaction transaction(db);
+    for (int i = 0; i < count; ++i) {
+        const QString uuid = QStringLiteral("{light-%1}").arg(i, 8, 10, QLatin1Char('0'));
+        // Names in many families and lengths, so that orders and widths are not all alike.
+        static const QString kFamilies = QStringLiteral("张王李赵刘陈杨黄周吴徐孙马朱胡郭何高林罗欧阳司马");
+        const QString name = kFamilies.mid(i % kFamilies.size(), 1 + i % 2) + QStringLiteral("候选人%1").arg(i);
+        insertFilledRow(db, QStringLiteral("候选人"),
+                        {{QStringLiteral("是否删除"), QStringLiteral("否")},
+                         {QStringLiteral("姓名"), name},
+                         {QStringLiteral("性别"), i % 5 == 0 ? QStringLiteral("女") : QStringLiteral("男")},
+                         {QStringLiteral("证件类型"), QStringLiteral("居民身份证")},
+                         {QStringLiteral("拟提名学部ID"), 1 + i % 6},
+                         {QStringLiteral("提名单位名称"), QStringLiteral("提名单位%1").arg(i % 120)},
+                         {QStringLiteral("候选人UUID"), uuid},
+                         {QStringLiteral("证件号码"), QStringLiteral("1101011960%1").arg(i, 8, 10, QLatin1Char('0'))}});
+        const qint64 id = db.lastInsertId();
+        const QVariantMap owner{{QStringLiteral("候选人ID"), id},
+                                {QStringLiteral("候选人UUID"), uuid},
+                                {QStringLiteral("增选年度"), QStringLiteral("2011")},
+                                {QStringLiteral("序号"), 1}};
+        insertFilledRow(db, QStringLiteral("候选人工作单位"), owner);
+        insertFilledRow(db, QStringLiteral("候选人主要学历"), owner);
+        ids.push_back(id);
+    }
+    transaction.commit();
+    return ids;
 }
 
 // The one text column changed in each table's first row.

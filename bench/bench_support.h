@@ -45,6 +45,10 @@ QString selectOf(const DossierTable& t);
 qint64 makeDossier(data::Connection& db);
 // The same with its own UUID and identity number, for databases of many candidates.
 qint64 makeDossier(data::Connection& db, const QString& uuid, const QString& idNumber);
+// Many candidates as a unit enters them, without their long records: the candidate row filled
+// (its own name, UUID and identity number), a work unit and a first education row. For lists of
+// thousands; returns their IDs in the order made.
+std::vector<qint64> addLightCandidates(data::Connection& db, int count);
 // The column changed in each table's first row, and its value in one round.
 QString changedColumn(data::Connection& db, const QString& table);
 QVariant changedValue(const QString& column, int round);

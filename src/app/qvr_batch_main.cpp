@@ -26,6 +26,7 @@
 
 #include "core/error.h"
 #include "core/files.h"
+#include "core/time_zone.h"
 #include "office/office_process.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,7 @@ int refuse(const QString& message)
 
 int main(int argc, char* argv[])
 {
+    qvr::settleLocalTimeZone();
     // The statistics draw charts and so make an application object of their own.
     if (argc > 1 && qstrcmp(argv[1], "stats") == 0)
         return statistics::runStatisticsCommand(argc, argv);

@@ -1,5 +1,6 @@
 // The desktop program: splash, month picker, data module, pages, main window.
 #include "core/files.h"
+#include "core/time_zone.h"
 #include "data/backup.h"
 #include "data/data_module.h"
 #include "data/database_files.h"
@@ -142,6 +143,7 @@ void repairSharedIdentities(data::DataModule& dataModule, SplashWindow& splash)
 
 int main(int argc, char* argv[])
 {
+    qvr::settleLocalTimeZone();
     const ProgramOptions options = readProgramOptions(argc, argv);
     if (options.version) {
         std::fputs("qvr " QVR_VERSION "\n", stdout);

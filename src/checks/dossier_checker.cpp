@@ -8,6 +8,7 @@
 #include "data/live_candidates.h"
 #include "printing/dossier_queries.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
 #include <limits>
@@ -432,10 +433,19 @@ void checkAchievements(CandidateFindings& found, data::Statement& statement, con
 
 } // namespace
 
-Findings DossierChecker::check(const QList<qint64>& candidateIds)
-{
-    data::Statement candidate(
-        m_connection,
+// What a pass prepares once: its statements and the live identity numbers.
+struct DossierCheckPass::Prepared {
+    explicit Prepared(data::Connection& connection) : connection(connection)
+    {
+        for (const printing::DossierSection& section : printing::dossierSections())
+            sections.emplace_back(&section,
+                                  std::make_unique<data::Statement>(
+                                      connection, sectionSql(section, sectionChecks().constFind(section.name)->dated)));
+    }
+
+    data::Connection& connection;
+    data::Statement candidate{
+        connection,
         QStringLiteral(
             "SELECT c.姓名, c.证件类型, c.证件号码, c.性别, c.出生日期, c.增选年度, c.提名渠道ID, c.提名单位名称,\n"
             "       c.候选人UUID, c.是否删除, 民族.名称,\n"
@@ -448,100 +458,124 @@ Findings DossierChecker::check(const QList<qint64>& candidateIds)
             "  LEFT JOIN 字典学部 学部 ON 学部.ID = c.拟提名学部ID\n"
             "  LEFT JOIN 字典学科 学科 ON 学科.ID = c.学科ID\n"
             "  LEFT JOIN 字典职称 职称 ON 职称.ID = c.技术职称ID\n"
-            " WHERE c.ID = :id"));
-    data::Statement employer(m_connection,
+            " WHERE c.ID = :id")};
+    data::Statement employer{connection,
                              QStringLiteral("SELECT 序号, 全称, 通讯地址, 邮编, 电话, 传真 FROM 候选人工作单位 WHERE "
-                                            "候选人ID = :id ORDER BY 序号, ID"));
-    data::Statement contact(m_connection,
+                                            "候选人ID = :id ORDER BY 序号, ID")};
+    data::Statement contact{connection,
                             QStringLiteral("SELECT 移动电话, 固定电话, 传真, 电子邮箱, 邮政编码, 家庭邮政编码 FROM "
-                                           "候选人联系信息 WHERE 候选人ID = :id ORDER BY ID"));
-    data::Statement supplement(m_connection,
-                               QStringLiteral("SELECT 主要成就文档 FROM 候选人补充信息 WHERE 候选人ID = :id"));
-    data::Statement socialPosts(m_connection,
+                                           "候选人联系信息 WHERE 候选人ID = :id ORDER BY ID")};
+    data::Statement supplement{connection,
+                               QStringLiteral("SELECT 主要成就文档 FROM 候选人补充信息 WHERE 候选人ID = :id")};
+    data::Statement socialPosts{connection,
                                 QStringLiteral("SELECT 序号, 开始年月, 结束年月 FROM 候选人社会职务 "
-                                               "WHERE 候选人ID = :id ORDER BY 序号, ID"));
+                                               "WHERE 候选人ID = :id ORDER BY 序号, ID")};
     std::vector<std::pair<const printing::DossierSection*, std::unique_ptr<data::Statement>>> sections;
-    for (const printing::DossierSection& section : printing::dossierSections())
-        sections.emplace_back(&section,
-                              std::make_unique<data::Statement>(
-                                  m_connection, sectionSql(section, sectionChecks().constFind(section.name)->dated)));
-    const auto numbers = liveNumbers(m_connection);
+    const QHash<QString, std::vector<LiveNumber>> numbers = liveNumbers(connection);
+};
 
+DossierCheckPass::DossierCheckPass(const DossierChecker& checker, QList<qint64> candidateIds)
+    : m_prepared(std::make_unique<Prepared>(checker.m_connection)), m_today(checker.m_today),
+      m_measures(checker.m_measures), m_candidateIds(std::move(candidateIds))
+{
+}
+
+DossierCheckPass::~DossierCheckPass() = default;
+
+void DossierCheckPass::checkFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (done())
+            return;
+        checkCandidate(m_candidateIds[m_checked++]);
+    } while (milliseconds < 0 || clock.elapsed() < milliseconds);
+}
+
+void DossierCheckPass::checkCandidate(qint64 id)
+{
+    [[maybe_unused]] auto& [connection, candidate, employer, contact, supplement, socialPosts, sections, numbers]
+        = *m_prepared;
+    Findings& findings = m_findings;
     const auto readFor = [](data::Statement& statement, qint64 id) {
         statement.reset();
         statement.bindValue(1, id);
     };
 
-    Findings findings;
-    for (qint64 id : candidateIds) {
-        readFor(candidate, id);
-        if (!candidate.step())
-            continue;
-        const QString name = text(candidate, 0);
-        const QString idNumber = text(candidate, 2);
-        CandidateFindings found(findings, id, name, idNumber);
-        const QString sex = text(candidate, 3);
-        const QDate birthDate = QDate::fromString(text(candidate, 4).left(10), QStringLiteral("yyyy-MM-dd"));
-        const bool byAcademicians = text(candidate, 6).toInt() == 1;
-        const bool live = text(candidate, 9) == QStringLiteral("否");
+    readFor(candidate, id);
+    if (!candidate.step())
+        return;
+    const QString name = text(candidate, 0);
+    const QString idNumber = text(candidate, 2);
+    CandidateFindings found(findings, id, name, idNumber);
+    const QString sex = text(candidate, 3);
+    const QDate birthDate = QDate::fromString(text(candidate, 4).left(10), QStringLiteral("yyyy-MM-dd"));
+    const bool byAcademicians = text(candidate, 6).toInt() == 1;
+    const bool live = text(candidate, 9) == QStringLiteral("否");
 
-        const QString both = QStringLiteral("%1和%2").arg(lineOf(kCover, QStringLiteral("候选人姓名")),
-                                                          lineOf(kPersonalInfo, QStringLiteral("姓名")));
-        if (isBlank(name))
-            found.emptyField(kCandidateTable, QStringLiteral("姓名"), QStringLiteral("姓名"), both);
-        if (isBlank(sex))
-            found.emptyField(kCandidateTable, QStringLiteral("性别"), QStringLiteral("性别"),
-                             lineOf(kPersonalInfo, QStringLiteral("性别")));
-        if (!birthDate.isValid())
-            found.emptyField(kCandidateTable, QStringLiteral("出生日期"), QStringLiteral("出生日期"),
-                             lineOf(kPersonalInfo, QStringLiteral("出生日期")));
-        if (isBlank(text(candidate, 10)))
-            found.emptyField(kCandidateTable, QStringLiteral("民族ID"), QStringLiteral("民族"),
-                             lineOf(kPersonalInfo, QStringLiteral("民族")));
-        if (isBlank(text(candidate, 11)))
-            found.emptyField(kCandidateTable, QStringLiteral("出生地省市ID"), QStringLiteral("出生地"),
-                             lineOf(kPersonalInfo, QStringLiteral("出生地")));
-        if (isBlank(text(candidate, 12)))
-            found.emptyField(kCandidateTable, QStringLiteral("拟提名学部ID"), QStringLiteral("拟提名学部"),
-                             lineOf(kCover, QStringLiteral("拟提名学部")));
-        if (isBlank(text(candidate, 13)))
-            found.emptyField(kCandidateTable, QStringLiteral("学科ID"), QStringLiteral("学科"),
-                             QStringLiteral("%1和%2中的学科")
-                                 .arg(lineOf(kCover, QStringLiteral("专业专长")),
-                                      lineOf(kPersonalInfo, QStringLiteral("专业专长"))));
-        if (isBlank(text(candidate, 14)))
-            found.emptyField(kCandidateTable, QStringLiteral("技术职称ID"), QStringLiteral("专业技术职务"),
-                             QStringLiteral("%1和%2").arg(lineOf(kCover, QStringLiteral("专业技术职务")),
-                                                          lineOf(kPersonalInfo, QStringLiteral("专业技术职务"))));
-        if (!byAcademicians && isBlank(text(candidate, 7)))
-            found.emptyField(kCandidateTable, QStringLiteral("提名单位名称"), QStringLiteral("提名单位"),
-                             lineOf(kCover, QStringLiteral("提名单位")));
+    const QString both = QStringLiteral("%1和%2").arg(lineOf(kCover, QStringLiteral("候选人姓名")),
+                                                      lineOf(kPersonalInfo, QStringLiteral("姓名")));
+    if (isBlank(name))
+        found.emptyField(kCandidateTable, QStringLiteral("姓名"), QStringLiteral("姓名"), both);
+    if (isBlank(sex))
+        found.emptyField(kCandidateTable, QStringLiteral("性别"), QStringLiteral("性别"),
+                         lineOf(kPersonalInfo, QStringLiteral("性别")));
+    if (!birthDate.isValid())
+        found.emptyField(kCandidateTable, QStringLiteral("出生日期"), QStringLiteral("出生日期"),
+                         lineOf(kPersonalInfo, QStringLiteral("出生日期")));
+    if (isBlank(text(candidate, 10)))
+        found.emptyField(kCandidateTable, QStringLiteral("民族ID"), QStringLiteral("民族"),
+                         lineOf(kPersonalInfo, QStringLiteral("民族")));
+    if (isBlank(text(candidate, 11)))
+        found.emptyField(kCandidateTable, QStringLiteral("出生地省市ID"), QStringLiteral("出生地"),
+                         lineOf(kPersonalInfo, QStringLiteral("出生地")));
+    if (isBlank(text(candidate, 12)))
+        found.emptyField(kCandidateTable, QStringLiteral("拟提名学部ID"), QStringLiteral("拟提名学部"),
+                         lineOf(kCover, QStringLiteral("拟提名学部")));
+    if (isBlank(text(candidate, 13)))
+        found.emptyField(
+            kCandidateTable, QStringLiteral("学科ID"), QStringLiteral("学科"),
+            QStringLiteral("%1和%2中的学科")
+                .arg(lineOf(kCover, QStringLiteral("专业专长")), lineOf(kPersonalInfo, QStringLiteral("专业专长"))));
+    if (isBlank(text(candidate, 14)))
+        found.emptyField(kCandidateTable, QStringLiteral("技术职称ID"), QStringLiteral("专业技术职务"),
+                         QStringLiteral("%1和%2").arg(lineOf(kCover, QStringLiteral("专业技术职务")),
+                                                      lineOf(kPersonalInfo, QStringLiteral("专业技术职务"))));
+    if (!byAcademicians && isBlank(text(candidate, 7)))
+        found.emptyField(kCandidateTable, QStringLiteral("提名单位名称"), QStringLiteral("提名单位"),
+                         lineOf(kCover, QStringLiteral("提名单位")));
 
-        checkIdentityNumber(found, text(candidate, 1), idNumber, birthDate, sex, live, numbers, id);
-        checkDates(found, birthDate, text(candidate, 5), m_today);
+    checkIdentityNumber(found, text(candidate, 1), idNumber, birthDate, sex, live, numbers, id);
+    checkDates(found, birthDate, text(candidate, 5), m_today);
 
-        readFor(employer, id);
-        checkEmployer(found, employer);
-        readFor(contact, id);
-        checkContacts(found, contact);
+    readFor(employer, id);
+    checkEmployer(found, employer);
+    readFor(contact, id);
+    checkContacts(found, contact);
 
-        bool hasEducation = false;
-        for (auto& [section, statement] : sections) {
-            readFor(*statement, id);
-            checkSection(found, *section, *statement, hasEducation);
-        }
-        if (!hasEducation)
-            found.error(QStringLiteral("候选人主要学历"), QVariant(), QString(),
-                        QStringLiteral("没有主要学历：%1将是空白，请至少填写一条。")
-                            .arg(lineOf(kPersonalInfo, QStringLiteral("二、主要学历"))));
-
-        readFor(socialPosts, id);
-        checkSocialPosts(found, socialPosts);
-
-        readFor(supplement, id);
-        checkAchievements(found, supplement, m_measures, documentIdentity(text(candidate, 8), id));
+    bool hasEducation = false;
+    for (auto& [section, statement] : sections) {
+        readFor(*statement, id);
+        checkSection(found, *section, *statement, hasEducation);
     }
-    return findings;
+    if (!hasEducation)
+        found.error(QStringLiteral("候选人主要学历"), QVariant(), QString(),
+                    QStringLiteral("没有主要学历：%1将是空白，请至少填写一条。")
+                        .arg(lineOf(kPersonalInfo, QStringLiteral("二、主要学历"))));
+
+    readFor(socialPosts, id);
+    checkSocialPosts(found, socialPosts);
+
+    readFor(supplement, id);
+    checkAchievements(found, supplement, m_measures, documentIdentity(text(candidate, 8), id));
+}
+
+Findings DossierChecker::check(const QList<qint64>& candidateIds)
+{
+    DossierCheckPass pass(*this, candidateIds);
+    pass.checkFor(-1);
+    return pass.findings();
 }
 
 Findings checkCandidates(data::Connection& connection, const QList<qint64>& candidateIds)

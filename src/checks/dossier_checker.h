@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QList>
 
+#include <memory>
+
 namespace qvr::data {
 class Connection;
 }
@@ -35,9 +37,39 @@ public:
     static constexpr int kPrintedTextLimit = 254;
 
 private:
+    friend class DossierCheckPass;
     data::Connection& m_connection;
     QDate m_today = QDate::currentDate();
     StoredDocumentMeasures m_measures;
+};
+
+// A check of many candidates done in parts, as a page does it between paints: its statements
+// are prepared and the live identity numbers read once, when the pass is made. The findings
+// are those check() gives, in the same order. Throws EngineError.
+class DossierCheckPass {
+public:
+    DossierCheckPass(const DossierChecker& checker, QList<qint64> candidateIds);
+    ~DossierCheckPass();
+    DossierCheckPass(const DossierCheckPass&) = delete;
+    DossierCheckPass& operator=(const DossierCheckPass&) = delete;
+
+    // Checks the next candidates until the time has passed (one at least); all for < 0.
+    void checkFor(int milliseconds);
+    bool done() const { return m_checked >= m_candidateIds.size(); }
+    int checkedCount() const { return int(m_checked); }
+    int candidateCount() const { return int(m_candidateIds.size()); }
+    const Findings& findings() const { return m_findings; }
+
+private:
+    struct Prepared;
+    void checkCandidate(qint64 id);
+
+    std::unique_ptr<Prepared> m_prepared;
+    QDate m_today;
+    StoredDocumentMeasures m_measures;
+    QList<qint64> m_candidateIds;
+    qsizetype m_checked = 0;
+    Findings m_findings;
 };
 
 // The findings as the program shows them everywhere: with the achievements documents' counts

@@ -231,7 +231,7 @@ void Workbook::fill(int sheet, int row, int column, const QList<QList<QVariant>>
     });
 }
 
-void Workbook::copyFormats(int sheet, const CellRange& from, const CellRange& to)
+void Workbook::copyFormats(int sheet, const CellRange& from, const CellRange& to, bool keepValues)
 {
     guarded(QStringLiteral("复制格式失败"), [&] {
         const int h = from.bottom - from.top + 1;
@@ -241,7 +241,7 @@ void Workbook::copyFormats(int sheet, const CellRange& from, const CellRange& to
         const int cols = ((to.right - to.left + 1 + w - 1) / w) * w;
         const CellRange area{to.top, to.left, to.top + rows - 1, to.left + cols - 1};
         const uno::Reference<sheet::XCellRangeFormula> formulas(m_impl->range(sheet, area), uno::UNO_QUERY_THROW);
-        const auto saved = formulas->getFormulaArray();
+        const auto saved = keepValues ? formulas->getFormulaArray() : uno::Sequence<uno::Sequence<rtl::OUString>>();
 
         const uno::Reference<sheet::XCellRangeMovement> mover(m_impl->sheet(sheet), uno::UNO_QUERY_THROW);
         const auto address = [&](const CellRange& r) {
@@ -272,7 +272,8 @@ void Workbook::copyFormats(int sheet, const CellRange& from, const CellRange& to
             mover->copyRange(toCell(cellAt(to.top + done, to.left)),
                              address({to.top, to.left, to.top + n - 1, to.left + cols - 1}));
         }
-        formulas->setFormulaArray(saved);
+        if (keepValues)
+            formulas->setFormulaArray(saved);
     });
 }
 
@@ -283,6 +284,28 @@ void Workbook::fitRowHeights(int sheet, int firstRow, int lastRow)
                                                            uno::UNO_QUERY_THROW);
         const uno::Reference<beans::XPropertySet> rows(range->getRows(), uno::UNO_QUERY_THROW);
         rows->setPropertyValue(ascii("OptimalHeight"), uno::Any(true));
+    });
+}
+
+void Workbook::fitRowHeightsAtLeast(int sheet, const QList<LeastHeight>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    guarded(QStringLiteral("调整行高失败"), [&] {
+        const auto [lowest, highest] = std::minmax_element(
+            rows.begin(), rows.end(), [](const LeastHeight& a, const LeastHeight& b) { return a.row < b.row; });
+        const uno::Reference<table::XColumnRowRange> block(
+            m_impl->range(sheet, CellRange{lowest->row, 1, highest->row, 1}), uno::UNO_QUERY_THROW);
+        const uno::Reference<container::XIndexAccess> blockRows(block->getRows(), uno::UNO_QUERY_THROW);
+        const rtl::OUString optimal = ascii("OptimalHeight");
+        const rtl::OUString height = ascii("Height");
+        for (const LeastHeight& wanted : rows) {
+            const uno::Reference<beans::XPropertySet> row(blockRows->getByIndex(wanted.row - lowest->row),
+                                                          uno::UNO_QUERY_THROW);
+            row->setPropertyValue(optimal, uno::Any(true));
+            if (row->getPropertyValue(height).get<sal_Int32>() < wanted.height)
+                row->setPropertyValue(height, uno::Any(static_cast<sal_Int32>(wanted.height)));
+        }
     });
 }
 

@@ -69,9 +69,19 @@ public:
     // Writes the rows right and down from (row, column) in one call; short rows are padded.
     void fill(int sheet, int row, int column, const QList<QList<QVariant>>& rows);
     // Copies the formats (not the values) of one block onto another, repeating it to fill.
-    void copyFormats(int sheet, const CellRange& from, const CellRange& to);
+    // A caller that writes every cell of the target next may leave its values to be copied
+    // over too (keepValues false): they are not read and put back.
+    void copyFormats(int sheet, const CellRange& from, const CellRange& to, bool keepValues = true);
     // Rows grow to show wrapped text whole, as a spreadsheet does when values are typed in.
     void fitRowHeights(int sheet, int firstRow, int lastRow);
+    // Each of these rows grows to show its wrapped text whole and is at least as tall as asked
+    // (1/100 mm); the rows between them keep their heights. One pass over the rows for any
+    // number of them: a call to the office per row and step costs more than the fitting.
+    struct LeastHeight {
+        int row;
+        int height;
+    };
+    void fitRowHeightsAtLeast(int sheet, const QList<LeastHeight>& rows);
     // Columns as wide as their widest value and some room (1/100 mm): an Excel 97 file keeps
     // widths in coarser units, and a reader's fonts may set text a little wider.
     void fitColumnWidths(int sheet, int firstColumn, int lastColumn, int room = 300);

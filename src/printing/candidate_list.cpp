@@ -195,19 +195,12 @@ std::pair<int, int> lineHeights(office::Workbook& book)
 // a row it leaves shorter than the estimate on paper is set to that.
 void fitWrappedRows(office::Workbook& book, const QList<WrappedRow>& wrapped, std::pair<int, int> heights)
 {
-    for (int i = 0; i < wrapped.size();) {
-        int last = i;
-        while (last + 1 < wrapped.size() && wrapped[last + 1].row == wrapped[last].row + 1)
-            ++last;
-        book.fitRowHeights(1, wrapped[i].row, wrapped[last].row);
-        i = last + 1;
-    }
     const auto [oneLine, furtherLine] = heights;
-    for (const WrappedRow& w : wrapped) {
-        const int needed = oneLine + (w.lines - 1) * furtherLine;
-        if (book.rowHeight(1, w.row) < needed)
-            book.setRowHeight(1, w.row, needed);
-    }
+    QList<office::Workbook::LeastHeight> least;
+    least.reserve(wrapped.size());
+    for (const WrappedRow& w : wrapped)
+        least.push_back({w.row, oneLine + (w.lines - 1) * furtherLine});
+    book.fitRowHeightsAtLeast(1, least);
 }
 
 } // namespace
@@ -247,7 +240,8 @@ QString writeList(data::Connection& connection, const QString& templateName, con
         // and the bottom get their thick edges: far fewer cells touched than lining the
         // whole block, with the same result.
         book.setBorderLines(1, firstRow, {Line::Thin, Line::Thin, Line::Thick, Line::Thick, Line::Leave, Line::Thin});
-        book.copyFormats(1, firstRow, office::CellRange{kFirstRow, 1, lastRow, columns});
+        // The list is written over every cell of the block next: what the copy leaves there goes.
+        book.copyFormats(1, firstRow, office::CellRange{kFirstRow, 1, lastRow, columns}, false);
         book.setBorderLines(1, firstRow,
                             {Line::Thick, Line::Leave, Line::Leave, Line::Leave, Line::Leave, Line::Leave});
         book.setBorderLines(1, office::CellRange{lastRow, 1, lastRow, columns},

@@ -5,10 +5,27 @@
 #include "filter_expression.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qvr::data {
 
 namespace {
+
+// A whole number that compares as itself through a double, as sameValue compares numbers.
+bool wholeNumber(const QVariant& value)
+{
+    constexpr qint64 exact = qint64(1) << 53;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        return std::abs(value.toLongLong()) <= exact;
+    case QMetaType::ULongLong:
+        return value.toULongLong() <= quint64(exact);
+    default:
+        return false;
+    }
+}
 
 // Orders values for index fields: Null first, numbers as numbers, the rest as text.
 int compareForOrder(const QVariant& a, const QVariant& b)
@@ -38,6 +55,8 @@ void fire(const DataSetEvent& event, DataSet& dataSet)
 
 DataSet::DataSet(QObject* parent) : QObject(parent)
 {
+    // Every change of the rows is told by this signal; the indexes go with it at the latest.
+    connect(this, &DataSet::rowsChanged, this, [this] { m_lookupIndexes.clear(); });
 }
 
 DataSet::~DataSet() = default;
@@ -114,6 +133,7 @@ void DataSet::close()
     m_modified = false;
     m_view.clear();
     m_records.clear();
+    m_lookupIndexes.clear();
     m_hiddenByRowTest = 0;
     m_cursor = -1;
     m_atEnd = m_atStart = true;
@@ -548,10 +568,45 @@ QVariant DataSet::lookupValue(const QString& keyField, const QVariant& key, cons
     const Field* result = findField(resultField);
     if (!keyF || !result)
         return QVariant();
+    if (wholeNumber(key) && !keyF->isLookup()) {
+        const LookupIndex& index = lookupIndex(*keyF);
+        if (index.usable) {
+            const Record* record = index.firstByKey.value(key.toLongLong());
+            return record ? recordValue(*record, *result) : QVariant();
+        }
+    }
     for (const auto& record : m_records)
         if (sameValue(recordValue(*record, *keyF), key))
             return recordValue(*record, *result);
     return QVariant();
+}
+
+const DataSet::LookupIndex& DataSet::lookupIndex(const Field& keyField) const
+{
+    if (const auto found = m_lookupIndexes.constFind(&keyField); found != m_lookupIndexes.constEnd())
+        return *found;
+    LookupIndex index;
+    const size_t column = size_t(keyField.index());
+    index.firstByKey.reserve(qsizetype(m_records.size()));
+    for (const auto& record : m_records) {
+        if (column >= record->values.size() || record->lazy[column]) {
+            index.usable = false;
+            break;
+        }
+        const QVariant& value = record->values[column];
+        if (value.isNull() || !value.isValid())
+            continue; // a Null key matches no key that is there
+        if (!wholeNumber(value)) {
+            index.usable = false;
+            break;
+        }
+        const qint64 key = value.toLongLong();
+        if (!index.firstByKey.contains(key)) // the first of equal keys is the one found
+            index.firstByKey.insert(key, record.get());
+    }
+    if (!index.usable)
+        index.firstByKey.clear();
+    return *m_lookupIndexes.insert(&keyField, std::move(index));
 }
 
 Bookmark DataSet::bookmark() const
@@ -671,6 +726,7 @@ bool DataSet::matchesFilter(const Record& record) const
 
 void DataSet::rebuildView(const Record* keep)
 {
+    m_lookupIndexes.clear();
     m_view.clear();
     m_hiddenByRowTest = 0;
     for (const auto& record : m_records) {
@@ -720,6 +776,7 @@ void DataSet::rebuildView(const Record* keep)
 
 void DataSet::notifyRowsChanged()
 {
+    m_lookupIndexes.clear();
     emit rowsChanged();
     emit currentRowChanged();
 }

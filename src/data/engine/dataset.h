@@ -3,6 +3,7 @@
 #include "field.h"
 #include "record.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -165,7 +166,11 @@ protected:
     // For subclasses and their helpers.
     std::unique_ptr<Record> newRecord() const;
     const std::vector<std::unique_ptr<Record>>& records() const { return m_records; }
-    std::vector<std::unique_ptr<Record>>& mutableRecords() { return m_records; }
+    std::vector<std::unique_ptr<Record>>& mutableRecords()
+    {
+        m_lookupIndexes.clear();
+        return m_records;
+    }
     Record* currentRecord() const;
     void rebuildView(const Record* keep);
     void notifyRowsChanged();
@@ -204,6 +209,17 @@ private:
     bool m_displayOrderDescending = false;
     std::function<bool(const RowValues&)> m_rowTest;
     int m_hiddenByRowTest = 0;
+
+    // The first row of each whole-number key, for lookups into this dataset: a grid of
+    // thousands of rows looking up into thousands would otherwise scan them for every cell.
+    // Built on first use, dropped whenever the rows change; not usable when a key holds
+    // anything but a whole number (the scan then decides, as sameValue compares).
+    struct LookupIndex {
+        bool usable = true;
+        QHash<qint64, const Record*> firstByKey;
+    };
+    const LookupIndex& lookupIndex(const Field& keyField) const;
+    mutable QHash<const Field*, LookupIndex> m_lookupIndexes;
 };
 
 } // namespace qvr::data

@@ -18,12 +18,23 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qvr {
 
 using namespace qvr::data;
 using namespace qvr::widgets;
+
+namespace {
+
+// What the page may spend on counting before it shows, and on each part after that.
+constexpr int kCountingBeforeShownMs = 150;
+constexpr int kCountingPartMs = 40;
+
+const QString kOnlyErrorsCaption = QStringLiteral("只看有错误的");
+
+} // namespace
 
 CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
 {
@@ -50,9 +61,12 @@ CandidateListPage::CandidateListPage(QWidget* parent) : BasePage(parent)
     search->setObjectName(QStringLiteral("searchBox"));
     search->setPlaceholderText(QStringLiteral("按姓名、证件号码或单位查找"));
     search->countInCaption(group);
-    m_onlyErrors = new QCheckBox(QStringLiteral("只看有错误的"), group);
+    m_onlyErrors = new QCheckBox(kOnlyErrorsCaption, group);
     m_onlyErrors->setObjectName(QStringLiteral("onlyErrorsBox"));
     connect(m_onlyErrors, &QCheckBox::toggled, this, &CandidateListPage::showOnlyErrors);
+    m_countTimer = new QTimer(this);
+    m_countTimer->setInterval(0);
+    connect(m_countTimer, &QTimer::timeout, this, &CandidateListPage::countMoreProblems);
     auto* searchLine = new QHBoxLayout;
     searchLine->addWidget(search, 1);
     searchLine->addWidget(m_onlyErrors);
@@ -92,7 +106,8 @@ void CandidateListPage::setUp()
 {
     BasePage::setUp();
     countProblems();
-    m_candidatesQuery->open();
+    // The columns before the rows: a grid without columns of its own would fit all of the
+    // query's to thousands of rows first.
     m_candidateGrid->setColumns(columnsInCharacters({{"姓名", 10},
                                                      {"性别", 0},
                                                      {"出生日期", 10},
@@ -101,6 +116,7 @@ void CandidateListPage::setUp()
                                                      {"错误", 0},
                                                      {"提示", 0},
                                                      {"拟提名学部", kRemainingWidth}}));
+    m_candidatesQuery->open();
 }
 
 void CandidateListPage::addCandidate()
@@ -136,16 +152,61 @@ void CandidateListPage::deleteCandidate()
     m_candidateGrid->setFocus();
 }
 
+CandidateListPage::~CandidateListPage() = default;
+
 void CandidateListPage::countProblems()
 {
     Connection& connection = *DataModule::shared().connection();
-    const QList<qint64> ids = data::liveCandidateIds(connection);
+    checks::DossierChecker checker(connection);
+    checker.setDocumentMeasures(checks::StoredDocumentMeasures(checks::StoredDocumentMeasures::defaultPath()));
+    m_problemCount = std::make_unique<checks::DossierCheckPass>(checker, data::liveCandidateIds(connection));
+    m_problemCount->checkFor(kCountingBeforeShownMs);
+    if (m_problemCount->done()) {
+        showProblemCounts();
+        return;
+    }
+    // Until every candidate is counted the counts are not there to order or narrow by.
+    m_onlyErrors->setEnabled(false);
+    m_onlyErrors->setText(QStringLiteral("%1（正在检查）").arg(kOnlyErrorsCaption));
+    m_countTimer->start();
+}
+
+void CandidateListPage::countMoreProblems()
+{
+    if (!m_problemCount)
+        return;
+    if (!runGuarded([this] { m_problemCount->checkFor(kCountingPartMs); })) {
+        m_problemCount.reset();
+        m_countTimer->stop();
+        return;
+    }
+    m_onlyErrors->setText(QStringLiteral("%1（正在检查 %2/%3）")
+                              .arg(kOnlyErrorsCaption)
+                              .arg(m_problemCount->checkedCount())
+                              .arg(m_problemCount->candidateCount()));
+    if (!m_problemCount->done())
+        return;
+    m_countTimer->stop();
+    showProblemCounts();
+    m_onlyErrors->setText(kOnlyErrorsCaption);
+    m_onlyErrors->setEnabled(true);
+    // The rows show their counts, ordered by them when the user asked for that meanwhile.
+    if (m_candidatesQuery->active()) {
+        m_candidatesQuery->setDisplayOrder(m_candidatesQuery->displayOrderField(),
+                                           m_candidatesQuery->displayOrderDescending());
+        m_candidateGrid->viewport()->update();
+    }
+}
+
+void CandidateListPage::showProblemCounts()
+{
     QHash<qint64, std::pair<int, int>> counts;
-    for (const checks::Finding& f : checks::checkCandidates(connection, ids))
+    for (const checks::Finding& f : m_problemCount->findings())
         ++(f.severity == checks::Severity::Error ? counts[f.candidateId].first : counts[f.candidateId].second);
     std::vector<std::vector<QVariant>> rows;
-    for (qint64 id : ids)
+    for (qint64 id : liveCandidateIds(*DataModule::shared().connection()))
         rows.push_back({id, counts.value(id).first, counts.value(id).second});
+    m_problemCount.reset();
     m_problems->close();
     m_problems->setContent({{QStringLiteral("ID"), FieldKind::Integer},
                             {QStringLiteral("错误"), FieldKind::Integer},

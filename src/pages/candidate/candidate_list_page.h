@@ -2,7 +2,14 @@
 
 #include "shell/base_page.h"
 
+#include <memory>
+
 class QCheckBox;
+class QTimer;
+
+namespace qvr::checks {
+class DossierCheckPass;
+}
 
 namespace qvr::data {
 class DataSource;
@@ -23,6 +30,7 @@ class CandidateListPage : public BasePage {
     Q_OBJECT
 public:
     explicit CandidateListPage(QWidget* parent = nullptr);
+    ~CandidateListPage() override;
     void setUp() override;
 
     // Opens the page for a new candidate.
@@ -37,8 +45,11 @@ public:
 private:
     // Editing and deleting need a candidate, and the focus on the list or its buttons.
     bool rowCommandsOffered() const;
-    // Counts the 错误 and 提示 of every live candidate for the columns of the list.
+    // Counts the 错误 and 提示 of every live candidate for the columns of the list: at once as
+    // far as the page can wait, the rest between paints (a long list shows first).
     void countProblems();
+    void countMoreProblems();
+    void showProblemCounts();
     void showOnlyErrors(bool only);
 
     data::Query* m_candidatesQuery;
@@ -50,6 +61,8 @@ private:
     widgets::ActionButton* m_editButton;
     widgets::ActionButton* m_deleteButton;
     data::MemoryDataSet* m_problems;
+    std::unique_ptr<checks::DossierCheckPass> m_problemCount;
+    QTimer* m_countTimer;
     QCheckBox* m_onlyErrors;
 };
 

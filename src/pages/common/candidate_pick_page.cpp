@@ -84,9 +84,11 @@ LiveCandidatePickPage::LiveCandidatePickPage(const QString& groupCaption, QWidge
 void LiveCandidatePickPage::setUp()
 {
     BasePage::setUp();
-    m_candidatesQuery->open();
+    // The columns before the rows: a grid without columns of its own would fit all of the
+    // query's to thousands of rows first.
     candidateGrid()->setColumns(columnsInCharacters(
         {{"姓名", 20}, {"证件类型", 10}, {"证件号码", 18}, {"性别", 4}, {"拟提名学部", kRemainingWidth}}, true));
+    m_candidatesQuery->open();
 }
 
 void CandidatePickPage::setCandidates(DataSet* candidates)

@@ -95,7 +95,7 @@ PrintOnePage::PrintOnePage(QWidget* parent) : BasePage(parent)
 void PrintOnePage::setUp()
 {
     BasePage::setUp();
-    m_candidatesQuery->open();
+    // The columns before the rows, as on the other candidate lists.
     m_candidateGrid->setColumns(columnsInCharacters({{"姓名", 20},
                                                      {"证件类型", 10},
                                                      {"证件号码", 18},
@@ -104,6 +104,7 @@ void PrintOnePage::setUp()
                                                      {"提名渠道", 12},
                                                      {"遴选得票数", 10}},
                                                     true));
+    m_candidatesQuery->open();
     enableDocumentButtons(false);
     m_documentButtons->setTitle(QString::fromUtf8(kChooseFirst));
 }

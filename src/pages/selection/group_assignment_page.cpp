@@ -78,8 +78,6 @@ GroupAssignmentPage::GroupAssignmentPage(QWidget* parent) : BasePage(parent)
 void GroupAssignmentPage::setUp()
 {
     BasePage::setUp();
-    m_candidatesQuery->open();
-    m_candidatesDataSet->open();
     // The drop-down offers the groups in the committee's own order.
     selectGroupsOfMode(DataModule::shared(), *m_groupsQuery, QStringLiteral("Select * from 遴选委员会"),
                        QStringLiteral("\nOrder by 序号"));
@@ -99,16 +97,21 @@ void GroupAssignmentPage::setUp()
                   {"遴选委员会UUID", false, false, 0},
                   {"拟提名学部", true, true, 20},
                   {"遴选委员会分组", false, true, 20}};
+    // The columns before the rows, and the groups before both: the grid fits its columns to
+    // the rows once, with the groups' names to show. The client dataset opens its query.
     std::vector<GridColumn> columns;
+    for (const auto& f : fields)
+        if (f.visible)
+            columns.push_back(
+                {QString::fromUtf8(f.name), QString::fromUtf8(f.name), 0, f.readOnly, std::max(f.width, 4)});
+    m_candidateGrid->setColumns(columns);
+    m_candidatesDataSet->open();
     for (const auto& f : fields) {
         Field& field = m_candidatesDataSet->field(QString::fromUtf8(f.name));
         field.readOnly = f.readOnly;
         field.visible = f.visible;
         field.displayWidth = f.width;
-        if (f.visible)
-            columns.push_back({field.fieldName(), field.fieldName(), 0, f.readOnly, std::max(f.width, 4)});
     }
-    m_candidateGrid->setColumns(columns);
 }
 
 void GroupAssignmentPage::saveAssignments()

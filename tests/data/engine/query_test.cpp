@@ -230,6 +230,49 @@ TEST_F(QueryTest, LookupFieldsShowAndSetThroughAnotherDataset)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 职称ID FROM 成员 WHERE ID = 1")).toInt(), 2);
 }
 
+// Lookups follow every change of the rows they look into, find the first of equal keys, and
+// compare keys as values (a number stored as text finds its row) whatever the keys hold.
+TEST_F(QueryTest, LookupsFollowTheRowsTheyLookIntoAsTheyChange)
+{
+    auto titles = query(QStringLiteral("SELECT * FROM 职称 ORDER BY ID"));
+    titles->open();
+    auto members = query(QStringLiteral("SELECT * FROM 成员 ORDER BY ID"));
+    const auto lookInto = [&](DataSet& list) {
+        members->close();
+        members->addLookupField(QStringLiteral("职称"),
+                                {QStringLiteral("职称ID"), &list, QStringLiteral("ID"), QStringLiteral("名称")}, 30);
+        members->open();
+    };
+    const auto shown = [&] { return names(*members, QStringLiteral("职称")); };
+    lookInto(*titles);
+    ASSERT_EQ(shown(), (QStringList{QStringLiteral("教授"), QStringLiteral("研究员"), QStringLiteral("研究员")}));
+
+    titles->first();
+    titles->edit();
+    titles->field(QStringLiteral("名称")).setValue(QStringLiteral("正教授"));
+    titles->submit();
+    titles->last();
+    titles->removeCurrentRow();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("正教授"), QString(), QString()}));
+    titles->append();
+    titles->field(QStringLiteral("ID")).setValue(2);
+    titles->field(QStringLiteral("名称")).setValue(QStringLiteral("院士"));
+    titles->submit();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("正教授"), QStringLiteral("院士"), QStringLiteral("院士")}));
+
+    db->executeScript(QStringLiteral("CREATE TABLE 级别 (ID INTEGER, 名称 TEXT(30));"
+                                     "INSERT INTO 级别 VALUES (2, '乙'), (NULL, '丁'), (2, '丙'), (1, '甲');"
+                                     "CREATE TABLE 文本级别 (ID TEXT(5), 名称 TEXT(30));"
+                                     "INSERT INTO 文本级别 VALUES ('1', '甲'), ('2.0', '乙'), (2, '丙');"));
+    for (const char* table : {"级别", "文本级别"}) {
+        SCOPED_TRACE(table);
+        auto levels = query(QStringLiteral("SELECT * FROM %1").arg(QString::fromUtf8(table)));
+        levels->open();
+        lookInto(*levels);
+        EXPECT_EQ(shown(), (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("乙")}));
+    }
+}
+
 TEST_F(QueryTest, LargeValuesAreFetchedWhenFirstRead)
 {
     auto q = query(QStringLiteral("SELECT * FROM 资料 WHERE 候选人ID=:ID"));
@@ -347,6 +390,45 @@ TEST_F(QueryTest, StoredDateTimesReadAsQtsParserReadsThem)
         } else {
             EXPECT_EQ(read, QVariant(stored)) << "a text that is no date stays as it was";
         }
+        q->next();
+    }
+}
+
+// Date-times come back as the moments they were stored as; other texts as Qt's parser reads
+// them (ISO forms, a day's end as the next midnight, a date with an unreadable time as the
+// date), impossible dates as the text they are.
+TEST_F(QueryTest, StoredDateTimesReadAsTheirMomentsAndOtherTextsAsBefore)
+{
+    const struct {
+        const char* stored;
+        QVariant read;
+    } cases[] = {
+        {"1962-03-15 00:00:00", QDateTime(QDate(1962, 3, 15), QTime(0, 0))},
+        {"2010-12-31 23:59:59", QDateTime(QDate(2010, 12, 31), QTime(23, 59, 59))},
+        {"0099-01-01 08:05:09", QDateTime(QDate(99, 1, 1), QTime(8, 5, 9))},
+        {"2012-02-29 12:00:00", QDateTime(QDate(2012, 2, 29), QTime(12, 0))},
+        {"2010-05-01T08:30:00", QDateTime(QDate(2010, 5, 1), QTime(8, 30))},
+        {"2010-05-01", QDateTime(QDate(2010, 5, 1), QTime(0, 0))},
+        {"2011-02-29 00:00:00", QStringLiteral("2011-02-29 00:00:00")},
+        {"2010-05-01 24:00:00", QDateTime(QDate(2010, 5, 2), QTime(0, 0))},
+        {"2010-13-01 00:00:00", QStringLiteral("2010-13-01 00:00:00")},
+        {"2010-05-01 08:3x:00", QDateTime(QDate(2010, 5, 1), QTime(0, 0))},
+        {"２０１０-05-01 08:30:00", QStringLiteral("２０１０-05-01 08:30:00")},
+        {"2010/05/01 08:30:00", QDateTime(QDate(2010, 5, 1), QTime(8, 30))},
+        {"1990.9", 1990.9},
+    };
+    db->execute(QStringLiteral("CREATE TABLE 日期 (ID INTEGER PRIMARY KEY, 时间 DATETIME)"));
+    int id = 0;
+    for (const auto& c : cases)
+        db->execute(QStringLiteral("INSERT INTO 日期 VALUES (:id, :stored)"),
+                    {{QStringLiteral("id"), ++id}, {QStringLiteral("stored"), QString::fromUtf8(c.stored)}});
+    auto q = query(QStringLiteral("SELECT 时间 FROM 日期 ORDER BY ID"));
+    q->open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QVariant read = q->field(QStringLiteral("时间")).value();
+        EXPECT_EQ(read.typeId(), c.read.typeId());
+        EXPECT_EQ(read, c.read);
         q->next();
     }
 }

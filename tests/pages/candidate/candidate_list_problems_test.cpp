@@ -1,7 +1,9 @@
 // The candidate list's counts of dossier problems: shown, ordered as numbers by a click on
 // their title, and narrowed to the candidates with 错误 by a click on the box.
+#include "checks/dossier_checker.h"
 #include "data/data_module.h"
 #include "data/engine/connection.h"
+#include "data/live_candidates.h"
 #include "pages/candidate/candidate_list_page.h"
 #include "shell/page_registry.h"
 #include "support/child_widgets.h"
@@ -106,4 +108,44 @@ TEST_F(CandidateListProblemsTest, CountsSortAsNumbersAndTheBoxKeepsOnlyCandidate
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("丁 13 0"), QStringLiteral("丙 2 0"), QStringLiteral("甲 1 0")}));
     QTest::mouseClick(onlyErrors, Qt::LeftButton);
     EXPECT_EQ(shown().size(), 4);
+}
+
+// A list too long to count before it shows is shown first and counted after, between paints:
+// meanwhile the box cannot narrow the list, and an order by the counts chosen meanwhile holds
+// once they are there. In the end every row holds the checker's counts.
+TEST_F(CandidateListProblemsTest, ALongListShowsFirstAndItsCountsFollow)
+{
+    dataModule->connection()->execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)\n"
+        "INSERT INTO 候选人 (ID, 增选年度, 姓名, 证件类型, 证件号码, 性别, 出生日期, 是否删除)\n"
+        "SELECT 1000 + i, '2011', '候选人' || i, '居民身份证', '11010819620315' || substr('0000' || i, -4),\n"
+        "       CASE WHEN i % 3 = 0 THEN NULL ELSE '男' END, '1962-03-15 00:00:00', '否' FROM n"));
+    openList();
+    auto* onlyErrors = child<QCheckBox>(*page, "onlyErrorsBox");
+    if (!onlyErrors->isEnabled()) {
+        EXPECT_TRUE(onlyErrors->text().contains(QStringLiteral("正在检查"))) << onlyErrors->text().toStdString();
+    }
+    const int errors = columnTitled(QStringLiteral("错误"));
+    ASSERT_GE(errors, 0);
+    clickHeader(errors);
+    clickHeader(errors);
+    QTRY_VERIFY_WITH_TIMEOUT(onlyErrors->isEnabled(), 60000);
+    EXPECT_EQ(onlyErrors->text(), QStringLiteral("只看有错误的"));
+
+    data::Connection& db = *dataModule->connection();
+    QHash<QString, int> counted;
+    for (const checks::Finding& f : checks::checkCandidates(db, data::liveCandidateIds(db)))
+        if (f.severity == checks::Severity::Error)
+            ++counted[f.name];
+    const QAbstractItemModel* model = page->candidateGrid()->model();
+    ASSERT_EQ(model->rowCount(), 3000);
+    int previous = std::numeric_limits<int>::max();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString name = model->index(row, 0).data().toString();
+        const int shown = model->index(row, errors).data().toInt();
+        ASSERT_EQ(shown, counted.value(name)) << name.toStdString();
+        ASSERT_LE(shown, previous) << "most errors first, as clicked twice";
+        previous = shown;
+    }
+    EXPECT_GT(model->index(0, errors).data().toInt(), model->index(2999, errors).data().toInt());
 }
