@@ -164,7 +164,8 @@ ArrivalVerdict checkInChild(const QString& program, const QString& file, const Q
         const rlimit memory{rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
         const rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds)};
         const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_AS, &memory);
+        if (kCheckMemoryIsLimited)
+            ::setrlimit(RLIMIT_AS, &memory);
         ::setrlimit(RLIMIT_CPU, &cpu);
         ::setrlimit(RLIMIT_CORE, &noCore);
         ::execv(argv[0], const_cast<char* const*>(argv));

@@ -42,6 +42,15 @@ struct CheckLimits {
     qint64 memoryBytes = qint64(4) << 30;
 };
 
+// Whether the check's address space can be limited in this build. AddressSanitizer reserves
+// terabytes of address space for its shadow before main(), so a sanitizer build's child
+// would die at its start under any limit a check could live with.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kCheckMemoryIsLimited = false;
+#else
+inline constexpr bool kCheckMemoryIsLimited = true;
+#endif
+
 // Runs `program check-file --department NAME FILE` with the limits (address space, CPU
 // time, and a wall clock of twice the CPU time after which it is killed) and reads its
 // verdict. A child that fails or is killed refuses the file.

@@ -1,5 +1,7 @@
 #include "server_fixture.h"
 
+#include "server/arrival_check.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -125,6 +127,8 @@ TEST(Refusals, EachIsAnsweredWithItsStatusAndMessageAndStoresNothing)
 // A check that cannot keep within its limits refuses the file; the server goes on serving.
 TEST(Refusals, CheckOverItsMemoryLimitRefusesTheFile)
 {
+    if (!server::kCheckMemoryIsLimited)
+        GTEST_SKIP() << "a sanitizer build cannot limit the check's address space";
     TestServer server({QStringLiteral("--check-memory"), QStringLiteral("48M")});
     UnitInstallation unit(QStringLiteral("甲研究所"));
     net::BlockingClient client(server.access(server.addUnit(QStringLiteral("甲研究所"))));
